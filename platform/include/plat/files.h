@@ -1,0 +1,59 @@
+// Files and folders. Paths in the programs keep their Windows spelling ("..\\qnvrun.dat",
+// "resource\\back.wad"); every function here takes such paths and maps them: '\\' becomes
+// '/', "//" collapses, and a name that does not exist as spelt is looked up case-insensitively,
+// component by component.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// '\\' to '/', runs of '/' collapsed to one. Nothing else changes.
+std::string NormalizePath(std::string_view path);
+
+// NormalizePath, then the case-insensitive fallback for every component that does not exist
+// as spelt. When nothing matches, the normalised path is returned.
+std::string ResolvePath(std::string_view path);
+
+// "QnvRes.dll" -> "libQnvRes.so", in the same folder; other names pass unchanged.
+std::string LibraryFileName(std::string_view path);
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// fopen of the resolved path; mode as fopen's ("rb", "wb", "ab", ...).
+FilePtr OpenFile(std::string_view path, const char* mode);
+
+bool FileExists(std::string_view path);       // a regular file
+bool DirectoryExists(std::string_view path);  // a folder
+std::optional<std::uint64_t> FileSize(std::string_view path);
+// Reads a whole regular file; nullopt when it cannot be read or is larger than max_bytes.
+std::optional<std::string> ReadWholeFile(std::string_view path,
+                                         std::size_t max_bytes = 64u << 20);
+// Writes through a temporary file beside the target and a rename.
+bool WriteFileAtomic(std::string_view path, std::string_view bytes);
+bool MakeDirectory(std::string_view path);  // true when it exists afterwards
+bool RemoveFile(std::string_view path);
+
+// Names (not paths) of the entries of a folder that match a pattern with '*' and '?',
+// case-insensitively, like FindFirstFile: "..\\Picture\\R7*.bmp". Sorted by name.
+std::vector<std::string> ListFiles(std::string_view pattern);
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// The folder that holds the running program (absolute, no trailing '/').
+std::string ProgramFolder();
+// An absolute path for a path relative to the program's folder (Windows spelling accepted).
+std::string InProgramFolder(std::string_view relative);
+// Makes the program's folder the working folder.
+bool EnterProgramFolder();
+
+}  // namespace plat

@@ -1,0 +1,29 @@
+// User settings in the manner of the registry's profile functions: integers (and texts) by
+// section and entry under one application key.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+class Profile {
+public:
+    virtual ~Profile() = default;
+    virtual int GetInt(std::string_view section, std::string_view entry, int fallback) = 0;
+    virtual bool WriteInt(std::string_view section, std::string_view entry, int value) = 0;
+    virtual std::string GetString(std::string_view section, std::string_view entry,
+                                  std::string_view fallback) = 0;
+    virtual bool WriteString(std::string_view section, std::string_view entry,
+                             std::string_view value) = 0;
+};
+
+// An INI file at $XDG_CONFIG_HOME/<key>/<app>.ini (else ~/.config/...). Every write rewrites
+// the file through a temporary file and a rename.
+std::unique_ptr<Profile> OpenIniProfile(std::string_view key, std::string_view app);
+// The same over an explicit file path.
+std::unique_ptr<Profile> OpenIniProfileAt(std::string path);
+// Kept in memory only.
+std::unique_ptr<Profile> MakeMemoryProfile();
+
+}  // namespace plat

@@ -1,0 +1,98 @@
+#include "plat/files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "plat/dynlib.h"
+#include "plat/profile.h"
+
+namespace {
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qnvfilesXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void Write(const std::string& rel, const std::string& text) {
+        ASSERT_TRUE(plat::WriteFileAtomic(dir_ + "/" + rel, text));
+    }
+    std::string dir_;
+};
+
+TEST(Paths, Normalize) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (Case c : {Case{"..\\qnvrun.dat", "../qnvrun.dat"}, Case{"resource//bg_try.bmp", "resource/bg_try.bmp"},
+                   Case{"a\\\\b//c", "a/b/c"}, Case{"", ""}})
+        EXPECT_EQ(plat::NormalizePath(c.in), c.out) << c.in;
+    EXPECT_EQ(plat::LibraryFileName("..\\QnvRes.dll"), "../libQnvRes.so");
+    EXPECT_EQ(plat::LibraryFileName("Skorvi.DLL"), "libSkorvi.so");
+    EXPECT_EQ(plat::LibraryFileName("data.wad"), "data.wad");
+}
+
+TEST(Paths, Wildcards) {
+    EXPECT_TRUE(plat::WildcardMatch("R7*.bmp", "R70007.bmp"));
+    EXPECT_TRUE(plat::WildcardMatch("r7*.BMP", "R70007.bmp"));
+    EXPECT_TRUE(plat::WildcardMatch("*.log", "a.log"));
+    EXPECT_FALSE(plat::WildcardMatch("*.log", "a.log.txt"));
+    EXPECT_TRUE(plat::WildcardMatch("a?c*", "abcdef"));
+    EXPECT_FALSE(plat::WildcardMatch("R7*.bmp", "R7.bm"));
+}
+
+TEST_F(TempDir, CaseInsensitiveFallbackAndListing) {
+    ASSERT_EQ(mkdir((dir_ + "/Resource").c_str(), 0755), 0);
+    Write("Resource/Back.WAD", "x");
+    EXPECT_TRUE(plat::FileExists(dir_ + "\\resource\\back.wad"));
+    EXPECT_EQ(plat::ResolvePath(dir_ + "/resource//back.wad"), dir_ + "/Resource/Back.WAD");
+    EXPECT_FALSE(plat::FileExists(dir_ + "/resource/missing.wad"));
+    Write("R70003.bmp", "");
+    Write("R70009.bmp", "");
+    Write("other.bmp", "");
+    EXPECT_EQ(plat::ListFiles(dir_ + "\\r7*.bmp"), (std::vector<std::string>{"R70003.bmp", "R70009.bmp"}));
+    auto data = plat::ReadWholeFile(dir_ + "/Resource/Back.WAD");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(*data, "x");
+    EXPECT_FALSE(plat::ReadWholeFile(dir_ + "/R70003.bmp", 0) == std::nullopt);
+}
+
+TEST_F(TempDir, ProfileKeepsValuesAcrossOpens) {
+    const std::string path = dir_ + "/cfg/RivovEzod/RivovEzod.ini";
+    {
+        auto p = plat::OpenIniProfileAt(path);
+        EXPECT_EQ(p->GetInt("Setting", "Tone", 42), 42);
+        EXPECT_TRUE(p->WriteInt("Setting", "Tone", 3));
+        EXPECT_TRUE(p->WriteInt("Setting", "BGM", 0));
+        EXPECT_TRUE(p->WriteInt("setting", "tone", 2));  // same entry, other case
+    }
+    auto p = plat::OpenIniProfileAt(path);
+    EXPECT_EQ(p->GetInt("Setting", "Tone", 0), 2);
+    EXPECT_EQ(p->GetInt("Setting", "BGM", 1), 0);
+    EXPECT_EQ(p->GetInt("Other", "BGM", 7), 7);
+    auto text = plat::ReadWholeFile(path);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "[Setting]\nTone=2\nBGM=0\n");
+    // No temporary file is left behind.
+    EXPECT_EQ(plat::ListFiles(dir_ + "/cfg/RivovEzod/*").size(), 1u);
+}
+
+TEST(DynLib, LoadsBySystemPathAndFindsSymbols) {
+    auto lib = plat::DynLib::Load("/lib/x86_64-linux-gnu/libm.so.6");
+    ASSERT_TRUE(lib);
+    using CosFn = double (*)(double);
+    auto fn = lib->Find<CosFn>("cos");
+    ASSERT_NE(fn, nullptr);
+    EXPECT_DOUBLE_EQ(fn(0.0), 1.0);
+    EXPECT_EQ(lib->Symbol("no_such_symbol_here"), nullptr);
+    EXPECT_EQ(plat::DynLib::Load("NoSuchLibrary.dll"), nullptr);
+}
+
+}  // namespace

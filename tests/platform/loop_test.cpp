@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plat/clock.h"
+#include "plat/loop.h"
+#include "plat/msgbox.h"
+#include "plat/window.h"
+
+namespace {
+
+using plat::Message;
+
+constexpr std::uint32_t kPing = plat::msg::kUser + 1;
+
+// A window that records what reaches it.
+struct Recorder {
+    std::vector<Message> seen;
+    plat::WindowId id = 0;
+    std::function<void(const Message&)> also;
+
+    Recorder() {
+        id = plat::CreateWindow({"Recorder", "rec", 0}, [this](const Message& m) {
+            if (m.id != plat::msg::kCreate && m.id != plat::msg::kDestroy) seen.push_back(m);
+            if (also) also(m);
+            return plat::LResult{0};
+        });
+    }
+    ~Recorder() { plat::DestroyWindow(id); }
+    std::vector<std::uintptr_t> Params() const {
+        std::vector<std::uintptr_t> out;
+        for (auto& m : seen) out.push_back(m.wparam);
+        return out;
+    }
+};
+
+void Drain() {
+    Message m;
+    while (plat::PeekMessage(&m)) plat::DispatchMessage(m);
+}
+
+// Tests drive timers with a fake clock installed for their duration.
+class LoopTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::SetClock(&clock_); }
+    void TearDown() override {
+        Drain();
+        plat::SetClock(nullptr);
+    }
+    plat::FakeClock clock_{1000};
+};
+
+TEST_F(LoopTest, PostedMessagesRunInOrderAndLaterPostsQueueBehind) {
+    Recorder r;
+    r.also = [&](const Message& m) {
+        if (m.id == kPing && m.wparam == 1) plat::PostMessage(r.id, kPing, 99);
+    };
+    for (std::uintptr_t i = 1; i <= 3; ++i) plat::PostMessage(r.id, kPing, i);
+    Drain();
+    EXPECT_EQ(r.Params(), (std::vector<std::uintptr_t>{1, 2, 3, 99}));
+}
+
+TEST_F(LoopTest, SendIsADirectCallAndUnknownWindowsGetNothing) {
+    Recorder r;
+    plat::SendMessage(r.id, kPing, 5);
+    ASSERT_EQ(r.seen.size(), 1u);
+    EXPECT_EQ(plat::SendMessage(0xDEAD, kPing), 0);
+    EXPECT_FALSE(plat::PostMessage(0xDEAD, kPing));
+}
+
+TEST_F(LoopTest, DestroyedWindowsGetNothing) {
+    auto r = std::make_unique<Recorder>();
+    plat::WindowId id = r->id;
+    plat::PostMessage(id, kPing, 1);
+    plat::SetTimer(id, 7, 10);
+    auto seen_before = r->seen.size();
+    plat::DestroyWindow(id);
+    EXPECT_EQ(plat::PendingMessageCount(), 0u);
+    clock_.Advance(100);
+    Drain();
+    EXPECT_EQ(r->seen.size(), seen_before);
+    EXPECT_FALSE(plat::IsWindow(id));
+    EXPECT_FALSE(plat::PostMessage(id, kPing));
+}
+
+TEST_F(LoopTest, ChainedProcedureSeesWhatTheNewOnePassesOn) {
+    Recorder r;
+    plat::WindowProc previous;
+    previous = plat::SetWindowProc(r.id, [&](const Message& m) -> plat::LResult {
+        if (m.wparam == 1) return 11;  // swallowed
+        return previous(m);
+    });
+    EXPECT_EQ(plat::SendMessage(r.id, kPing, 1), 11);
+    plat::SendMessage(r.id, kPing, 2);
+    EXPECT_EQ(r.Params(), (std::vector<std::uintptr_t>{2}));
+}
+
+TEST_F(LoopTest, TimersFireByIdAndRestartWithTheSameId) {
+    Recorder r;
+    plat::SetTimer(r.id, 0x76, 40);
+    clock_.Advance(30);
+    Drain();
+    EXPECT_TRUE(r.seen.empty());
+    plat::SetTimer(r.id, 0x76, 40);  // restart: the period begins again
+    clock_.Advance(30);
+    Drain();
+    EXPECT_TRUE(r.seen.empty());
+    clock_.Advance(10);
+    Drain();
+    ASSERT_EQ(r.seen.size(), 1u);  // once, not twice
+    EXPECT_EQ(r.seen[0].id, plat::msg::kTimer);
+    EXPECT_EQ(r.seen[0].wparam, 0x76u);
+    clock_.Advance(40);
+    plat::KillTimer(r.id, 0x76);
+    Drain();
+    EXPECT_EQ(r.seen.size(), 1u);
+}
+
+TEST_F(LoopTest, TimerProcedureRunsInsteadOfTheMessage) {
+    Recorder r;
+    int calls = 0;
+    plat::SetTimer(r.id, 101, 1000, [&](plat::WindowId w, std::uint32_t id) {
+        EXPECT_EQ(w, r.id);
+        EXPECT_EQ(id, 101u);
+        ++calls;
+    });
+    clock_.Advance(1000);
+    Drain();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(r.seen.empty());
+}
+
+TEST_F(LoopTest, PostedMessagesComeBeforeTimers) {
+    Recorder r;
+    plat::SetTimer(r.id, 1, 10);
+    clock_.Advance(20);
+    plat::PostMessage(r.id, kPing, 1);
+    Drain();
+    ASSERT_EQ(r.seen.size(), 2u);
+    EXPECT_EQ(r.seen[0].id, kPing);
+    EXPECT_EQ(r.seen[1].id, plat::msg::kTimer);
+}
+
+TEST_F(LoopTest, CreateRefusedByTheProcedure) {
+    plat::WindowId id = plat::CreateWindow({"X", "x", 0}, [](const Message& m) {
+        return m.id == plat::msg::kCreate ? plat::LResult{-1} : plat::LResult{0};
+    });
+    EXPECT_EQ(id, 0u);
+}
+
+TEST_F(LoopTest, FindLocalWindowByClassAndTitle) {
+    plat::WindowId a = plat::CreateWindow({"VEVUZara", "QNVZone", 0}, [](const Message&) { return 0; });
+    plat::WindowId b = plat::CreateWindow({"Child", "QNVZone", a}, [](const Message&) { return 0; });
+    EXPECT_EQ(plat::FindLocalWindow("VEVUZara", "QNVZone"), a);
+    EXPECT_EQ(plat::FindLocalWindow("Child", "QNVZone"), 0u);  // children are not top level
+    EXPECT_EQ(plat::FindLocalWindow("VEVUZara", "Other"), 0u);
+    plat::DestroyWindow(a);
+    EXPECT_FALSE(plat::IsWindow(b));
+    EXPECT_EQ(plat::FindLocalWindow("VEVUZara", "QNVZone"), 0u);
+}
+
+// Real time from here on: the loop waits on the system clock.
+TEST(Loop, RunsUntilQuitAndCallsIdle) {
+    Recorder r;
+    int idles = 0;
+    plat::SetIdleHandler([&](long) {
+        if (++idles == 3) plat::PostQuitMessage(7);
+        return true;
+    });
+    plat::PostMessage(r.id, kPing, 1);
+    EXPECT_EQ(plat::RunMessageLoop(), 7);
+    plat::SetIdleHandler({});
+    EXPECT_EQ(r.seen.size(), 1u);
+    EXPECT_EQ(idles, 3);
+}
+
+TEST(MessageBox, ModalBoxKeepsTimersRunningAndClosesByCaption) {
+    auto old = plat::SetBoxPresenter(std::make_unique<plat::ScriptedBoxPresenter>());
+    auto* scripted = new plat::ScriptedBoxPresenter();
+    scripted->Queue(0, -1);  // stays open
+    plat::SetBoxPresenter(std::unique_ptr<plat::BoxPresenter>(scripted));
+
+    Recorder r;
+    int ticks = 0;
+    r.also = [&](const Message& m) {
+        if (m.id != plat::msg::kTimer) return;
+        if (++ticks == 3) {
+            plat::WindowId box = plat::FindLocalWindow("", "Caption");
+            ASSERT_NE(box, 0u);
+            plat::SendMessage(box, plat::msg::kClose, 1);
+        }
+    };
+    plat::SetTimer(r.id, 1, 5);
+    int result = plat::MessageBox(r.id, "Leave?", "Caption", plat::box::kYesNo);
+    EXPECT_EQ(result, plat::box::kIdNo);
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(plat::FindLocalWindow("", "Caption"), 0u);
+    plat::SetBoxPresenter(std::move(old));
+}
+
+TEST(MessageBox, ScriptedAnswersAndTheBoxLog) {
+    char path[] = "/tmp/qnvboxXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    auto scripted = std::make_unique<plat::ScriptedBoxPresenter>(path);
+    scripted->QueueFromText("6,1@20");
+    auto old = plat::SetBoxPresenter(std::move(scripted));
+    EXPECT_EQ(plat::MessageBox(0, "確定離開遊戲！", "OstrelＢＪ館", plat::box::kYesNo), plat::box::kIdYes);
+    EXPECT_EQ(plat::MessageBox(0, "a\nb", "ERROR", plat::box::kOk), plat::box::kIdOk);
+    EXPECT_EQ(plat::MessageBox(0, "x", "y", plat::box::kYesNo | plat::box::kDefButton2), plat::box::kIdNo);
+    plat::SetBoxPresenter(std::move(old));
+
+    std::FILE* f = std::fopen(path, "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[512] = {};
+    std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    std::remove(path);
+    EXPECT_EQ(std::string(buf, n),
+              "Ostrel\xEF\xBC\xA2\xEF\xBC\xAA\xE9\xA4\xA8\t\xE7\xA2\xBA\xE5\xAE\x9A\xE9\x9B\xA2\xE9\x96\x8B"
+              "\xE9\x81\x8A\xE6\x88\xB2\xEF\xBC\x81\t6\nERROR\ta\\nb\t1\ny\tx\t7\n");
+}
+
+TEST(MessageBox, DefaultAndClosedResults) {
+    using namespace plat::box;
+    EXPECT_EQ(plat::DefaultBoxResult(kOk), kIdOk);
+    EXPECT_EQ(plat::DefaultBoxResult(kYesNoCancel | kDefButton3), kIdCancel);
+    EXPECT_EQ(plat::DefaultBoxResult(kOkCancel | kDefButton3), kIdOk);
+    EXPECT_EQ(plat::ClosedBoxResult(kYesNoCancel), kIdCancel);
+    EXPECT_EQ(plat::ClosedBoxResult(kYesNo), kIdNo);
+    EXPECT_EQ(plat::ClosedBoxResult(kOk), kIdOk);
+}
+
+}  // namespace
