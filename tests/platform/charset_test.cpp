@@ -21,4 +21,6 @@ TEST(Charset, TrailByte5CStaysInsideTheCharacter) {
     EXPECT_EQ(text[1], '\\');
 }
 
-TEST(Charset, LinkConstantComesFromTheBuild) { EXPECT_NE(qnv::kLinkConstant, 0u); }
+TEST(Charset, LinkConstantComesFromTheBuild) {
+    EXPECT_NE(qnv::kLinkConstant, 0u);
+}

@@ -8,7 +8,8 @@ namespace {
 
 std::string Bytes(std::initializer_list<int> b) {
     std::string s;
-    for (int c : b) s += static_cast<char>(c);
+    for (int c : b)
+        s += static_cast<char>(c);
     return s;
 }
 
@@ -34,8 +35,9 @@ TEST(Codec, DisputedCellsRoundTrip) {
 }
 
 TEST(Codec, Utf8BothWays) {
-    EXPECT_EQ(plat::Cp950ToUtf8("確定離開遊戲！"), "\xE7\xA2\xBA\xE5\xAE\x9A\xE9\x9B\xA2\xE9\x96\x8B"
-                                                 "\xE9\x81\x8A\xE6\x88\xB2\xEF\xBC\x81");
+    EXPECT_EQ(plat::Cp950ToUtf8("確定離開遊戲！"),
+              "\xE7\xA2\xBA\xE5\xAE\x9A\xE9\x9B\xA2\xE9\x96\x8B"
+              "\xE9\x81\x8A\xE6\x88\xB2\xEF\xBC\x81");
     EXPECT_EQ(plat::Utf8ToCp950("\xE8\xA8\xB1 ok"), Bytes({0xB3, 0x5C, ' ', 'o', 'k'}));
     EXPECT_EQ(plat::Cp950ToUtf8(Bytes({0xB3, 0x5C, '\\'})), "\xE8\xA8\xB1\\");
 }
@@ -59,7 +61,8 @@ TEST(Codec, CutsOnWholeCharacters) {
         std::size_t max;
         std::size_t expect;
     };
-    for (Case c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{9, 5}})
+    for (Case c :
+         {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{9, 5}})
         EXPECT_EQ(plat::Big5CutLength(text, c.max), c.expect) << c.max;
     EXPECT_EQ(plat::Big5CharLen(text, 4), 1u);  // a lone lead byte at the end is one byte
 }

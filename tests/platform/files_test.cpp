@@ -31,8 +31,9 @@ TEST(Paths, Normalize) {
         const char* in;
         const char* out;
     };
-    for (Case c : {Case{"..\\qnvrun.dat", "../qnvrun.dat"}, Case{"resource//bg_try.bmp", "resource/bg_try.bmp"},
-                   Case{"a\\\\b//c", "a/b/c"}, Case{"", ""}})
+    for (Case c : {Case{"..\\qnvrun.dat", "../qnvrun.dat"},
+                   Case{"resource//bg_try.bmp", "resource/bg_try.bmp"}, Case{"a\\\\b//c", "a/b/c"},
+                   Case{"", ""}})
         EXPECT_EQ(plat::NormalizePath(c.in), c.out) << c.in;
     EXPECT_EQ(plat::LibraryFileName("..\\QnvRes.dll"), "../libQnvRes.so");
     EXPECT_EQ(plat::LibraryFileName("Skorvi.DLL"), "libSkorvi.so");
@@ -57,7 +58,8 @@ TEST_F(TempDir, CaseInsensitiveFallbackAndListing) {
     Write("R70003.bmp", "");
     Write("R70009.bmp", "");
     Write("other.bmp", "");
-    EXPECT_EQ(plat::ListFiles(dir_ + "\\r7*.bmp"), (std::vector<std::string>{"R70003.bmp", "R70009.bmp"}));
+    EXPECT_EQ(plat::ListFiles(dir_ + "\\r7*.bmp"),
+              (std::vector<std::string>{"R70003.bmp", "R70009.bmp"}));
     auto data = plat::ReadWholeFile(dir_ + "/Resource/Back.WAD");
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, "x");

@@ -34,14 +34,16 @@ struct Recorder {
     ~Recorder() { plat::DestroyWindow(id); }
     std::vector<std::uintptr_t> Params() const {
         std::vector<std::uintptr_t> out;
-        for (auto& m : seen) out.push_back(m.wparam);
+        for (auto& m : seen)
+            out.push_back(m.wparam);
         return out;
     }
 };
 
 void Drain() {
     Message m;
-    while (plat::PeekMessage(&m)) plat::DispatchMessage(m);
+    while (plat::PeekMessage(&m))
+        plat::DispatchMessage(m);
 }
 
 // Tests drive timers with a fake clock installed for their duration.
@@ -60,7 +62,8 @@ TEST_F(LoopTest, PostedMessagesRunInOrderAndLaterPostsQueueBehind) {
     r.also = [&](const Message& m) {
         if (m.id == kPing && m.wparam == 1) plat::PostMessage(r.id, kPing, 99);
     };
-    for (std::uintptr_t i = 1; i <= 3; ++i) plat::PostMessage(r.id, kPing, i);
+    for (std::uintptr_t i = 1; i <= 3; ++i)
+        plat::PostMessage(r.id, kPing, i);
     Drain();
     EXPECT_EQ(r.Params(), (std::vector<std::uintptr_t>{1, 2, 3, 99}));
 }
@@ -154,8 +157,10 @@ TEST_F(LoopTest, CreateRefusedByTheProcedure) {
 }
 
 TEST_F(LoopTest, FindLocalWindowByClassAndTitle) {
-    plat::WindowId a = plat::CreateWindow({"VEVUZara", "QNVZone", 0}, [](const Message&) { return 0; });
-    plat::WindowId b = plat::CreateWindow({"Child", "QNVZone", a}, [](const Message&) { return 0; });
+    plat::WindowId a =
+        plat::CreateWindow({"VEVUZara", "QNVZone", 0}, [](const Message&) { return 0; });
+    plat::WindowId b =
+        plat::CreateWindow({"Child", "QNVZone", a}, [](const Message&) { return 0; });
     EXPECT_EQ(plat::FindLocalWindow("VEVUZara", "QNVZone"), a);
     EXPECT_EQ(plat::FindLocalWindow("Child", "QNVZone"), 0u);  // children are not top level
     EXPECT_EQ(plat::FindLocalWindow("VEVUZara", "Other"), 0u);
@@ -211,9 +216,11 @@ TEST(MessageBox, ScriptedAnswersAndTheBoxLog) {
     auto scripted = std::make_unique<plat::ScriptedBoxPresenter>(path);
     scripted->QueueFromText("6,1@20");
     auto old = plat::SetBoxPresenter(std::move(scripted));
-    EXPECT_EQ(plat::MessageBox(0, "確定離開遊戲！", "OstrelＢＪ館", plat::box::kYesNo), plat::box::kIdYes);
+    EXPECT_EQ(plat::MessageBox(0, "確定離開遊戲！", "OstrelＢＪ館", plat::box::kYesNo),
+              plat::box::kIdYes);
     EXPECT_EQ(plat::MessageBox(0, "a\nb", "ERROR", plat::box::kOk), plat::box::kIdOk);
-    EXPECT_EQ(plat::MessageBox(0, "x", "y", plat::box::kYesNo | plat::box::kDefButton2), plat::box::kIdNo);
+    EXPECT_EQ(plat::MessageBox(0, "x", "y", plat::box::kYesNo | plat::box::kDefButton2),
+              plat::box::kIdNo);
     plat::SetBoxPresenter(std::move(old));
 
     std::FILE* f = std::fopen(path, "rb");
@@ -223,7 +230,8 @@ TEST(MessageBox, ScriptedAnswersAndTheBoxLog) {
     std::fclose(f);
     std::remove(path);
     EXPECT_EQ(std::string(buf, n),
-              "Ostrel\xEF\xBC\xA2\xEF\xBC\xAA\xE9\xA4\xA8\t\xE7\xA2\xBA\xE5\xAE\x9A\xE9\x9B\xA2\xE9\x96\x8B"
+              "Ostrel\xEF\xBC\xA2\xEF\xBC\xAA\xE9\xA4\xA8\t\xE7\xA2\xBA\xE5\xAE\x9A\xE9\x9B\xA2\xE9"
+              "\x96\x8B"
               "\xE9\x81\x8A\xE6\x88\xB2\xEF\xBC\x81\t6\nERROR\ta\\nb\t1\ny\tx\t7\n");
 }
 

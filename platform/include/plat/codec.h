@@ -17,7 +17,9 @@ std::string Utf8ToCp950(std::string_view utf8);
 std::string Utf32ToCp950(std::u32string_view text);
 
 // True when byte b can start a two-byte CP950 character.
-constexpr bool IsBig5Lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+constexpr bool IsBig5Lead(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
 
 // Length in bytes of the character that starts at text[i] (1 or 2). A lead byte at the very
 // end counts as one byte.

@@ -37,8 +37,7 @@ bool FileExists(std::string_view path);       // a regular file
 bool DirectoryExists(std::string_view path);  // a folder
 std::optional<std::uint64_t> FileSize(std::string_view path);
 // Reads a whole regular file; nullopt when it cannot be read or is larger than max_bytes.
-std::optional<std::string> ReadWholeFile(std::string_view path,
-                                         std::size_t max_bytes = 64u << 20);
+std::optional<std::string> ReadWholeFile(std::string_view path, std::size_t max_bytes = 64u << 20);
 // Writes through a temporary file beside the target and a rename.
 bool WriteFileAtomic(std::string_view path, std::string_view bytes);
 bool MakeDirectory(std::string_view path);  // true when it exists afterwards

@@ -49,7 +49,7 @@ int DefaultBoxResult(unsigned flags);
 int ClosedBoxResult(unsigned flags);
 
 struct BoxRequest {
-    WindowId box = 0;    // the box's own window
+    WindowId box = 0;  // the box's own window
     WindowId owner = 0;
     std::string text;     // CP950
     std::string caption;  // CP950

@@ -22,9 +22,15 @@ std::atomic<Clock*> g_clock{&g_system_clock};
 
 }  // namespace
 
-Clock& GetClock() { return *g_clock.load(); }
-std::uint32_t NowMs() { return g_clock.load()->NowMs(); }
-void SetClock(Clock* clock) { g_clock = clock ? clock : &g_system_clock; }
+Clock& GetClock() {
+    return *g_clock.load();
+}
+std::uint32_t NowMs() {
+    return g_clock.load()->NowMs();
+}
+void SetClock(Clock* clock) {
+    g_clock = clock ? clock : &g_system_clock;
+}
 
 void SleepMs(std::uint32_t ms) {
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};

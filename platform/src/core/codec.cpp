@@ -4,7 +4,6 @@
 
 #include <iconv.h>
 
-
 namespace plat {
 namespace {
 
@@ -101,7 +100,8 @@ void AppendCp950(std::string& out, char32_t c) {
     }
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     unsigned char in[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
-                           static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
+                           static_cast<unsigned char>(c >> 16),
+                           static_cast<unsigned char>(c >> 24)};
     char* src = reinterpret_cast<char*>(in);
     std::size_t src_left = 4;
     char buf[8];
@@ -143,14 +143,16 @@ std::u32string Cp950ToUtf32(std::string_view text) {
 std::string Cp950ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 3 / 2);
-    for (char32_t c : Cp950ToUtf32(text)) AppendUtf8(out, c);
+    for (char32_t c : Cp950ToUtf32(text))
+        AppendUtf8(out, c);
     return out;
 }
 
 std::string Utf32ToCp950(std::u32string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
-    for (char32_t c : text) AppendCp950(out, c);
+    for (char32_t c : text)
+        AppendCp950(out, c);
     return out;
 }
 

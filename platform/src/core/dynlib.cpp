@@ -8,7 +8,8 @@ namespace plat {
 
 std::unique_ptr<DynLib> DynLib::Load(std::string_view path) {
     std::string file = LibraryFileName(path);
-    std::string full = (!file.empty() && file[0] == '/') ? ResolvePath(file) : InProgramFolder(file);
+    std::string full =
+        (!file.empty() && file[0] == '/') ? ResolvePath(file) : InProgramFolder(file);
     void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) return nullptr;
     return std::unique_ptr<DynLib>(new DynLib(handle, full));
@@ -18,7 +19,9 @@ DynLib::~DynLib() {
     if (handle_) dlclose(handle_);
 }
 
-void* DynLib::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+void* DynLib::Symbol(const char* name) const {
+    return handle_ ? dlsym(handle_, name) : nullptr;
+}
 
 std::string DynLib::LastError() {
     const char* e = dlerror();

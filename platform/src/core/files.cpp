@@ -148,7 +148,9 @@ bool MakeDirectory(std::string_view path) {
     return DirectoryExists(p);
 }
 
-bool RemoveFile(std::string_view path) { return unlink(ResolvePath(path).c_str()) == 0; }
+bool RemoveFile(std::string_view path) {
+    return unlink(ResolvePath(path).c_str()) == 0;
+}
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
     // Iterative '*' matching with one back-tracking point.
@@ -167,7 +169,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
     return p == pattern.size();
 }
 
@@ -201,6 +204,8 @@ std::string InProgramFolder(std::string_view relative) {
     return ResolvePath(ProgramFolder() + "/" + norm);
 }
 
-bool EnterProgramFolder() { return chdir(ProgramFolder().c_str()) == 0; }
+bool EnterProgramFolder() {
+    return chdir(ProgramFolder().c_str()) == 0;
+}
 
 }  // namespace plat

@@ -166,11 +166,14 @@ WindowId AllocateId() {
 // Runs every pump hook, then dispatches the poll sources that are ready within timeout_ms.
 void PumpSources(ThreadLoop& loop, int timeout_ms) {
     std::vector<std::shared_ptr<std::function<void()>>> hooks;
-    for (auto& [id, p] : loop.pumps) hooks.push_back(p.hook);
-    for (auto& h : hooks) (*h)();
+    for (auto& [id, p] : loop.pumps)
+        hooks.push_back(p.hook);
+    for (auto& h : hooks)
+        (*h)();
     if (!hooks.empty() && timeout_ms != 0) {
         std::uint32_t cap = ~0u;
-        for (auto& [id, p] : loop.pumps) cap = std::min(cap, p.max_wait);
+        for (auto& [id, p] : loop.pumps)
+            cap = std::min(cap, p.max_wait);
         if (timeout_ms < 0 || static_cast<std::uint32_t>(timeout_ms) > cap)
             timeout_ms = static_cast<int>(cap);
     }
@@ -262,7 +265,8 @@ bool DestroyWindow(WindowId window) {
         for (auto& [id, r] : g_windows)
             if (r->parent == window) children.push_back(id);
     }
-    for (WindowId c : children) DestroyWindow(c);
+    for (WindowId c : children)
+        DestroyWindow(c);
     SendMessage(window, msg::kDestroy);
     {
         std::lock_guard<std::mutex> lock(g_windows_mu);
@@ -274,7 +278,9 @@ bool DestroyWindow(WindowId window) {
     return true;
 }
 
-bool IsWindow(WindowId window) { return Lookup(window) != nullptr; }
+bool IsWindow(WindowId window) {
+    return Lookup(window) != nullptr;
+}
 
 WindowId GetParent(WindowId window) {
     auto rec = Lookup(window);
@@ -376,7 +382,9 @@ void SetFocusWindow(WindowId window) {
     g_focus_set = true;
 }
 
-WindowId GetFocusWindow() { return g_focus; }
+WindowId GetFocusWindow() {
+    return g_focus;
+}
 
 bool WindowHasFocus(WindowId window) {
     if (!g_focus_set) return true;
@@ -385,7 +393,9 @@ bool WindowHasFocus(WindowId window) {
     return false;
 }
 
-void SetIdleHandler(IdleHandler handler) { Here().idle = std::move(handler); }
+void SetIdleHandler(IdleHandler handler) {
+    Here().idle = std::move(handler);
+}
 
 int RunMessageLoop() {
     ThreadLoop& loop = Here();
@@ -439,16 +449,21 @@ void ModifyPollSource(int id, short events) {
     if (auto it = sources.find(id); it != sources.end()) it->second.events = events;
 }
 
-void RemovePollSource(int id) { Here().sources.erase(id); }
+void RemovePollSource(int id) {
+    Here().sources.erase(id);
+}
 
 int AddPumpHook(std::function<void()> hook, std::uint32_t max_wait_ms) {
     ThreadLoop& loop = Here();
     int id = loop.next_pump++;
-    loop.pumps[id] = PumpHook{std::make_shared<std::function<void()>>(std::move(hook)), max_wait_ms};
+    loop.pumps[id] =
+        PumpHook{std::make_shared<std::function<void()>>(std::move(hook)), max_wait_ms};
     return id;
 }
 
-void RemovePumpHook(int id) { Here().pumps.erase(id); }
+void RemovePumpHook(int id) {
+    Here().pumps.erase(id);
+}
 
 std::size_t PendingMessageCount() {
     ThreadLoop& loop = Here();

@@ -14,12 +14,18 @@ namespace {
 
 std::vector<int> Buttons(unsigned flags) {
     switch (flags & 0xF) {
-        case box::kOkCancel: return {box::kIdOk, box::kIdCancel};
-        case box::kAbortRetryIgnore: return {box::kIdAbort, box::kIdRetry, box::kIdIgnore};
-        case box::kYesNoCancel: return {box::kIdYes, box::kIdNo, box::kIdCancel};
-        case box::kYesNo: return {box::kIdYes, box::kIdNo};
-        case box::kRetryCancel: return {box::kIdRetry, box::kIdCancel};
-        default: return {box::kIdOk};
+        case box::kOkCancel:
+            return {box::kIdOk, box::kIdCancel};
+        case box::kAbortRetryIgnore:
+            return {box::kIdAbort, box::kIdRetry, box::kIdIgnore};
+        case box::kYesNoCancel:
+            return {box::kIdYes, box::kIdNo, box::kIdCancel};
+        case box::kYesNo:
+            return {box::kIdYes, box::kIdNo};
+        case box::kRetryCancel:
+            return {box::kIdRetry, box::kIdCancel};
+        default:
+            return {box::kIdOk};
     }
 }
 
@@ -87,11 +93,12 @@ bool AnswerBox(WindowId box, int result) {
 
 int MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags) {
     const unsigned saved_flags = flags;
-    WindowId id = CreateWindow(
-        WindowDesc{box::kClassName, std::string(caption), 0}, [saved_flags](const Message& m) {
-            if (m.id == msg::kClose) AnswerBox(m.window, ClosedBoxResult(saved_flags));
-            return LResult{0};
-        });
+    WindowId id = CreateWindow(WindowDesc{box::kClassName, std::string(caption), 0},
+                               [saved_flags](const Message& m) {
+                                   if (m.id == msg::kClose)
+                                       AnswerBox(m.window, ClosedBoxResult(saved_flags));
+                                   return LResult{0};
+                               });
     if (id == 0) return 0;
     auto& boxes = OpenBoxes();
     BoxRequest request{id, owner, std::string(text), std::string(caption), flags};
@@ -117,8 +124,7 @@ std::unique_ptr<BoxPresenter> SetBoxPresenter(std::unique_ptr<BoxPresenter> pres
     return presenter;
 }
 
-ScriptedBoxPresenter::ScriptedBoxPresenter(std::string log_path)
-    : log_path_(std::move(log_path)) {}
+ScriptedBoxPresenter::ScriptedBoxPresenter(std::string log_path) : log_path_(std::move(log_path)) {}
 
 void ScriptedBoxPresenter::Queue(int result, int delay_ms) {
     answers_.push_back(Answer{result, delay_ms});

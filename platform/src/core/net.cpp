@@ -31,7 +31,9 @@ bool SetNonBlocking(int fd) {
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
+bool WouldBlock(int e) {
+    return e == EAGAIN || e == EWOULDBLOCK;
+}
 
 }  // namespace
 
@@ -62,7 +64,9 @@ std::optional<Ipv4> ResolveHost(std::string_view name) {
     return ip;
 }
 
-TcpSocket::~TcpSocket() { Close(); }
+TcpSocket::~TcpSocket() {
+    Close();
+}
 
 TcpSocket::TcpSocket(TcpSocket&& other) noexcept : fd_(other.fd_), error_(other.error_) {
     other.fd_ = -1;
@@ -286,8 +290,8 @@ SocketWatch::SocketWatch(TcpSocket& socket, unsigned events, SocketCallback call
     // A connect under way: the socket is not yet writable and has no peer name.
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
-    if ((events & sock::kConnect) && getpeername(s.fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 &&
-        errno == ENOTCONN) {
+    if ((events & sock::kConnect) &&
+        getpeername(s.fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 && errno == ENOTCONN) {
         int accepting = 0;
         socklen_t alen = sizeof accepting;
         getsockopt(s.fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &alen);
@@ -311,7 +315,9 @@ SocketWatch::SocketWatch(TcpSocket& socket, unsigned events, SocketCallback call
     }
 }
 
-SocketWatch::~SocketWatch() { Stop(); }
+SocketWatch::~SocketWatch() {
+    Stop();
+}
 
 SocketWatch& SocketWatch::operator=(SocketWatch&& other) noexcept {
     if (this != &other) {
@@ -331,6 +337,8 @@ void SocketWatch::Stop() {
     if (state_) state_->Stop();
 }
 
-bool SocketWatch::active() const { return state_ && state_->active; }
+bool SocketWatch::active() const {
+    return state_ && state_->active;
+}
 
 }  // namespace plat

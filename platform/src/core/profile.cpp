@@ -103,7 +103,8 @@ private:
         std::string text;
         for (const auto& sec : sections_) {
             text += "[" + sec.name + "]\n";
-            for (const auto& [k, v] : sec.entries) text += k + "=" + v + "\n";
+            for (const auto& [k, v] : sec.entries)
+                text += k + "=" + v + "\n";
         }
         // Create the folder on first use.
         for (std::size_t i = 1; i < path_.size(); ++i)
@@ -132,6 +133,8 @@ std::unique_ptr<Profile> OpenIniProfileAt(std::string path) {
     return std::make_unique<IniProfile>(std::move(path));
 }
 
-std::unique_ptr<Profile> MakeMemoryProfile() { return std::make_unique<MemoryProfile>(); }
+std::unique_ptr<Profile> MakeMemoryProfile() {
+    return std::make_unique<MemoryProfile>();
+}
 
 }  // namespace plat
