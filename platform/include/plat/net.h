@@ -54,6 +54,10 @@ public:
 
     // Binds (address 0 = any, port 0 = any free) and listens.
     bool Listen(Ipv4 address, std::uint16_t port, int backlog = 16);
+    // The two halves of Listen, for callers that try several ports or log each step: Bind sets
+    // SO_REUSEADDR first; Listen(backlog) needs a bound socket.
+    bool Bind(Ipv4 address, std::uint16_t port);
+    bool Listen(int backlog);
     // A pending connection, non-blocking; invalid when none.
     TcpSocket Accept(Ipv4* peer_address = nullptr, std::uint16_t* peer_port = nullptr);
 
@@ -63,6 +67,12 @@ public:
     long Recv(void* data, std::size_t size);
     // Waits up to timeout_ms for readability (true) without taking anything.
     bool WaitReadable(std::uint32_t timeout_ms);
+    // Which of events (sock::kRead, sock::kWrite) are ready now or within timeout_ms; a hang-up
+    // or an error counts as both, so that the next Recv or Send reports it. -1 when the poll
+    // itself failed (error() tells why).
+    int Poll(unsigned events, std::uint32_t timeout_ms = 0);
+    // Shuts both directions down; the descriptor stays open until Close.
+    void Shutdown();
 
     std::uint16_t LocalPort() const;
     void Close();

@@ -143,6 +143,27 @@ bool TcpSocket::Listen(Ipv4 address, std::uint16_t port, int backlog) {
     return true;
 }
 
+bool TcpSocket::Bind(Ipv4 address, std::uint16_t port) {
+    if (fd_ < 0) return false;
+    int one = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa = MakeAddress(address, port);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool TcpSocket::Listen(int backlog) {
+    if (fd_ < 0) return false;
+    if (listen(fd_, backlog) != 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
 TcpSocket TcpSocket::Accept(Ipv4* peer_address, std::uint16_t* peer_port) {
     if (fd_ < 0) return TcpSocket();
     sockaddr_in sa{};
@@ -177,6 +198,27 @@ bool TcpSocket::WaitReadable(std::uint32_t timeout_ms) {
     if (fd_ < 0) return false;
     pollfd p{fd_, POLLIN, 0};
     return poll(&p, 1, static_cast<int>(timeout_ms)) > 0;
+}
+
+int TcpSocket::Poll(unsigned events, std::uint32_t timeout_ms) {
+    if (fd_ < 0) return -1;
+    pollfd p{fd_, 0, 0};
+    if (events & sock::kRead) p.events |= POLLIN;
+    if (events & sock::kWrite) p.events |= POLLOUT;
+    int n = poll(&p, 1, static_cast<int>(timeout_ms));
+    if (n < 0) {
+        error_ = errno;
+        return -1;
+    }
+    int ready = 0;
+    const bool broken = (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    if ((events & sock::kRead) && ((p.revents & POLLIN) || broken)) ready |= sock::kRead;
+    if ((events & sock::kWrite) && ((p.revents & POLLOUT) || broken)) ready |= sock::kWrite;
+    return ready;
+}
+
+void TcpSocket::Shutdown() {
+    if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
 }
 
 std::uint16_t TcpSocket::LocalPort() const {
