@@ -128,18 +128,22 @@ void Socket::Attach(plat::TcpSocket descriptor) {
 int Socket::CollectPacket() {
     if (input_length_ < PACKET_OVERHEAD) return -1;
     std::uint8_t* in = input_buffer_.data();
-    auto packet = std::make_unique<Packet>(Packet::Parse(in, input_length_, receive_unscramble_));
-    if (!packet->IsEmpty()) {
-        const int frame_size = packet->GetFrameSize();
-        NetLogWrite(std::string(LOG_MEMORY) + kSourcePath + ":" + "Socket::CollectPacket" +
-                    "(), new " + "Packet");
-        input_queue_.push_back(std::move(packet));
-        input_length_ -= frame_size;
-        std::memmove(in, in + frame_size, input_length_);
-        return frame_size;
-    }
+    // Only a frame that begins with the marker is cut: bytes before a marker whose next four
+    // happen to read as a good length word would otherwise swallow the real frames behind them.
     const bool marked = std::memcmp(in, PACKET_HEAD, PACKET_HEAD_LEN) == 0;
-    if (marked && Packet::LengthWordValid(in, input_length_)) return -1;  // the rest is coming
+    if (marked) {
+        Packet packet = Packet::Parse(in, input_length_, receive_unscramble_);
+        if (!packet.IsEmpty()) {
+            const int frame_size = packet.GetFrameSize();
+            input_queue_.push_back(std::make_unique<Packet>(std::move(packet)));
+            NetLogWrite(std::string(LOG_MEMORY) + kSourcePath + ":" + "Socket::CollectPacket" +
+                        "(), new " + "Packet");
+            input_length_ -= frame_size;
+            std::memmove(in, in + frame_size, input_length_);
+            return frame_size;
+        }
+        if (Packet::LengthWordValid(in, input_length_)) return -1;  // the rest is coming
+    }
     // A bad frame, or bytes before a marker: drop up to the next marker after the first byte.
     std::uint8_t* end = in + input_length_;
     std::uint8_t* next = std::find(in + 1, end, static_cast<std::uint8_t>(PACKET_HEAD[0]));

@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""Stand-in for the shop server: listens on 127.0.0.1, answers the shop's login with the caste
+table, decides purchases, and sends notices and kick-outs when told to on its standard input.
+See README.md in this folder."""
+
+import argparse
+import os
+import selectors
+import socket
+import sys
+
+import shopframe
+
+# Caste table: (month price, season price, percentage, label); row 0 is "no caste".
+CASTES = [
+    (0, 0, 100, "無"),
+    (1000, 2700, 100, "一般"),
+    (3000, 8000, 80, "特價"),
+    (5000, 13000, 80, "特價"),
+]
+PERIOD_DAYS = (31, 93)  # month, season
+MAX_DAYS = 186          # renewing beyond this is refused (reason 108)
+
+REFUSE_MONEY = 118      # not enough money
+REFUSE_TOO_LONG = 108   # renewed beyond the longest time
+REFUSE_LOWER = 117      # a caste below the current one
+
+
+def event(text):
+    """One line on the standard output, for whoever drives the stand-in."""
+    sys.stdout.write(text + "\n")
+    sys.stdout.flush()
+
+
+class Member:
+    """One connection: the member logged in over it and what the stand-in knows of them."""
+
+    def __init__(self, server, conn):
+        self.server = server
+        self.conn = conn
+        self.cutter = shopframe.Cutter(server.k, server.scramble)
+        self.outgoing = b""
+        self.login = None
+        self.nickname = b""
+        self.money = server.args.money
+        self.caste = server.args.caste
+        self.days = server.args.days
+
+    def send_text(self, text):
+        """Frames one protocol text (CP950 bytes), sent with its NUL as the shop does."""
+        self.send_raw(shopframe.encode(text + b"\0", self.server.k, self.server.scramble))
+
+    def send_raw(self, data):
+        self.outgoing += data
+        self.server.want_write(self)
+
+    def caste_table(self):
+        fields = [b"109", b"0", b"0", b"0", b"0", b"%d" % self.money, b"%d" % self.caste,
+                  b"%d" % self.days, b"0", b"0"]
+        for row, (month, season, percent, label) in enumerate(CASTES):
+            fields += [b"r%d" % row, b"%d" % month, b"%d" % season, b"%d" % percent,
+                       label.encode("cp950")]
+        fields += [self.nickname or b"-", b"M" if self.server.args.discount else b"N"]
+        return b" ".join(fields)
+
+    def price(self, caste, period):
+        month, season, percent, _ = CASTES[caste]
+        price = season if period else month
+        if self.server.args.discount and 0 < percent < 100:
+            price = price * percent // 100
+        return price
+
+    def on_text(self, text):
+        fields = text.split()
+        if not fields:
+            return
+        code = fields[0]
+        if code == b"101" and len(fields) >= 5:
+            # Fields: ID, password, member number, nickname. The password is never shown.
+            self.login = fields[1]
+            self.nickname = fields[4]
+            event("login " + self.login.decode("cp950", "replace"))
+            self.send_text(self.caste_table())
+        elif code == b"103" and len(fields) >= 3 and self.login is not None:
+            self.on_buy(fields[1], fields[2])
+        else:
+            event("ignored " + code.decode("cp950", "replace"))
+
+    def on_buy(self, caste_text, period_text):
+        try:
+            caste, period = int(caste_text), int(period_text)
+        except ValueError:
+            event("ignored 103")
+            return
+        if not (1 <= caste <= 3 and period in (0, 1)):
+            event("ignored 103")
+            return
+        event("buy %d %d" % (caste, period))
+        days = PERIOD_DAYS[period]
+        cost = self.price(caste, period)
+        if caste < self.caste:
+            reason = REFUSE_LOWER
+        elif caste == self.caste and self.days + days > MAX_DAYS:
+            reason = REFUSE_TOO_LONG
+        elif cost > self.money:
+            reason = REFUSE_MONEY
+        else:
+            reason = 0
+        if reason:
+            event("refused %d" % reason)
+            self.send_text(b"107 %d" % reason)
+            return
+        self.money -= cost
+        self.days = self.days + days if caste == self.caste else days
+        self.caste = caste
+        event("bought %d money %d" % (caste, self.money))
+        self.send_text(b"110 0 0 0 0 %d %d %d" % (self.money, self.caste, self.days))
+        self.send_text(self.caste_table())
+
+
+class Server:
+    def __init__(self, args, k):
+        self.args = args
+        self.k = k
+        self.scramble = not args.plain
+        self.selector = selectors.DefaultSelector()
+        self.members = {}
+        self.running = True
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", args.port))
+        self.listener.listen(8)
+        self.listener.setblocking(False)
+        self.selector.register(self.listener, selectors.EVENT_READ, "listen")
+        self.stdin = sys.stdin.buffer
+        self.stdin_rest = b""
+        self.selector.register(self.stdin, selectors.EVENT_READ, "control")
+
+    def port(self):
+        return self.listener.getsockname()[1]
+
+    def want_write(self, member):
+        if member.conn in self.members:
+            self.selector.modify(member.conn, selectors.EVENT_READ | selectors.EVENT_WRITE,
+                                 "member")
+
+    def accept(self):
+        try:
+            conn, peer = self.listener.accept()
+        except BlockingIOError:
+            return
+        conn.setblocking(False)
+        self.members[conn] = Member(self, conn)
+        self.selector.register(conn, selectors.EVENT_READ, "member")
+        event("connected %s:%d" % peer)
+
+    def drop(self, conn):
+        if conn not in self.members:
+            return
+        self.selector.unregister(conn)
+        del self.members[conn]
+        conn.close()
+        event("closed")
+
+    def read_member(self, conn):
+        try:
+            data = conn.recv(65536)
+        except (BlockingIOError, InterruptedError):
+            return
+        except OSError:
+            data = b""
+        if not data:
+            self.drop(conn)
+            return
+        member = self.members[conn]
+        for payload in member.cutter.feed(data):
+            member.on_text(payload.split(b"\0", 1)[0])
+
+    def write_member(self, conn):
+        member = self.members[conn]
+        try:
+            sent = conn.send(member.outgoing)
+        except (BlockingIOError, InterruptedError):
+            return
+        except OSError:
+            self.drop(conn)
+            return
+        member.outgoing = member.outgoing[sent:]
+        if not member.outgoing:
+            self.selector.modify(conn, selectors.EVENT_READ, "member")
+
+    def broadcast(self, text):
+        for member in list(self.members.values()):
+            member.send_text(text)
+
+    def control(self, line):
+        encoding = self.args.control_encoding
+        word, _, rest = line.strip().partition(b" ")
+        rest = rest.strip()
+        wire = rest.decode(encoding).encode("cp950")
+        if word == b"notice":
+            flag, _, text = wire.partition(b" ")
+            self.broadcast(b"114 " + flag + b" " + text)
+        elif word == b"kick":
+            self.broadcast(b"115 " + wire)
+        elif word == b"send":
+            self.broadcast(wire)
+        elif word == b"raw":
+            data = bytes.fromhex(rest.decode("ascii"))
+            for member in list(self.members.values()):
+                member.send_raw(data)
+        elif word == b"close":
+            for conn in list(self.members):
+                self.drop(conn)
+        elif word == b"quit":
+            self.running = False
+        elif word:
+            event("unknown command " + word.decode("ascii", "replace"))
+            return
+        event("done " + word.decode("ascii", "replace"))
+
+    def read_control(self):
+        data = os.read(self.stdin.fileno(), 4096)
+        if not data:
+            self.selector.unregister(self.stdin)
+            if not self.args.keep_running:
+                self.running = False
+            return
+        self.stdin_rest += data
+        while b"\n" in self.stdin_rest:
+            line, self.stdin_rest = self.stdin_rest.split(b"\n", 1)
+            try:
+                self.control(line)
+            except (ValueError, UnicodeError) as e:
+                event("bad command: %s" % e)
+
+    def run(self):
+        event("port %d" % self.port())
+        while self.running:
+            for key, mask in self.selector.select():
+                if key.data == "listen":
+                    self.accept()
+                elif key.data == "control":
+                    self.read_control()
+                elif key.fileobj in self.members:
+                    if mask & selectors.EVENT_READ:
+                        self.read_member(key.fileobj)
+                    if key.fileobj in self.members and mask & selectors.EVENT_WRITE:
+                        self.write_member(key.fileobj)
+        for conn in list(self.members):
+            self.drop(conn)
+        self.listener.close()
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free)")
+    parser.add_argument("--link-constant-file", help="the build's link_constant.txt")
+    parser.add_argument("--link-constant", help="the link constant itself, e.g. 0x6B2E9D41")
+    parser.add_argument("--money", type=int, default=100000, help="each member's money")
+    parser.add_argument("--caste", type=int, default=0, choices=range(4),
+                        help="each member's caste at login")
+    parser.add_argument("--days", type=int, default=0, help="days left of that caste")
+    parser.add_argument("--no-discount", dest="discount", action="store_false",
+                        help="send the discount field off and charge full prices")
+    parser.add_argument("--plain", action="store_true", help="frames without scrambling")
+    parser.add_argument("--control-encoding", default="utf-8",
+                        help="encoding of the texts given on the standard input")
+    parser.add_argument("--keep-running", action="store_true",
+                        help="keep serving after the standard input ends")
+    args = parser.parse_args()
+    if not 0 <= args.port <= 65535:
+        parser.error("port out of range")
+
+    if args.link_constant:
+        k = shopframe.parse_link_constant(args.link_constant)
+    else:
+        path = args.link_constant_file or shopframe.find_link_constant_file([os.getcwd(), here])
+        if not path:
+            parser.error("link_constant.txt not found; give --link-constant-file")
+        k = shopframe.load_link_constant(path)
+
+    Server(args, k).run()
+
+
+if __name__ == "__main__":
+    main()
