@@ -32,8 +32,8 @@ namespace qnvshare {
 
 class ConnectOp : public NetOp {
 public:
-    // A connect that neither completes nor fails is given up after this long (about what the
-    // system's own connect allows before it gives up).
+    // A connect that neither completes nor fails is given up after this long: a peer that
+    // drops handshakes must not hold the attempt (and the member's shop) forever.
     static constexpr int kDefaultConnectTimeoutMs = 21000;
 
     // A first connection; the new socket gets the id (the shop's use -1).
