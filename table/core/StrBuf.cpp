@@ -18,8 +18,15 @@ bool StrBuf::FinishWrite(int written, std::size_t start) {
         m_Length = end;
         return true;
     }
-    // vsnprintf stopped at byte 4095 wherever that was; step back to a whole character.
-    m_Length = plat::Big5CutLength(std::string_view(m_Text, kSize - 1), kSize - 1);
+    // vsnprintf stopped at byte 4095 wherever that was; step back to a whole character. The
+    // text went on, so a lead byte in the last place had its trail byte cut off.
+    std::size_t keep = 0;
+    while (keep < kSize - 1) {
+        std::size_t n = plat::IsBig5Lead(static_cast<unsigned char>(m_Text[keep])) ? 2 : 1;
+        if (keep + n > kSize - 1) break;
+        keep += n;
+    }
+    m_Length = keep;
     m_Text[m_Length] = '\0';
     return false;
 }
