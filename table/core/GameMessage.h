@@ -69,11 +69,8 @@ public:
     std::size_t Index() const { return m_Next; }
 
 private:
-    std::size_t Advance() {
-        std::size_t i = m_Next;
-        if (m_Next < m_Msg.FieldCount()) ++m_Next;
-        return i < m_Msg.FieldCount() ? i : m_Msg.FieldCount();
-    }
+    // The index of the next field, or the field count (which reads as nothing) at the end.
+    std::size_t Advance() { return m_Next < m_Msg.FieldCount() ? m_Next++ : m_Msg.FieldCount(); }
     const GameMessage& m_Msg;
     std::size_t m_Next;
 };
