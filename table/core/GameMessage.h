@@ -42,14 +42,22 @@ public:
     bool Has(std::size_t i) const { return i < m_Count; }
     // Field i, or "" when the message has no field i.
     std::string_view Field(std::size_t i) const {
-        return i < m_Count ? std::string_view(m_Fields[i]) : std::string_view();
+        const char* f = At(i);
+        return f ? std::string_view(f) : std::string_view();
     }
     // Field i read as an integer, 0 when the message has no field i.
-    int Int(std::size_t i) const { return i < m_Count ? ReadInt(m_Fields[i]) : 0; }
+    int Int(std::size_t i) const {
+        const char* f = At(i);
+        return f ? ReadInt(f) : 0;
+    }
     // The whole text after the id's blank (free-text ids only; "" otherwise or when empty).
     std::string_view Rest() const { return m_Rest ? std::string_view(m_Rest) : std::string_view(); }
 
 private:
+    const char* At(std::size_t i) const {
+        return (i < m_Count && i < m_Fields.size()) ? m_Fields[i] : nullptr;
+    }
+
     std::string m_Copy;
     int m_Id = 0;
     std::array<char*, StrBuf::kMaxFields> m_Fields{};

@@ -251,7 +251,7 @@ std::optional<ScEmotion> ScEmotion::Parse(const GameMessage& m) {
     s.freeid = ReadInt(words.Next());
     s.number = ReadInt(words.Next());
     s.text = std::string(words.Remainder());
-    if (s.text.empty()) s.text = " ";
+    if (s.text.empty()) s.text.push_back(' ');  // a single blank when nothing follows
     if (s.number < 0 || s.number > 13) {
         Drop(m, "emotion out of range:", s.number);
         return std::nullopt;
