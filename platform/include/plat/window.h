@@ -19,6 +19,8 @@ using LResult = std::intptr_t;
 namespace msg {
 inline constexpr std::uint32_t kCreate = 0x0001;
 inline constexpr std::uint32_t kDestroy = 0x0002;
+// wparam 1: come to the front (restored); a second start of a single-instance program sends it.
+inline constexpr std::uint32_t kActivate = 0x0006;
 inline constexpr std::uint32_t kSetFocus = 0x0007;
 inline constexpr std::uint32_t kPaint = 0x000F;
 inline constexpr std::uint32_t kClose = 0x0010;
