@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/loop_internal.h"
 #include "plat/clock.h"
 #include "plat/loop.h"
 #include "plat/window.h"
@@ -41,8 +42,12 @@ struct PumpHook {
 // wake the owner through the event descriptor.
 struct ThreadLoop {
     ThreadLoop() : wake_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-    ~ThreadLoop() {
-        if (wake_fd >= 0) close(wake_fd);
+    ~ThreadLoop();
+
+    void Wake() {
+        std::uint64_t one = 1;
+        ssize_t r = write(wake_fd, &one, sizeof one);
+        (void)r;
     }
 
     void Post(const Message& m) {
@@ -50,9 +55,23 @@ struct ThreadLoop {
             std::lock_guard<std::mutex> lock(mu);
             posted.push_back(m);
         }
-        std::uint64_t one = 1;
-        ssize_t r = write(wake_fd, &one, sizeof one);
-        (void)r;
+        Wake();
+    }
+
+    void PushSent(std::function<void()> work) {
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            sent.push_back(std::move(work));
+        }
+        Wake();
+    }
+
+    bool TakeSent(std::function<void()>* out) {
+        std::lock_guard<std::mutex> lock(mu);
+        if (sent.empty()) return false;
+        *out = std::move(sent.front());
+        sent.pop_front();
+        return true;
     }
 
     bool TakePosted(Message* out) {
@@ -63,9 +82,10 @@ struct ThreadLoop {
         return true;
     }
 
+    // Posted messages or sent work waiting: the loop must not sleep.
     bool HasPosted() {
         std::lock_guard<std::mutex> lock(mu);
-        return !posted.empty();
+        return !posted.empty() || !sent.empty();
     }
 
     // The most overdue timer whose period has run out; its next period starts now.
@@ -111,6 +131,9 @@ struct ThreadLoop {
 
     std::mutex mu;
     std::deque<Message> posted;
+    // Messages sent to this thread's windows from elsewhere (other processes), run before any
+    // posted message and also while the thread waits in a send of its own.
+    std::deque<std::function<void()>> sent;
     int wake_fd;
     std::vector<Timer> timers;
     std::map<int, PollSource> sources;
@@ -134,7 +157,7 @@ struct WindowRec {
     std::string class_name;
     std::string title;
     std::shared_ptr<const WindowProc> proc;
-    ThreadLoop* loop;
+    ThreadLoop* loop;  // null once the owning thread has ended (read under g_windows_mu)
 };
 
 std::mutex g_windows_mu;
@@ -143,6 +166,16 @@ std::vector<WindowId> g_order;  // creation order, for FindLocalWindow
 std::uint32_t g_counter = 0;
 std::atomic<WindowId> g_focus{0};
 std::atomic<bool> g_focus_set{false};
+
+// A thread that ends leaves its windows without a queue: other threads must not post to it.
+ThreadLoop::~ThreadLoop() {
+    {
+        std::lock_guard<std::mutex> lock(g_windows_mu);
+        for (auto& [id, rec] : g_windows)
+            if (rec->loop == this) rec->loop = nullptr;
+    }
+    if (wake_fd >= 0) close(wake_fd);
+}
 
 std::shared_ptr<WindowRec> Lookup(WindowId w) {
     if (w == 0) return nullptr;
@@ -163,8 +196,18 @@ WindowId AllocateId() {
     return 0;
 }
 
-// Runs every pump hook, then dispatches the poll sources that are ready within timeout_ms.
+void RunSent(ThreadLoop& loop) {
+    std::function<void()> work;
+    while (loop.TakeSent(&work)) {
+        work();
+        work = nullptr;
+    }
+}
+
+// Runs sent work and every pump hook, then dispatches the poll sources that are ready within
+// timeout_ms, then sent work again.
 void PumpSources(ThreadLoop& loop, int timeout_ms) {
+    RunSent(loop);
     std::vector<std::shared_ptr<std::function<void()>>> hooks;
     for (auto& [id, p] : loop.pumps)
         hooks.push_back(p.hook);
@@ -191,6 +234,7 @@ void PumpSources(ThreadLoop& loop, int timeout_ms) {
         std::uint64_t v;
         ssize_t r = read(loop.wake_fd, &v, sizeof v);
         (void)r;
+        RunSent(loop);
     }
     for (std::size_t i = 1; i < fds.size(); ++i) {
         if (!fds[i].revents) continue;
@@ -273,7 +317,7 @@ bool DestroyWindow(WindowId window) {
         if (!g_windows.erase(window)) return true;  // destroyed while handling kDestroy
         std::erase(g_order, window);
     }
-    rec->loop->DropWindow(window);
+    if (rec->loop) rec->loop->DropWindow(window);
     if (g_focus == window) g_focus = 0;
     return true;
 }
@@ -313,9 +357,10 @@ bool PostMessage(WindowId window, std::uint32_t id, WParam wparam, LParam lparam
         Here().Post(Message{0, id, wparam, lparam});
         return true;
     }
-    auto rec = Lookup(window);
-    if (!rec) return false;
-    rec->loop->Post(Message{window, id, wparam, lparam});
+    std::lock_guard<std::mutex> lock(g_windows_mu);
+    auto it = g_windows.find(window);
+    if (it == g_windows.end() || !it->second->loop) return false;
+    it->second->loop->Post(Message{window, id, wparam, lparam});
     return true;
 }
 
@@ -325,7 +370,7 @@ void PostQuitMessage(int code) {
 
 bool SetTimer(WindowId window, std::uint32_t id, std::uint32_t interval_ms, TimerProc proc) {
     auto rec = Lookup(window);
-    if (!rec) return false;
+    if (!rec || !rec->loop) return false;
     ThreadLoop& loop = *rec->loop;
     auto shared = proc ? std::make_shared<TimerProc>(std::move(proc)) : nullptr;
     if (Timer* t = loop.FindTimer(window, id)) {
@@ -340,7 +385,7 @@ bool SetTimer(WindowId window, std::uint32_t id, std::uint32_t interval_ms, Time
 
 bool KillTimer(WindowId window, std::uint32_t id) {
     auto rec = Lookup(window);
-    if (!rec) return false;
+    if (!rec || !rec->loop) return false;
     return std::erase_if(rec->loop->timers,
                          [&](const Timer& t) { return t.window == window && t.id == id; }) > 0;
 }
@@ -426,7 +471,7 @@ bool PeekMessage(Message* out) {
 void DispatchMessage(const Message& m) {
     if (m.id == msg::kTimer && m.window != 0) {
         auto rec = Lookup(m.window);
-        if (!rec) return;
+        if (!rec || !rec->loop) return;
         if (Timer* t = rec->loop->FindTimer(m.window, static_cast<std::uint32_t>(m.wparam));
             t && t->proc) {
             auto proc = t->proc;
@@ -469,6 +514,26 @@ std::size_t PendingMessageCount() {
     ThreadLoop& loop = Here();
     std::lock_guard<std::mutex> lock(loop.mu);
     return loop.posted.size();
+}
+
+bool QueueSentWork(WindowId window, std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(g_windows_mu);
+    auto it = g_windows.find(window);
+    if (it == g_windows.end() || !it->second->loop) return false;
+    it->second->loop->PushSent(std::move(work));
+    return true;
+}
+
+int CurrentWakeFd() {
+    return Here().wake_fd;
+}
+
+void RunSentWork() {
+    ThreadLoop& loop = Here();
+    std::uint64_t v;
+    ssize_t r = read(loop.wake_fd, &v, sizeof v);
+    (void)r;
+    RunSent(loop);
 }
 
 }  // namespace plat

@@ -1,0 +1,137 @@
+// A second process for the lobby link tests. It owns one window (class "LinkPeer", title from
+// argv[1]), takes commands on stdin and answers on stdout, one line each:
+//   find CLASS TITLE        -> "found ID"
+//   send ID DATA TEXT       -> "result R" or "result none" (wparam = own window)
+//   destroy                 -> "destroyed"
+//   quit
+// Copy-data it receives, by dwData:
+//   1 sends {2, "from B"} back to the window in wparam and returns 100 + that result
+//   3 returns 33;  4 hangs for a minute;  5 returns a hash of the bytes;
+//   8 returns the sending process id
+// "instance NAME" instead runs the single-instance hand-over: prints "first ID" or "second N"
+// (N = whether the first copy was reached); a first copy then waits for msg::kActivate and
+// prints "activated WPARAM".
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "plat/instance.h"
+#include "plat/lobbylink.h"
+#include "plat/loop.h"
+#include "plat/window.h"
+
+namespace {
+
+plat::WindowId g_self = 0;
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+long Hash(const unsigned char* p, std::uint32_t n) {
+    std::uint32_t h = 2166136261u;
+    for (std::uint32_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    return static_cast<long>(h & 0x7FFFFFFF);
+}
+
+plat::LResult OnCopyData(plat::WParam wparam, const plat::CopyData& cd) {
+    switch (cd.data) {
+        case 1: {
+            static const char kText[] = "from B";
+            auto r = plat::SendCopyData(static_cast<plat::WindowId>(wparam), g_self,
+                                        plat::CopyData{2, kText, sizeof kText - 1});
+            return 100 + r.value_or(-1000);
+        }
+        case 3:
+            return 33;
+        case 4:
+            sleep(60);
+            return 4;
+        case 5:
+            return Hash(static_cast<const unsigned char*>(cd.bytes), cd.size);
+        case 8:
+            return static_cast<plat::LResult>(plat::CopyDataSenderProcess());
+        default:
+            return -1;
+    }
+}
+
+void Command(const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    if (word == "find") {
+        std::string cls, title;
+        in >> cls >> title;
+        Say("found " + std::to_string(plat::FindWindow(cls, title)));
+    } else if (word == "send") {
+        unsigned long id = 0, data = 0;
+        std::string text;
+        in >> id >> data >> text;
+        auto r = plat::SendCopyData(
+            static_cast<plat::WindowId>(id), g_self,
+            plat::CopyData{data, text.data(), static_cast<std::uint32_t>(text.size())});
+        Say(r ? "result " + std::to_string(*r) : std::string("result none"));
+    } else if (word == "destroy") {
+        plat::DestroyWindow(g_self);
+        Say("destroyed");
+    } else if (word == "quit") {
+        plat::PostQuitMessage(0);
+    }
+}
+
+int RunInstance(const char* name) {
+    plat::SingleInstance instance(name);
+    if (!instance.IsFirst()) {
+        Say("second " + std::to_string(instance.BringFirstForward() ? 1 : 0));
+        return 0;
+    }
+    plat::WindowId w = plat::CreateWindow({"InstancePeer", name, 0}, [](const plat::Message& m) {
+        if (m.id == plat::msg::kActivate) {
+            Say("activated " + std::to_string(m.wparam));
+            plat::PostQuitMessage(0);
+        }
+        return plat::LResult{0};
+    });
+    instance.RecordMainWindow(w);
+    Say("first " + std::to_string(w));
+    return plat::RunMessageLoop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "instance") == 0) return RunInstance(argv[2]);
+    const char* title = argc >= 2 ? argv[1] : "peer";
+    g_self = plat::CreateWindow({"LinkPeer", title, 0}, [](const plat::Message& m) {
+        if (m.id == plat::msg::kCopyData)
+            return OnCopyData(m.wparam, *reinterpret_cast<const plat::CopyData*>(m.lparam));
+        return plat::LResult{0};
+    });
+    if (!g_self || !plat::StartLobbyLink()) return 2;
+
+    std::string pending;
+    plat::AddPollSource(0, POLLIN, [&pending](short) {
+        char buf[512];
+        ssize_t n = read(0, buf, sizeof buf);
+        if (n <= 0) {
+            plat::PostQuitMessage(0);
+            return;
+        }
+        pending.append(buf, static_cast<std::size_t>(n));
+        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+            std::string line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            Command(line);
+        }
+    });
+    Say("ready " + std::to_string(g_self));
+    return plat::RunMessageLoop();
+}

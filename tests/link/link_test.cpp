@@ -1,0 +1,405 @@
+// The lobby link and the single-instance lock between real processes.
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../common/child_process.h"
+#include "link/link_internal.h"
+#include "plat/instance.h"
+#include "plat/lobbylink.h"
+#include "plat/loop.h"
+#include "plat/window.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::TempFolder;
+
+constexpr std::uint32_t kPing = plat::msg::kUser + 7;
+
+// Every test gets its own runtime folder, so that parallel tests never see each other.
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder_.path().empty());
+        setenv("QNV_LINK_DIR", folder_.path().c_str(), 1);
+        plat::StopLobbyLink();
+    }
+    void TearDown() override {
+        plat::link::SetPeerUidProbe(nullptr);
+        plat::StopLobbyLink();
+        plat::Message m;
+        while (plat::PeekMessage(&m))
+            plat::DispatchMessage(m);
+    }
+
+    // Starts the peer program and waits for its window.
+    std::unique_ptr<ChildProcess> StartPeer(const std::string& title, plat::WindowId* window) {
+        auto peer = std::make_unique<ChildProcess>(std::vector<std::string>{LINK_PEER, title});
+        EXPECT_TRUE(peer->started());
+        auto line = peer->ReadLine();
+        EXPECT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
+        *window =
+            line ? static_cast<plat::WindowId>(std::strtoul(line->c_str() + 6, nullptr, 10)) : 0;
+        return peer;
+    }
+
+    std::string SocketOf(pid_t pid) const {
+        return folder_.path() + "/" + std::to_string(pid) + ".sock";
+    }
+
+    TempFolder folder_;
+};
+
+// A window of the test process whose copy-data handler the test sets.
+struct TestWindow {
+    std::function<plat::LResult(plat::WParam, const plat::CopyData&)> on_copy;
+    std::vector<std::uint32_t> posted;
+    plat::WindowId id = 0;
+
+    explicit TestWindow(const char* title = "test") {
+        id = plat::CreateWindow({"LinkTest", title, 0}, [this](const plat::Message& m) {
+            if (m.id == plat::msg::kCopyData && on_copy)
+                return on_copy(m.wparam, *reinterpret_cast<const plat::CopyData*>(m.lparam));
+            if (m.id != plat::msg::kCreate && m.id != plat::msg::kDestroy) posted.push_back(m.id);
+            return plat::LResult{0};
+        });
+    }
+    ~TestWindow() { plat::DestroyWindow(id); }
+};
+
+std::string Text(const plat::CopyData& cd) {
+    return std::string(static_cast<const char*>(cd.bytes), cd.size);
+}
+
+TEST_F(LinkTest, FindsLocalWindowsFirstThenOtherProcesses) {
+    TestWindow mine("same");
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("same", &peer_window);
+    ASSERT_NE(peer_window, 0u);
+    EXPECT_EQ(plat::WindowProcess(peer_window), static_cast<std::uint32_t>(peer->pid()));
+
+    EXPECT_EQ(plat::FindWindow("LinkTest", "same"), mine.id);
+    EXPECT_EQ(plat::FindWindow("LinkPeer", "same"), peer_window);
+    EXPECT_EQ(plat::FindWindow("LinkPeer", ""), peer_window);  // empty title: any
+    EXPECT_EQ(plat::FindWindow("LinkPeer", "other"), 0u);
+    EXPECT_EQ(plat::FindWindowOfProcess(peer->pid(), "LinkPeer", "same"), peer_window);
+    EXPECT_EQ(plat::FindWindowOfProcess(getpid(), "LinkPeer", "same"), 0u);
+
+    // And the other way round: the peer finds the test's window.
+    ASSERT_TRUE(peer->WriteLine("find LinkTest same"));
+    EXPECT_EQ(peer->ReadLine(), "found " + std::to_string(mine.id));
+}
+
+// A sends to B; B's handler sends back to A; A's handler sends to B again; the answers unwind.
+// Posted messages and timers of A wait until the outer send is over.
+TEST_F(LinkTest, NestedExchangeAndPostedMessagesWait) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("nest", &peer_window);
+    TestWindow a;
+    std::vector<std::string> seen;
+    std::optional<plat::LResult> deeper;
+    std::uint32_t sender = 0;
+    a.on_copy = [&](plat::WParam wparam, const plat::CopyData& cd) -> plat::LResult {
+        seen.push_back(std::to_string(cd.data) + ":" + Text(cd) +
+                       ":posted=" + std::to_string(a.posted.size()));
+        sender = plat::CopyDataSenderProcess();
+        EXPECT_EQ(wparam, peer_window);
+        deeper = plat::SendCopyData(static_cast<plat::WindowId>(wparam), a.id,
+                                    plat::CopyData{3, "x", 1});
+        return 22 + deeper.value_or(-1000);
+    };
+    plat::PostMessage(a.id, kPing);
+    plat::SetTimer(a.id, 1, 0);
+
+    auto result = plat::SendCopyData(peer_window, a.id, plat::CopyData{1, "hello", 5});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, 100 + 22 + 33);
+    EXPECT_EQ(seen, (std::vector<std::string>{"2:from B:posted=0"}));
+    EXPECT_EQ(deeper, 33);
+    EXPECT_EQ(sender, static_cast<std::uint32_t>(peer->pid()));
+    EXPECT_TRUE(a.posted.empty());
+    EXPECT_EQ(plat::PendingMessageCount(), 1u);
+
+    plat::Message m;
+    while (a.posted.size() < 2 && plat::PeekMessage(&m))
+        plat::DispatchMessage(m);
+    EXPECT_EQ(a.posted, (std::vector<std::uint32_t>{kPing, plat::msg::kTimer}));
+    plat::KillTimer(a.id, 1);
+}
+
+// Copy-data from another process reaches a window from the ordinary loop as well.
+TEST_F(LinkTest, CopyDataArrivesThroughTheLoop) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("loop", &peer_window);
+    TestWindow a;
+    std::string got;
+    a.on_copy = [&](plat::WParam wparam, const plat::CopyData& cd) -> plat::LResult {
+        EXPECT_EQ(wparam, peer_window);
+        got = std::to_string(cd.data) + ":" + Text(cd);
+        return 77;
+    };
+    ASSERT_TRUE(plat::StartLobbyLink());  // nothing sent yet: publish the window
+    ASSERT_TRUE(peer->WriteLine("send " + std::to_string(a.id) + " 4660 請按確定"));
+    EXPECT_EQ(peer->ReadLine(), "result 77");
+    EXPECT_EQ(got, "4660:請按確定");
+}
+
+TEST_F(LinkTest, PayloadUpToTheLimitArrivesWhole) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("big", &peer_window);
+    TestWindow a;
+    std::string bytes(plat::kLinkMaxBytes, '\0');
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7 + (i >> 9));
+        h = (h ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+    }
+    auto result =
+        plat::SendCopyData(peer_window, a.id, plat::CopyData{5, bytes.data(), plat::kLinkMaxBytes});
+    EXPECT_EQ(result, static_cast<plat::LResult>(h & 0x7FFFFFFF));
+    bytes.push_back('x');
+    EXPECT_FALSE(plat::SendCopyData(peer_window, a.id,
+                                    plat::CopyData{5, bytes.data(), plat::kLinkMaxBytes + 1}));
+    EXPECT_EQ(plat::SendCopyData(peer_window, a.id, plat::CopyData{5, nullptr, 0}),
+              static_cast<plat::LResult>(2166136261u & 0x7FFFFFFF));
+}
+
+TEST_F(LinkTest, HungPeerTimesOutAndLaterAnswersAreDropped) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("hang", &peer_window);
+    TestWindow a;
+    EXPECT_FALSE(plat::SendCopyData(peer_window, a.id, plat::CopyData{4, nullptr, 0}, 300));
+    // The peer's serving thread still answers finds while its window thread hangs.
+    EXPECT_EQ(plat::FindWindow("LinkPeer", "hang"), peer_window);
+}
+
+TEST_F(LinkTest, DeadPeerIsNotFoundAndItsEntryGoes) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("dead", &peer_window);
+    ASSERT_EQ(plat::FindWindow("LinkPeer", "dead"), peer_window);
+    pid_t pid = peer->pid();
+    peer->Kill();  // SIGKILL: no clean-up of its own
+    struct stat st;
+    ASSERT_EQ(stat(SocketOf(pid).c_str(), &st), 0) << "the killed peer left its entry";
+
+    EXPECT_EQ(plat::FindWindow("LinkPeer", "dead"), 0u);
+    EXPECT_NE(stat(SocketOf(pid).c_str(), &st), 0);
+    TestWindow a;
+    EXPECT_FALSE(plat::SendCopyData(peer_window, a.id, plat::CopyData{3, nullptr, 0}));
+}
+
+TEST_F(LinkTest, DestroyedWindowIsNotFoundAndGetsNothing) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("gone", &peer_window);
+    ASSERT_TRUE(peer->WriteLine("destroy"));
+    ASSERT_EQ(peer->ReadLine(), "destroyed");
+    EXPECT_EQ(plat::FindWindow("LinkPeer", "gone"), 0u);
+    TestWindow a;
+    EXPECT_FALSE(plat::SendCopyData(peer_window, a.id, plat::CopyData{3, nullptr, 0}));
+}
+
+TEST_F(LinkTest, PeerThatStoppedCleanlyLeavesNoEntry) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("bye", &peer_window);
+    pid_t pid = peer->pid();
+    ASSERT_TRUE(peer->WriteLine("quit"));
+    auto status = peer->Wait();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    struct stat st;
+    EXPECT_NE(stat(SocketOf(pid).c_str(), &st), 0);
+}
+
+// Credentials of another user, faked at the one place where the kernel's answer is read.
+std::optional<std::uint32_t> ForeignUid(int) {
+    return static_cast<std::uint32_t>(geteuid()) + 1;
+}
+
+TEST_F(LinkTest, PeersOfAnotherUserAreRefusedBothWays) {
+    TestWindow a("refuse");
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("refuse", &peer_window);
+    ASSERT_TRUE(plat::StartLobbyLink());
+
+    plat::link::SetPeerUidProbe(ForeignUid);
+    // As a client: the peer's server is not trusted.
+    EXPECT_EQ(plat::FindWindow("LinkPeer", "refuse"), 0u);
+    EXPECT_FALSE(plat::SendCopyData(peer_window, a.id, plat::CopyData{3, nullptr, 0}));
+    // As a server: the peer's requests are turned away.
+    ASSERT_TRUE(peer->WriteLine("find LinkTest refuse"));
+    EXPECT_EQ(peer->ReadLine(), "found 0");
+    ASSERT_TRUE(peer->WriteLine("send " + std::to_string(a.id) + " 1 x"));
+    EXPECT_EQ(peer->ReadLine(), "result none");
+
+    plat::link::SetPeerUidProbe(nullptr);
+    EXPECT_EQ(plat::FindWindow("LinkPeer", "refuse"), peer_window);
+    ASSERT_TRUE(peer->WriteLine("find LinkTest refuse"));
+    EXPECT_EQ(peer->ReadLine(), "found " + std::to_string(a.id));
+}
+
+// The same with a real process of another user: possible when the tests run as root.
+TEST_F(LinkTest, RealForeignUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+    TestWindow a("real");
+    ASSERT_TRUE(plat::StartLobbyLink());
+    std::string path = SocketOf(getpid());
+    // Let the other user reach the socket at all; the credential check must still refuse.
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0711), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0777), 0);
+
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::memcpy(sa.sun_path, path.c_str(), path.size());
+    // find "LinkTest" "real": a valid request that would be answered for our own user.
+    const unsigned char request[] = {17,  0,   0,   0,   1, 8, 0,   'L', 'i', 'n', 'k',
+                                     'T', 'e', 's', 't', 4, 0, 'r', 'e', 'a', 'l'};
+    pid_t child = fork();
+    if (child == 0) {
+        // Only system calls from here on: this is a copy of a threaded process.
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) _exit(11);
+        if (write(fd, request, sizeof request) != static_cast<ssize_t>(sizeof request)) _exit(12);
+        char reply[16];
+        ssize_t n = read(fd, reply, sizeof reply);
+        // Closed without an answer (a reset, as the request was left unread).
+        _exit(n == 0 || (n < 0 && errno == ECONNRESET) ? 0 : n < 0 ? 13 : 14);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    chmod(folder_.path().c_str(), 0700);
+}
+
+TEST_F(LinkTest, MalformedRequestsDropOnlyThatConnection) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("bad", &peer_window);
+    std::string path = SocketOf(peer->pid());
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::memcpy(sa.sun_path, path.c_str(), path.size());
+    const std::vector<std::string> cases = {
+        std::string("\xFF\xFF\xFF\xFF", 4),                      // length beyond any request
+        std::string("\x00\x00\x00\x00", 4),                      // empty body
+        std::string("\x01\x00\x00\x00\x09", 5),                  // unknown kind
+        std::string("\x05\x00\x00\x00\x01\x09\x00\x41\x42", 9),  // class longer than the body
+        std::string("\x0B\x00\x00\x00\x03\x01\x00\x00\x00\x4A\x00\x00\x00\x00\x00", 15),  // cut
+    };
+    for (const auto& bytes : cases) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        shutdown(fd, SHUT_WR);
+        char reply[64];
+        EXPECT_EQ(read(fd, reply, sizeof reply), 0) << "case of " << bytes.size() << " bytes";
+        close(fd);
+    }
+    EXPECT_EQ(plat::FindWindow("LinkPeer", "bad"), peer_window);
+}
+
+TEST_F(LinkTest, RuntimeFolderIsMadePrivateAndForeignFoldersAreRefused) {
+    std::string dir = folder_.path() + "/rt";
+    ASSERT_TRUE(plat::link::PrepareRuntimeFolder(dir));
+    struct stat st;
+    ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    chmod(dir.c_str(), 0755);
+    ASSERT_TRUE(plat::link::PrepareRuntimeFolder(dir));
+    ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    std::string link = folder_.path() + "/planted";
+    ASSERT_EQ(symlink(dir.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(plat::link::PrepareRuntimeFolder(link));
+
+    if (geteuid() == 0) {
+        std::string foreign = folder_.path() + "/foreign";
+        ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(plat::link::PrepareRuntimeFolder(foreign));
+    }
+}
+
+TEST_F(LinkTest, RuntimeFolderFollowsTheEnvironment) {
+    EXPECT_EQ(plat::link::RuntimeFolder(), folder_.path());
+    unsetenv("QNV_LINK_DIR");
+    setenv("XDG_RUNTIME_DIR", "/run/user/1234", 1);
+    EXPECT_EQ(plat::link::RuntimeFolder(), "/run/user/1234/qnv");
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(plat::link::RuntimeFolder(), "/tmp/qnv-" + std::to_string(geteuid()));
+    setenv("QNV_LINK_DIR", folder_.path().c_str(), 1);
+}
+
+TEST_F(LinkTest, SendsInsideTheProcessAreDirectCalls) {
+    TestWindow a;
+    a.on_copy = [](plat::WParam wparam, const plat::CopyData& cd) -> plat::LResult {
+        EXPECT_EQ(plat::CopyDataSenderProcess(), static_cast<std::uint32_t>(getpid()));
+        return static_cast<plat::LResult>(wparam + cd.data + cd.size);
+    };
+    EXPECT_EQ(plat::SendCopyData(a.id, 16, plat::CopyData{0, "abcd", 4}), 20);
+    EXPECT_EQ(plat::CopyDataSenderProcess(), 0u);
+    EXPECT_FALSE(plat::SendCopyData(0, 0, plat::CopyData{}));
+    EXPECT_FALSE(plat::SendCopyData(a.id + 1, 0, plat::CopyData{}));
+}
+
+// ---- single instance ---------------------------------------------------------------------
+
+TEST_F(LinkTest, SecondStartBringsTheFirstForward) {
+    ChildProcess first({LINK_PEER, "instance", "RivovEzod"});
+    auto line = first.ReadLine();
+    ASSERT_TRUE(line && line->rfind("first ", 0) == 0) << line.value_or("(nothing)");
+
+    plat::SingleInstance second("RivovEzod");
+    EXPECT_FALSE(second.IsFirst());
+    EXPECT_FALSE(second.RecordMainWindow(1234));
+    EXPECT_TRUE(second.BringFirstForward());
+    EXPECT_EQ(first.ReadLine(), "activated 1");
+    auto status = first.Wait();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+
+    // The first copy has ended: the lock is free again.
+    plat::SingleInstance third("RivovEzod");
+    EXPECT_TRUE(third.IsFirst());
+}
+
+TEST_F(LinkTest, SecondProcessIsToldItIsSecond) {
+    plat::SingleInstance first("QNVClient");
+    ASSERT_TRUE(first.IsFirst());
+    TestWindow w;
+    ASSERT_TRUE(first.RecordMainWindow(w.id));
+    ChildProcess second({LINK_PEER, "instance", "QNVClient"});
+    EXPECT_EQ(second.ReadLine(), "second 1");
+    // The hand-over was posted before the second copy was told it arrived.
+    plat::Message m;
+    while (w.posted.empty() && plat::PeekMessage(&m))
+        plat::DispatchMessage(m);
+    EXPECT_EQ(w.posted, (std::vector<std::uint32_t>{plat::msg::kActivate}));
+    // Other names are independent locks.
+    plat::SingleInstance other("RivovEzod");
+    EXPECT_TRUE(other.IsFirst());
+}
+
+TEST_F(LinkTest, SecondStartBeforeTheFirstRecordedItsWindow) {
+    plat::SingleInstance first("a/../b");  // odd names stay inside the folder
+    ASSERT_TRUE(first.IsFirst());
+    plat::SingleInstance second("a/../b");
+    EXPECT_FALSE(second.IsFirst());
+    EXPECT_FALSE(second.BringFirstForward());
+}
+
+}  // namespace
