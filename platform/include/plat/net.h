@@ -91,12 +91,17 @@ private:
 // Readiness of one socket delivered on the thread that made the watch, from its message loop,
 // the way an asynchronous socket window gets it:
 //  - kConnect once when a connect finishes (error 0) or fails or exceeds connect_timeout_ms
-//    (error set);
+//    (error set; the watch then stops). A watch asking for kConnect on a socket whose connect
+//    is already over reports it all the same; one on a socket that never started a connect
+//    reports a failure;
 //  - kAccept while connections wait; kRead while bytes wait (each pass of the loop);
 //  - kWrite once when the socket becomes writable after connecting, and again after a Send
 //    that would block once it can take bytes again (call ArmWrite);
-//  - kClose once when the peer closed or reset the link (error set for a reset); the watch
+//  - kClose once when the peer closed or reset the link (error set for a reset), after the
+//    bytes that came before it were read (with kRead) or at once (without kRead); the watch
 //    then stops.
+// Stop the watch before closing its socket; a watch whose socket was closed under it stops
+// without an event.
 using SocketCallback = std::function<void(unsigned event, int error)>;
 
 class SocketWatch {

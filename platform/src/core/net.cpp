@@ -35,6 +35,29 @@ bool WouldBlock(int e) {
     return e == EAGAIN || e == EWOULDBLOCK;
 }
 
+// The outcome of a connect once the socket reported writable or an error: 0 when connected,
+// else the error. A socket that is writable without a peer (no connect ever started, or a
+// failure whose error was already taken) did not connect.
+int ConnectOutcome(int fd) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return errno;
+    if (err != 0) return err;
+    sockaddr_in peer{};
+    socklen_t plen = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &plen) != 0)
+        return errno == ENOTCONN ? ENOTCONN : errno;
+    return 0;
+}
+
+// The error a closed link reports: the pending socket error (a reset), else 0.
+int PendingError(int fd) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return errno;
+    return err;
+}
+
 }  // namespace
 
 std::optional<Ipv4> ParseIpv4(std::string_view text) {
@@ -104,15 +127,8 @@ int TcpSocket::ConnectState() {
     if (fd_ < 0) return -1;
     pollfd p{fd_, POLLOUT, 0};
     if (poll(&p, 1, 0) <= 0) return 0;
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-    if (err != 0) {
-        error_ = err;
-        return -1;
-    }
-    error_ = 0;
-    return 1;
+    error_ = ConnectOutcome(fd_);
+    return error_ == 0 ? 1 : -1;
 }
 
 bool TcpSocket::WaitConnected(std::uint32_t timeout_ms) {
@@ -250,7 +266,12 @@ struct SocketWatch::State {
     short PollEvents() const {
         short e = 0;
         if (connecting || write_armed) e |= POLLOUT;
-        if (!connecting && (events & (sock::kRead | sock::kAccept | sock::kClose))) e |= POLLIN;
+        if (!connecting) {
+            if (events & (sock::kRead | sock::kAccept))
+                e |= POLLIN;
+            else if (events & sock::kClose)
+                e |= POLLRDHUP;  // a close alone: unread bytes must not wake the loop
+        }
         return e;
     }
 
@@ -268,15 +289,20 @@ struct SocketWatch::State {
         }
     }
 
+    // Ends the watch, then tells the owner (when it asked for this event).
+    void Finish(unsigned event, int error) {
+        unsigned wanted = events;
+        SocketCallback cb = callback;
+        Stop();
+        if ((wanted & event) && cb) cb(event, error);
+    }
+
     void FinishConnect(int error) {
         connecting = false;
         if (pump_id) RemovePumpHook(pump_id);
         pump_id = 0;
         if (error != 0) {
-            unsigned wanted = events;
-            SocketCallback cb = callback;
-            Stop();
-            if ((wanted & sock::kConnect) && cb) cb(sock::kConnect, error);
+            Finish(sock::kConnect, error);
             return;
         }
         ModifyPollSource(poll_id, PollEvents());
@@ -286,31 +312,31 @@ struct SocketWatch::State {
 
     void OnReady(short revents) {
         if (!active) return;
-        if (connecting) {
-            if (!(revents & (POLLOUT | POLLERR | POLLHUP))) return;
-            int err = 0;
-            socklen_t len = sizeof err;
-            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-            FinishConnect(err);
+        if (revents & POLLNVAL) {
+            // The socket was closed under the watch: nothing more can come.
+            Stop();
             return;
         }
-        if (revents & (POLLIN | POLLERR | POLLHUP)) {
-            if (events & sock::kAccept) {
-                Deliver(sock::kAccept, 0);
-            } else {
+        if (connecting) {
+            if (revents & (POLLOUT | POLLERR | POLLHUP)) FinishConnect(ConnectOutcome(fd));
+            return;
+        }
+        if (events & sock::kAccept) {
+            if (revents & (POLLIN | POLLERR | POLLHUP)) Deliver(sock::kAccept, 0);
+        } else if (events & sock::kRead) {
+            if (revents & (POLLIN | POLLRDHUP | POLLERR | POLLHUP)) {
                 char probe;
                 ssize_t n = recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
                 if (n > 0) {
                     Deliver(sock::kRead, 0);
                 } else if (n == 0 || !WouldBlock(errno)) {
-                    int err = n == 0 ? 0 : errno;
-                    unsigned wanted = events;
-                    SocketCallback cb = callback;
-                    Stop();
-                    if ((wanted & sock::kClose) && cb) cb(sock::kClose, err);
+                    Finish(sock::kClose, n == 0 ? 0 : errno);
                     return;
                 }
             }
+        } else if (revents & (POLLRDHUP | POLLERR | POLLHUP)) {
+            Finish(sock::kClose, PendingError(fd));
+            return;
         }
         if (active && write_armed && (revents & POLLOUT)) {
             write_armed = false;
@@ -329,11 +355,9 @@ SocketWatch::SocketWatch(TcpSocket& socket, unsigned events, SocketCallback call
     s.callback = std::move(callback);
     s.active = s.fd >= 0;
     if (!s.active) return;
-    // A connect under way: the socket is not yet writable and has no peer name.
-    sockaddr_in peer{};
-    socklen_t len = sizeof peer;
-    if ((events & sock::kConnect) &&
-        getpeername(s.fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 && errno == ENOTCONN) {
+    // Asked for the connect: it is under way, or already over (reported from the loop all the
+    // same), or never started (reported as failed).
+    if (events & sock::kConnect) {
         int accepting = 0;
         socklen_t alen = sizeof accepting;
         getsockopt(s.fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &alen);
