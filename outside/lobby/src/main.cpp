@@ -1,0 +1,126 @@
+// The stand-in lobby program.
+//   lobby [--ini FILE] [--log FILE] [--start none|join|create|match|shop] [--room NAME]
+//         [--game PROGRAM] [--shop PROGRAM]
+// Without --ini it reads lobby.ini beside itself. It prints "ready <window>" once its window
+// can be found, reads control lines on its standard input (see Lobby::Control), and ends on
+// "quit", SIGTERM or SIGINT (or when the program it started ends, with ExitWithProgram=1).
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "config.h"
+#include "lobby.h"
+#include "plat/files.h"
+#include "plat/loop.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: lobby [--ini FILE] [--log FILE] [--start none|join|create|match|shop]\n"
+                 "             [--room NAME] [--game PROGRAM] [--shop PROGRAM]\n");
+    return 2;
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string ini = plat::ProgramFolder() + "/lobby.ini";
+    std::string log, start, room, game, shop;
+    for (int i = 1; i < argc; ++i) {
+        std::string opt = argv[i];
+        if (i + 1 >= argc) return Usage();
+        std::string value = argv[++i];
+        if (opt == "--ini")
+            ini = Absolute(value);
+        else if (opt == "--log")
+            log = Absolute(value);
+        else if (opt == "--start")
+            start = value;
+        else if (opt == "--room")
+            room = value;
+        else if (opt == "--game")
+            game = Absolute(value);
+        else if (opt == "--shop")
+            shop = Absolute(value);
+        else
+            return Usage();
+    }
+
+    lobby::Config config = lobby::LoadConfig(ini);
+    if (!log.empty()) config.log_path = log;
+    if (!room.empty()) config.room = room;
+    if (!game.empty()) config.game_path = game;
+    if (!shop.empty()) config.shop_path = shop;
+    if (!start.empty()) {
+        if (start == "none")
+            config.start = lobby::StartMode::kNone;
+        else if (start == "join")
+            config.start = lobby::StartMode::kJoin;
+        else if (start == "create")
+            config.start = lobby::StartMode::kCreate;
+        else if (start == "match")
+            config.start = lobby::StartMode::kMatch;
+        else if (start == "shop")
+            config.start = lobby::StartMode::kShop;
+        else
+            return Usage();
+    }
+
+    // SIGTERM and SIGINT end the loop normally, so that the lobby's entry is removed.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    int sig_fd = signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
+
+    lobby::Lobby lobby(config);
+    if (!lobby.Open()) {
+        std::fprintf(stderr, "lobby: cannot open the lobby window\n");
+        return 1;
+    }
+    if (sig_fd >= 0)
+        plat::AddPollSource(sig_fd, POLLIN, [&lobby](short) {
+            lobby.Log("stop signal");
+            plat::PostQuitMessage(0);
+        });
+
+    std::string pending;
+    int stdin_source = 0;
+    stdin_source = plat::AddPollSource(0, POLLIN, [&](short) {
+        char buf[1024];
+        ssize_t n = read(0, buf, sizeof buf);
+        if (n <= 0) {
+            plat::RemovePollSource(stdin_source);  // no control input: keep running
+            return;
+        }
+        pending.append(buf, static_cast<std::size_t>(n));
+        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+            std::string line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            lobby.Control(line);
+        }
+        if (pending.size() > 65536) pending.clear();
+    });
+
+    std::printf("ready %u\n", lobby.window());
+    std::fflush(stdout);
+    if (!lobby.StartConfiguredProgram()) return 1;
+    int code = plat::RunMessageLoop();
+    lobby.Log("closing");
+    if (sig_fd >= 0) close(sig_fd);
+    return code;
+}

@@ -1,0 +1,397 @@
+// The stand-in lobby as a process, talked to by client processes the way the table client, the
+// zone API library and the shop talk to it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../common/child_process.h"
+#include "plat/files.h"
+#include "plat/lobbylink.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::MonotonicMs;
+using testing_support::TempFolder;
+
+std::string Hex(std::string_view bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::string Unhex(std::string_view hex) {
+    std::string out;
+    if (hex == "-") return out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoul(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+std::string WithNul(std::string_view text) {
+    std::string s(text);
+    s += '\0';
+    return s;
+}
+
+struct Arrival {
+    std::string phase;  // during | later
+    std::uint64_t wparam = 0;
+    std::uint64_t data = 0;
+    std::string bytes;
+};
+
+// "got PHASE wparam=W data=D hex=H"
+std::optional<Arrival> ParseArrival(const std::string& line) {
+    char phase[16] = {};
+    unsigned long long w = 0, d = 0;
+    char hex[1 << 13] = {};
+    if (std::sscanf(line.c_str(), "got %15s wparam=%llu data=%llu hex=%8191s", phase, &w, &d,
+                    hex) != 4)
+        return std::nullopt;
+    return Arrival{phase, w, d, Unhex(hex)};
+}
+
+struct Exchange {
+    std::vector<Arrival> arrivals;
+    std::vector<std::string> other;  // lines that are neither arrivals nor the end
+    std::string end;                 // "result R" or "waited"
+};
+
+std::string Field(const std::string& rec, std::size_t offset, std::size_t size) {
+    std::string f = rec.substr(offset, size);
+    return f.substr(0, f.find('\0'));
+}
+
+std::uint32_t Le(const std::string& rec, std::size_t offset, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(rec[offset + i])) << (8 * i);
+    return v;
+}
+
+class LobbyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zone_ = root_.path() + "/zone";
+        ASSERT_EQ(mkdir(zone_.c_str(), 0755), 0);
+        setenv("QNV_LINK_DIR", (root_.path() + "/link").c_str(), 1);
+        plat::StopLobbyLink();
+    }
+    void TearDown() override { plat::StopLobbyLink(); }
+
+    // Writes lobby.ini (the literals are CP950 already) and starts the lobby.
+    void StartLobby(const std::string& ini) {
+        ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/lobby.ini", ini));
+        lobby_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{LOBBY_PROGRAM, "--ini", zone_ + "/lobby.ini"});
+        auto line = lobby_->ReadLine();
+        ASSERT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
+        lobby_window_ = std::stoul(line->substr(6));
+    }
+
+    std::unique_ptr<ChildProcess> StartClient(const std::string& cls, const std::string& title) {
+        auto client =
+            std::make_unique<ChildProcess>(std::vector<std::string>{LOBBY_CLIENT, cls, title});
+        auto line = client->ReadLine();
+        EXPECT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
+        if (line) client_window_ = std::stoul(line->substr(6));
+        return client;
+    }
+
+    // Sends one command to the client and collects its lines up to "result ..." / "waited".
+    Exchange Run(ChildProcess& client, const std::string& command) {
+        Exchange ex;
+        EXPECT_TRUE(client.WriteLine(command));
+        for (;;) {
+            auto line = client.ReadLine();
+            if (!line) {
+                ADD_FAILURE() << "no end for " << command;
+                return ex;
+            }
+            if (auto a = ParseArrival(*line))
+                ex.arrivals.push_back(*a);
+            else if (line->rfind("result ", 0) == 0 || *line == "waited") {
+                ex.end = *line;
+                return ex;
+            } else
+                ex.other.push_back(*line);
+        }
+    }
+
+    Exchange Send(ChildProcess& client, const std::string& wparam, std::uint64_t data,
+                  std::string_view bytes) {
+        return Run(client, "send " + wparam + " " + std::to_string(data) + " " + Hex(bytes));
+    }
+
+    std::string LogText() { return plat::ReadWholeFile(zone_ + "/lobby.log").value_or(""); }
+
+    TempFolder root_;
+    std::string zone_;
+    std::unique_ptr<ChildProcess> lobby_;
+    std::uint64_t lobby_window_ = 0;
+    std::uint64_t client_window_ = 0;
+};
+
+// 60 tokens separated by tabs and blanks; token 18 is the room's name.
+const char kParameter[] =
+    "1\t2 3 4 5 21 7 8 1 10 11 200 20000 14 15 30 17 18 貴賓室 20 21 22 1 0 1 0 0 28 29 30 31 32 "
+    "33 34 35 36 37 38 39 40 41 1 99 43 13 20 15 0 9 4 5 1 0 2 54 55 56 57 58 59";
+
+TEST_F(LobbyTest, TableClientGetsEveryAnswerFromLobbyIniDuringItsRequest) {
+    StartLobby(std::string("[Room]\nPosition=4\nParameter=") + kParameter +
+               "\nEncodedIdNick=ENC77 許功蓋\nBuddyList=2001 2002\nRogueList=1001 1002\n"
+               "Emotion0=大笑\nEmotion13=再見 朋友\n");
+    auto table = StartClient("TableFrame", "vxk40217");
+
+    struct Case {
+        std::uint64_t request;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {0x1B, "4"},         {0x19, kParameter},  {0x0C, "ENC77 許功蓋"},
+        {0x16, "2001 2002"}, {0x17, "1001 1002"},
+    };
+    for (const auto& c : cases) {
+        Exchange ex = Send(*table, "self", c.request, "");
+        ASSERT_EQ(ex.arrivals.size(), 1u) << c.request;
+        EXPECT_EQ(ex.arrivals[0].phase, "during");
+        EXPECT_EQ(ex.arrivals[0].wparam, lobby_window_);
+        EXPECT_EQ(ex.arrivals[0].data, c.request);
+        EXPECT_EQ(ex.arrivals[0].bytes, WithNul(c.answer)) << c.request;
+    }
+    // Emotion request n is answered with number n + 1.
+    for (int n = 0; n < 14; ++n) {
+        Exchange ex = Send(*table, "self", 0x1E, WithNul(std::to_string(n)));
+        ASSERT_EQ(ex.arrivals.size(), 1u) << n;
+        std::string text = n == 0 ? "大笑" : n == 13 ? "再見 朋友" : "表情" + std::to_string(n + 1);
+        EXPECT_EQ(ex.arrivals[0].bytes, WithNul(std::to_string(n + 1) + " " + text));
+    }
+    for (const char* bad : {"14", "99", "", "-1", "1x", "007"}) {
+        Exchange ex = Send(*table, "self", 0x1E, WithNul(bad));
+        EXPECT_TRUE(ex.arrivals.empty()) << bad;
+    }
+    // The game state is only noted.
+    EXPECT_TRUE(Send(*table, "self", 0x21, WithNul("2")).arrivals.empty());
+    EXPECT_TRUE(Send(*table, "self", 0x21, WithNul("1")).arrivals.empty());
+    EXPECT_NE(LogText().find("game state 2"), std::string::npos);
+    EXPECT_NE(LogText().find("game state 1"), std::string::npos);
+}
+
+TEST_F(LobbyTest, DefaultsGiveSixtyParameterTokensAndTheZoneCommandLine) {
+    StartLobby("[Lobby]\nRoom=R9\n[Room]\nZoneCommandLine=QNVNEW -zone 3\n");
+    auto table = StartClient("TableFrame", "vxk40217");
+    Exchange ex = Send(*table, "self", 0x19, "");
+    ASSERT_EQ(ex.arrivals.size(), 2u);
+    std::string text = Field(ex.arrivals[0].bytes, 0, ex.arrivals[0].bytes.size());
+    std::vector<std::string> tokens;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find(' ', pos);
+        if (end == std::string::npos) end = text.size();
+        tokens.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    ASSERT_EQ(tokens.size(), 60u) << text;
+    EXPECT_EQ(tokens[18], "R9");
+    EXPECT_EQ(tokens[44] + " " + tokens[45] + " " + tokens[46], "12 21 17");
+    EXPECT_EQ(ex.arrivals[1].data, 0x66u);
+    EXPECT_EQ(ex.arrivals[1].bytes, WithNul("QNVNEW -zone 3"));
+}
+
+std::string GameClassIdRecord(const std::string& cls, const std::string& title,
+                              const std::string& game) {
+    std::string rec(60, '\0');
+    rec.replace(0, cls.size(), cls);
+    rec.replace(20, title.size(), title);
+    rec.replace(40, game.size(), game);
+    return rec;
+}
+
+TEST_F(LobbyTest, LibraryGetsItsIdentityCommandLineAndServerTable) {
+    StartLobby(
+        "[User]\nFreeId=24680\nNickName=許功蓋\nTableId=42\nServerAddress=127.0.0.1\n"
+        "ServerPort=17001\nMode=ServerSession\nIdentityCommand=17\n"
+        "[Session]\nServerCode=AB12\nCreate=created\nCreatedCommand=15\n"
+        "NewServerAddress=127.0.0.2\nNewServerPort=17002\n");
+    auto library = StartClient("QNVFormClass", "QNVForm");
+
+    // The announcement is answered with the identity before it returns.
+    Exchange ex = Send(*library, "16", 0, GameClassIdRecord("QNVFormClass", "QNVForm", "vxk40217"));
+    EXPECT_EQ(ex.end, "result 0");
+    ASSERT_EQ(ex.arrivals.size(), 1u);
+    const Arrival& id = ex.arrivals[0];
+    EXPECT_EQ(id.phase, "during");
+    EXPECT_EQ(id.wparam, 17u);
+    ASSERT_EQ(id.bytes.size(), 152u);
+    EXPECT_EQ(id.bytes.substr(0, 40), std::string(40, '\0'));
+    EXPECT_EQ(Field(id.bytes, 40, 20), "24680");
+    EXPECT_EQ(Field(id.bytes, 60, 40), "許功蓋");
+    EXPECT_EQ(Le(id.bytes, 100, 4), 42u);
+    EXPECT_EQ(Field(id.bytes, 104, 20), "127.0.0.1");
+    EXPECT_EQ(Le(id.bytes, 124, 2), 17001u);
+    EXPECT_EQ(Field(id.bytes, 128, 20), "ServerSession");
+
+    // The game command line, inside the request.
+    ex = Send(*library, "self", 35, WithNul("GAMEINFO 0 SERVCODE"));
+    ASSERT_EQ(ex.arrivals.size(), 1u);
+    EXPECT_EQ(ex.arrivals[0].phase, "during");
+    EXPECT_EQ(ex.arrivals[0].wparam, 0u);
+    EXPECT_EQ(ex.arrivals[0].data, 35u);
+    EXPECT_EQ(ex.arrivals[0].bytes, WithNul("vxk40217 SERVCODE AB12"));
+
+    // A server table: created after the request returned, then the command line is asked for
+    // inside "session created", then the table id.
+    ex = Send(*library, "9", 9, "121 vxk40217 New");
+    EXPECT_EQ(ex.end, "result 0");
+    EXPECT_TRUE(ex.arrivals.empty());
+    std::vector<Arrival> later;
+    for (int i = 0; i < 3 && later.size() < 3; ++i) {
+        Exchange w = Run(*library, "wait 20000");
+        later.insert(later.end(), w.arrivals.begin(), w.arrivals.end());
+    }
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_EQ(later[0].wparam, 15u);
+    EXPECT_EQ(Field(later[0].bytes, 104, 20), "127.0.0.2");
+    EXPECT_EQ(Le(later[0].bytes, 124, 2), 17002u);
+    EXPECT_EQ(later[1].phase, "during");  // inside the library's GAMEINFO request
+    EXPECT_EQ(later[1].data, 35u);
+    EXPECT_EQ(later[2].wparam, 7u);
+    EXPECT_EQ(Le(later[2].bytes, 100, 4), 42u);
+
+    // Activation answers 1; game data for the lobby is logged.
+    EXPECT_EQ(Send(*library, "10", 0, "").end, "result 1");
+    EXPECT_EQ(Send(*library, "14", 1234, "xyz").end, "result 0");
+    std::string log = LogText();
+    EXPECT_NE(log.find("request \"121 vxk40217 New\""), std::string::npos);
+    EXPECT_NE(log.find("activate"), std::string::npos);
+    EXPECT_NE(log.find("game data data=1234 hex=78797A"), std::string::npos);
+}
+
+TEST_F(LobbyTest, ServerTableRefusedAndBadAnnouncementsIgnored) {
+    StartLobby("[User]\nMode=ServerSession\nIdentityCommand=3\n[Session]\nCreate=failed\n");
+    auto library = StartClient("QNVFormClass", "QNVForm");
+    // Too short: ignored, nothing sent back.
+    EXPECT_TRUE(Send(*library, "16", 0, std::string(30, 'x')).arrivals.empty());
+    // A window that is not there: nothing sent back either.
+    EXPECT_TRUE(Send(*library, "16", 0, GameClassIdRecord("NoSuchClass", "QNVForm", "vxk40217"))
+                    .arrivals.empty());
+    Exchange ex = Send(*library, "16", 0, GameClassIdRecord("QNVFormClass", "QNVForm", "vxk40217"));
+    ASSERT_EQ(ex.arrivals.size(), 1u);
+    EXPECT_EQ(ex.arrivals[0].wparam, 3u);
+
+    EXPECT_TRUE(Send(*library, "9", 9, "121 vxk40217 New").arrivals.empty());
+    Exchange w = Run(*library, "wait 20000");
+    ASSERT_EQ(w.arrivals.size(), 1u);
+    EXPECT_EQ(w.arrivals[0].wparam, 11u);
+    EXPECT_NE(LogText().find("ignored: announcement of 30 bytes"), std::string::npos);
+}
+
+TEST_F(LobbyTest, ControlInputSendsTheOptionalCommands) {
+    StartLobby("[User]\nTableId=5\n");
+    auto library = StartClient("QNVFormClass", "QNVForm");
+    ASSERT_EQ(Send(*library, "16", 0, GameClassIdRecord("QNVFormClass", "QNVForm", "vxk40217"))
+                  .arrivals.size(),
+              1u);
+    struct Case {
+        std::string control;
+        std::uint64_t wparam;
+        std::size_t size;
+    };
+    for (const Case& c : std::vector<Case>{{"send 8 99", 8, 152},
+                                           {"send 6", 6, 1104},
+                                           {"send 13 hello", 13, 6},
+                                           {"send 11", 11, 0}}) {
+        ASSERT_TRUE(lobby_->WriteLine(c.control));
+        Exchange w = Run(*library, "wait 20000");
+        ASSERT_EQ(w.arrivals.size(), 1u) << c.control;
+        EXPECT_EQ(w.arrivals[0].wparam, c.wparam);
+        EXPECT_EQ(w.arrivals[0].bytes.size(), c.size);
+        if (c.wparam == 8) {
+            EXPECT_EQ(Le(w.arrivals[0].bytes, 100, 4), 99u);
+        }
+    }
+}
+
+TEST_F(LobbyTest, ShopGetsItsServerAndLoginDuringOrAfterItsRequest) {
+    for (const char* reply : {"during", "later"}) {
+        SCOPED_TRACE(reply);
+        StartLobby(std::string("[Shop]\nServerAddress=127.0.0.1\nServerPort=15962\nRoomName=R7\n"
+                               "Id=member01\nNumber=10001\nNickName=玩家一\nPassWord=pw1234\n"
+                               "Reply=") +
+                   reply + "\nReplyDelayMs=50\n");
+        auto shop = StartClient("ShopFrame", "QNVClient");
+        Exchange ex = Send(*shop, "self", 1214, WithNul("BJ_SHOPSERVER"));
+        if (std::string(reply) == "later") {
+            EXPECT_TRUE(ex.arrivals.empty());
+            ex = Run(*shop, "wait 20000");
+        }
+        ASSERT_EQ(ex.arrivals.size(), 1u);
+        EXPECT_EQ(ex.arrivals[0].phase, reply);
+        EXPECT_EQ(ex.arrivals[0].data, 1215u);
+        EXPECT_EQ(ex.arrivals[0].bytes, WithNul("127.0.0.1 15962 R7 member01 10001 玩家一 pw1234"));
+        // Another request text is not the shop's.
+        EXPECT_TRUE(Send(*shop, "self", 1214, WithNul("BJ_OTHER")).arrivals.empty());
+        EXPECT_EQ(LogText().find("pw1234"), std::string::npos) << "the password was logged";
+        shop.reset();
+        lobby_.reset();
+        plat::RemoveFile(zone_ + "/lobby.log");
+    }
+}
+
+// The lobby writes qnvrun.dat and starts the program in its own folder.
+TEST_F(LobbyTest, StartsTheProgramsInTheirFolders) {
+    struct Case {
+        std::string ini;
+        std::string folder;
+        std::string args;
+        std::string qnvrun;
+    };
+    const std::vector<Case> cases = {
+        {"Start=join\nRoom=R1\n", "vxk40217", "-join -room R1", "-join -room R1"},
+        {"Start=create\nRoom=R2\n", "vxk40217", "-create -room R2", "-create -room R2"},
+        {"Start=match\nRoom=R3\nPassCommandLine=0\n", "vxk40217", "", "-match -room R3"},
+        {"Start=shop\n", "QNVClient", "", "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        for (const char* dir : {"/vxk40217", "/QNVClient"}) {
+            mkdir((zone_ + dir).c_str(), 0755);
+            plat::RemoveFile(zone_ + dir + "/started.txt");
+        }
+        plat::RemoveFile(zone_ + "/qnvrun.dat");
+        symlink(LOBBY_CLIENT, (zone_ + "/vxk40217/vxk40217").c_str());
+        symlink(LOBBY_CLIENT, (zone_ + "/QNVClient/QNVClient").c_str());
+        StartLobby("[Lobby]\nGame=vxk40217/vxk40217\nShop=QNVClient\\QNVClient\n" + c.ini);
+        std::string started = zone_ + "/" + c.folder + "/started.txt";
+        std::optional<std::string> text;
+        for (long long end = MonotonicMs() + 30000; !text && MonotonicMs() < end; usleep(20000))
+            text = plat::ReadWholeFile(started);
+        ASSERT_TRUE(text) << "the program was not started";
+        EXPECT_EQ(*text, "args=" + c.args + "\ncwd=" + zone_ + "/" + c.folder +
+                             "\nqnvrun=" + c.qnvrun + "\n");
+        lobby_.reset();
+    }
+}
+
+TEST_F(LobbyTest, StopSignalEndsTheLobbyCleanly) {
+    StartLobby("");
+    ASSERT_EQ(kill(lobby_->pid(), SIGTERM), 0);
+    auto status = lobby_->Wait();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_NE(LogText().find("stop signal"), std::string::npos);
+    EXPECT_EQ(plat::FindWindow("VEVUZara", "QNVZone"), 0u);
+}
+
+}  // namespace
