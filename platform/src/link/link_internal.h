@@ -3,10 +3,32 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "plat/window.h"
 
 namespace plat::link {
+
+// What the serving side reads from a connection: frames (u32 LE body length, then the body) and
+// in each body one request.
+enum class FrameCut { kNeedMore, kFrame, kBad };
+// The first whole frame of in: its body and the bytes it takes. kBad for a length of 0 or
+// beyond the largest request.
+FrameCut CutFrame(std::string_view in, std::string_view* body, std::size_t* used);
+
+struct Request {
+    std::uint8_t kind = 0;          // 1 find, 3 send, 4 post
+    std::string_view window_class;  // find
+    std::string_view title;         // find
+    WindowId target = 0;            // send, post
+    std::uint32_t message = 0;      // send, post
+    std::uint64_t wparam = 0;       // send, post
+    std::uint64_t data = 0;         // send
+    std::string_view bytes;         // send: inside the body
+};
+// nullopt for an unknown kind, a field past the body, bytes left over, or a send larger than
+// kLinkMaxBytes.
+std::optional<Request> ParseRequest(std::string_view body);
 
 // The runtime folder: $QNV_LINK_DIR, else $XDG_RUNTIME_DIR/qnv, else /tmp/qnv-<uid>.
 std::string RuntimeFolder();

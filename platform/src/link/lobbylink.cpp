@@ -350,49 +350,48 @@ bool Server::ReadFrom(const std::shared_ptr<Conn>& conn) {
     if (n == 0) return false;
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     conn->in.append(buf, static_cast<std::size_t>(n));
-    while (conn->in.size() >= 4) {
-        std::uint32_t len = FrameLength(conn->in);
-        if (len == 0 || len > kMaxBody) {
-            Trace("[link] bad frame length %u; connection dropped", len);
-            return false;
+    for (;;) {
+        std::string_view body;
+        std::size_t used = 0;
+        switch (CutFrame(conn->in, &body, &used)) {
+            case FrameCut::kNeedMore:
+                return true;
+            case FrameCut::kBad:
+                Trace("[link] bad frame length; connection dropped");
+                return false;
+            case FrameCut::kFrame:
+                break;
         }
-        if (conn->in.size() - 4 < len) break;
-        std::string body = conn->in.substr(4, len);
-        conn->in.erase(0, 4 + static_cast<std::size_t>(len));
-        if (!Handle(conn, body)) {
+        std::string request(body);
+        conn->in.erase(0, used);
+        if (!Handle(conn, request)) {
             Trace("[link] malformed request; connection dropped");
             return false;
         }
     }
-    return true;
 }
 
 bool Server::Handle(const std::shared_ptr<Conn>& conn, std::string_view body) {
-    Reader r(body);
-    switch (r.U8()) {
+    auto req = ParseRequest(body);
+    if (!req) return false;
+    switch (req->kind) {
         case kFind: {
-            std::string_view cls = r.Bytes(r.U16());
-            std::string_view title = r.Bytes(r.U16());
-            if (!r.ok || r.left != 0) return false;
             Writer w;
             w.U8(kFound);
-            w.U32(FindLocalWindow(cls, title));
+            w.U32(FindLocalWindow(req->window_class, req->title));
             conn->Reply(w.Finish());
             return true;
         }
         case kSend: {
-            WindowId target = r.U32();
-            std::uint32_t message = r.U32();
-            WParam wparam = static_cast<WParam>(r.U64());
-            std::uintptr_t data = static_cast<std::uintptr_t>(r.U64());
-            std::uint32_t size = r.U32();
-            if (!r.ok || size > kLinkMaxBytes || r.left != size) return false;
-            if (message != msg::kCopyData) {
+            if (req->message != msg::kCopyData) {
                 conn->Reply(ResultFrame(kNoWindow, 0));
                 return true;
             }
-            auto bytes = std::make_shared<std::string>(r.Bytes(size));
+            auto bytes = std::make_shared<std::string>(req->bytes);
             std::uint32_t sender = conn->pid;
+            WindowId target = req->target;
+            WParam wparam = static_cast<WParam>(req->wparam);
+            std::uintptr_t data = static_cast<std::uintptr_t>(req->data);
             bool queued = QueueSentWork(target, [conn, bytes, target, wparam, data, sender] {
                 if (!IsWindow(target)) {
                     conn->Reply(ResultFrame(kNoWindow, 0));
@@ -411,12 +410,9 @@ bool Server::Handle(const std::shared_ptr<Conn>& conn, std::string_view body) {
             return true;
         }
         case kPost: {
-            WindowId target = r.U32();
-            std::uint32_t message = r.U32();
-            WParam wparam = static_cast<WParam>(r.U64());
-            if (!r.ok || r.left != 0) return false;
             // Only messages that carry no pointer may come from outside.
-            bool done = message == msg::kActivate && PostMessage(target, message, wparam, 0);
+            bool done = req->message == msg::kActivate &&
+                        PostMessage(req->target, req->message, static_cast<WParam>(req->wparam), 0);
             conn->Reply(ResultFrame(done ? kDone : kNoWindow, 0));
             return true;
         }
@@ -589,6 +585,47 @@ bool NameFits(std::string_view cls, std::string_view title) {
 }
 
 }  // namespace
+
+FrameCut CutFrame(std::string_view in, std::string_view* body, std::size_t* used) {
+    if (in.size() < 4) return FrameCut::kNeedMore;
+    std::uint32_t len = FrameLength(in);
+    if (len == 0 || len > kMaxBody) return FrameCut::kBad;
+    if (in.size() - 4 < len) return FrameCut::kNeedMore;
+    *body = in.substr(4, len);
+    *used = 4 + static_cast<std::size_t>(len);
+    return FrameCut::kFrame;
+}
+
+std::optional<Request> ParseRequest(std::string_view body) {
+    Reader r(body);
+    Request req;
+    req.kind = r.U8();
+    switch (req.kind) {
+        case kFind:
+            req.window_class = r.Bytes(r.U16());
+            req.title = r.Bytes(r.U16());
+            break;
+        case kSend: {
+            req.target = r.U32();
+            req.message = r.U32();
+            req.wparam = r.U64();
+            req.data = r.U64();
+            std::uint32_t size = r.U32();
+            if (!r.ok || size > kLinkMaxBytes || r.left != size) return std::nullopt;
+            req.bytes = r.Bytes(size);
+            break;
+        }
+        case kPost:
+            req.target = r.U32();
+            req.message = r.U32();
+            req.wparam = r.U64();
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (!r.ok || r.left != 0) return std::nullopt;
+    return req;
+}
 
 std::string RuntimeFolder() {
     if (const char* dir = std::getenv("QNV_LINK_DIR"); dir && *dir) return dir;
