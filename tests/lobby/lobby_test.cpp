@@ -209,6 +209,20 @@ TEST_F(LobbyTest, DefaultsGiveSixtyParameterTokensAndTheZoneCommandLine) {
     EXPECT_EQ(ex.arrivals[1].bytes, WithNul("QNVNEW -zone 3"));
 }
 
+// LOBBY_ALIVE goes to every table client that has asked something, on demand and on a timer.
+TEST_F(LobbyTest, AliveReachesTheTableClients) {
+    StartLobby("[Room]\nAliveSeconds=1\n");
+    auto table = StartClient("TableFrame", "vxk40217");
+    ASSERT_EQ(Send(*table, "self", 0x1B, "").arrivals.size(), 1u);
+    ASSERT_TRUE(lobby_->WriteLine("alive"));
+    for (int i = 0; i < 2; ++i) {  // the control line, then the timer
+        Exchange w = Run(*table, "wait 20000");
+        ASSERT_EQ(w.arrivals.size(), 1u);
+        EXPECT_EQ(w.arrivals[0].data, 0x18u);
+        EXPECT_EQ(w.arrivals[0].wparam, lobby_window_);
+    }
+}
+
 std::string GameClassIdRecord(const std::string& cls, const std::string& title,
                               const std::string& game) {
     std::string rec(60, '\0');
