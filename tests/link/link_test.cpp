@@ -270,7 +270,9 @@ TEST_F(LinkTest, RealForeignUserIsRefused) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) _exit(11);
-        if (write(fd, request, sizeof request) != static_cast<ssize_t>(sizeof request)) _exit(12);
+        // The server may have closed the connection before the request is written.
+        ssize_t sent = send(fd, request, sizeof request, MSG_NOSIGNAL);
+        if (sent < 0) _exit(errno == EPIPE || errno == ECONNRESET ? 0 : 12);
         char reply[16];
         ssize_t n = read(fd, reply, sizeof reply);
         // Closed without an answer (a reset, as the request was left unread).

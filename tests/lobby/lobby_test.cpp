@@ -215,11 +215,15 @@ TEST_F(LobbyTest, AliveReachesTheTableClients) {
     auto table = StartClient("TableFrame", "vxk40217");
     ASSERT_EQ(Send(*table, "self", 0x1B, "").arrivals.size(), 1u);
     ASSERT_TRUE(lobby_->WriteLine("alive"));
-    for (int i = 0; i < 2; ++i) {  // the control line, then the timer
+    std::vector<Arrival> got;  // the control line's and the timer's, in either order
+    for (int i = 0; i < 3 && got.size() < 2; ++i) {
         Exchange w = Run(*table, "wait 20000");
-        ASSERT_EQ(w.arrivals.size(), 1u);
-        EXPECT_EQ(w.arrivals[0].data, 0x18u);
-        EXPECT_EQ(w.arrivals[0].wparam, lobby_window_);
+        got.insert(got.end(), w.arrivals.begin(), w.arrivals.end());
+    }
+    ASSERT_GE(got.size(), 2u);
+    for (const Arrival& a : got) {
+        EXPECT_EQ(a.data, 0x18u);
+        EXPECT_EQ(a.wparam, lobby_window_);
     }
 }
 

@@ -19,7 +19,8 @@
 // Waiting. While SendCopyData waits for the result, copy-data that other processes send to the
 // waiting thread's windows is handled at once, to any depth: A sends to B, B's handler sends to
 // A, A's handler answers, B's handler answers A. Posted messages, timers, sockets and other
-// poll sources wait until the send is over. Nothing is sent back to the sender implicitly: the
+// poll sources wait until the send is over; so does copy-data that arrives once the result is
+// in (it is handled by the loop afterwards). Nothing is sent back to the sender implicitly: the
 // lobby answers a request by sending its own copy-data to the window named in the request.
 //
 // Use (table client, shop, zone API library, lobby):

@@ -505,7 +505,8 @@ std::optional<std::string> AwaitReply(int fd, Deadline deadline, bool serve) {
             if (left == 0) return std::nullopt;
             continue;
         }
-        if (wake >= 0 && fds[1].revents) RunSentWork();
+        // The reply first: whatever is sent to us once the peer has answered belongs after
+        // this send, to the loop.
         if (fds[0].revents) {
             char buf[256];
             ssize_t got = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
@@ -515,7 +516,9 @@ std::optional<std::string> AwaitReply(int fd, Deadline deadline, bool serve) {
                 return std::nullopt;
             }
             in.append(buf, static_cast<std::size_t>(got));
+            continue;
         }
+        if (wake >= 0 && fds[1].revents) RunSentWork();
     }
 }
 
