@@ -75,6 +75,8 @@ public:
     void Shutdown();
 
     std::uint16_t LocalPort() const;
+    // Ends the sending side; the peer reads the end of the stream after what was sent.
+    bool ShutdownSend();
     void Close();
     // The last system error of this socket (errno value), 0 if none.
     int error() const { return error_; }

@@ -244,6 +244,13 @@ std::uint16_t TcpSocket::LocalPort() const {
     return ntohs(sa.sin_port);
 }
 
+bool TcpSocket::ShutdownSend() {
+    if (fd_ < 0) return false;
+    if (shutdown(fd_, SHUT_WR) == 0) return true;
+    error_ = errno;
+    return false;
+}
+
 void TcpSocket::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
