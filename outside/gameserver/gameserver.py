@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Stand-in game server of the zone: listens on 127.0.0.1, speaks the session frame, answers the
+join handshake and then plays a script of expected and sent messages. See README.md."""
+
+import argparse
+import os
+import re
+import socket
+import sys
+import threading
+import time
+
+import qnvframe
+
+_print_lock = threading.Lock()
+
+
+def say(*words):
+    with _print_lock:
+        sys.stdout.write(" ".join(str(w) for w in words) + "\n")
+        sys.stdout.flush()
+
+
+def show(payload):
+    """A payload as one printable line (CP950 shown as text)."""
+    text = payload.decode("cp950", errors="backslashreplace")
+    return text.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r")
+
+
+def unescape(text):
+    """Script text to payload bytes: UTF-8 text becomes CP950; \\xNN, \\s, \\t, \\\\ escapes."""
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            nxt = text[i + 1]
+            if nxt == "x" and re.fullmatch(r"[0-9a-fA-F]{2}", text[i + 2 : i + 4]):
+                out.append(int(text[i + 2 : i + 4], 16))
+                i += 4
+                continue
+            if nxt in "st\\":
+                out += {"s": b" ", "t": b"\t", "\\": b"\\"}[nxt]
+                i += 2
+                continue
+        out += c.encode("cp950")
+        i += 1
+    return bytes(out)
+
+
+def pattern(text):
+    """A pattern over payload bytes: '*' any run, '?' any one byte, everything else literal."""
+    raw = unescape(text)
+    parts = []
+    for b in raw:
+        ch = bytes([b])
+        parts.append(b".*" if ch == b"*" else b"." if ch == b"?" else re.escape(ch))
+    return re.compile(b"".join(parts), re.DOTALL)
+
+
+class ScriptError(Exception):
+    pass
+
+
+class Connection:
+    def __init__(self, sock, cid, k, timeout):
+        self.sock = sock
+        self.cid = cid
+        self.k = k
+        self.timeout = timeout
+        self.reader = qnvframe.FrameReader(k)
+        self.pending = []
+        self.ignored = []
+        self.closed = False
+
+    def next_message(self):
+        """The next payload that is not ignored; None when the peer closed."""
+        deadline = time.monotonic() + self.timeout
+        while True:
+            while self.pending:
+                payload = self.pending.pop(0)
+                say("RECV", self.cid, show(payload))
+                if not any(p.fullmatch(payload) for p in self.ignored):
+                    return payload
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise ScriptError("no message within %d s" % self.timeout)
+            self.sock.settimeout(left)
+            try:
+                data = self.sock.recv(65536)
+            except socket.timeout:
+                continue
+            except OSError:
+                data = b""
+            if not data:
+                return None
+            try:
+                self.pending += self.reader.feed(data)
+            except qnvframe.BadFrame as e:
+                raise ScriptError("bad frame from the client: %s" % e)
+
+    def send(self, payload):
+        say("SEND", self.cid, show(payload))
+        self.sock.sendall(qnvframe.build_frame(payload, self.k))
+
+    def send_raw(self, data):
+        say("SENDRAW", self.cid, data.hex())
+        self.sock.sendall(data)
+
+    def close(self):
+        if not self.closed:
+            self.closed = True
+            try:
+                self.sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            self.sock.close()
+
+
+# Script commands: name -> function(connection, argument). Add new commands here; each line of
+# a script is "command argument", the argument being the rest of the line.
+def cmd_expect(conn, arg):
+    want = pattern(arg)
+    got = conn.next_message()
+    if got is None:
+        raise ScriptError("closed while expecting %r" % arg)
+    if not want.fullmatch(got):
+        raise ScriptError("expected %r, got %r" % (arg, show(got)))
+
+
+def cmd_send(conn, arg):
+    conn.send(unescape(arg))
+
+
+def cmd_sendraw(conn, arg):
+    conn.send_raw(bytes.fromhex(arg))
+
+
+def cmd_sendmany(conn, arg):
+    """Several frames in one segment: texts separated by ' | '."""
+    data = b"".join(qnvframe.build_frame(unescape(t), conn.k) for t in arg.split(" | "))
+    for t in arg.split(" | "):
+        say("SEND", conn.cid, show(unescape(t)))
+    conn.sock.sendall(data)
+
+
+def cmd_sendsplit(conn, arg):
+    """One frame in two segments, the second after the first has surely left."""
+    frame = qnvframe.build_frame(unescape(arg), conn.k)
+    say("SEND", conn.cid, show(unescape(arg)))
+    half = len(frame) // 2
+    conn.sock.sendall(frame[:half])
+    time.sleep(0.2)
+    conn.sock.sendall(frame[half:])
+
+
+def cmd_ignore(conn, arg):
+    conn.ignored.append(pattern(arg))
+
+
+def cmd_close(conn, arg):
+    conn.close()
+
+
+def cmd_wait_close(conn, arg):
+    while conn.next_message() is not None:
+        pass
+
+
+COMMANDS = {
+    "expect": cmd_expect,
+    "send": cmd_send,
+    "sendraw": cmd_sendraw,
+    "sendmany": cmd_sendmany,
+    "sendsplit": cmd_sendsplit,
+    "ignore": cmd_ignore,
+    "close": cmd_close,
+    "wait-close": cmd_wait_close,
+}
+
+
+def load_script(path):
+    steps = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            command, _, arg = line.lstrip().partition(" ")
+            if command not in COMMANDS:
+                raise SystemExit("%s:%d: unknown command %r" % (path, number, command))
+            steps.append((number, command, arg))
+    return steps
+
+
+def handshake(conn, args):
+    """The join: an optional "123 <server code>", then "104 <game> <free id> <nickname>".
+    True when the game was let in."""
+    msg = conn.next_message()
+    code = None
+    if msg is not None and msg.startswith(b"123 "):
+        code = msg[4:]
+        msg = conn.next_message()
+    if msg is None or not msg.startswith(b"104 "):
+        say("JOINBAD", conn.cid, show(msg or b""))
+        return False
+    words = msg[4:].split(b" ", 2) + [b"", b""]
+    say("JOIN", conn.cid, "code=" + (show(code) if code is not None else "-"),
+        "game=" + show(words[0]), "freeid=" + show(words[1]), "nick=" + show(words[2]))
+    if args.server_code is not None and code != unescape(args.server_code):
+        conn.send(b"106 ")
+        return False
+    if args.join == "refuse":
+        conn.send(b"106 ")
+        return False
+    if args.join == "full":
+        conn.send(b"102 ")
+        return False
+    conn.send(b"107 " + unescape(args.reply))
+    return True
+
+
+def serve(conn, args, steps):
+    say("CONNECT", conn.cid)
+    try:
+        if args.join != "none" and not handshake(conn, args):
+            conn.close()
+            return
+        for number, command, arg in steps:
+            if conn.closed:
+                break
+            try:
+                COMMANDS[command](conn, arg)
+            except ScriptError as e:
+                say("SCRIPT", conn.cid, "FAIL", "line %d:" % number, e)
+                return
+        if steps:
+            say("SCRIPT", conn.cid, "OK")
+        # Keep reading until the game leaves, so that everything it sends is logged.
+        while not conn.closed and conn.next_message() is not None:
+            pass
+    except ScriptError as e:
+        say("SCRIPT", conn.cid, "FAIL", e)
+    except OSError as e:
+        say("ERROR", conn.cid, e)
+    finally:
+        conn.close()
+        say("CLOSED", conn.cid)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free)")
+    parser.add_argument("--link-constant", help="file holding K (default: the build's)")
+    parser.add_argument("--join", choices=["accept", "refuse", "full", "none"], default="accept")
+    parser.add_argument("--reply", default="0212 x", help="words of the 107 join reply")
+    parser.add_argument("--server-code", help="refuse joins that do not bring this code")
+    parser.add_argument("--script", help="file of script lines, run after the join")
+    parser.add_argument("--timeout", type=float, default=30, help="seconds to wait for a message")
+    parser.add_argument("--exit-on-stdin-eof", action="store_true",
+                        help="stop when standard input closes (for tests)")
+    args = parser.parse_args(argv)
+
+    k = qnvframe.load_link_constant(args.link_constant)
+    steps = load_script(args.script) if args.script else []
+
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", args.port))
+    listener.listen(16)
+    say("PORT", listener.getsockname()[1])
+
+    if args.exit_on_stdin_eof:
+        def watch_stdin():
+            sys.stdin.read()
+            say("EXIT")
+            os._exit(0)
+        threading.Thread(target=watch_stdin, daemon=True).start()
+
+    cid = 0
+    while True:
+        sock, _ = listener.accept()
+        cid += 1
+        conn = Connection(sock, cid, k, args.timeout)
+        threading.Thread(target=serve, args=(conn, args, steps), daemon=True).start()
+
+
+if __name__ == "__main__":
+    try:
+        main(sys.argv[1:])
+    except KeyboardInterrupt:
+        pass
