@@ -1,0 +1,351 @@
+#include "player_sock.h"
+
+#include <cstring>
+
+#include "frame.h"
+#include "plat/trace.h"
+#include "qnv/link_constant.h"
+#include "winpvq/pvq.h"
+
+namespace qnvapi {
+namespace {
+
+// Closing reads what already arrived so that the peer gets an orderly end, but a peer that
+// keeps sending must not hold the close.
+constexpr std::size_t kMaxDrain = 64 * 1024;
+
+}  // namespace
+
+CPlayerSock::CPlayerSock() : incoming_(qnv::kLinkConstant), outgoing_(qnv::kLinkConstant) {}
+
+CPlayerSock::~CPlayerSock() {
+    Close();
+}
+
+void CPlayerSock::SetMarkerFlag(bool family) {
+    marker_flag_ = family;
+    incoming_.SetMarkerFlag(family);
+    outgoing_.SetMarkerFlag(family);
+}
+
+int CPlayerSock::SendPacket(const unsigned char* payload, std::size_t n) {
+    if (n > kMaxPayload) return -1;
+    if (!outgoing_.Push(payload, n, true)) {
+        plat::Trace("Queue full or out of resource");
+        return 0;
+    }
+    if (WritePackets() == -1) {
+        plat::Trace("Network Error");
+        return 0;
+    }
+    return 1;
+}
+
+long CPlayerSock::RawSend(const unsigned char* data, std::size_t n) {
+    if (pvq_socket_ >= 0) {
+        int r = PVQsend(pvq_socket_, reinterpret_cast<const char*>(data), static_cast<int>(n), 0);
+        if (r >= 0) return r;
+        int e = PVQWSAGetLastError();
+        if (e == PVQ_WSAEWOULDBLOCK) return plat::sock::kWouldBlock;
+        plat::Trace("send socket error, errno=%d (%s)", e, PVQErrorName(e));
+        return plat::sock::kError;
+    }
+    long r = socket_.Send(data, n);
+    if (r == plat::sock::kError) plat::Trace("send socket error, errno=%d", socket_.error());
+    return r;
+}
+
+long CPlayerSock::RawRecv(unsigned char* data, std::size_t n) {
+    if (pvq_socket_ >= 0) {
+        int r = PVQrecv(pvq_socket_, reinterpret_cast<char*>(data), static_cast<int>(n), 0);
+        if (r >= 0) return r;
+        return PVQWSAGetLastError() == PVQ_WSAEWOULDBLOCK ? plat::sock::kWouldBlock
+                                                          : plat::sock::kError;
+    }
+    return socket_.Recv(data, n);
+}
+
+int CPlayerSock::WritePackets() {
+    if (!IsOpen()) return -1;
+    int total = 0;
+    for (;;) {
+        while (send_count_ < kReceiveBuffer && outgoing_.HasData()) {
+            std::uint32_t length = 0;
+            outgoing_.Pop(send_buffer_.data() + send_count_, &length);
+            send_count_ += length;
+        }
+        // Until the connection is made the frames wait; the write notification sends them.
+        if (send_count_ == 0 || connecting_) return total;
+        long n = RawSend(send_buffer_.data(), send_count_);
+        if (n == plat::sock::kWouldBlock) {
+            if (pvq_socket_ < 0) watch_.ArmWrite();
+            return total;
+        }
+        if (n < 0) return -1;
+        if (n == 0) return total;
+        std::memmove(send_buffer_.data(), send_buffer_.data() + n, send_count_ - n);
+        send_count_ -= static_cast<std::size_t>(n);
+        total += static_cast<int>(n);
+    }
+}
+
+int CPlayerSock::ReadPackets() {
+    if (!IsOpen()) return -2;
+    if (receive_count_ < kReceiveBuffer) {
+        long n = RawRecv(receive_buffer_.data() + receive_count_, kReceiveBuffer - receive_count_);
+        if (n == 0) {
+            plat::Trace("Socket error: Connection Closed");
+            return -1;
+        }
+        if (n == plat::sock::kError) {
+            plat::Trace("Socket error: read(errno=%d)", socket_.error());
+            return -2;
+        }
+        if (n > 0) receive_count_ += static_cast<std::size_t>(n);
+    }
+    int frames = 0;
+    int result = 0;
+    std::size_t offset = 0;
+    unsigned char scratch[kMaxFrame];
+    while (receive_count_ - offset > kFrameHead) {
+        ParsedFrame f = ParseFrame({receive_buffer_.data() + offset, receive_count_ - offset},
+                                   qnv::kLinkConstant, scratch);
+        if (f.result == FrameResult::kIncomplete) break;
+        if (f.result == FrameResult::kBad) {
+            plat::Trace("error: Malformed packet (%c)", receive_buffer_[offset]);
+            result = -2;
+            break;
+        }
+        if (!incoming_.Push(f.payload, f.payload_size, false)) {
+            plat::Trace("Queue full or out of resource");
+            break;
+        }
+        offset += f.frame_size;
+        ++frames;
+    }
+    std::memmove(receive_buffer_.data(), receive_buffer_.data() + offset, receive_count_ - offset);
+    receive_count_ -= offset;
+    receive_buffer_[receive_count_] = 0;
+    return result < 0 ? result : frames;
+}
+
+int CPlayerSock::TakePacket(unsigned char* buffer, std::uint32_t* length, bool report_more) {
+    if (!incoming_.Pop(buffer, length)) return 0;
+    buffer[*length] = 0;
+    if (report_more && incoming_.HasData() && owner_) owner_->OnLinkRead(*this);
+    return 1;
+}
+
+int CPlayerSock::FlushAndClose(int final) {
+    if (IsOpen() && (outgoing_.HasData() || send_count_ > 0)) {
+        int written = WritePackets();
+        if (written > 0 && final != 1) return 0;
+    }
+    Close();
+    return 1;
+}
+
+void CPlayerSock::StopNotifications() {
+    watch_.Stop();
+    if (pvq_socket_ >= 0) PVQWSAAsyncSelect(pvq_socket_, 0, 0, 0);
+}
+
+void CPlayerSock::Close() {
+    if (IsOpen()) {
+        StopNotifications();
+        if (!listening_) {
+            unsigned char sink[4096];
+            std::size_t drained = 0;
+            while (drained < kMaxDrain) {
+                long n = RawRecv(sink, sizeof sink);
+                if (n <= 0) break;
+                drained += static_cast<std::size_t>(n);
+            }
+        }
+        if (pvq_socket_ >= 0) {
+            if (!listening_) PVQshutdown(pvq_socket_, PVQ_SD_SEND);
+            PVQclosesocket(pvq_socket_);
+        } else {
+            if (!listening_) socket_.ShutdownSend();
+            socket_.Close();
+        }
+    }
+    watch_ = plat::SocketWatch();
+    pvq_socket_ = -1;
+    connecting_ = false;
+    listening_ = false;
+    local_port_ = 0;
+    incoming_.Clear();
+    outgoing_.Clear();
+    receive_count_ = 0;
+    send_count_ = 0;
+}
+
+void CPlayerSock::WatchDirect(unsigned events) {
+    watch_ = plat::SocketWatch(
+        socket_, events,
+        [this](unsigned event, int error) {
+            switch (event) {
+                case plat::sock::kRead:
+                    return OnReceive();
+                case plat::sock::kWrite:
+                    return OnSend();
+                case plat::sock::kAccept:
+                    return OnAccept();
+                case plat::sock::kConnect:
+                    return OnConnect(error);
+                case plat::sock::kClose:
+                    return OnClose(error);
+            }
+        },
+        kConnectTimeoutMs);
+}
+
+int CPlayerSock::ConnectDirect(std::string_view address, std::uint16_t port) {
+    if (IsOpen()) return -1;
+    auto ip = plat::ResolveHost(address);
+    if (!ip) {
+        plat::Trace("connect: cannot resolve the game server's address");
+        return -1;
+    }
+    socket_ = plat::TcpSocket::Create();
+    if (!socket_.valid() || !socket_.Connect(*ip, port)) {
+        plat::Trace("connect: failed at once (errno=%d)", socket_.error());
+        socket_.Close();
+        return -1;
+    }
+    connecting_ = true;
+    WatchDirect(plat::sock::kConnect | plat::sock::kRead | plat::sock::kWrite | plat::sock::kClose);
+    // A connect that finished at once gets no connect notification: a write one says it.
+    watch_.ArmWrite();
+    return 0;
+}
+
+int CPlayerSock::ListenDirect(std::uint16_t port, int backlog) {
+    if (IsOpen()) return -1;
+    socket_ = plat::TcpSocket::Create();
+    if (!socket_.valid() || !socket_.Listen(0, port, backlog)) {
+        plat::Trace("listen: failed (errno=%d)", socket_.error());
+        socket_.Close();
+        return -1;
+    }
+    listening_ = true;
+    local_port_ = socket_.LocalPort();
+    WatchDirect(plat::sock::kAccept);
+    return 0;
+}
+
+int CPlayerSock::AcceptDirect(CPlayerSock& listener) {
+    if (IsOpen()) Close();
+    plat::TcpSocket accepted = listener.socket_.Accept();
+    if (!accepted.valid()) return -1;
+    socket_ = std::move(accepted);
+    WatchDirect(plat::sock::kRead | plat::sock::kWrite | plat::sock::kClose);
+    return 0;
+}
+
+int CPlayerSock::ConnectPvq(std::string_view address, std::uint16_t port) {
+    if (IsOpen()) return -1;
+    std::string text(address);
+    PvqSockAddrIn target{};
+    target.sin_family = PVQ_AF_INET;
+    target.sin_port = PVQhtons(port);
+    target.sin_addr = PVQinet_addr(text.c_str());
+    if (target.sin_addr == PVQ_INADDR_NONE) {
+        const PvqHostEnt* host = PVQgethostbyname(text.c_str());
+        if (!host) return -1;
+        target.sin_addr = host->h_addr;
+    }
+    int s = PVQsocket(PVQ_AF_INET, PVQ_SOCK_STREAM, 0);
+    if (s < 0) return -1;
+    std::uint32_t on = 1;
+    if (PVQioctlsocket(s, PVQ_FIONBIO, &on) != 0) plat::Trace("ioctlsocket failed");
+    if (PVQconnect(s, &target, sizeof target) != 0 && PVQWSAGetLastError() != PVQ_WSAEWOULDBLOCK) {
+        plat::Trace("connect error: %s", PVQErrorName(PVQWSAGetLastError()));
+        PVQclosesocket(s);
+        return -1;
+    }
+    if (PVQWSAAsyncSelect(s, hidden_window_, WM_QNV_SOCKET,
+                          PVQ_FD_READ | PVQ_FD_WRITE | PVQ_FD_CONNECT | PVQ_FD_CLOSE) != 0) {
+        PVQclosesocket(s);
+        return -1;
+    }
+    pvq_socket_ = s;
+    connecting_ = true;
+    return 0;
+}
+
+int CPlayerSock::ListenPvq(std::uint16_t* port) {
+    int s = PVQsocket(PVQ_AF_INET, PVQ_SOCK_STREAM, 0);
+    if (s < 0) return -1;
+    std::uint32_t one = 1;
+    PVQsetsockopt(s, PVQ_SOL_SOCKET, 12, &one, sizeof one);
+    PvqSockAddrIn any{};
+    any.sin_family = PVQ_AF_INET;
+    any.sin_port = PVQhtons(*port);
+    int length = sizeof any;
+    if (PVQbind(s, &any, sizeof any) != 0 || PVQlisten(s, 5) != 0 ||
+        PVQgetsockname(s, &any, &length) != 0) {
+        PVQclosesocket(s);
+        return -1;
+    }
+    *port = PVQntohs(any.sin_port);
+    return s;
+}
+
+bool CPlayerSock::AdoptPvqListener(int socket, std::uint16_t port) {
+    if (IsOpen() || PVQWSAAsyncSelect(socket, hidden_window_, WM_QNV_SOCKET, PVQ_FD_ACCEPT) != 0)
+        return false;
+    pvq_socket_ = socket;
+    listening_ = true;
+    local_port_ = port;
+    return true;
+}
+
+int CPlayerSock::AcceptPvq(int listening_socket) {
+    if (IsOpen()) Close();
+    int s = PVQaccept(listening_socket, nullptr, nullptr);
+    if (s < 0) return -1;
+    if (PVQWSAAsyncSelect(s, hidden_window_, WM_QNV_SOCKET,
+                          PVQ_FD_READ | PVQ_FD_WRITE | PVQ_FD_CLOSE) != 0) {
+        PVQclosesocket(s);
+        return -1;
+    }
+    pvq_socket_ = s;
+    return 0;
+}
+
+void CPlayerSock::OnReceive() {
+    int r = ReadPackets();
+    if (!owner_) return;
+    if (r > 0) owner_->OnLinkRead(*this);
+    if (r < 0) owner_->OnLinkError(*this);
+}
+
+void CPlayerSock::OnSend() {
+    if (connecting_) {
+        // The first write notification after a connect that finished at once.
+        connecting_ = false;
+        if (owner_) owner_->OnLinkConnect(*this, 0);
+        if (!IsOpen()) return;
+    }
+    if (WritePackets() == -1 && owner_) owner_->OnLinkError(*this);
+}
+
+void CPlayerSock::OnAccept() {
+    if (owner_) owner_->OnLinkAccept(*this);
+}
+
+void CPlayerSock::OnConnect(int error) {
+    if (!connecting_) return;
+    connecting_ = false;
+    if (owner_) owner_->OnLinkConnect(*this, error);
+    if (error == 0 && IsOpen()) OnSend();
+}
+
+void CPlayerSock::OnClose(int error) {
+    (void)error;
+    if (owner_) owner_->OnLinkClose(*this);
+}
+
+}  // namespace qnvapi
