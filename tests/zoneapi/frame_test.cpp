@@ -31,6 +31,10 @@ Bytes Frame(const std::string& payload, std::uint32_t k, bool family = false) {
     return out;
 }
 
+std::string Text(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+
 std::string Parse(const Bytes& data, std::uint32_t k, qnvapi::FrameResult* result,
                   std::size_t* frame_size = nullptr) {
     unsigned char scratch[qnvapi::kMaxFrame];
@@ -191,6 +195,27 @@ TEST(PacketQueue, RefusesWhenFullOrTooLong) {
     std::string big(qnvapi::kMaxPayload + 1, 'x');
     EXPECT_EQ(q.Push(reinterpret_cast<const unsigned char*>(big.data()), big.size(), true), 0);
     EXPECT_EQ(q.Count(), 0u);
+}
+
+TEST(ExtractFrames, TakesWholeFramesKeepsTheRestAndStopsAtABadOne) {
+    qnvapi::PacketQueue queue(7);
+    std::string stream = Text(Frame("103 a", 7)) + Text(Frame("103 bb", 7));
+    std::string partial = Text(Frame("103 ccc", 7));
+    stream += partial.substr(0, 6);
+    std::vector<unsigned char> buffer(stream.begin(), stream.end());
+    buffer.resize(qnvapi::kMaxFrame);
+    std::size_t count = stream.size();
+    EXPECT_EQ(qnvapi::ExtractFrames(buffer.data(), &count, 7, queue), 2);
+    EXPECT_EQ(count, 6u);
+    EXPECT_EQ(queue.Count(), 2u);
+
+    // The rest of the split frame, then a bad one: the good frame is still taken.
+    std::string more = partial.substr(6) + "?garbage";
+    std::copy(more.begin(), more.end(), buffer.begin() + count);
+    count += more.size();
+    EXPECT_EQ(qnvapi::ExtractFrames(buffer.data(), &count, 7, queue), -2);
+    EXPECT_EQ(queue.Count(), 3u);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + count), "?garbage");
 }
 
 }  // namespace

@@ -154,10 +154,10 @@ private:
     std::string address_;
     std::uint16_t port_ = 0;
     std::int32_t table_id_ = 0;
-    // The built-in default server; nothing reads it.
-    std::string default_server_address_;
-    std::uint16_t default_server_port_ = 15961;
-    std::string default_server_name_ = "server";
+    // The built-in default server: kept as a setting, nothing reads it.
+    [[maybe_unused]] std::string default_server_address_;
+    [[maybe_unused]] std::uint16_t default_server_port_ = 15961;
+    [[maybe_unused]] std::string default_server_name_ = "server";
     CZoneSession mysession_;
     std::string score_;
     int current_session_ = -1;

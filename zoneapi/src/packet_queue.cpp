@@ -37,4 +37,26 @@ int PacketQueue::Pop(unsigned char* buffer, std::uint32_t* length) {
     return 1;
 }
 
+int ExtractFrames(unsigned char* buffer, std::size_t* count, std::uint32_t link_constant,
+                  PacketQueue& queue) {
+    int frames = 0;
+    int result = 0;
+    std::size_t offset = 0;
+    unsigned char scratch[kMaxFrame];
+    while (*count - offset > kFrameHead) {
+        ParsedFrame f = ParseFrame({buffer + offset, *count - offset}, link_constant, scratch);
+        if (f.result == FrameResult::kIncomplete) break;
+        if (f.result == FrameResult::kBad) {
+            result = -2;
+            break;
+        }
+        if (!queue.Push(f.payload, f.payload_size, false)) break;
+        offset += f.frame_size;
+        ++frames;
+    }
+    std::memmove(buffer, buffer + offset, *count - offset);
+    *count -= offset;
+    return result < 0 ? result : frames;
+}
+
 }  // namespace qnvapi

@@ -35,4 +35,10 @@ private:
     bool marker_flag_ = false;
 };
 
+// Moves every whole frame at the start of buffer (count bytes held) into queue as payloads and
+// keeps the rest at the start. The number of frames taken, or -2 at a bad frame (the bytes from
+// the bad frame on stay). A frame the queue cannot take stays for the next call.
+int ExtractFrames(unsigned char* buffer, std::size_t* count, std::uint32_t link_constant,
+                  PacketQueue& queue);
+
 }  // namespace qnvapi

@@ -1,5 +1,6 @@
 #include "player_sock.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frame.h"
@@ -103,30 +104,22 @@ int CPlayerSock::ReadPackets() {
         }
         if (n > 0) receive_count_ += static_cast<std::size_t>(n);
     }
-    int frames = 0;
-    int result = 0;
-    std::size_t offset = 0;
-    unsigned char scratch[kMaxFrame];
-    while (receive_count_ - offset > kFrameHead) {
-        ParsedFrame f = ParseFrame({receive_buffer_.data() + offset, receive_count_ - offset},
-                                   qnv::kLinkConstant, scratch);
-        if (f.result == FrameResult::kIncomplete) break;
-        if (f.result == FrameResult::kBad) {
-            plat::Trace("error: Malformed packet (%c)", receive_buffer_[offset]);
-            result = -2;
-            break;
-        }
-        if (!incoming_.Push(f.payload, f.payload_size, false)) {
-            plat::Trace("Queue full or out of resource");
-            break;
-        }
-        offset += f.frame_size;
-        ++frames;
-    }
-    std::memmove(receive_buffer_.data(), receive_buffer_.data() + offset, receive_count_ - offset);
-    receive_count_ -= offset;
+    const int frames =
+        ExtractFrames(receive_buffer_.data(), &receive_count_, qnv::kLinkConstant, incoming_);
+    if (frames == -2) plat::Trace("error: Malformed packet (%c)", receive_buffer_[0]);
     receive_buffer_[receive_count_] = 0;
-    return result < 0 ? result : frames;
+    return frames;
+}
+
+int CPlayerSock::FeedReceived(const unsigned char* data, std::size_t n, std::size_t* used) {
+    const std::size_t take = std::min(n, kReceiveBuffer - receive_count_);
+    if (take) std::memcpy(receive_buffer_.data() + receive_count_, data, take);
+    receive_count_ += take;
+    if (used) *used = take;
+    const int frames =
+        ExtractFrames(receive_buffer_.data(), &receive_count_, qnv::kLinkConstant, incoming_);
+    receive_buffer_[receive_count_] = 0;
+    return frames;
 }
 
 int CPlayerSock::TakePacket(unsigned char* buffer, std::uint32_t* length, bool report_more) {

@@ -67,6 +67,9 @@ public:
     // Complete packets moved to the incoming queue (0: none yet), -1 when the peer closed the
     // connection, -2 on a socket error or a bad frame.
     int ReadPackets();
+    // Takes received bytes as a read does (at most the room left in the receive buffer; the
+    // number taken in *used) and frames them: as ReadPackets, without the socket.
+    int FeedReceived(const unsigned char* data, std::size_t n, std::size_t* used);
     // 1 and the oldest incoming payload (buffer needs room for N + 1 bytes), 0 when there is
     // none. When more remain the owner hears of another read, unless report_more is false.
     int TakePacket(unsigned char* buffer, std::uint32_t* length, bool report_more = true);
