@@ -370,4 +370,38 @@ TEST_F(ProxyConfigFileTest, StartFailuresAreShownAndInitStillSucceeds) {
     EXPECT_EQ(boxes, std::vector<std::string>{"錯誤|Proxy函式庫開啟失敗"});
 }
 
+TEST_F(ProxyConfigFileTest, HostingThroughTheProxyListensLocally) {
+    zt::FakeLobby lobby;
+    lobby.on_request = [&](const zt::LobbyRequest& r) {
+        if (r.wparam == qnvapi::SendGameClassIDEx)
+            zt::FakeLobby::Command(plat::FindWindow("QNVFormClass", "QNVForm"), qnvapi::UserNameEX,
+                                   zt::UserRecord("500", "host", 9, "", 0, "CreateSession"));
+    };
+    Write(root_ / "game" / "proxy.cfg", "PROXY=SOCKS5\nIP=127.0.0.1\nPORT=1\n");
+    qnvapi::APIOBJ api;
+    ASSERT_EQ(Init(api), 0);
+    ASSERT_TRUE(boxes.empty());
+    zt::GameWindow game(api);
+    ASSERT_EQ(api.CreateSession(game.id, 2, 0, "t"), 0);
+    const std::string opened = lobby.Texts().at(0);
+    const auto port = static_cast<std::uint16_t>(std::stoi(opened.substr(13)));
+    auto a = zt::FramePeer::Connect(port);
+    auto b = zt::FramePeer::Connect(port);
+    a->Send("104 vxk40217 1 alice");
+    b->Send("104 vxk40217 2 bob");
+    ASSERT_TRUE(zt::Pump([&] { return a->Count() >= 1 && b->Count() >= 1; }));
+    EXPECT_EQ(a->Received()[0], "107 500 host");
+    // Each player's notifications reach its own link.
+    b->Send("103 from bob");
+    a->Send("103 from alice");
+    ASSERT_TRUE(zt::Pump([&] { return game.events.size() >= 4; }));
+    std::vector<std::string> data;
+    for (auto& e : game.events)
+        if (e.code == 103) data.push_back(e.text);
+    std::sort(data.begin(), data.end());
+    EXPECT_EQ(data, (std::vector<std::string>{"from alice", "from bob"}));
+    EXPECT_EQ(api.ExitSession(0), 0);
+    ASSERT_TRUE(zt::Pump([&] { return a->closed() && b->closed(); }));
+}
+
 }  // namespace
