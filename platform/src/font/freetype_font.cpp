@@ -1,0 +1,362 @@
+// The real font backend: fontconfig finds the face, FreeType renders 1-bit glyphs.
+//
+// GDI's positive font height is the cell height (ascent + descent); the em size is derived
+// from the face's Windows metrics as GDI does. When the face carries a bitmap strike of
+// exactly the cell height (CJK faces do for the small sizes), that strike is used, as the
+// Windows Ming faces did.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "font/fixed_cell.h"
+#include "plat/codec.h"
+#include "plat/font.h"
+#include "plat/trace.h"
+
+namespace plat {
+namespace {
+
+struct FaceFile {
+    std::string path;
+    int index = 0;
+    std::string family;  // as asked for (UTF-8)
+};
+
+struct Glyph {
+    int advance = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    std::vector<std::uint8_t> on;  // width * rows, 1 where the pixel is set
+};
+
+// One face at one pixel size, with its glyph cache. Lives as long as the process.
+struct SizedFace {
+    FT_Face face = nullptr;
+    FT_Size size = nullptr;
+    std::unordered_map<char32_t, Glyph> glyphs;
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return s;
+}
+
+// Face names compare without regard to case when they are plain ASCII; a CP950 name (whose
+// trail bytes may look like letters) must match exactly.
+bool SameFaceName(const std::string& a, const std::string& b) {
+    auto ascii = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
+    };
+    if (ascii(a) && ascii(b)) return Lower(a) == Lower(b);
+    return a == b;
+}
+
+// Every state of this backend, behind one lock.
+class Store {
+public:
+    static Store& Get() {
+        static Store store;
+        return store;
+    }
+    std::mutex mutex;
+
+    // The installed face of exactly this family, if any.
+    std::optional<FaceFile> FindFamily(const std::string& family) {
+        if (!fc_ok_ || family.empty()) return std::nullopt;
+        auto hit = families_.find(family);
+        if (hit != families_.end()) return hit->second;
+        std::optional<FaceFile> found;
+        FcPattern* pat = FcPatternCreate();
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pat, &result);
+        if (match) {
+            FcChar8* fam = nullptr;
+            bool same = false;
+            for (int k = 0; FcPatternGetString(match, FC_FAMILY, k, &fam) == FcResultMatch; ++k)
+                if (SameFaceName(reinterpret_cast<const char*>(fam), family)) same = true;
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+                found = FaceFile{reinterpret_cast<const char*>(file), index, family};
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pat);
+        families_[family] = found;
+        return found;
+    }
+
+    // Whatever fontconfig offers for Traditional Chinese.
+    std::optional<FaceFile> AnyChineseFace() {
+        if (!fc_ok_) return std::nullopt;
+        std::optional<FaceFile> found;
+        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-tw"));
+        if (!pat) return std::nullopt;
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pat, &result);
+        if (match) {
+            FcChar8* file = nullptr;
+            FcChar8* fam = nullptr;
+            int index = 0;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+                FcPatternGetString(match, FC_FAMILY, 0, &fam);
+                found = FaceFile{reinterpret_cast<const char*>(file), index,
+                                 fam ? reinterpret_cast<const char*>(fam) : "?"};
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pat);
+        return found;
+    }
+
+    FT_Face Face(const FaceFile& f) {
+        if (!ft_ok_) return nullptr;
+        auto key = std::make_pair(f.path, f.index);
+        auto hit = faces_.find(key);
+        if (hit != faces_.end()) return hit->second;
+        FT_Face face = nullptr;
+        if (FT_New_Face(library_, f.path.c_str(), f.index, &face) != 0) face = nullptr;
+        if (face && !FT_IS_SCALABLE(face) && face->num_fixed_sizes == 0) {
+            FT_Done_Face(face);
+            face = nullptr;
+        }
+        faces_[key] = face;
+        return face;
+    }
+
+    SizedFace* Sized(FT_Face face, int ppem_x, int ppem_y) {
+        auto key = std::make_tuple(face, ppem_x, ppem_y);
+        auto hit = sizes_.find(key);
+        if (hit != sizes_.end()) return hit->second.get();
+        auto sized = std::make_unique<SizedFace>();
+        sized->face = face;
+        if (FT_New_Size(face, &sized->size) != 0) return nullptr;
+        FT_Activate_Size(sized->size);
+        bool set = false;
+        if (!FT_IS_SCALABLE(face) || ppem_x == ppem_y) {
+            for (int i = 0; i < face->num_fixed_sizes; ++i) {
+                if ((face->available_sizes[i].y_ppem + 32) >> 6 == ppem_y) {
+                    set = FT_Select_Size(face, i) == 0;
+                    if (set) break;
+                }
+            }
+        }
+        if (!set && FT_IS_SCALABLE(face))
+            set = FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(ppem_x),
+                                     static_cast<FT_UInt>(ppem_y)) == 0;
+        if (!set) {
+            FT_Done_Size(sized->size);
+            return nullptr;
+        }
+        SizedFace* out = sized.get();
+        sizes_[key] = std::move(sized);
+        return out;
+    }
+
+    // The rendered glyph of c in this face (index 0 gives the face's missing-glyph shape).
+    const Glyph& Render(SizedFace& sf, char32_t c, FT_UInt index) {
+        auto hit = sf.glyphs.find(c);
+        if (hit != sf.glyphs.end()) return hit->second;
+        Glyph g;
+        FT_Activate_Size(sf.size);
+        if (FT_Load_Glyph(sf.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
+            FT_GlyphSlot slot = sf.face->glyph;
+            g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+            const FT_Bitmap& bm = slot->bitmap;
+            g.left = slot->bitmap_left;
+            g.top = slot->bitmap_top;
+            g.width = static_cast<int>(bm.width);
+            g.rows = static_cast<int>(bm.rows);
+            g.on.assign(static_cast<std::size_t>(g.width) * g.rows, 0);
+            for (int y = 0; y < g.rows; ++y) {
+                const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+                for (int x = 0; x < g.width; ++x) {
+                    bool set = false;
+                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                        set = (row[x >> 3] >> (7 - (x & 7))) & 1;
+                    else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+                        set = row[x] >= 128;
+                    g.on[static_cast<std::size_t>(y) * g.width + x] = set;
+                }
+            }
+        }
+        return sf.glyphs.emplace(c, std::move(g)).first->second;
+    }
+
+private:
+    Store() {
+        ft_ok_ = FT_Init_FreeType(&library_) == 0;
+        fc_ok_ = FcInit() == FcTrue;
+    }
+    FT_Library library_ = nullptr;
+    bool ft_ok_ = false;
+    bool fc_ok_ = false;
+    std::map<std::string, std::optional<FaceFile>> families_;
+    std::map<std::pair<std::string, int>, FT_Face> faces_;
+    std::map<std::tuple<FT_Face, int, int>, std::unique_ptr<SizedFace>> sizes_;
+};
+
+// Windows font names the programs ask for, and the installed faces that stand in for them.
+const char* const kMingNames[] = {"新細明體", "細明體", "PMingLiU", "MingLiU"};
+const char* const kChineseChain[] = {"AR PL UMing TW",    "AR PL UMing HK",
+                                     "Noto Serif CJK TC", "Noto Sans CJK TC",
+                                     "WenQuanYi Zen Hei", "Droid Sans Fallback"};
+
+class FreeTypeFont : public Font {
+public:
+    FreeTypeFont(std::vector<SizedFace*> faces, int cell, int ascent, std::string family)
+        : faces_(std::move(faces)), cell_(cell), ascent_(ascent), family_(std::move(family)) {}
+
+    int CellHeight() const override { return cell_; }
+    int Ascent() const override { return ascent_; }
+    std::string FamilyName() const override { return family_; }
+
+    int Advance(char32_t c) override {
+        if (c < 0x20 || c == 0x7F) return 0;
+        std::lock_guard lock(Store::Get().mutex);
+        return Find(c).advance;
+    }
+
+    void DrawGlyph(char32_t c, int x, int y, const Surface16& s, std::uint16_t colour) override {
+        if (c <= 0x20 || c == 0x7F) return;
+        std::lock_guard lock(Store::Get().mutex);
+        const Glyph& g = Find(c);
+        int gx = x + g.left;
+        int gy = y + ascent_ - g.top;
+        int y0 = std::max(0, -gy), y1 = std::min(g.rows, s.height - gy);
+        int x0 = std::max(0, -gx), x1 = std::min(g.width, s.width - gx);
+        for (int yy = y0; yy < y1; ++yy) {
+            const std::uint8_t* on = g.on.data() + static_cast<std::size_t>(yy) * g.width;
+            std::uint16_t* out = s.pixels + static_cast<std::ptrdiff_t>(gy + yy) * s.pitch + gx;
+            for (int xx = x0; xx < x1; ++xx)
+                if (on[xx]) out[xx] = colour;
+        }
+    }
+
+private:
+    const Glyph& Find(char32_t c) {
+        Store& store = Store::Get();
+        for (SizedFace* sf : faces_) {
+            FT_UInt index = FT_Get_Char_Index(sf->face, c);
+            if (index != 0) return store.Render(*sf, c, index);
+        }
+        return store.Render(*faces_.front(), c, 0);
+    }
+
+    std::vector<SizedFace*> faces_;
+    int cell_;
+    int ascent_;
+    std::string family_;
+};
+
+// Windows ascent and descent in font units (hhea when the face has no OS/2 table).
+std::pair<int, int> WinMetrics(FT_Face face) {
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->usWinAscent + os2->usWinDescent > 0)
+        return {os2->usWinAscent, os2->usWinDescent};
+    int asc = face->ascender, desc = -face->descender;
+    if (asc + desc <= 0) return {face->units_per_EM * 4 / 5, face->units_per_EM / 5};
+    return {asc, desc};
+}
+
+bool HasStrike(FT_Face face, int ppem) {
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+        if ((face->available_sizes[i].y_ppem + 32) >> 6 == ppem) return true;
+    return false;
+}
+
+class RealBackend : public FontBackend {
+public:
+    std::unique_ptr<Font> Open(const FontSpec& spec) override {
+        Store& store = Store::Get();
+        std::lock_guard lock(store.mutex);
+        std::string asked = Cp950ToUtf8(spec.face);
+
+        // The chain of families to try: the face itself, the stand-in for a Ming face, then
+        // the Chinese faces we know.
+        std::vector<std::string> chain;
+        bool ming = false;
+        for (const char* m : kMingNames)  // CP950 literals, as the programs spell them
+            if (SameFaceName(spec.face, m)) ming = true;
+        if (!asked.empty() && !ming) chain.push_back(asked);
+        for (const char* f : kChineseChain)
+            chain.emplace_back(f);
+
+        std::vector<FaceFile> found;
+        for (const std::string& family : chain)
+            if (auto f = store.FindFamily(family)) found.push_back(*f);
+        if (found.empty()) {
+            if (auto f = store.AnyChineseFace()) found.push_back(*f);
+        }
+        if (found.empty() || found.front().family != chain.front()) {
+            Trace("font: face \"%s\" (for \"%s\") is not installed; using \"%s\"",
+                  Utf8ToCp950(chain.front()).c_str(), spec.face.c_str(),
+                  found.empty() ? "fixed cells" : Utf8ToCp950(found.front().family).c_str());
+        }
+
+        std::vector<FT_Face> faces;
+        for (const FaceFile& f : found)
+            if (FT_Face face = store.Face(f)) faces.push_back(face);
+        if (faces.empty()) return std::make_unique<FixedCellFont>(spec);
+
+        FT_Face primary = faces.front();
+        auto [win_asc, win_desc] = WinMetrics(primary);
+        int upem = primary->units_per_EM > 0 ? primary->units_per_EM : win_asc + win_desc;
+        int cell = 16, ppem = 0;
+        if (spec.height > 0) {
+            cell = std::min(spec.height, 2048);
+            ppem = HasStrike(primary, cell)
+                       ? cell
+                       : static_cast<int>(
+                             std::lround(static_cast<double>(cell) * upem / (win_asc + win_desc)));
+        } else if (spec.height < 0) {
+            ppem = std::min(-spec.height, 2048);
+            cell = static_cast<int>(
+                std::lround(static_cast<double>(ppem) * (win_asc + win_desc) / upem));
+        } else {
+            ppem = HasStrike(primary, cell)
+                       ? cell
+                       : static_cast<int>(std::lround(16.0 * upem / (win_asc + win_desc)));
+        }
+        ppem = std::max(ppem, 1);
+        cell = std::max(cell, 1);
+        int ppem_x = spec.width > 0 ? std::min(2 * spec.width, 4096) : ppem;
+        int ascent = static_cast<int>(
+            std::lround(static_cast<double>(cell) * win_asc / (win_asc + win_desc)));
+
+        std::vector<SizedFace*> sized;
+        for (FT_Face face : faces)
+            if (SizedFace* sf = store.Sized(face, ppem_x, ppem)) sized.push_back(sf);
+        if (sized.empty()) return std::make_unique<FixedCellFont>(spec);
+        return std::make_unique<FreeTypeFont>(std::move(sized), cell, ascent, found.front().family);
+    }
+};
+
+}  // namespace
+
+FontBackend& RealFontBackend() {
+    static RealBackend backend;
+    return backend;
+}
+
+}  // namespace plat
