@@ -1,12 +1,12 @@
 // The drawing kernels of the plane kinds, fills, lines and frames, and the clip wrappers.
 //
-// The kernels receive a rectangle already cut to picture and buffer. Inner loops are plain
-// per-pixel formulas without branches (selects only), so that the compiler vectorises them;
-// the blend is computed arithmetically and equals the table form of blit.h bit for bit.
+// The kernels receive a rectangle already cut to picture and buffer and draw it row by row
+// through the row kernels of kernels.h.
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "kernels.h"
 #include "pic_internal.h"
 #include "picture/blit.h"
 
@@ -16,21 +16,6 @@ namespace {
 
 using u16 = std::uint16_t;
 using u8 = std::uint8_t;
-
-// The same formula as PicBlend555_, written on 16-bit lanes for the vectoriser.
-inline u16 Scale5(u16 l, u16 c) {
-    u16 x = static_cast<u16>(2 * l * c);
-    return static_cast<u16>((static_cast<u16>(x / 31) + 1) >> 1);
-}
-inline u16 ScalePix(u16 l, u16 p) {
-    u16 v = static_cast<u16>(Scale5(l, (p >> 10) & 31) << 10 | Scale5(l, (p >> 5) & 31) << 5 |
-                             Scale5(l, p & 31));
-    u16 invalid = static_cast<u16>(static_cast<std::int16_t>(p) >> 15);
-    return static_cast<u16>(v & ~invalid);
-}
-inline u16 Blend(u16 l, u16 s, u16 d) {
-    return static_cast<u16>(ScalePix(l, s) + ScalePix(static_cast<u16>(31 - l), d));
-}
 
 // Rows of the destination and source for a drawing rectangle, with mirroring applied.
 struct Rows {
@@ -66,101 +51,6 @@ void ForRows(const Rows& r, int h, F&& row) {
         row(r.row0 + y, reinterpret_cast<u16*>(d));
 }
 
-// ---- Per-row loops; M mirrors left-right (source read backwards) ----
-template <bool M>
-void Copy16(const u16* __restrict s, u16* __restrict d, int w) {
-    if constexpr (!M) {
-        std::memcpy(d, s, static_cast<std::size_t>(w) * 2);
-    } else {
-        for (int i = 0; i < w; ++i)
-            d[i] = s[w - 1 - i];
-    }
-}
-template <bool M>
-void Blend16(const u16* __restrict s, u16* __restrict d, int w, u16 l) {
-    for (int i = 0; i < w; ++i)
-        d[i] = Blend(l, s[M ? w - 1 - i : i], d[i]);
-}
-template <bool M>
-void Key16(const u16* __restrict s, u16* __restrict d, int w, u16 key) {
-    for (int i = 0; i < w; ++i) {
-        u16 v = s[M ? w - 1 - i : i];
-        d[i] = v == key ? d[i] : v;
-    }
-}
-template <bool M>
-void KeyBlend16(const u16* __restrict s, u16* __restrict d, int w, u16 key, u16 l) {
-    for (int i = 0; i < w; ++i) {
-        u16 v = s[M ? w - 1 - i : i];
-        u16 b = Blend(l, v, d[i]);
-        d[i] = v == key ? d[i] : b;
-    }
-}
-template <bool M>
-void Pal8(const u8* __restrict s, u16* __restrict d, int w, const u16* __restrict pal) {
-    for (int i = 0; i < w; ++i)
-        d[i] = pal[s[M ? w - 1 - i : i]];
-}
-template <bool M>
-void PalBlend8(const u8* __restrict s, u16* __restrict d, int w, const u16* __restrict pal, u16 l) {
-    for (int i = 0; i < w; ++i)
-        d[i] = Blend(l, pal[s[M ? w - 1 - i : i]], d[i]);
-}
-template <bool M>
-void PalKey8(const u8* __restrict s, u16* __restrict d, int w, const u16* __restrict pal, u8 key) {
-    for (int i = 0; i < w; ++i) {
-        u8 idx = s[M ? w - 1 - i : i];
-        u16 v = pal[idx];
-        d[i] = idx == key ? d[i] : v;
-    }
-}
-template <bool M>
-void PalKeyBlend8(const u8* __restrict s, u16* __restrict d, int w, const u16* __restrict pal,
-                  u8 key, u16 l) {
-    for (int i = 0; i < w; ++i) {
-        u8 idx = s[M ? w - 1 - i : i];
-        u16 b = Blend(l, pal[idx], d[i]);
-        d[i] = idx == key ? d[i] : b;
-    }
-}
-// Per-pixel alpha 0..31 (scaled by level l when below 31): 0 keeps, 31 copies, else blends.
-template <bool M, bool Full>
-void Alpha16(const u16* __restrict s, const u8* __restrict a, u16* __restrict d, int w, u16 l) {
-    for (int i = 0; i < w; ++i) {
-        int si = M ? w - 1 - i : i;
-        u16 al = a[si];
-        if constexpr (!Full) al = Scale5(l, al);
-        u16 v = s[si], dv = d[i];
-        u16 b = Blend(al, v, dv);
-        b = al == 31 ? v : b;
-        d[i] = al == 0 ? dv : b;
-    }
-}
-template <bool M, bool Full>
-void Alpha8(const u8* __restrict s, const u8* __restrict a, u16* __restrict d, int w,
-            const u16* __restrict pal, u16 l) {
-    for (int i = 0; i < w; ++i) {
-        int si = M ? w - 1 - i : i;
-        u16 al = a[si];
-        if constexpr (!Full) al = Scale5(l, al);
-        u16 v = pal[s[si]], dv = d[i];
-        u16 b = Blend(al, v, dv);
-        b = al == 31 ? v : b;
-        d[i] = al == 0 ? dv : b;
-    }
-}
-template <bool M>
-void Pix4444(const u16* __restrict s, u16* __restrict d, int w, const u16* __restrict ct) {
-    for (int i = 0; i < w; ++i) {
-        u16 v = s[M ? w - 1 - i : i];
-        u16 a5 = static_cast<u16>(2 * (v >> 12) + 1);
-        d[i] = Blend(a5, ct[v & 0xFFF], d[i]);
-    }
-}
-
-// Dispatches a row loop on the mirror flag once per draw.
-#define PIC_MIRRORED(mx, call) ((mx) ? call<true> : call<false>)
-
 }  // namespace
 
 namespace picdetail {
@@ -174,15 +64,13 @@ void Draw16(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int s
     int pw = W(p), ph = H(p);
     Rows r = MakeRows(dst, pitch, dx, dy, sx, sy, w, h, pw, ph, flags);
     const u16* px = Plane16(p, kPic16Pixels) + r.col0;
-    if (l == 31) {
-        auto row = PIC_MIRRORED(r.mx, Copy16);
-        ForRows(r, h, [&](int y, u16* d) { row(px + static_cast<std::ptrdiff_t>(y) * pw, d, w); });
-    } else {
-        auto row = PIC_MIRRORED(r.mx, Blend16);
-        ForRows(r, h, [&](int y, u16* d) {
-            row(px + static_cast<std::ptrdiff_t>(y) * pw, d, w, static_cast<u16>(l));
-        });
-    }
+    ForRows(r, h, [&](int y, u16* d) {
+        const u16* s = px + static_cast<std::ptrdiff_t>(y) * pw;
+        if (l == 31)
+            CopyRow(s, d, w, r.mx);
+        else
+            BlendRow(s, d, w, l, r.mx);
+    });
 }
 
 void Draw16Key(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int sy, int w, int h,
@@ -193,16 +81,13 @@ void Draw16Key(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, in
     u16 key = PicLoad16_(PicBytes_(p) + 6);
     Rows r = MakeRows(dst, pitch, dx, dy, sx, sy, w, h, pw, ph, flags);
     const u16* px = Plane16(p, kPic16KeyPixels) + r.col0;
-    if (l == 31) {
-        auto row = PIC_MIRRORED(r.mx, Key16);
-        ForRows(r, h,
-                [&](int y, u16* d) { row(px + static_cast<std::ptrdiff_t>(y) * pw, d, w, key); });
-    } else {
-        auto row = PIC_MIRRORED(r.mx, KeyBlend16);
-        ForRows(r, h, [&](int y, u16* d) {
-            row(px + static_cast<std::ptrdiff_t>(y) * pw, d, w, key, static_cast<u16>(l));
-        });
-    }
+    ForRows(r, h, [&](int y, u16* d) {
+        const u16* s = px + static_cast<std::ptrdiff_t>(y) * pw;
+        if (l == 31)
+            KeyRow(s, d, w, key, r.mx);
+        else
+            KeyBlendRow(s, d, w, key, l, r.mx);
+    });
 }
 
 void Draw8(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int sy, int w, int h,
@@ -211,19 +96,15 @@ void Draw8(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int sy
     if (l == 0) return;
     int pw = W(p), ph = H(p);
     const u16* pal = Plane16(p, kPic8Palette);
-    const u8* idx = PicBytes_(p) + kPic8Indices;
     Rows r = MakeRows(dst, pitch, dx, dy, sx, sy, w, h, pw, ph, flags);
-    idx += r.col0;
-    if (l == 31) {
-        auto row = PIC_MIRRORED(r.mx, Pal8);
-        ForRows(r, h,
-                [&](int y, u16* d) { row(idx + static_cast<std::ptrdiff_t>(y) * pw, d, w, pal); });
-    } else {
-        auto row = PIC_MIRRORED(r.mx, PalBlend8);
-        ForRows(r, h, [&](int y, u16* d) {
-            row(idx + static_cast<std::ptrdiff_t>(y) * pw, d, w, pal, static_cast<u16>(l));
-        });
-    }
+    const u8* idx = PicBytes_(p) + kPic8Indices + r.col0;
+    ForRows(r, h, [&](int y, u16* d) {
+        const u8* s = idx + static_cast<std::ptrdiff_t>(y) * pw;
+        if (l == 31)
+            PalRow(s, d, w, pal, r.mx);
+        else
+            PalBlendRow(s, d, w, pal, l, r.mx);
+    });
 }
 
 void Draw8Key(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int sy, int w, int h,
@@ -233,20 +114,15 @@ void Draw8Key(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int
     int pw = W(p), ph = H(p);
     u8 key = PicBytes_(p)[6];
     const u16* pal = Plane16(p, kPic8KeyPalette);
-    const u8* idx = PicBytes_(p) + kPic8KeyIndices;
     Rows r = MakeRows(dst, pitch, dx, dy, sx, sy, w, h, pw, ph, flags);
-    idx += r.col0;
-    if (l == 31) {
-        auto row = PIC_MIRRORED(r.mx, PalKey8);
-        ForRows(r, h, [&](int y, u16* d) {
-            row(idx + static_cast<std::ptrdiff_t>(y) * pw, d, w, pal, key);
-        });
-    } else {
-        auto row = PIC_MIRRORED(r.mx, PalKeyBlend8);
-        ForRows(r, h, [&](int y, u16* d) {
-            row(idx + static_cast<std::ptrdiff_t>(y) * pw, d, w, pal, key, static_cast<u16>(l));
-        });
-    }
+    const u8* idx = PicBytes_(p) + kPic8KeyIndices + r.col0;
+    ForRows(r, h, [&](int y, u16* d) {
+        const u8* s = idx + static_cast<std::ptrdiff_t>(y) * pw;
+        if (l == 31)
+            PalKeyRow(s, d, w, pal, key, r.mx);
+        else
+            PalKeyBlendRow(s, d, w, pal, key, l, r.mx);
+    });
 }
 
 void Draw16Alpha(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int sy, int w,
@@ -254,16 +130,12 @@ void Draw16Alpha(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, 
     int l = Level(alpha);
     if (l == 0) return;
     int pw = W(p), ph = H(p);
-    const u16* px = Plane16(p, kPic16AlphaPixels);
-    const u8* ap = PicBytes_(p) + PicLoad32_(PicBytes_(p) + 6);
     Rows r = MakeRows(dst, pitch, dx, dy, sx, sy, w, h, pw, ph, flags);
-    px += r.col0;
-    ap += r.col0;
-    auto row = l == 31 ? (r.mx ? Alpha16<true, true> : Alpha16<false, true>)
-                       : (r.mx ? Alpha16<true, false> : Alpha16<false, false>);
+    const u16* px = Plane16(p, kPic16AlphaPixels) + r.col0;
+    const u8* ap = PicBytes_(p) + PicLoad32_(PicBytes_(p) + 6) + r.col0;
     ForRows(r, h, [&](int y, u16* d) {
         std::ptrdiff_t o = static_cast<std::ptrdiff_t>(y) * pw;
-        row(px + o, ap + o, d, w, static_cast<u16>(l));
+        AlphaRow(px + o, ap + o, d, w, l, r.mx);
     });
 }
 
@@ -273,16 +145,12 @@ void Draw8Alpha(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, i
     if (l == 0) return;
     int pw = W(p), ph = H(p);
     const u16* pal = Plane16(p, kPic8AlphaPalette);
-    const u8* idx = PicBytes_(p) + kPic8AlphaIndices;
-    const u8* ap = PicBytes_(p) + PicLoad32_(PicBytes_(p) + 6);
     Rows r = MakeRows(dst, pitch, dx, dy, sx, sy, w, h, pw, ph, flags);
-    idx += r.col0;
-    ap += r.col0;
-    auto row = l == 31 ? (r.mx ? Alpha8<true, true> : Alpha8<false, true>)
-                       : (r.mx ? Alpha8<true, false> : Alpha8<false, false>);
+    const u8* idx = PicBytes_(p) + kPic8AlphaIndices + r.col0;
+    const u8* ap = PicBytes_(p) + PicLoad32_(PicBytes_(p) + 6) + r.col0;
     ForRows(r, h, [&](int y, u16* d) {
         std::ptrdiff_t o = static_cast<std::ptrdiff_t>(y) * pw;
-        row(idx + o, ap + o, d, w, pal, static_cast<u16>(l));
+        PalAlphaRow(idx + o, ap + o, d, w, pal, l, r.mx);
     });
 }
 
@@ -293,8 +161,9 @@ void Draw4444(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int
     const u16* ct = PicColorTable().colour;
     Rows r = MakeRows(dst, pitch, dx, dy, sx, sy, w, h, pw, ph, flags);
     const u16* px = Plane16(p, kPic16Pixels) + r.col0;
-    auto row = PIC_MIRRORED(r.mx, Pix4444);
-    ForRows(r, h, [&](int y, u16* d) { row(px + static_cast<std::ptrdiff_t>(y) * pw, d, w, ct); });
+    ForRows(r, h, [&](int y, u16* d) {
+        Row4444(px + static_cast<std::ptrdiff_t>(y) * pw, d, w, ct, r.mx);
+    });
 }
 
 void DrawFill(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int, int, int w, int h, int,
@@ -302,19 +171,14 @@ void DrawFill(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int, int, i
     int a = PicBytes_(p)[8];
     if (a <= 7 || w <= 0 || h <= 0) return;
     u16 colour = PicLoad16_(PicBytes_(p) + 6);
-    u16 l = static_cast<u16>(a >> 3);
-    u16 scaled = ScalePix(l, colour);
-    u16 rest = static_cast<u16>(31 - l);
     u8* row = reinterpret_cast<u8*>(dst) + static_cast<std::ptrdiff_t>(dy) * pitch +
               static_cast<std::ptrdiff_t>(dx) * 2;
     for (int y = 0; y < h; ++y, row += pitch) {
         u16* d = reinterpret_cast<u16*>(row);
-        if (a > 247) {
+        if (a > 247)
             std::fill(d, d + w, colour);
-        } else {
-            for (int i = 0; i < w; ++i)
-                d[i] = static_cast<u16>(scaled + ScalePix(rest, d[i]));
-        }
+        else
+            FillBlendRow(d, w, colour, a >> 3);
     }
 }
 

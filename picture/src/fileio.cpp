@@ -34,7 +34,8 @@ LogState& Log() {
 }
 
 plat::FilePtr OpenLog(const LogState& s) {
-    plat::FilePtr f = plat::OpenFile(s.primary, "ab");
+    plat::FilePtr f;
+    if (!s.primary.empty()) f = plat::OpenFile(s.primary, "ab");
     if (!f && !s.fallback.empty()) {
         std::string folder = s.fallback.substr(0, s.fallback.rfind('/'));
         std::string parent = folder.substr(0, folder.rfind('/'));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pic_internal.h"
 #include "plat/files.h"
 
 namespace {
@@ -45,19 +46,23 @@ bool SameSums(const u8* at, const PicDamageSum_& s) {
 }  // namespace
 
 PicDamageSum_ PicDamageChecksum_(std::span<const u8> data) {
-    u8 add[4] = {}, x[4] = {}, sub[4] = {};
-    for (std::size_t k = 0; k < data.size(); ++k) {
-        u8 b = data[k];
-        for (std::size_t j = 0; j < 4 && j <= k; ++j) {
-            add[j] = static_cast<u8>(add[j] + b);
-            x[j] = static_cast<u8>(x[j] ^ b);
-            sub[j] = static_cast<u8>(sub[j] - b);
-        }
+    // Lane j sums every byte from position j on: the whole sum less the first j bytes.
+    u8 add = 0, x = 0;
+    for (u8 b : data) {
+        add = static_cast<u8>(add + b);
+        x = static_cast<u8>(x ^ b);
     }
     PicDamageSum_ s;
-    s.add = Get32(add);
-    s.xor_ = Get32(x);
-    s.sub = Get32(sub);
+    for (std::size_t j = 0; j < 4; ++j) {
+        if (j > 0 && j - 1 < data.size()) {
+            add = static_cast<u8>(add - data[j - 1]);
+            x = static_cast<u8>(x ^ data[j - 1]);
+        }
+        if (j >= data.size() && j > 0) add = x = 0;
+        s.add |= static_cast<std::uint32_t>(add) << (8 * j);
+        s.xor_ |= static_cast<std::uint32_t>(x) << (8 * j);
+        s.sub |= static_cast<std::uint32_t>(static_cast<u8>(-add)) << (8 * j);
+    }
     return s;
 }
 
@@ -135,13 +140,13 @@ bool SPic16MPak2_PakInf_::CheckSums() const {
 
 void SPic16MPak2_PakInf_::ConvertTo555_() {
     if (Flag() != 0) return;
-    PicConvertTo555_(Picture());
+    picdetail::ConvertInPlace(Picture(), true);
     bytes_[24] = 1;
 }
 
 void SPic16MPak2_PakInf_::ConvertTo565_() {
     if (Flag() != 1) return;
-    PicConvertTo565_(Picture());
+    picdetail::ConvertInPlace(Picture(), false);
     bytes_[24] = 0;
 }
 

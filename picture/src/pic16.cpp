@@ -315,7 +315,7 @@ const PicOpTable_ PicOpTable = {
 };
 
 void PicFree_(SPic16_* pic) {
-    std::free(pic);
+    Release(pic);
 }
 
 std::uint16_t PicWidth_(const SPic16_* pic) {
@@ -330,16 +330,25 @@ std::uint16_t PicHeight_(const SPic16_* pic) {
     return kind < kPicKinds ? PicOpTable.height[kind](pic) : 0;
 }
 
+void picdetail::ConvertInPlace(SPic16_* pic, bool to555) {
+    int kind = PicKind_(pic);
+    if (kind >= kPicKinds) return;
+    if (to555)
+        PicOpTable.convert_to_555[kind](pic);
+    else
+        PicOpTable.convert_to_565[kind](pic);
+}
+
 void PicConvertTo555_(SPic16_* pic) {
     if (!pic) return;
-    int kind = PicKind_(pic);
-    if (kind < kPicKinds) PicOpTable.convert_to_555[kind](pic);
+    ConvertInPlace(pic, true);
+    DropDecoded(pic);
 }
 
 void PicConvertTo565_(SPic16_* pic) {
     if (!pic) return;
-    int kind = PicKind_(pic);
-    if (kind < kPicKinds) PicOpTable.convert_to_565[kind](pic);
+    ConvertInPlace(pic, false);
+    DropDecoded(pic);
 }
 
 void PicExportBGRA32_(const SPic16_* pic, int format, std::uint8_t* dst, int pitch) {

@@ -8,10 +8,37 @@
 
 namespace picdetail {
 
+// Every block this library makes carries a hidden 16-byte head in front of it (the block
+// itself keeps the documented layout and size): a mark, and the decoded drawing form of a
+// run-length picture, made on its first draw and released with the block.
+struct Decoded;
+struct Hidden {
+    std::uint64_t mark;
+    Decoded* decoded;
+};
+static_assert(sizeof(Hidden) == 16);
+constexpr std::uint64_t kHiddenMark = 0x3631436950763351ull;
+
+inline Hidden* HiddenOf(const SPic16_* p) {
+    auto* h = reinterpret_cast<Hidden*>(const_cast<SPic16_*>(p)) - 1;
+    return h->mark == kHiddenMark ? h : nullptr;
+}
+
 // A zeroed raw heap block of n bytes (PicFree_ releases it), or null.
 inline SPic16_* Alloc(std::size_t n) {
-    return static_cast<SPic16_*>(std::calloc(n ? n : 1, 1));
+    auto* h = static_cast<Hidden*>(std::calloc(n + sizeof(Hidden), 1));
+    if (!h) return nullptr;
+    h->mark = kHiddenMark;
+    return reinterpret_cast<SPic16_*>(h + 1);
 }
+
+// Drops the decoded form (after the picture's colours or stream changed).
+void DropDecoded(const SPic16_* p);
+// Releases a block made by Alloc.
+void Release(SPic16_* p);
+// The colour conversions without touching the hidden head (for pictures inside other
+// blocks, such as package entries).
+void ConvertInPlace(SPic16_* p, bool to555);
 
 // Width and height fields, for the kinds that have them.
 inline int W(const SPic16_* p) {

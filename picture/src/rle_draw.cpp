@@ -1,10 +1,21 @@
-// Drawing the run-length kinds. The stream is walked from its start: the rows above the
-// rectangle and the columns left and right of it are skipped run by run, never pixel by pixel.
-// Streams are trusted (they come from the encoders or passed PicCheck_); a walk never goes
-// past width x height pixels, so it never reads past the stream.
+// Drawing the run-length kinds.
+//
+// A byte-coded sprite (PIC_8RLE, PIC_16RLE) is decoded once, on its first draw, into spans of
+// screen pixels per row (palette applied, key pixels dropped) kept with the picture; drawing
+// is then a copy or a blend per span. The decoded form remembers the palette and key it was
+// made from and is made again when they changed; conversions drop it.
+//
+// The stream walkers below draw straight from the stream (the word-coded PIC_RLE4444, and the
+// byte-coded kinds when memory for the decoded form is short). Streams are trusted (they come
+// from the encoders or passed PicCheck_); a walk never goes past width x height pixels, so it
+// never reads past the stream.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
+#include "kernels.h"
 #include "pic_internal.h"
 #include "picture/blit.h"
 #include "picture/rle.h"
@@ -12,9 +23,6 @@
 using namespace picdetail;
 
 namespace {
-
-using u16 = std::uint16_t;
-using u8 = std::uint8_t;
 
 // A position inside a byte-coded stream: the data of the current run and its pixels left.
 // CB is the colour size: 1 (indices) or 2 (u16 pixels).
@@ -147,11 +155,153 @@ void DrawByteStream(const u8* stream, int pw, int ph, u16* dst, int pitch, int d
     }
 }
 
+}  // namespace
+
+// ---- Decoded sprites ----
+namespace picdetail {
+
+struct Decoded {
+    struct Span {
+        std::uint16_t x;
+        std::uint16_t n;
+        bool alpha;
+        std::uint32_t at;  // first colour (and alpha) of the span
+    };
+    int kind = 0;
+    int w = 0, h = 0;
+    u16 key16 = 0;
+    u8 key8 = 0;
+    u16 palette[256] = {};
+    std::vector<std::uint32_t> rows;  // h + 1 starts into spans
+    std::vector<Span> spans;
+    std::vector<u16> colours;
+    std::vector<u8> alphas;
+};
+
+}  // namespace picdetail
+
+namespace {
+
+// Whether a decoded form still shows the picture as it is.
+bool Current(const Decoded& d, const SPic16_* p) {
+    const u8* b = PicBytes_(p);
+    if (d.kind != PicKind_(p) || d.w != W(p) || d.h != H(p)) return false;
+    if (d.kind == PIC_16RLE) return d.key16 == PicLoad16_(b + 6);
+    return d.key8 == b[6] && std::memcmp(d.palette, b + kPic8KeyPalette, 512) == 0;
+}
+
+std::unique_ptr<Decoded> Decode(const SPic16_* p) {
+    auto d = std::make_unique<Decoded>();
+    const u8* b = PicBytes_(p);
+    d->kind = PicKind_(p);
+    d->w = W(p);
+    d->h = H(p);
+    const bool wide = d->kind == PIC_16RLE;
+    const std::size_t cb = wide ? 2 : 1;
+    d->key16 = PicLoad16_(b + 6);
+    d->key8 = b[6];
+    if (!wide) std::memcpy(d->palette, b + kPic8KeyPalette, 512);
+    d->rows.reserve(static_cast<std::size_t>(d->h) + 1);
+    const u8* s = b + (wide ? kPic16RleStream : kPic8RleStream);
+    int kind = 0, left = 0;
+    for (int y = 0; y < d->h; ++y) {
+        d->rows.push_back(static_cast<std::uint32_t>(d->spans.size()));
+        bool open = false;
+        for (int x = 0; x < d->w; ++x) {
+            if (left == 0) {
+                kind = *s & 0xC0;
+                left = (*s & 0x3F) + 1;
+                ++s;
+            }
+            const u8* at = s;
+            s += RunData(kind, cb);
+            --left;
+            u16 colour = wide ? PicLoad16_(at) : d->palette[at[0]];
+            bool key = wide ? PicLoad16_(at) == d->key16 : at[0] == d->key8;
+            bool drawn = kind == kRunNormal || kind == kRunAlpha || (kind == kRunTrans && !key);
+            if (!drawn) {
+                open = false;
+                continue;
+            }
+            bool is_alpha = kind == kRunAlpha;
+            if (!open || d->spans.back().alpha != is_alpha) {
+                d->spans.push_back({static_cast<std::uint16_t>(x), 0, is_alpha,
+                                    static_cast<std::uint32_t>(d->colours.size())});
+                open = true;
+            }
+            ++d->spans.back().n;
+            d->colours.push_back(colour);
+            d->alphas.push_back(is_alpha ? at[cb] : 31);
+        }
+    }
+    d->rows.push_back(static_cast<std::uint32_t>(d->spans.size()));
+    return d;
+}
+
+// The picture's decoded form, made or renewed as needed; null when it cannot be made.
+const Decoded* DecodedOf(const SPic16_* p) {
+    Hidden* hidden = HiddenOf(p);
+    if (!hidden) return nullptr;
+    if (hidden->decoded && Current(*hidden->decoded, p)) return hidden->decoded;
+    DropDecoded(p);
+    try {
+        hidden->decoded = Decode(p).release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // drawn from the stream instead
+    }
+    return hidden->decoded;
+}
+
+void DrawDecoded(const Decoded& dec, u16* dst, int pitch, int dx, int dy, int sx, int sy, int w,
+                 int h, int level, int flags) {
+    const bool mx = flags & 1, my = flags & 2;
+    const int c0 = mx ? dec.w - sx - w : sx, c1 = c0 + w;
+    const PicBlendTable_& t = PicBlendTable();
+    const Decoded::Span* spans = dec.spans.data();
+    const u16* colours = dec.colours.data();
+    const u8* alphas = dec.alphas.data();
+    u8* row = reinterpret_cast<u8*>(dst) + static_cast<std::ptrdiff_t>(dy) * pitch;
+    for (int j = 0; j < h; ++j, row += pitch) {
+        const int sr = my ? dec.h - 1 - (sy + j) : sy + j;
+        u16* d = reinterpret_cast<u16*>(row);
+        for (std::uint32_t k = dec.rows[sr], end = dec.rows[sr + 1]; k < end; ++k) {
+            const Decoded::Span sp = spans[k];
+            if (sp.x >= c1) break;
+            const int a = std::max<int>(sp.x, c0), b = std::min<int>(sp.x + sp.n, c1);
+            if (a >= b) continue;
+            const int n = b - a;
+            const u16* s = colours + sp.at + (a - sp.x);
+            u16* out = d + (mx ? dx + (c1 - b) : dx + (a - c0));
+            if (!sp.alpha) {
+                if (level != 31)
+                    BlendRow(s, out, n, level, mx);
+                else if (!mx && n < 16)
+                    CopyShort(s, out, n);
+                else
+                    CopyRow(s, out, n, mx);
+            } else if (n < 8 && !mx) {
+                // Soft edges are a pixel or two wide: blended here through the table.
+                const u8* al = alphas + sp.at + (a - sp.x);
+                for (int i = 0; i < n; ++i) {
+                    int v = level == 31 ? al[i] : t.scale[level][al[i]];
+                    out[i] = static_cast<u16>(t.t[v][s[i]] + t.t[31 - v][out[i]]);
+                }
+            } else {
+                RunAlphaRow(s, alphas + sp.at + (a - sp.x), out, n, level, mx);
+            }
+        }
+    }
+}
+
 template <int CB>
 void DrawByteKind(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int sy, int w,
                   int h, int alpha, int flags) {
     int level = (alpha >> 3) & 31;
     if (level == 0) return;
+    if (const Decoded* dec = DecodedOf(p)) {
+        DrawDecoded(*dec, dst, pitch, dx, dy, sx, sy, w, h, level, flags);
+        return;
+    }
     const PicBlendTable_& bt = PicBlendTable();
     const u8* b = PicBytes_(p);
     ByteDrawCtx c{};
@@ -291,6 +441,24 @@ void DrawRle4444(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, 
         DrawWordStream<true>(p, dst, pitch, dx, dy, sx, sy, w, h, l, flags);
     else
         DrawWordStream<false>(p, dst, pitch, dx, dy, sx, sy, w, h, l, flags);
+}
+
+void DropDecoded(const SPic16_* p) {
+    if (!p) return;
+    if (Hidden* hidden = HiddenOf(p)) {
+        std::unique_ptr<Decoded> gone(hidden->decoded);
+        hidden->decoded = nullptr;
+    }
+}
+
+void Release(SPic16_* p) {
+    if (!p) return;
+    DropDecoded(p);
+    Hidden* hidden = HiddenOf(p);
+    if (hidden) {
+        hidden->mark = 0;
+        std::free(hidden);
+    }
 }
 
 }  // namespace picdetail

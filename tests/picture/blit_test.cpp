@@ -231,7 +231,7 @@ u16 Rand555(std::mt19937& r) {
 std::vector<Sample> Samples() {
     std::mt19937 r(1234);
     std::vector<Sample> s;
-    const int w = 7, h = 5;
+    const int w = 21, h = 5;  // wide enough for the sixteen-pixel paths
     auto plane16 = [&](SPic16_* p, u16 key, int key_share) {
         u16* px = PicPixels16_(p);
         for (int i = 0; i < w * h; ++i)
@@ -296,12 +296,26 @@ std::vector<Sample> Samples() {
         s.push_back({"rle4444", Pic(PicMakeRle4444_(p4.data(), rw, rh, nullptr))});
     }
     {
-        std::vector<u8> long_idx(70 * 3, 4);
-        for (int i = 0; i < 70 * 3; ++i)
-            if (i % 97 < 30) long_idx[i] = 9;
+        // Long runs of distinct colours (spans longer than any inline copy), some alpha.
+        std::vector<u8> long_idx(70 * 3), long_alpha(70 * 3, 255);
+        std::vector<std::uint32_t> long_px(70 * 3);
+        for (int i = 0; i < 70 * 3; ++i) {
+            long_idx[i] = i % 97 < 30 ? 9 : static_cast<u8>(10 + i % 200);
+            long_px[i] = i % 97 < 30 ? 0x0000F8u : (0xFF000000u | (r() & 0xFFFFFF));
+            if (i % 50 == 45) long_alpha[i] = 0;
+        }
+        for (int i = 100; i < 140; ++i)
+            long_alpha[i] = static_cast<u8>(20 + i);
         s.push_back({"8rle-long", Pic(PicMake8RleKeyed_(long_idx.data(), 70, 3, 9, pal, nullptr))});
+        s.push_back({"8rle-long-alpha", Pic(PicMake8RleAlpha_(long_idx.data(), long_alpha.data(),
+                                                              70, 3, pal, nullptr))});
+        for (int i = 0; i < 70 * 3; ++i)
+            long_px[i] = (long_px[i] & 0xFFFFFF) | static_cast<std::uint32_t>(long_alpha[i]) << 24;
+        s.push_back({"16rle-long-alpha", Pic(PicMake16RleAlpha_(long_px.data(), 70, 3, nullptr))});
+        s.push_back(
+            {"16rle-long", Pic(PicMake16RleKeyed_(long_px.data(), 70, 3, 0x0000F8u, nullptr))});
     }
-    s.push_back({"fill128", Pic(PicNewFill_(6, 4, 0x7C1F, 128))});
+    s.push_back({"fill128", Pic(PicNewFill_(20, 4, 0x7C1F, 128))});
     s.push_back({"fill255", Pic(PicNewFill_(6, 4, 0x03E0, 255))});
     s.push_back({"fill5", Pic(PicNewFill_(6, 4, 0x03E0, 5))});
     s.push_back({"line", Pic(PicNewLine_(9, 0, 1, 4, 0x1234))});

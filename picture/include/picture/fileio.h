@@ -118,6 +118,7 @@ private:
 void ErrorLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Where the log goes. The fallback stands in for a fixed path on the system drive: by default
 // ErrMsg.TXT in the user's state folder ($XDG_STATE_HOME or ~/.local/state, under qnv/).
+// Two empty paths turn the log off.
 void ErrorLogSetPaths(const std::string& primary, const std::string& fallback);
 // Starts a new run (the next line gets the title block again); for tests.
 void ErrorLogRestart();

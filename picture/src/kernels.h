@@ -1,0 +1,81 @@
+// Row kernels shared by the drawing code. Every kernel draws n pixels of one row; with mirror
+// the source is read backwards (d[i] takes s[n - 1 - i]).
+//
+// Blending: a channel c scaled by level l (0..31) is round(l * c / 31), computed exactly as
+// (c * l * 1057 + 16384) >> 15 (the 16-bit rounding multiply). That equals the table form
+// T[l][p] of blit.h for every l and c; a pixel with bit 15 set scales to 0 as in the table.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace picdetail {
+
+using u16 = std::uint16_t;
+using u8 = std::uint8_t;
+
+// Level to the rounding multiplier.
+constexpr int Mul(int l) {
+    return l * 1057;
+}
+inline int ScaleChannel(int c, int mul) {
+    return (c * mul + 16384) >> 15;
+}
+inline u16 ScalePixel(u16 p, int mul) {
+    int v = ScaleChannel((p >> 10) & 31, mul) << 10 | ScaleChannel((p >> 5) & 31, mul) << 5 |
+            ScaleChannel(p & 31, mul);
+    return static_cast<u16>((p & 0x8000) ? 0 : v);
+}
+// T[31 - l][d] + T[l][s].
+inline u16 BlendPixel(int l, u16 s, u16 d) {
+    return static_cast<u16>(ScalePixel(s, Mul(l)) + ScalePixel(d, Mul(31 - l)));
+}
+// scale[l][a].
+inline int ScaleLevel(int l, int a) {
+    return ScaleChannel(a, Mul(l));
+}
+
+void CopyRow(const u16* s, u16* d, int n, bool mirror);
+
+// A short forward copy, inline: sprite spans are too short to pay for a library call. The
+// last 16 bytes are copied again from the end (source and destination never overlap).
+inline void CopyShort(const u16* s, u16* d, int n) {
+#if defined(__SSE2__)
+    const std::size_t bytes = static_cast<std::size_t>(n) * 2;
+    const char* sp = reinterpret_cast<const char*>(s);
+    char* dp = reinterpret_cast<char*>(d);
+    if (bytes >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= bytes; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i)));
+        if (i < bytes)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + bytes - 16),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + bytes - 16)));
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i)
+        d[i] = s[i];
+}
+void BlendRow(const u16* s, u16* d, int n, int l, bool mirror);
+void KeyRow(const u16* s, u16* d, int n, u16 key, bool mirror);
+void KeyBlendRow(const u16* s, u16* d, int n, u16 key, int l, bool mirror);
+void PalRow(const u8* s, u16* d, int n, const u16* pal, bool mirror);
+void PalBlendRow(const u8* s, u16* d, int n, const u16* pal, int l, bool mirror);
+void PalKeyRow(const u8* s, u16* d, int n, const u16* pal, u8 key, bool mirror);
+void PalKeyBlendRow(const u8* s, u16* d, int n, const u16* pal, u8 key, int l, bool mirror);
+// Alpha planes (0..31): 0 keeps the destination, 31 copies, else blends; below level 31 the
+// alpha is scaled by the level first.
+void AlphaRow(const u16* s, const u8* a, u16* d, int n, int l, bool mirror);
+void PalAlphaRow(const u8* s, const u8* a, u16* d, int n, const u16* pal, int l, bool mirror);
+// Alpha runs of run-length sprites: always T[a][s] + T[31 - a][d], a scaled below level 31.
+void RunAlphaRow(const u16* s, const u8* a, u16* d, int n, int l, bool mirror);
+// 4:4:4:4 pixels through the colour table: T[2a + 1][colour] + T[30 - 2a][d].
+void Row4444(const u16* s, u16* d, int n, const u16* colour_table, bool mirror);
+// A fill colour at level l (1..30).
+void FillBlendRow(u16* d, int n, u16 colour, int l);
+
+}  // namespace picdetail
