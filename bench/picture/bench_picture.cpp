@@ -278,9 +278,13 @@ void RegisterAll() {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                ns_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        // The fastest repetition: on a shared machine every disturbance only adds time.
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration) continue;
+            double ns = r.GetAdjustedRealTime();
+            auto [it, fresh] = ns_.emplace(r.run_name.function_name, ns);
+            if (!fresh && ns < it->second) it->second = ns;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {

@@ -101,6 +101,43 @@ PIC_TARGET_AVX2 int FillAvx2(u16* d, int n, u16 scaled, int l) {
         Store16(d + i, _mm256_add_epi16(sv, Scale16(Load16(d + i), md)));
     return i;
 }
+PIC_TARGET_AVX2 inline __m256i LoadAt(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+PIC_TARGET_AVX2 inline void StoreAt(char* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Sprite spans are short: copies by size class with overlapping first and last vectors, all
+// loads before the stores, without a call.
+PIC_TARGET_AVX2 inline void CopyAvx2(const u16* s, u16* d, int n) {
+    const std::size_t bytes = static_cast<std::size_t>(n) * 2;
+    const char* sp = reinterpret_cast<const char*>(s);
+    char* dp = reinterpret_cast<char*>(d);
+    if (bytes < 32) {
+        if (bytes >= 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + bytes - 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + bytes - 16), b);
+        } else {
+            CopyShort(s, d, n);
+        }
+    } else if (bytes <= 64) {
+        __m256i a = LoadAt(sp), b = LoadAt(sp + bytes - 32);
+        StoreAt(dp, a);
+        StoreAt(dp + bytes - 32, b);
+    } else if (bytes <= 128) {
+        __m256i a = LoadAt(sp), b = LoadAt(sp + 32), c = LoadAt(sp + bytes - 64),
+                e = LoadAt(sp + bytes - 32);
+        StoreAt(dp, a);
+        StoreAt(dp + 32, b);
+        StoreAt(dp + bytes - 64, c);
+        StoreAt(dp + bytes - 32, e);
+    } else {
+        std::memcpy(d, s, bytes);
+    }
+}
 #else
 constexpr bool HasAvx2() {
     return false;
@@ -250,6 +287,64 @@ void FillBlendRow(u16* __restrict d, int n, u16 colour, int l) {
     const int md = Mul(31 - l);
     for (int i = 0; i < n; ++i)
         d[i] = static_cast<u16>(scaled + ScalePixel(d[i], md));
+}
+
+namespace {
+
+template <class Copy>
+__attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst,
+                                                     std::ptrdiff_t pitch, int row0, int row_step,
+                                                     int h, Copy copy) {
+    const PicBlendTable_& t = Table();
+    char* row = reinterpret_cast<char*>(dst);
+    for (int j = 0, r = row0; j < h; ++j, r += row_step, row += pitch) {
+        u16* d = reinterpret_cast<u16*>(row);
+        for (const u16* p = v.data + v.rows[r]; p[0] != kSpanRowEnd;) {
+            const int x = p[0], n = p[1];
+            const u16* s = p + kSpanHead;
+            if (p[2] == 0) {
+                copy(s, d + x, n);
+                p = s + n;
+            } else {
+                const u8* al = reinterpret_cast<const u8*>(s + n);
+                u16* out = d + x;
+                for (int i = 0; i < n; ++i)
+                    out[i] = static_cast<u16>(t.t[al[i]][s[i]] + t.t[31 - al[i]][out[i]]);
+                p = s + n + (n + 1) / 2;
+            }
+        }
+    }
+}
+
+#if PIC_AVX2
+PIC_TARGET_AVX2 void SpansAvx2(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0,
+                               int row_step, int h) {
+    SpansBody(v, dst, pitch, row0, row_step, h,
+              [](const u16* s, u16* d, int n) PIC_TARGET_AVX2 { CopyAvx2(s, d, n); });
+}
+#endif
+
+void SpansPlain(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step,
+                int h) {
+    SpansBody(v, dst, pitch, row0, row_step, h, [](const u16* s, u16* d, int n) {
+        if (n < 16)
+            CopyShort(s, d, n);
+        else
+            std::memcpy(d, s, static_cast<std::size_t>(n) * 2);
+    });
+}
+
+}  // namespace
+
+void DrawSpansFull(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step,
+                   int h) {
+#if PIC_AVX2
+    if (HasAvx2()) {
+        SpansAvx2(v, dst, pitch, row0, row_step, h);
+        return;
+    }
+#endif
+    SpansPlain(v, dst, pitch, row0, row_step, h);
 }
 
 }  // namespace picdetail

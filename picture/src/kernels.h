@@ -78,4 +78,23 @@ void Row4444(const u16* s, u16* d, int n, const u16* colour_table, bool mirror);
 // A fill colour at level l (1..30).
 void FillBlendRow(u16* d, int n, u16 colour, int l);
 
+// Decoded run-length sprites: one u16 stream, row r starting at rows[r]. A row is a list of
+// spans, each the words x, n and kind (0 opaque, 1 alpha) followed by n screen pixels and, for
+// an alpha span, n alpha bytes (0..31) in (n + 1) / 2 words; kSpanRowEnd ends the row. Keeping
+// each span's pixels right behind its head keeps the walk one stream, like the sprite itself.
+constexpr u16 kSpanRowEnd = 0xFFFF;
+constexpr int kSpanHead = 3;
+inline int SpanWords(int n, bool alpha) {
+    return kSpanHead + n + (alpha ? (n + 1) / 2 : 0);
+}
+struct SpanRows {
+    const std::uint32_t* rows;
+    const u16* data;
+};
+// The common draw of a whole sprite (level 31, not mirrored left-right, every column): opaque
+// spans are copied, alpha spans blended as runs. dst points at the first destination row's
+// column 0; rows step by pitch bytes; source rows start at row0 and step by row_step.
+void DrawSpansFull(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step,
+                   int h);
+
 }  // namespace picdetail

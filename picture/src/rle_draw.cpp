@@ -161,21 +161,13 @@ void DrawByteStream(const u8* stream, int pw, int ph, u16* dst, int pitch, int d
 namespace picdetail {
 
 struct Decoded {
-    struct Span {
-        std::uint16_t x;
-        std::uint16_t n;
-        bool alpha;
-        std::uint32_t at;  // first colour (and alpha) of the span
-    };
     int kind = 0;
     int w = 0, h = 0;
     u16 key16 = 0;
     u8 key8 = 0;
     u16 palette[256] = {};
-    std::vector<std::uint32_t> rows;  // h + 1 starts into spans
-    std::vector<Span> spans;
-    std::vector<u16> colours;
-    std::vector<u8> alphas;
+    std::vector<std::uint32_t> rows;  // h starts into data
+    std::vector<u16> data;            // the span stream of kernels.h
 };
 
 }  // namespace picdetail
@@ -201,12 +193,14 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
     d->key16 = PicLoad16_(b + 6);
     d->key8 = b[6];
     if (!wide) std::memcpy(d->palette, b + kPic8KeyPalette, 512);
-    d->rows.reserve(static_cast<std::size_t>(d->h) + 1);
+    d->rows.reserve(static_cast<std::size_t>(d->h));
     const u8* s = b + (wide ? kPic16RleStream : kPic8RleStream);
     int kind = 0, left = 0;
+    // The pixels of one row, classified: 0 not drawn, 1 opaque, 2 with alpha.
+    std::vector<u8> cls(static_cast<std::size_t>(d->w));
+    std::vector<u16> colour(static_cast<std::size_t>(d->w));
+    std::vector<u8> alpha(static_cast<std::size_t>(d->w));
     for (int y = 0; y < d->h; ++y) {
-        d->rows.push_back(static_cast<std::uint32_t>(d->spans.size()));
-        bool open = false;
         for (int x = 0; x < d->w; ++x) {
             if (left == 0) {
                 kind = *s & 0xC0;
@@ -216,25 +210,36 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
             const u8* at = s;
             s += RunData(kind, cb);
             --left;
-            u16 colour = wide ? PicLoad16_(at) : d->palette[at[0]];
             bool key = wide ? PicLoad16_(at) == d->key16 : at[0] == d->key8;
             bool drawn = kind == kRunNormal || kind == kRunAlpha || (kind == kRunTrans && !key);
-            if (!drawn) {
-                open = false;
+            cls[x] = !drawn ? 0 : kind == kRunAlpha ? 2 : 1;
+            colour[x] = wide ? PicLoad16_(at) : d->palette[at[0]];
+            alpha[x] = kind == kRunAlpha ? at[cb] : 31;
+        }
+        d->rows.push_back(static_cast<std::uint32_t>(d->data.size()));
+        for (int x = 0; x < d->w;) {
+            if (cls[x] == 0) {
+                ++x;
                 continue;
             }
-            bool is_alpha = kind == kRunAlpha;
-            if (!open || d->spans.back().alpha != is_alpha) {
-                d->spans.push_back({static_cast<std::uint16_t>(x), 0, is_alpha,
-                                    static_cast<std::uint32_t>(d->colours.size())});
-                open = true;
+            int end = x;
+            while (end < d->w && cls[end] == cls[x])
+                ++end;
+            const bool is_alpha = cls[x] == 2;
+            const int n = end - x;
+            d->data.push_back(static_cast<u16>(x));
+            d->data.push_back(static_cast<u16>(n));
+            d->data.push_back(is_alpha);
+            d->data.insert(d->data.end(), colour.begin() + x, colour.begin() + end);
+            if (is_alpha) {
+                for (int i = 0; i < n; i += 2)
+                    d->data.push_back(static_cast<u16>(alpha[x + i] |
+                                                       (i + 1 < n ? alpha[x + i + 1] << 8 : 0)));
             }
-            ++d->spans.back().n;
-            d->colours.push_back(colour);
-            d->alphas.push_back(is_alpha ? at[cb] : 31);
+            x = end;
         }
+        d->data.push_back(kSpanRowEnd);
     }
-    d->rows.push_back(static_cast<std::uint32_t>(d->spans.size()));
     return d;
 }
 
@@ -256,39 +261,33 @@ void DrawDecoded(const Decoded& dec, u16* dst, int pitch, int dx, int dy, int sx
                  int h, int level, int flags) {
     const bool mx = flags & 1, my = flags & 2;
     const int c0 = mx ? dec.w - sx - w : sx, c1 = c0 + w;
-    const PicBlendTable_& t = PicBlendTable();
-    const Decoded::Span* spans = dec.spans.data();
-    const u16* colours = dec.colours.data();
-    const u8* alphas = dec.alphas.data();
-    u8* row = reinterpret_cast<u8*>(dst) + static_cast<std::ptrdiff_t>(dy) * pitch;
-    for (int j = 0; j < h; ++j, row += pitch) {
-        const int sr = my ? dec.h - 1 - (sy + j) : sy + j;
+    const int row0 = my ? dec.h - 1 - sy : sy, row_step = my ? -1 : 1;
+    u8* first = reinterpret_cast<u8*>(dst) + static_cast<std::ptrdiff_t>(dy) * pitch;
+    SpanRows v{dec.rows.data(), dec.data.data()};
+    if (level == 31 && !mx && c0 == 0 && c1 == dec.w) {
+        DrawSpansFull(v, reinterpret_cast<u16*>(first) + dx, pitch, row0, row_step, h);
+        return;
+    }
+    u8* row = first;
+    for (int j = 0, sr = row0; j < h; ++j, sr += row_step, row += pitch) {
         u16* d = reinterpret_cast<u16*>(row);
-        for (std::uint32_t k = dec.rows[sr], end = dec.rows[sr + 1]; k < end; ++k) {
-            const Decoded::Span sp = spans[k];
-            if (sp.x >= c1) break;
-            const int a = std::max<int>(sp.x, c0), b = std::min<int>(sp.x + sp.n, c1);
+        for (const u16* p = v.data + v.rows[sr]; p[0] != kSpanRowEnd;) {
+            const int x = p[0], n = p[1];
+            const bool is_alpha = p[2] != 0;
+            const u16* s = p + kSpanHead;
+            p += SpanWords(n, is_alpha);
+            if (x >= c1) break;
+            const int a = std::max(x, c0), b = std::min(x + n, c1);
             if (a >= b) continue;
-            const int n = b - a;
-            const u16* s = colours + sp.at + (a - sp.x);
+            const u16* colours = s + (a - x);
             u16* out = d + (mx ? dx + (c1 - b) : dx + (a - c0));
-            if (!sp.alpha) {
-                if (level != 31)
-                    BlendRow(s, out, n, level, mx);
-                else if (!mx && n < 16)
-                    CopyShort(s, out, n);
-                else
-                    CopyRow(s, out, n, mx);
-            } else if (n < 8 && !mx) {
-                // Soft edges are a pixel or two wide: blended here through the table.
-                const u8* al = alphas + sp.at + (a - sp.x);
-                for (int i = 0; i < n; ++i) {
-                    int v = level == 31 ? al[i] : t.scale[level][al[i]];
-                    out[i] = static_cast<u16>(t.t[v][s[i]] + t.t[31 - v][out[i]]);
-                }
-            } else {
-                RunAlphaRow(s, alphas + sp.at + (a - sp.x), out, n, level, mx);
-            }
+            if (is_alpha)
+                RunAlphaRow(colours, reinterpret_cast<const u8*>(s + n) + (a - x), out, b - a, level,
+                            mx);
+            else if (level == 31)
+                CopyRow(colours, out, b - a, mx);
+            else
+                BlendRow(colours, out, b - a, level, mx);
         }
     }
 }
