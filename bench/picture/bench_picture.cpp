@@ -162,13 +162,19 @@ Sprite& Chip() {
     return s;
 }
 
-constexpr int kX = 333, kY = 211;
+// Eight places on the screen, visited in turn, so that no single alignment of source and
+// destination decides a result.
+constexpr int kPlaces = 8;
+constexpr int kX[kPlaces] = {333, 101, 517, 250, 640, 12, 404, 705};
+constexpr int kY[kPlaces] = {211, 37, 402, 123, 311, 480, 58, 260};
 
 void Ours(benchmark::State& st, const SPic16_* pic, int alpha) {
     Screen& s = TheScreen();
     int w = PicWidth_(pic), h = PicHeight_(pic);
+    int k = 0;
     for (auto _ : st) {
-        PicDrawClipped_(pic, s.px.data(), kW * 2, kW, kH, kX, kY, 0, 0, w, h, alpha, 0);
+        PicDrawClipped_(pic, s.px.data(), kW * 2, kW, kH, kX[k], kY[k], 0, 0, w, h, alpha, 0);
+        k = (k + 1) % kPlaces;
         benchmark::ClobberMemory();
     }
     st.SetItemsProcessed(st.iterations() * w * h);
@@ -176,9 +182,11 @@ void Ours(benchmark::State& st, const SPic16_* pic, int alpha) {
 
 void Sdl(benchmark::State& st, SDL_Surface* src) {
     Screen& s = TheScreen();
+    int k = 0;
     for (auto _ : st) {
-        SDL_Rect r{kX, kY, src->w, src->h};
+        SDL_Rect r{kX[k], kY[k], src->w, src->h};
         SDL_BlitSurface(src, nullptr, s.sdl, &r);
+        k = (k + 1) % kPlaces;
         benchmark::ClobberMemory();
     }
     st.SetItemsProcessed(st.iterations() * src->w * src->h);
@@ -187,8 +195,10 @@ void Sdl(benchmark::State& st, SDL_Surface* src) {
 void Pixman(benchmark::State& st, pixman_op_t op, pixman_image_t* src, pixman_image_t* mask, int w,
             int h) {
     Screen& s = TheScreen();
+    int k = 0;
     for (auto _ : st) {
-        pixman_image_composite32(op, src, mask, s.pix, 0, 0, 0, 0, kX, kY, w, h);
+        pixman_image_composite32(op, src, mask, s.pix, 0, 0, 0, 0, kX[k], kY[k], w, h);
+        k = (k + 1) % kPlaces;
         benchmark::ClobberMemory();
     }
     st.SetItemsProcessed(st.iterations() * w * h);

@@ -296,10 +296,14 @@ __attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst
                                                      std::ptrdiff_t pitch, int row0, int row_step,
                                                      int h, Copy copy) {
     const PicBlendTable_& t = Table();
+    // Locals, not the struct's fields: they stay in registers across the copies' calls.
+    const std::uint32_t* const rows = v.rows;
+    const u16* const data = v.data;
     char* row = reinterpret_cast<char*>(dst);
     for (int j = 0, r = row0; j < h; ++j, r += row_step, row += pitch) {
         u16* d = reinterpret_cast<u16*>(row);
-        for (const u16* p = v.data + v.rows[r]; p[0] != kSpanRowEnd;) {
+        const u16* p = data + rows[r];
+        for (int count = *p++; count > 0; --count) {
             const int x = p[0], n = p[1];
             const u16* s = p + kSpanHead;
             if (p[2] == 0) {
@@ -319,8 +323,13 @@ __attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst
 #if PIC_AVX2
 PIC_TARGET_AVX2 void SpansAvx2(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0,
                                int row_step, int h) {
-    SpansBody(v, dst, pitch, row0, row_step, h,
-              [](const u16* s, u16* d, int n) PIC_TARGET_AVX2 { CopyAvx2(s, d, n); });
+    SpansBody(v, dst, pitch, row0, row_step, h, [](const u16* s, u16* d, int n) PIC_TARGET_AVX2 {
+        // Long spans go to the C library, which picks the widest stores the machine has.
+        if (n <= 32)
+            CopyAvx2(s, d, n);
+        else
+            std::memcpy(d, s, static_cast<std::size_t>(n) * 2);
+    });
 }
 #endif
 

@@ -78,11 +78,11 @@ void Row4444(const u16* s, u16* d, int n, const u16* colour_table, bool mirror);
 // A fill colour at level l (1..30).
 void FillBlendRow(u16* d, int n, u16 colour, int l);
 
-// Decoded run-length sprites: one u16 stream, row r starting at rows[r]. A row is a list of
-// spans, each the words x, n and kind (0 opaque, 1 alpha) followed by n screen pixels and, for
-// an alpha span, n alpha bytes (0..31) in (n + 1) / 2 words; kSpanRowEnd ends the row. Keeping
-// each span's pixels right behind its head keeps the walk one stream, like the sprite itself.
-constexpr u16 kSpanRowEnd = 0xFFFF;
+// Decoded run-length sprites: one u16 stream, row r starting at rows[r] with its count of
+// spans. Each span is the words x, n and kind (0 opaque, 1 alpha) followed by n screen pixels
+// and, for an alpha span, n alpha bytes (0..31) in (n + 1) / 2 words. Each span's pixels lie
+// right behind its head, so the walk is one stream, like the sprite itself; the count (not an
+// end mark) ends a row, so no load waits on the copy before it.
 constexpr int kSpanHead = 3;
 inline int SpanWords(int n, bool alpha) {
     return kSpanHead + n + (alpha ? (n + 1) / 2 : 0);

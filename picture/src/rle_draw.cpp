@@ -216,7 +216,9 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
             colour[x] = wide ? PicLoad16_(at) : d->palette[at[0]];
             alpha[x] = kind == kRunAlpha ? at[cb] : 31;
         }
-        d->rows.push_back(static_cast<std::uint32_t>(d->data.size()));
+        const std::size_t head = d->data.size();
+        d->rows.push_back(static_cast<std::uint32_t>(head));
+        d->data.push_back(0);  // the row's count of spans
         for (int x = 0; x < d->w;) {
             if (cls[x] == 0) {
                 ++x;
@@ -237,8 +239,8 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
                                                        (i + 1 < n ? alpha[x + i + 1] << 8 : 0)));
             }
             x = end;
+            ++d->data[head];
         }
-        d->data.push_back(kSpanRowEnd);
     }
     return d;
 }
@@ -271,7 +273,8 @@ void DrawDecoded(const Decoded& dec, u16* dst, int pitch, int dx, int dy, int sx
     u8* row = first;
     for (int j = 0, sr = row0; j < h; ++j, sr += row_step, row += pitch) {
         u16* d = reinterpret_cast<u16*>(row);
-        for (const u16* p = v.data + v.rows[sr]; p[0] != kSpanRowEnd;) {
+        const u16* p = v.data + v.rows[sr];
+        for (int count = *p++; count > 0; --count) {
             const int x = p[0], n = p[1];
             const bool is_alpha = p[2] != 0;
             const u16* s = p + kSpanHead;
