@@ -5,6 +5,7 @@
 
 #include "picture/blit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -46,38 +47,43 @@ PIC_TARGET_AVX2 inline __m256i LoadAlpha(const u8* a) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
 }
 
-// Each returns how many pixels it drew (a multiple of 16); the caller finishes the row.
-PIC_TARGET_AVX2 int BlendAvx2(const u16* s, u16* d, int n, int l) {
-    const __m256i ms = _mm256_set1_epi16(static_cast<short>(Mul(l)));
-    const __m256i md = _mm256_set1_epi16(static_cast<short>(Mul(31 - l)));
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        Store16(d + i, _mm256_add_epi16(Scale16(Load16(s + i), ms), Scale16(Load16(d + i), md)));
-    return i;
+// Whole rows of at least 16 pixels: the last 16 are worked out first from the untouched
+// destination and stored last, so a row of any length needs no scalar tail.
+template <class F>
+PIC_TARGET_AVX2 inline void RowsOf16(u16* d, int n, F f) {
+    __m256i last = f(n - 16);
+    for (int i = 0; i + 16 <= n; i += 16)
+        Store16(d + i, f(i));
+    Store16(d + n - 16, last);
 }
 
-PIC_TARGET_AVX2 int KeyBlendAvx2(const u16* s, u16* d, int n, u16 key, int l) {
+PIC_TARGET_AVX2 void BlendAvx2(const u16* s, u16* d, int n, int l) {
+    const __m256i ms = _mm256_set1_epi16(static_cast<short>(Mul(l)));
+    const __m256i md = _mm256_set1_epi16(static_cast<short>(Mul(31 - l)));
+    RowsOf16(d, n, [&](int i) PIC_TARGET_AVX2 {
+        return _mm256_add_epi16(Scale16(Load16(s + i), ms), Scale16(Load16(d + i), md));
+    });
+}
+
+PIC_TARGET_AVX2 void KeyBlendAvx2(const u16* s, u16* d, int n, u16 key, int l) {
     const __m256i ms = _mm256_set1_epi16(static_cast<short>(Mul(l)));
     const __m256i md = _mm256_set1_epi16(static_cast<short>(Mul(31 - l)));
     const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
+    RowsOf16(d, n, [&](int i) PIC_TARGET_AVX2 {
         __m256i sv = Load16(s + i), dv = Load16(d + i);
         __m256i b = _mm256_add_epi16(Scale16(sv, ms), Scale16(dv, md));
-        Store16(d + i, _mm256_blendv_epi8(b, dv, _mm256_cmpeq_epi16(sv, k)));
-    }
-    return i;
+        return _mm256_blendv_epi8(b, dv, _mm256_cmpeq_epi16(sv, k));
+    });
 }
 
 // Per-pixel alpha; planes select 0 (keep) and 31 (copy), runs do not.
 template <bool Plane>
-PIC_TARGET_AVX2 int AlphaAvx2(const u16* s, const u8* a, u16* d, int n, int l) {
+PIC_TARGET_AVX2 void AlphaAvx2(const u16* s, const u8* a, u16* d, int n, int l) {
     const __m256i level = _mm256_set1_epi16(static_cast<short>(Mul(l)));
     const __m256i k1057 = _mm256_set1_epi16(1057);
     const __m256i full = _mm256_set1_epi16(32767);
     const __m256i a31 = _mm256_set1_epi16(31);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
+    RowsOf16(d, n, [&](int i) PIC_TARGET_AVX2 {
         __m256i al = LoadAlpha(a + i);
         if (l < 31) al = _mm256_mulhrs_epi16(al, level);
         __m256i ms = _mm256_mullo_epi16(al, k1057);
@@ -88,19 +94,18 @@ PIC_TARGET_AVX2 int AlphaAvx2(const u16* s, const u8* a, u16* d, int n, int l) {
             b = _mm256_blendv_epi8(b, sv, _mm256_cmpeq_epi16(al, a31));
             b = _mm256_blendv_epi8(b, dv, _mm256_cmpeq_epi16(al, _mm256_setzero_si256()));
         }
-        Store16(d + i, b);
-    }
-    return i;
+        return b;
+    });
 }
 
-PIC_TARGET_AVX2 int FillAvx2(u16* d, int n, u16 scaled, int l) {
+PIC_TARGET_AVX2 void FillAvx2(u16* d, int n, u16 scaled, int l) {
     const __m256i md = _mm256_set1_epi16(static_cast<short>(Mul(31 - l)));
     const __m256i sv = _mm256_set1_epi16(static_cast<short>(scaled));
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        Store16(d + i, _mm256_add_epi16(sv, Scale16(Load16(d + i), md)));
-    return i;
+    RowsOf16(d, n, [&](int i) PIC_TARGET_AVX2 {
+        return _mm256_add_epi16(sv, Scale16(Load16(d + i), md));
+    });
 }
+
 PIC_TARGET_AVX2 inline __m256i LoadAt(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -142,19 +147,11 @@ PIC_TARGET_AVX2 inline void CopyAvx2(const u16* s, u16* d, int n) {
 constexpr bool HasAvx2() {
     return false;
 }
-int BlendAvx2(const u16*, u16*, int, int) {
-    return 0;
-}
-int KeyBlendAvx2(const u16*, u16*, int, u16, int) {
-    return 0;
-}
+void BlendAvx2(const u16*, u16*, int, int) {}
+void KeyBlendAvx2(const u16*, u16*, int, u16, int) {}
 template <bool Plane>
-int AlphaAvx2(const u16*, const u8*, u16*, int, int) {
-    return 0;
-}
-int FillAvx2(u16*, int, u16, int) {
-    return 0;
-}
+void AlphaAvx2(const u16*, const u8*, u16*, int, int) {}
+void FillAvx2(u16*, int, u16, int) {}
 #endif
 
 // The plain loops. Forward and mirrored copies of each so that neither has a branch inside.
@@ -197,11 +194,19 @@ void CopyRow(const u16* __restrict s, u16* __restrict d, int n, bool mirror) {
         d[i] = s[n - 1 - i];
 }
 
+// Rows take the sixteen-pixel path when the machine has it and the row is long enough; short
+// rows go through the table; the plain loops serve long rows elsewhere.
+bool Wide(int n, bool mirror) {
+    return !mirror && n >= 16 && HasAvx2();
+}
+
 void BlendRow(const u16* __restrict s, u16* __restrict d, int n, int l, bool mirror) {
-    int done = (!mirror && HasAvx2()) ? BlendAvx2(s, d, n, l) : 0;
-    s += done;
-    d += done;
-    n -= done;
+    if (Wide(n, mirror)) return BlendAvx2(s, d, n, l);
+    if (n < 16) {
+        const PicBlendTable_& t = Table();
+        PIC_BOTH(d[i] = static_cast<u16>(t.t[l][s[k]] + t.t[31 - l][d[i]]);)
+        return;
+    }
     const int ms = Mul(l), md = Mul(31 - l);
     PIC_BOTH(d[i] = static_cast<u16>(ScalePixel(s[k], ms) + ScalePixel(d[i], md));)
 }
@@ -211,10 +216,13 @@ void KeyRow(const u16* __restrict s, u16* __restrict d, int n, u16 key, bool mir
 }
 
 void KeyBlendRow(const u16* __restrict s, u16* __restrict d, int n, u16 key, int l, bool mirror) {
-    int done = (!mirror && HasAvx2()) ? KeyBlendAvx2(s, d, n, key, l) : 0;
-    s += done;
-    d += done;
-    n -= done;
+    if (Wide(n, mirror)) return KeyBlendAvx2(s, d, n, key, l);
+    if (n < 16) {
+        const PicBlendTable_& t = Table();
+        PIC_BOTH(u16 v = s[k]; u16 b = static_cast<u16>(t.t[l][v] + t.t[31 - l][d[i]]);
+                 d[i] = v == key ? d[i] : b;)
+        return;
+    }
     const int ms = Mul(l), md = Mul(31 - l);
     PIC_BOTH(u16 v = s[k]; u16 b = static_cast<u16>(ScalePixel(v, ms) + ScalePixel(d[i], md));
              d[i] = v == key ? d[i] : b;)
@@ -227,8 +235,8 @@ void PalRow(const u8* __restrict s, u16* __restrict d, int n, const u16* __restr
 
 void PalBlendRow(const u8* __restrict s, u16* __restrict d, int n, const u16* __restrict pal, int l,
                  bool mirror) {
-    const int ms = Mul(l), md = Mul(31 - l);
-    PIC_BOTH(d[i] = static_cast<u16>(ScalePixel(pal[s[k]], ms) + ScalePixel(d[i], md));)
+    const PicBlendTable_& t = Table();
+    PIC_BOTH(d[i] = static_cast<u16>(t.t[l][pal[s[k]]] + t.t[31 - l][d[i]]);)
 }
 
 void PalKeyRow(const u8* __restrict s, u16* __restrict d, int n, const u16* __restrict pal, u8 key,
@@ -238,19 +246,14 @@ void PalKeyRow(const u8* __restrict s, u16* __restrict d, int n, const u16* __re
 
 void PalKeyBlendRow(const u8* __restrict s, u16* __restrict d, int n, const u16* __restrict pal,
                     u8 key, int l, bool mirror) {
-    const int ms = Mul(l), md = Mul(31 - l);
-    PIC_BOTH(u8 idx = s[k];
-             u16 b = static_cast<u16>(ScalePixel(pal[idx], ms) + ScalePixel(d[i], md));
+    const PicBlendTable_& t = Table();
+    PIC_BOTH(u8 idx = s[k]; u16 b = static_cast<u16>(t.t[l][pal[idx]] + t.t[31 - l][d[i]]);
              d[i] = idx == key ? d[i] : b;)
 }
 
 void AlphaRow(const u16* __restrict s, const u8* __restrict a, u16* __restrict d, int n, int l,
               bool mirror) {
-    int done = (!mirror && HasAvx2()) ? AlphaAvx2<true>(s, a, d, n, l) : 0;
-    s += done;
-    a += done;
-    d += done;
-    n -= done;
+    if (Wide(n, mirror)) return AlphaAvx2<true>(s, a, d, n, l);
     const PicBlendTable_& t = Table();
     PIC_BOTH(d[i] = AlphaPixel(t, a[k], l, s[k], d[i], true);)
 }
@@ -263,45 +266,52 @@ void PalAlphaRow(const u8* __restrict s, const u8* __restrict a, u16* __restrict
 
 void RunAlphaRow(const u16* __restrict s, const u8* __restrict a, u16* __restrict d, int n, int l,
                  bool mirror) {
-    int done = (!mirror && HasAvx2()) ? AlphaAvx2<false>(s, a, d, n, l) : 0;
-    s += done;
-    a += done;
-    d += done;
-    n -= done;
+    if (Wide(n, mirror)) return AlphaAvx2<false>(s, a, d, n, l);
     const PicBlendTable_& t = Table();
     PIC_BOTH(d[i] = AlphaPixel(t, a[k], l, s[k], d[i], false);)
 }
 
 void Row4444(const u16* __restrict s, u16* __restrict d, int n, const u16* __restrict ct,
              bool mirror) {
+    const PicBlendTable_& t = Table();
     PIC_BOTH(u16 v = s[k]; int a5 = 2 * (v >> 12) + 1;
-             d[i] = static_cast<u16>(ScalePixel(ct[v & 0xFFF], Mul(a5)) +
-                                     ScalePixel(d[i], Mul(31 - a5)));)
+             d[i] = static_cast<u16>(t.t[a5][ct[v & 0xFFF]] + t.t[31 - a5][d[i]]);)
 }
 
 void FillBlendRow(u16* __restrict d, int n, u16 colour, int l) {
-    const u16 scaled = ScalePixel(colour, Mul(l));
-    int done = HasAvx2() ? FillAvx2(d, n, scaled, l) : 0;
-    d += done;
-    n -= done;
-    const int md = Mul(31 - l);
+    if (Wide(n, false)) return FillAvx2(d, n, ScalePixel(colour, Mul(l)), l);
+    const PicBlendTable_& t = Table();
+    const u16 scaled = t.t[l][colour];
     for (int i = 0; i < n; ++i)
-        d[i] = static_cast<u16>(scaled + ScalePixel(d[i], md));
+        d[i] = static_cast<u16>(scaled + t.t[31 - l][d[i]]);
 }
 
 namespace {
 
+constexpr std::ptrdiff_t kAhead = 2;  // rows
+
 template <class Copy>
 __attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst,
                                                      std::ptrdiff_t pitch, int row0, int row_step,
-                                                     int h, Copy copy) {
+                                                     int h, int width, Copy copy) {
     const PicBlendTable_& t = Table();
     // Locals, not the struct's fields: they stay in registers across the copies' calls.
     const std::uint32_t* const rows = v.rows;
     const u16* const data = v.data;
+    const std::uintptr_t line_bytes =
+        std::min<std::uintptr_t>(2u * static_cast<unsigned>(width), 512) + 63;
+    const bool prefetch = static_cast<long>(h) * static_cast<long>(line_bytes / 64) >= 128;
     char* row = reinterpret_cast<char*>(dst);
     for (int j = 0, r = row0; j < h; ++j, r += row_step, row += pitch) {
         u16* d = reinterpret_cast<u16*>(row);
+        // The destination rows are far apart: when a sprite covers more lines than the
+        // first-level cache keeps, ask for them a few rows ahead (a prefetch never faults, so
+        // rows past the end do no harm).
+        if (prefetch) {
+            const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(row) + kAhead * pitch;
+            for (std::uintptr_t a = ahead; a < ahead + line_bytes; a += 64)
+                __builtin_prefetch(reinterpret_cast<const void*>(a), 1);
+        }
         const u16* p = data + rows[r];
         for (int count = *p++; count > 0; --count) {
             const int x = p[0], n = p[1];
@@ -322,20 +332,21 @@ __attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst
 
 #if PIC_AVX2
 PIC_TARGET_AVX2 void SpansAvx2(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0,
-                               int row_step, int h) {
-    SpansBody(v, dst, pitch, row0, row_step, h, [](const u16* s, u16* d, int n) PIC_TARGET_AVX2 {
-        // Long spans go to the C library, which picks the widest stores the machine has.
-        if (n <= 32)
-            CopyAvx2(s, d, n);
-        else
-            std::memcpy(d, s, static_cast<std::size_t>(n) * 2);
-    });
+                               int row_step, int h, int width) {
+    SpansBody(v, dst, pitch, row0, row_step, h, width,
+              [](const u16* s, u16* d, int n) PIC_TARGET_AVX2 {
+                  // Long spans go to the C library, which picks the widest stores the machine has.
+                  if (n <= 32)
+                      CopyAvx2(s, d, n);
+                  else
+                      std::memcpy(d, s, static_cast<std::size_t>(n) * 2);
+              });
 }
 #endif
 
-void SpansPlain(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step,
-                int h) {
-    SpansBody(v, dst, pitch, row0, row_step, h, [](const u16* s, u16* d, int n) {
+void SpansPlain(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step, int h,
+                int width) {
+    SpansBody(v, dst, pitch, row0, row_step, h, width, [](const u16* s, u16* d, int n) {
         if (n < 16)
             CopyShort(s, d, n);
         else
@@ -345,15 +356,15 @@ void SpansPlain(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int
 
 }  // namespace
 
-void DrawSpansFull(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step,
-                   int h) {
+void DrawSpansFull(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step, int h,
+                   int width) {
 #if PIC_AVX2
     if (HasAvx2()) {
-        SpansAvx2(v, dst, pitch, row0, row_step, h);
+        SpansAvx2(v, dst, pitch, row0, row_step, h, width);
         return;
     }
 #endif
-    SpansPlain(v, dst, pitch, row0, row_step, h);
+    SpansPlain(v, dst, pitch, row0, row_step, h, width);
 }
 
 }  // namespace picdetail

@@ -93,8 +93,9 @@ struct SpanRows {
 };
 // The common draw of a whole sprite (level 31, not mirrored left-right, every column): opaque
 // spans are copied, alpha spans blended as runs. dst points at the first destination row's
-// column 0; rows step by pitch bytes; source rows start at row0 and step by row_step.
-void DrawSpansFull(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step,
-                   int h);
+// column 0; rows step by pitch bytes; source rows start at row0 and step by row_step; width is the
+// sprite's.
+void DrawSpansFull(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step, int h,
+                   int width);
 
 }  // namespace picdetail

@@ -235,8 +235,8 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
             d->data.insert(d->data.end(), colour.begin() + x, colour.begin() + end);
             if (is_alpha) {
                 for (int i = 0; i < n; i += 2)
-                    d->data.push_back(static_cast<u16>(alpha[x + i] |
-                                                       (i + 1 < n ? alpha[x + i + 1] << 8 : 0)));
+                    d->data.push_back(
+                        static_cast<u16>(alpha[x + i] | (i + 1 < n ? alpha[x + i + 1] << 8 : 0)));
             }
             x = end;
             ++d->data[head];
@@ -267,7 +267,7 @@ void DrawDecoded(const Decoded& dec, u16* dst, int pitch, int dx, int dy, int sx
     u8* first = reinterpret_cast<u8*>(dst) + static_cast<std::ptrdiff_t>(dy) * pitch;
     SpanRows v{dec.rows.data(), dec.data.data()};
     if (level == 31 && !mx && c0 == 0 && c1 == dec.w) {
-        DrawSpansFull(v, reinterpret_cast<u16*>(first) + dx, pitch, row0, row_step, h);
+        DrawSpansFull(v, reinterpret_cast<u16*>(first) + dx, pitch, row0, row_step, h, dec.w);
         return;
     }
     u8* row = first;
@@ -285,8 +285,8 @@ void DrawDecoded(const Decoded& dec, u16* dst, int pitch, int dx, int dy, int sx
             const u16* colours = s + (a - x);
             u16* out = d + (mx ? dx + (c1 - b) : dx + (a - c0));
             if (is_alpha)
-                RunAlphaRow(colours, reinterpret_cast<const u8*>(s + n) + (a - x), out, b - a, level,
-                            mx);
+                RunAlphaRow(colours, reinterpret_cast<const u8*>(s + n) + (a - x), out, b - a,
+                            level, mx);
             else if (level == 31)
                 CopyRow(colours, out, b - a, mx);
             else

@@ -2,6 +2,7 @@
 // written from the drawing rules, into guard-banded buffers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -518,6 +519,62 @@ TEST(Blit, WholePictureClipDraw) {
         EXPECT_EQ(rows[i], 0xBEEF);
         EXPECT_EQ(rows[25 + i], 0xBEEF);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A block that did not come from the library's allocator (such as a package entry's picture)
+// is drawn straight from its stream; both ways draw the same.
+TEST(Blit, BlocksOutsideTheAllocatorDrawTheSame) {
+    for (Sample& s : Samples()) {
+        int kind = PicKind_(s.pic.get());
+        if (kind != PIC_8RLE && kind != PIC_16RLE) continue;
+        std::size_t size = PicBlockSize_(s.pic.get());
+        std::vector<std::uint64_t> raw((size + 32) / 8 + 1, 0);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(raw.data()) + 16;
+        std::memcpy(bytes, PicBytes_(s.pic.get()), size);
+        const SPic16_* foreign = reinterpret_cast<const SPic16_*>(bytes);
+        int pw = PicWidth_(foreign), ph = PicHeight_(foreign);
+        for (int flags = 0; flags < 4; ++flags)
+            for (int alpha : {255, 100}) {
+                GuardedBuffer a(24, 20, 3), b(24, 20, 3);
+                PicDrawClipped_(s.pic.get(), a.Origin(), a.PitchBytes(), 24, 20, 1, 2, 1, 0, pw - 1,
+                                ph, alpha, flags);
+                PicDrawClipped_(foreign, b.Origin(), b.PitchBytes(), 24, 20, 1, 2, 1, 0, pw - 1, ph,
+                                alpha, flags);
+                EXPECT_TRUE(a == b) << s.name << " flags " << flags << ": " << a.Diff(b);
+            }
+    }
+}
+
+// The decoded form of a sprite follows changes of its palette and key.
+TEST(Blit, SpritesFollowTheirPalette) {
+    // 9, 2, 9, 1 with key 9 folds into one trans run, which honours the key when drawn.
+    std::vector<u8> idx = {9, 2, 9, 1};
+    u16 pal[256] = {};
+    pal[1] = 100;
+    pal[2] = 200;
+    pal[9] = 900;
+    Pic p(PicMake8RleKeyed_(idx.data(), 4, 1, 9, pal, nullptr));
+    ASSERT_EQ(PicStream_(p.get())[0], 0xC3);
+    GuardedBuffer buf(4, 1, 1);
+    buf.At(0, 0) = 7;
+    PicDrawClipped_(p.get(), buf.Origin(), buf.PitchBytes(), 4, 1, 0, 0, 0, 0, 4, 1, 255, 0);
+    EXPECT_EQ(buf.At(0, 0), 7);
+    EXPECT_EQ(buf.At(1, 0), 200);
+    PicPalette_(p.get())[2] = 300;
+    PicDrawClipped_(p.get(), buf.Origin(), buf.PitchBytes(), 4, 1, 0, 0, 0, 0, 4, 1, 255, 0);
+    EXPECT_EQ(buf.At(1, 0), 300);
+    PicBytes_(p.get())[6] = 2;  // index 2 becomes the key
+    buf.At(1, 0) = 7;
+    PicDrawClipped_(p.get(), buf.Origin(), buf.PitchBytes(), 4, 1, 0, 0, 0, 0, 4, 1, 255, 0);
+    EXPECT_EQ(buf.At(1, 0), 7);
+    EXPECT_EQ(buf.At(0, 0), 900);
+    PicConvertTo565_(p.get());
+    PicDrawClipped_(p.get(), buf.Origin(), buf.PitchBytes(), 4, 1, 0, 0, 0, 0, 4, 1, 255, 0);
+    EXPECT_EQ(buf.At(3, 0), Pic555To565_(100));
 }
 
 }  // namespace

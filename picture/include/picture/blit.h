@@ -5,8 +5,9 @@
 // PicOpTable never check anything.
 //
 // Alpha rule: level l = (alpha >> 3) & 31; level 0 draws nothing, 31 copies, otherwise a pixel
-// becomes T[31 - l][dst] + T[l][src]. The kernels compute the same values with arithmetic the
-// compiler vectorises; the tables here are the reference they are tested against.
+// becomes T[31 - l][dst] + T[l][src]. The kernels compute the same values sixteen pixels at a
+// time with a rounding multiply (exactly, for every level and channel); the tables here are
+// the reference they are tested against, and serve single pixels.
 #pragma once
 #include <cstdint>
 

@@ -52,6 +52,8 @@ public:
     std::uint8_t Flag() const { return bytes_[24]; }
     std::uint8_t* Bytes() { return bytes_.get(); }
     const std::uint8_t* Bytes() const { return bytes_.get(); }
+    // The picture inside the entry, for reading and converting; it is not a picture of its
+    // own (PicFree_ must not see it): copy it with PicFromBlock_ to keep or draw it.
     SPic16_* Picture() { return reinterpret_cast<SPic16_*>(bytes_.get() + kPakEntryHeadSize); }
     std::span<const std::uint8_t> PictureBytes() const {
         return {bytes_.get() + kPakEntryHeadSize, size_ - kPakEntryHeadSize};

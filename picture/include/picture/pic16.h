@@ -6,7 +6,9 @@
 //
 // Blocks made by this library are always well formed; a block from elsewhere (a file) enters
 // only through PicFromBlock_, which checks it whole. Drawing trusts a block's insides, so keep
-// it so. All 16-bit fields are little-endian; this library runs on little-endian machines.
+// it so. Every block carries a small hidden head in front of it (a run-length sprite keeps its
+// decoded drawing form there), so release pictures with PicFree_ only, never with free().
+// All 16-bit fields are little-endian; this library runs on little-endian machines.
 #pragma once
 #include <bit>
 #include <cstddef>
