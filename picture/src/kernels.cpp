@@ -6,6 +6,7 @@
 #include "picture/blit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -17,8 +18,11 @@ namespace picdetail {
 namespace {
 
 #if PIC_AVX2
+// QNV_PICTURE_PLAIN=1 keeps to the plain loops, to measure them on a machine with AVX2.
 bool HasAvx2() {
     static const bool yes = [] {
+        const char* plain = std::getenv("QNV_PICTURE_PLAIN");
+        if (plain && *plain && std::strcmp(plain, "0") != 0) return false;
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
@@ -207,8 +211,8 @@ void BlendRow(const u16* __restrict s, u16* __restrict d, int n, int l, bool mir
         PIC_BOTH(d[i] = static_cast<u16>(t.t[l][s[k]] + t.t[31 - l][d[i]]);)
         return;
     }
-    const int ms = Mul(l), md = Mul(31 - l);
-    PIC_BOTH(d[i] = static_cast<u16>(ScalePixel(s[k], ms) + ScalePixel(d[i], md));)
+    const u16 ls = static_cast<u16>(l), ld = static_cast<u16>(31 - l);
+    PIC_BOTH(d[i] = static_cast<u16>(ScalePixel5(s[k], ls) + ScalePixel5(d[i], ld));)
 }
 
 void KeyRow(const u16* __restrict s, u16* __restrict d, int n, u16 key, bool mirror) {
@@ -223,8 +227,8 @@ void KeyBlendRow(const u16* __restrict s, u16* __restrict d, int n, u16 key, int
                  d[i] = v == key ? d[i] : b;)
         return;
     }
-    const int ms = Mul(l), md = Mul(31 - l);
-    PIC_BOTH(u16 v = s[k]; u16 b = static_cast<u16>(ScalePixel(v, ms) + ScalePixel(d[i], md));
+    const u16 ls = static_cast<u16>(l), ld = static_cast<u16>(31 - l);
+    PIC_BOTH(u16 v = s[k]; u16 b = static_cast<u16>(ScalePixel5(v, ls) + ScalePixel5(d[i], ld));
              d[i] = v == key ? d[i] : b;)
 }
 
@@ -254,6 +258,7 @@ void PalKeyBlendRow(const u8* __restrict s, u16* __restrict d, int n, const u16*
 void AlphaRow(const u16* __restrict s, const u8* __restrict a, u16* __restrict d, int n, int l,
               bool mirror) {
     if (Wide(n, mirror)) return AlphaAvx2<true>(s, a, d, n, l);
+    // Without wide vectors, per-pixel levels are cheapest through the table.
     const PicBlendTable_& t = Table();
     PIC_BOTH(d[i] = AlphaPixel(t, a[k], l, s[k], d[i], true);)
 }

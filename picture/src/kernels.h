@@ -28,6 +28,19 @@ inline u16 ScalePixel(u16 p, int mul) {
             ScaleChannel(p & 31, mul);
     return static_cast<u16>((p & 0x8000) ? 0 : v);
 }
+// The same scaling in 16-bit arithmetic only (the definition itself, round(2lc / 31) / 2),
+// which the plain loops vectorise without widening.
+inline u16 Scale5(u16 l, u16 c) {
+    u16 x = static_cast<u16>(2 * l * c);
+    return static_cast<u16>((static_cast<u16>(x / 31) + 1) >> 1);
+}
+inline u16 ScalePixel5(u16 p, u16 l) {
+    u16 v = static_cast<u16>(Scale5(l, (p >> 10) & 31) << 10 | Scale5(l, (p >> 5) & 31) << 5 |
+                             Scale5(l, p & 31));
+    u16 invalid = static_cast<u16>(static_cast<std::int16_t>(p) >> 15);
+    return static_cast<u16>(v & ~invalid);
+}
+
 // T[31 - l][d] + T[l][s].
 inline u16 BlendPixel(int l, u16 s, u16 d) {
     return static_cast<u16>(ScalePixel(s, Mul(l)) + ScalePixel(d, Mul(31 - l)));

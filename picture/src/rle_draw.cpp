@@ -210,6 +210,10 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
             const u8* at = s;
             s += RunData(kind, cb);
             --left;
+            if (kind == kRunZero) {  // no data behind a zero pixel
+                cls[x] = 0;
+                continue;
+            }
             bool key = wide ? PicLoad16_(at) == d->key16 : at[0] == d->key8;
             bool drawn = kind == kRunNormal || kind == kRunAlpha || (kind == kRunTrans && !key);
             cls[x] = !drawn ? 0 : kind == kRunAlpha ? 2 : 1;

@@ -87,6 +87,7 @@ Model Decode(const SPic16_* pic) {
             int k = b[at] & 0xC0, count = (b[at] & 0x3F) + 1;
             ++at;
             for (int c = 0; c < count; ++c, ++i) {
+                if (k == 0) continue;  // zero runs carry no data
                 u16 colour = wide ? u16at(at) : u16at(8 + 2 * b[at]);
                 bool key = wide ? u16at(at) == u16at(6) : b[at] == b[6];
                 Ref& r = m.px[i];
@@ -104,6 +105,7 @@ Model Decode(const SPic16_* pic) {
             at += 2;
             u16 fill = k == 4 ? u16at(at) : 0;
             for (int c = 0; c < count; ++c, ++i) {
+                if (k == 0) continue;
                 u16 v = k == 4 ? fill : u16at(at + 2 * c);
                 Ref& r = m.px[i];
                 if (k == 1) r = {Ref::kOpaque, v, 0};

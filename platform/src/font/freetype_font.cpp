@@ -203,6 +203,21 @@ public:
         return sf.glyphs.emplace(c, std::move(g)).first->second;
     }
 
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    // At exit: everything FreeType and fontconfig hold goes back, so that leak checkers see a
+    // clean process.
+    ~Store() {
+        for (auto& [key, sized] : sizes_)
+            if (sized && sized->size) FT_Done_Size(sized->size);
+        sizes_.clear();
+        for (auto& [key, face] : faces_)
+            if (face) FT_Done_Face(face);
+        faces_.clear();
+        if (ft_ok_) FT_Done_FreeType(library_);
+        if (fc_ok_) FcFini();
+    }
+
 private:
     Store() {
         ft_ok_ = FT_Init_FreeType(&library_) == 0;
