@@ -1,0 +1,70 @@
+// The display device: a window of the machine that shows a program window's 16-bit frame and
+// turns the mouse and keyboard over it into that window's messages (see input.h).
+//
+// Each program window that draws (the table's child view, the shop's frame) gets its own
+// display. Device events are pumped by the message loop; a request to close the machine window
+// is posted as msg::kClose to the top-level ancestor of the display's window. The machine
+// window's title follows the title of that top-level window.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plat/window.h"
+
+namespace plat {
+
+struct DisplayOptions {
+    WindowId window = 0;  // receives the mouse and character messages
+    int width = 800;      // frame size in pixels
+    int height = 600;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // Shows a frame of Width() x Height() X1R5G5B5 pixels whose rows lie pitch_bytes apart.
+    // False (nothing shown) for a null frame or a pitch shorter than a row.
+    virtual bool Present(const std::uint16_t* pixels, int pitch_bytes) = 0;
+
+    WindowId Window() const { return options_.window; }
+    int Width() const { return options_.width; }
+    int Height() const { return options_.height; }
+    // The last frame presented, row after row without padding (empty before the first).
+    const std::vector<std::uint16_t>& LastFrame() const { return last_; }
+    std::uint64_t FrameCount() const { return frames_; }
+    // The title currently shown (CP950).
+    const std::string& Title() const { return title_; }
+
+protected:
+    explicit Display(const DisplayOptions& options) : options_(options) {}
+    // Copies the frame into LastFrame; false when the arguments are unusable.
+    bool KeepFrame(const std::uint16_t* pixels, int pitch_bytes);
+    // True when the top-level window's title changed since the last call (then in title_).
+    bool TitleChanged();
+
+    DisplayOptions options_;
+    std::vector<std::uint16_t> last_;
+    std::uint64_t frames_ = 0;
+    std::string title_;
+};
+
+// The machine's display (an SDL window), or the null display when QNV_DISPLAY=null is set or no
+// display can be opened. Null for unusable options (no window, a size not above 0).
+std::unique_ptr<Display> CreateDisplay(const DisplayOptions& options);
+// A display that only keeps its frames (tests, and machines without a screen).
+std::unique_ptr<Display> CreateNullDisplay(const DisplayOptions& options);
+
+// Where a frame is shown in a window of another size: as large as fits, its aspect kept,
+// centred.
+struct FramePlacement {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+FramePlacement PlaceFrame(int window_w, int window_h, int frame_w, int frame_h);
+// The frame pixel under a window point; false when the point lies outside the frame.
+bool WindowToFrame(const FramePlacement& placement, int frame_w, int frame_h, int wx, int wy,
+                   int* fx, int* fy);
+
+}  // namespace plat

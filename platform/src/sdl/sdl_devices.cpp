@@ -1,0 +1,404 @@
+// The SDL display and keyboard. One event pump serves every display window of the process; it
+// runs as a pump hook of the message loop of the thread that opened the first display.
+#include "sdl/sdl_devices.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "plat/codec.h"
+#include "plat/input.h"
+#include "plat/loop.h"
+#include "plat/trace.h"
+
+namespace plat {
+namespace {
+
+class SdlDisplay;
+
+class SdlInput : public Input {
+public:
+    SdlInput();
+    ~SdlInput() override;
+    void Feed(int code, bool down) { KeyEvent(code, down); }
+    void ReleaseAll() {
+        for (int c = 1; c < key::kCount; ++c)
+            KeyEvent(c, false);
+    }
+};
+
+// What the pump needs to know: the open displays by SDL window id, and the keyboards.
+struct Hub {
+    int users = 0;
+    int pump = 0;
+    std::map<Uint32, SdlDisplay*> displays;
+    std::vector<SdlInput*> inputs;
+};
+
+Hub& TheHub() {
+    static Hub hub;
+    return hub;
+}
+
+void PumpEvents();
+
+bool AcquireVideo() {
+    Hub& hub = TheHub();
+    if (hub.users == 0) {
+        // The programs handle their own signals; a first click on an inactive window counts,
+        // as it does for the windows these programs were made for.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Trace("display: SDL video: %s", SDL_GetError());
+            return false;
+        }
+        hub.pump = AddPumpHook(PumpEvents, 10);
+    }
+    ++hub.users;
+    return true;
+}
+
+void ReleaseVideo() {
+    Hub& hub = TheHub();
+    if (--hub.users > 0) return;
+    RemovePumpHook(hub.pump);
+    hub.pump = 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+WindowId TopLevel(WindowId w) {
+    while (WindowId parent = GetParent(w))
+        w = parent;
+    return w;
+}
+
+// CDX key code of a key position (layout independent, as the keyboard device of the old
+// platform reported scan codes); 0 for keys the CDX keyboard does not know.
+int CdxKey(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return key::kA + (s - SDL_SCANCODE_A);
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return '1' + (s - SDL_SCANCODE_1);
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return key::kF1 + (s - SDL_SCANCODE_F1);
+    if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9)
+        return key::kPad0 + 1 + (s - SDL_SCANCODE_KP_1);
+    switch (s) {
+        case SDL_SCANCODE_0:
+            return key::k0;
+        case SDL_SCANCODE_RETURN:
+            return key::kEnter;
+        case SDL_SCANCODE_ESCAPE:
+            return key::kEscape;
+        case SDL_SCANCODE_BACKSPACE:
+            return key::kBackspace;
+        case SDL_SCANCODE_TAB:
+            return key::kTab;
+        case SDL_SCANCODE_SPACE:
+            return key::kSpace;
+        case SDL_SCANCODE_MINUS:
+            return key::kMinus;
+        case SDL_SCANCODE_EQUALS:
+            return key::kEquals;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return key::kLeftBracket;
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return key::kRightBracket;
+        case SDL_SCANCODE_BACKSLASH:
+            return key::kBackslash;
+        case SDL_SCANCODE_SEMICOLON:
+            return key::kSemicolon;
+        case SDL_SCANCODE_APOSTROPHE:
+            return key::kApostrophe;
+        case SDL_SCANCODE_GRAVE:
+            return key::kGrave;
+        case SDL_SCANCODE_COMMA:
+            return key::kComma;
+        case SDL_SCANCODE_PERIOD:
+            return key::kPeriod;
+        case SDL_SCANCODE_SLASH:
+            return key::kSlash;
+        case SDL_SCANCODE_LSHIFT:
+            return key::kLeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return key::kRightShift;
+        case SDL_SCANCODE_LCTRL:
+            return key::kLeftCtrl;
+        case SDL_SCANCODE_RCTRL:
+            return key::kRightCtrl;
+        case SDL_SCANCODE_LALT:
+            return key::kLeftAlt;
+        case SDL_SCANCODE_RALT:
+            return key::kRightAlt;
+        case SDL_SCANCODE_LEFT:
+            return key::kLeft;
+        case SDL_SCANCODE_RIGHT:
+            return key::kRight;
+        case SDL_SCANCODE_UP:
+            return key::kUp;
+        case SDL_SCANCODE_DOWN:
+            return key::kDown;
+        case SDL_SCANCODE_INSERT:
+            return key::kInsert;
+        case SDL_SCANCODE_DELETE:
+            return key::kDelete;
+        case SDL_SCANCODE_HOME:
+            return key::kHome;
+        case SDL_SCANCODE_END:
+            return key::kEnd;
+        case SDL_SCANCODE_PAGEUP:
+            return key::kPageUp;
+        case SDL_SCANCODE_PAGEDOWN:
+            return key::kPageDown;
+        case SDL_SCANCODE_KP_DIVIDE:
+            return key::kPadSlash;
+        case SDL_SCANCODE_KP_MULTIPLY:
+            return key::kPadStar;
+        case SDL_SCANCODE_KP_MINUS:
+            return key::kPadMinus;
+        case SDL_SCANCODE_KP_PLUS:
+            return key::kPadPlus;
+        case SDL_SCANCODE_KP_ENTER:
+            return key::kPadEnter;
+        case SDL_SCANCODE_KP_PERIOD:
+            return key::kPadPeriod;
+        case SDL_SCANCODE_KP_0:
+            return key::kPad0;
+        case SDL_SCANCODE_NUMLOCKCLEAR:
+            return key::kNumLock;
+        case SDL_SCANCODE_CAPSLOCK:
+            return key::kCapsLock;
+        case SDL_SCANCODE_SCROLLLOCK:
+            return key::kScrollLock;
+        case SDL_SCANCODE_PRINTSCREEN:
+            return key::kPrintScreen;
+        case SDL_SCANCODE_PAUSE:
+            return key::kPause;
+        default:
+            return 0;
+    }
+}
+
+// The characters that come from key presses rather than from text input.
+int ControlCharacter(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_BACKSPACE:
+            return 8;
+        case SDLK_TAB:
+            return 9;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return 13;
+        case SDLK_ESCAPE:
+            return 27;
+        default:
+            return 0;
+    }
+}
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+class SdlDisplay : public Display {
+public:
+    explicit SdlDisplay(const DisplayOptions& options) : Display(options) {}
+
+    ~SdlDisplay() override {
+        if (!video_) return;
+        TheHub().displays.erase(id_);
+        if (GetFocusWindow() == options_.window) SetFocusWindow(0);
+        texture_.reset();
+        renderer_.reset();
+        window_.reset();
+        ReleaseVideo();
+    }
+
+    bool Open() {
+        if (!AcquireVideo()) return false;
+        video_ = true;
+        TitleChanged();
+        window_.reset(SDL_CreateWindow(Cp950ToUtf8(title_).c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
+                                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE));
+        if (!window_) return Fail("window");
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+        if (!renderer_) return Fail("renderer");
+        // X1R5G5B5 is exactly SDL's RGB555: the frame goes up unconverted.
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB555,
+                                         SDL_TEXTUREACCESS_STREAMING, options_.width,
+                                         options_.height));
+        if (!texture_) return Fail("texture");
+        id_ = SDL_GetWindowID(window_.get());
+        TheHub().displays[id_] = this;
+        SDL_StartTextInput();
+        return true;
+    }
+
+    bool Present(const std::uint16_t* pixels, int pitch_bytes) override {
+        if (!pixels || pitch_bytes < options_.width * 2) return false;
+        if (TitleChanged()) SDL_SetWindowTitle(window_.get(), Cp950ToUtf8(title_).c_str());
+        if (SDL_UpdateTexture(texture_.get(), nullptr, pixels, pitch_bytes) != 0) return false;
+        KeepFrame(pixels, pitch_bytes);
+        Redraw();
+        return true;
+    }
+
+    void Redraw() {
+        if (frames_ == 0) return;
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+        FramePlacement p = PlaceFrame(ow, oh, options_.width, options_.height);
+        SDL_Rect dst{p.x, p.y, p.w, p.h};
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());
+        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+        SDL_RenderPresent(renderer_.get());
+    }
+
+    // A mouse event at a window point: posted in frame pixels, dropped outside the frame.
+    void PostMouse(std::uint32_t message, int wx, int wy, WParam flags) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_.get(), &ww, &wh);
+        FramePlacement p = PlaceFrame(ww, wh, options_.width, options_.height);
+        int fx = 0, fy = 0;
+        if (!WindowToFrame(p, options_.width, options_.height, wx, wy, &fx, &fy)) return;
+        PostMessage(options_.window, message, flags, MakePointParam(fx, fy));
+    }
+
+    void PostChar(std::uint32_t c) { PostMessage(options_.window, msg::kChar, c, 0); }
+    void PostClose() { PostMessage(TopLevel(options_.window), msg::kClose); }
+
+private:
+    bool Fail(const char* what) {
+        Trace("display: SDL %s: %s", what, SDL_GetError());
+        return false;
+    }
+
+    bool video_ = false;
+    Uint32 id_ = 0;
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+};
+
+SdlDisplay* DisplayOf(Uint32 window_id) {
+    auto& displays = TheHub().displays;
+    auto it = displays.find(window_id);
+    return it == displays.end() ? nullptr : it->second;
+}
+
+WParam MouseFlags(Uint32 buttons) {
+    WParam flags = 0;
+    if (buttons & SDL_BUTTON_LMASK) flags |= mk::kLButton;
+    if (buttons & SDL_BUTTON_RMASK) flags |= mk::kRButton;
+    SDL_Keymod mods = SDL_GetModState();
+    if (mods & KMOD_SHIFT) flags |= mk::kShift;
+    if (mods & KMOD_CTRL) flags |= mk::kControl;
+    return flags;
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& e) {
+    SdlDisplay* d = DisplayOf(e.windowID);
+    if (!d) return;
+    switch (e.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetFocusWindow(d->Window());
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (GetFocusWindow() == d->Window()) SetFocusWindow(0);
+            // The releases of keys held now go to another window: let go of them here.
+            for (SdlInput* in : TheHub().inputs)
+                in->ReleaseAll();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            d->Redraw();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            d->PostClose();
+            break;
+        default:
+            break;
+    }
+}
+
+void HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(e.window);
+            break;
+        case SDL_MOUSEMOTION:
+            if (SdlDisplay* d = DisplayOf(e.motion.windowID))
+                d->PostMouse(msg::kMouseMove, e.motion.x, e.motion.y, MouseFlags(e.motion.state));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            SdlDisplay* d = DisplayOf(e.button.windowID);
+            if (!d || (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT))
+                break;
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            const bool left = e.button.button == SDL_BUTTON_LEFT;
+            Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+            Uint32 mask = left ? SDL_BUTTON_LMASK : SDL_BUTTON_RMASK;
+            buttons = down ? (buttons | mask) : (buttons & ~mask);
+            std::uint32_t message = left ? (down ? msg::kLButtonDown : msg::kLButtonUp)
+                                         : (down ? msg::kRButtonDown : msg::kRButtonUp);
+            d->PostMouse(message, e.button.x, e.button.y, MouseFlags(buttons));
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            if (!e.key.repeat)
+                if (int code = CdxKey(e.key.keysym.scancode))
+                    for (SdlInput* in : TheHub().inputs)
+                        in->Feed(code, down);
+            if (down)
+                if (int c = ControlCharacter(e.key.keysym.sym))
+                    if (SdlDisplay* d = DisplayOf(e.key.windowID)) d->PostChar(c);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (SdlDisplay* d = DisplayOf(e.text.windowID))
+                for (std::uint32_t c : TypedCharacters(e.text.text))
+                    d->PostChar(c);
+            break;
+        default:
+            break;
+    }
+}
+
+void PumpEvents() {
+    SDL_Event e;
+    while (TheHub().users > 0 && SDL_PollEvent(&e))
+        HandleEvent(e);
+}
+
+SdlInput::SdlInput() {
+    TheHub().inputs.push_back(this);
+}
+
+SdlInput::~SdlInput() {
+    std::erase(TheHub().inputs, this);
+}
+
+}  // namespace
+
+std::unique_ptr<Display> CreateSdlDisplay(const DisplayOptions& options) {
+    auto display = std::make_unique<SdlDisplay>(options);
+    if (!display->Open()) return nullptr;
+    return display;
+}
+
+std::unique_ptr<Input> CreateInput() {
+    return std::make_unique<SdlInput>();
+}
+
+}  // namespace plat

@@ -1,0 +1,152 @@
+// The display and input devices as far as they do not need a machine display: key states,
+// typed characters, the frame placement and the null display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "plat/display.h"
+#include "plat/input.h"
+#include "plat/window.h"
+
+namespace {
+
+using plat::keystate::kHeld;
+using plat::keystate::kPressed;
+using plat::keystate::kReleased;
+using plat::keystate::kUp;
+
+TEST(InputTest, KeyStatesFollowPressesAndReleasesBetweenReads) {
+    struct Step {
+        const char* events;  // 'd' press, 'u' release, in order, before the read
+        std::uint8_t expected;
+    };
+    // One key through a sequence of reads.
+    const Step steps[] = {
+        {"", kUp},        {"d", kPressed}, {"", kHeld},       {"d", kHeld},  // a repeat is no press
+        {"u", kReleased}, {"", kUp},       {"du", kReleased},                // a tap between reads
+        {"", kUp},        {"d", kPressed}, {"ud", kPressed},  // released and pressed again
+        {"u", kReleased},
+    };
+    plat::FakeInput input;
+    int n = 0;
+    for (const auto& s : steps) {
+        for (const char* e = s.events; *e; ++e)
+            *e == 'd' ? input.Press(plat::key::kEnter) : input.Release(plat::key::kEnter);
+        input.Update();
+        EXPECT_EQ(input.KeyState(plat::key::kEnter), s.expected) << "read " << n;
+        ++n;
+    }
+}
+
+TEST(InputTest, ClearedKeyStillHeldReadsAsPressedAgain) {
+    plat::FakeInput input;
+    input.Press(plat::key::kF1 + 11);  // F12
+    input.Update();
+    input.Update();
+    EXPECT_EQ(input.KeyState(149), kHeld);
+    input.ClearKeyStates();
+    EXPECT_EQ(input.KeyState(149), kUp);
+    input.Update();
+    EXPECT_EQ(input.KeyState(149), kPressed);
+    // Codes outside the table are ignored.
+    input.Press(-1);
+    input.Press(256);
+    EXPECT_EQ(input.KeyState(256), kUp);
+}
+
+TEST(InputTest, TypedCharactersArriveWhole) {
+    struct Case {
+        const char* utf8;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"a ", {0x61, 0x20}},
+        {"\xE8\xA8\xB1", {0xB35C}},                      // 許: trail byte 0x5C
+        {"\xE6\xB8\xAC\xE8\xA9\xA6", {0xB4FA, 0xB8D5}},  // 測試
+        {"\xF0\x9F\x98\x80x", {0x78}},                   // an emoji has no CP950 form
+        {"?", {0x3F}},
+        {"\xE8\xA8", {}},  // a cut sequence
+        {"\xE8"
+         "AB",
+         {0x41, 0x42}},  // a stray lead byte loses nothing after it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::TypedCharacters(c.utf8), c.expected) << c.utf8;
+}
+
+TEST(InputTest, PointParamsLikeTheOldPlatform) {
+    plat::LParam p = plat::MakePointParam(799, 599);
+    EXPECT_EQ(p & 0xFFFF, 799);
+    EXPECT_EQ((p >> 16) & 0xFFFF, 599);
+    EXPECT_EQ(plat::PointParamX(p), 799);
+    EXPECT_EQ(plat::PointParamY(p), 599);
+}
+
+TEST(DisplayTest, FramePlacementAndMouseMapping) {
+    struct Case {
+        int ww, wh;
+        plat::FramePlacement expected;
+    };
+    const Case cases[] = {
+        {800, 600, {0, 0, 800, 600}},    {1600, 1200, {0, 0, 1600, 1200}},
+        {1000, 600, {100, 0, 800, 600}}, {800, 700, {0, 50, 800, 600}},
+        {0, 600, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        auto p = plat::PlaceFrame(c.ww, c.wh, 800, 600);
+        EXPECT_EQ(p.x, c.expected.x);
+        EXPECT_EQ(p.y, c.expected.y);
+        EXPECT_EQ(p.w, c.expected.w);
+        EXPECT_EQ(p.h, c.expected.h);
+    }
+    int fx = -1, fy = -1;
+    auto doubled = plat::PlaceFrame(1600, 1200, 800, 600);
+    ASSERT_TRUE(plat::WindowToFrame(doubled, 800, 600, 1599, 1199, &fx, &fy));
+    EXPECT_EQ(fx, 799);
+    EXPECT_EQ(fy, 599);
+    auto wide = plat::PlaceFrame(1000, 600, 800, 600);
+    EXPECT_FALSE(plat::WindowToFrame(wide, 800, 600, 99, 10, &fx, &fy));  // in the side bar
+    EXPECT_FALSE(plat::WindowToFrame(wide, 800, 600, 900, 10, &fx, &fy));
+    ASSERT_TRUE(plat::WindowToFrame(wide, 800, 600, 100, 0, &fx, &fy));
+    EXPECT_EQ(fx, 0);
+}
+
+TEST(DisplayTest, NullDisplayKeepsFramesAndFollowsTheTitle) {
+    plat::WindowId frame = plat::CreateWindow(
+        {"Frame", "T1", 0}, [](const plat::Message&) { return plat::LResult{0}; });
+    plat::WindowId child = plat::CreateWindow(
+        {"View", "", frame}, [](const plat::Message&) { return plat::LResult{0}; });
+    EXPECT_EQ(plat::CreateNullDisplay({0, 4, 2}), nullptr);
+    EXPECT_EQ(plat::CreateNullDisplay({child, 0, 2}), nullptr);
+    auto d = plat::CreateNullDisplay({child, 4, 2});
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Title(), "T1");
+
+    // A padded source (pitch 12 bytes for 4 pixels) comes out row after row.
+    std::vector<std::uint16_t> src = {1, 2, 3, 4, 0xEE, 0xEE, 5, 6, 7, 8, 0xEE, 0xEE};
+    EXPECT_FALSE(d->Present(src.data(), 6));  // shorter than a row
+    EXPECT_FALSE(d->Present(nullptr, 12));
+    plat::SetWindowTitle(frame, "T2");
+    ASSERT_TRUE(d->Present(src.data(), 12));
+    EXPECT_EQ(d->LastFrame(), (std::vector<std::uint16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(d->FrameCount(), 1u);
+    EXPECT_EQ(d->Title(), "T2");
+    d.reset();
+    plat::DestroyWindow(frame);
+}
+
+TEST(DisplayTest, NullDisplayOnRequest) {
+    plat::WindowId w =
+        plat::CreateWindow({"Frame", "", 0}, [](const plat::Message&) { return plat::LResult{0}; });
+    setenv("QNV_DISPLAY", "null", 1);
+    auto d = plat::CreateDisplay({w, 800, 600});
+    unsetenv("QNV_DISPLAY");
+    ASSERT_NE(d, nullptr);
+    std::vector<std::uint16_t> frame(800 * 600, 0x7FFF);
+    EXPECT_TRUE(d->Present(frame.data(), 1600));
+    d.reset();
+    plat::DestroyWindow(w);
+}
+
+}  // namespace
