@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "picture/wad.h"
 #include "plat/codec.h"
 #include "plat/files.h"
 
@@ -202,4 +203,25 @@ ScriptReader& ScriptReader::ReadString(std::string& out) {
     std::string_view word;
     if (NextItem(&word)) out.assign(word);
     return *this;
+}
+
+bool OpenWidgetScript(const char* path, ScriptReader& reader, WadFile& wad) {
+    if (!path) return false;
+    std::string_view p(path);
+    if (p.size() >= 2 && p[1] == ':') p.remove_prefix(2);  // a drive part
+    const std::size_t slash = p.find_last_of("\\/");
+    const std::string_view dir = slash == std::string_view::npos ? "" : p.substr(0, slash + 1);
+    std::string_view file = slash == std::string_view::npos ? p : p.substr(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    const std::string_view name = dot == std::string_view::npos ? file : file.substr(0, dot);
+
+    const std::string base = std::string(dir) + std::string(name);
+    if (wad.Open((base + ".wad").c_str())) {
+        const std::string entry = std::string(name) + ".scp";
+        const char* text = wad.ReadText(entry.c_str());
+        if (text && reader.LoadText(text)) return true;
+        wad.Close();
+        return false;
+    }
+    return reader.Load((base + ".scp").c_str());
 }

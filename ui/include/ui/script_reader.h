@@ -62,3 +62,11 @@ private:
     std::size_t pos_ = 0;
     bool failed_ = false;
 };
+
+class WadFile;
+
+// Opens a widget's script from path ("dir/name.scp"; the extension does not matter): when the
+// archive "dir/name.wad" opens, its entry "name.scp" is read, and the archive stays open for the
+// script's pictures; otherwise the loose file "dir/name.scp" is read. False when neither loads
+// (the archive is then closed).
+bool OpenWidgetScript(const char* path, ScriptReader& reader, WadFile& wad);

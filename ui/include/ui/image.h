@@ -1,0 +1,77 @@
+// Image: the holder of one picture of the picture library and its 1-bit hit mask. Elements draw
+// and hit-test through it. Every loader first lets go of what the image held.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "ui/geometry.h"
+
+struct SPic16_;
+class WadFile;
+struct PicBitmap;
+
+class Image {
+public:
+    Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    ~Image();
+
+    // An 8-bit BMP made a run-length sprite whose transparent index is the pixel at (keyX, keyY).
+    bool LoadFile(const char* path, int keyX, int keyY, int trim, int maskThreshold, int convert);
+    // The same from the archive's entry; without an archive or entry, from the file path.
+    bool LoadFromWad(WadFile* wad, const char* path, int keyX, int keyY, int trim,
+                     int maskThreshold, int convert);
+    // The same from a BMP file held in memory.
+    bool LoadFromBuffer(std::span<const std::uint8_t> data, int keyX, int keyY, int trim,
+                        int maskThreshold, int convert);
+    // An 8-bit colour BMP and its 8-bit alpha BMP made one run-length sprite with alpha.
+    bool LoadAlphaFiles(const char* colourPath, const char* alphaPath, int trim, int maskThreshold,
+                        int convert);
+    // The same from two archive entries; without an archive, from the files.
+    bool LoadFromWadKeyed(WadFile* wad, const char* colourName, const char* alphaName, int trim,
+                          int maskThreshold, int convert);
+    // A plain picture (8-bit or 24-bit BMP); it gets no mask, so its whole rectangle hits.
+    bool LoadPictureFile(const char* path, int convert);
+    bool LoadPictureFromWad(WadFile* wad, const char* path, int convert);
+    // Colours and alpha (the alpha bitmap's blue channel) of two in-memory bitmaps; both must be
+    // given and of one size. The bitmaps stay the caller's.
+    bool LoadFromBitmaps(const PicBitmap* colour, const PicBitmap* alpha);
+
+    // Takes a picture made elsewhere (a text picture): converted when convert is 1, with a mask
+    // built at maskThreshold when one can be. False (and the picture freed) for a null picture
+    // or a size of 0.
+    bool TakePicture(SPic16_* pic, int byteSize, int maskThreshold, int convert);
+    // A blank 16-bit picture of w x h (black).
+    bool MakeBlank(int w, int h);
+
+    // False without a picture or outside it; true without a mask; else the mask bit.
+    bool PtInPixel(int x, int y) const;
+
+    SPic16_* Picture() const { return picture_.get(); }
+    void FreePicture();
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int ByteSize() const { return byteSize_; }
+    int MaskSize() const { return static_cast<int>(mask_.size()); }
+    const std::uint8_t* Mask() const { return mask_.empty() ? nullptr : mask_.data(); }
+
+private:
+    struct PicFree {
+        void operator()(SPic16_* p) const;
+    };
+
+    std::unique_ptr<SPic16_, PicFree> picture_;
+    std::vector<std::uint8_t> mask_;
+    int width_ = 0;
+    int height_ = 0;
+    int byteSize_ = 0;
+};
+
+// Draws (sx, sy, w, h) of pic at (dx, dy) with alpha, cut to the target and to the picture.
+void DrawPictureClipped(const DrawTarget& target, const SPic16_* pic, int dx, int dy, int sx,
+                        int sy, int w, int h, int alpha);

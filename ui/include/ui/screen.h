@@ -1,0 +1,62 @@
+// Screen: the software compositor. One 16-bit back buffer, a background picture, and a list of
+// entries (dialog panels, or plain elements) drawn from index 0 (bottom) to the last (top).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui/element.h"
+#include "ui/owned_ptr.h"
+
+class Image;
+class Panel;
+class WadFile;
+
+class Screen {
+public:
+    struct Entry {
+        Element* element;
+        int entryKind;  // CHILD_PANEL for a dialog's panel; anything else is a plain element
+    };
+
+    Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+    ~Screen();
+
+    // Allocates the buffer (cleared to black) and the background holder. The shop's form also
+    // gives the background a blank picture of the screen's size.
+    bool Create(int w, int h);
+    bool LoadBackgroundFile(const char* path);
+    // From the archive (falling back to the loose file), or from the file without an archive.
+    bool LoadBackground(WadFile* wad, const char* path);
+
+    // The background, then every visible entry in list order.
+    void Render();
+
+    void AddEntry(Element* e, int entryKind);
+    void RemoveEntry(Element* e);
+    int Count() const { return static_cast<int>(entries_.size()); }
+    int IndexOf(const Element* e) const;
+    // e's entry goes before position index (0..Count()); an unlisted e changes nothing.
+    void MoveTo(Element* e, int index);
+    void MoveToEnd(Element* e);
+    void MoveToFront(Element* e);
+
+    // The shop's additions.
+    std::uint16_t* Buffer() { return buffer_.data(); }
+    Element* EntryAt(int i) const;
+    void DrawElement(Element* e);
+    void DrawPanel(Panel* p);
+
+    DrawTarget Target();
+    const std::vector<Entry>& Entries() const { return entries_; }
+
+    int width = 0;
+    int height = 0;
+    int pitch = 0;  // bytes per row
+    OwnedPtr<Image> background;
+
+private:
+    std::vector<std::uint16_t> buffer_;
+    std::vector<Entry> entries_;
+};
