@@ -94,12 +94,12 @@ TEST_F(CompositorTest, PanelsFollowTheirOrigin) {
                               "bbbbbbbb",  //
                               "bbbbbrrb"}));
     // Drawn past the buffer's edges, only what lies inside is written.
-    red.panel->Move(7, -1);
-    red.box.edgeCut = 0;
-    red.box.UpdatePosition();
+    red.panel->Move(7, 0);
     EXPECT_EQ(Render()[0], "bbbbbbbr");
-    red.panel->Move(-1, 0);
-    EXPECT_EQ(Render()[0], "rbbbbbbb");
+    red.panel->Move(-1, 3);
+    EXPECT_EQ(Render()[3], "rbbbbbbb");
+    red.panel->Move(0, -1);
+    EXPECT_EQ(Render(), (Rows{"bbbbbbbb", "bbbbbbbb", "bbbbbbbb", "bbbbbbbb"}));
 }
 
 TEST_F(CompositorTest, AlphaBlendsWithWhatLiesBelow) {

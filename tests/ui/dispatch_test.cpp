@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "plat/input.h"
 #include "ui/input_dispatch.h"
 #include "ui/input_elements.h"
 #include "ui/screen.h"
