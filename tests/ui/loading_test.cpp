@@ -1,0 +1,151 @@
+// Scripts and pictures from archives and loose files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "picture/bmp.h"
+#include "picture/wad.h"
+#include "ui/input_elements.h"
+#include "ui/picture_elements.h"
+#include "ui/screen.h"
+#include "ui/script_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+void WriteFile(const fs::path& p, std::span<const std::uint8_t> bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// A 4x4 picture: the left half colour 1 (red), the right half colour 2 (green); the alpha
+// picture makes the left half opaque and the right half transparent.
+struct Pictures {
+    std::vector<std::uint8_t> colour, alpha;
+    Pictures() {
+        std::uint32_t palette[256] = {};
+        palette[1] = 0xFF0000;
+        palette[2] = 0x00FF00;
+        std::uint32_t grey[256];
+        for (int i = 0; i < 256; ++i)
+            grey[i] = static_cast<std::uint32_t>(i) * 0x010101;
+        std::uint8_t indices[16], alphas[16];
+        for (int i = 0; i < 16; ++i) {
+            indices[i] = i % 4 < 2 ? 1 : 2;
+            alphas[i] = i % 4 < 2 ? 255 : 0;
+        }
+        colour = BmpEncode8(4, 4, palette, indices);
+        alpha = BmpEncode8(4, 4, grey, alphas);
+    }
+};
+
+class LoadingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("qnv_ui_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+TEST_F(LoadingTest, WidgetScriptFromArchiveOrLooseFile) {
+    const std::string inArchive = "K = 5\n", loose = "K = 6\n";
+    WadSource entries[] = {{"dlg.scp", Bytes(inArchive)}};
+    ASSERT_TRUE(WadWriteFile(Path("dlg.wad").c_str(), entries));
+    WriteFile(dir / "dlg.scp", Bytes(loose));
+
+    struct Case {
+        const char* path;
+        int expected;
+    };
+    // The extension given does not matter: the archive is tried first.
+    for (const Case& c : {Case{"dlg.scp", 5}, Case{"dlg.wad", 5}, Case{"dlg", 5}}) {
+        ScriptReader r;
+        WadFile wad;
+        ASSERT_TRUE(OpenWidgetScript(Path(c.path).c_str(), r, wad)) << c.path;
+        EXPECT_TRUE(wad.IsOpen());
+        int k = 0;
+        r.Find("K");
+        r.ReadInt(k);
+        EXPECT_EQ(k, c.expected);
+    }
+    fs::remove(dir / "dlg.wad");
+    ScriptReader r;
+    WadFile wad;
+    ASSERT_TRUE(OpenWidgetScript(Path("dlg.scp").c_str(), r, wad));
+    int k = 0;
+    r.Find("K");
+    r.ReadInt(k);
+    EXPECT_EQ(k, 6);
+
+    // An archive without the script fails, loose script or not.
+    WadSource other[] = {{"other.scp", Bytes(inArchive)}};
+    ASSERT_TRUE(WadWriteFile(Path("dlg.wad").c_str(), other));
+    ScriptReader r2;
+    WadFile wad2;
+    EXPECT_FALSE(OpenWidgetScript(Path("dlg.scp").c_str(), r2, wad2));
+    EXPECT_FALSE(wad2.IsOpen());
+}
+
+TEST_F(LoadingTest, PicturesFromArchiveAndFiles) {
+    Pictures p;
+    WadSource entries[] = {{"pic.bmp", p.colour}, {"pic_a.bmp", p.alpha}};
+    ASSERT_TRUE(WadWriteFile(Path("res.wad").c_str(), entries));
+    WriteFile(dir / "pic.bmp", p.colour);
+    WriteFile(dir / "pic_a.bmp", p.alpha);
+    WadFile wad;
+    ASSERT_TRUE(wad.Open(Path("res.wad").c_str()));
+
+    // Dialog pictures: colour and alpha, hit only where opaque.
+    Picture fromWad, fromFiles;
+    ASSERT_TRUE(
+        fromWad.CreateFromWad(1, nullptr, nullptr, &wad, "pic.bmp", "pic_a.bmp", nullptr, true));
+    ASSERT_TRUE(fromFiles.CreateFromWad(2, nullptr, nullptr, nullptr, Path("pic.bmp").c_str(),
+                                        Path("pic_a.bmp").c_str(), nullptr, true));
+    for (Picture* pic : {&fromWad, &fromFiles}) {
+        ASSERT_NE(pic->image, nullptr);
+        EXPECT_EQ(pic->ownsImage, 1);
+        EXPECT_EQ(pic->rect.Width(), 4);
+        EXPECT_TRUE(pic->image->PtInPixel(1, 1));
+        EXPECT_FALSE(pic->image->PtInPixel(3, 1));
+    }
+
+    // A plain picture has no mask.
+    Image plain;
+    ASSERT_TRUE(plain.LoadPictureFromWad(&wad, "pic.bmp", 1));
+    EXPECT_EQ(plain.Mask(), nullptr);
+    EXPECT_TRUE(plain.PtInPixel(3, 3));
+    ASSERT_TRUE(plain.LoadPictureFile(Path("pic.bmp").c_str(), 1));
+    EXPECT_TRUE(plain.PtInPixel(3, 3));
+    EXPECT_FALSE(plain.LoadPictureFile(Path("none.bmp").c_str(), 1));
+    EXPECT_EQ(plain.Picture(), nullptr);
+
+    // A keyed button: the pixel at (0, 0) names the transparent colour.
+    Button b;
+    ASSERT_TRUE(b.CreateFromWad(3, nullptr, nullptr, &wad, "pic.bmp", 1, nullptr, true));
+    EXPECT_EQ(b.ownsImage, 1);
+    EXPECT_FALSE(b.image->PtInPixel(0, 0));
+    EXPECT_TRUE(b.image->PtInPixel(3, 0));
+    EXPECT_FALSE(b.CreateFromWad(3, nullptr, nullptr, &wad, "pic.bmp", 0, nullptr, true));
+
+    // The background, from the archive or (without one) from the loose file.
+    Screen s;
+    ASSERT_TRUE(s.Create(4, 4));
+    EXPECT_TRUE(s.LoadBackground(&wad, "pic.bmp"));
+    EXPECT_TRUE(s.LoadBackground(nullptr, Path("pic.bmp").c_str()));
+    EXPECT_FALSE(s.LoadBackground(nullptr, nullptr));
+    s.Render();
+    EXPECT_EQ(s.Buffer()[0], 0x7C00);
+    EXPECT_EQ(s.Buffer()[3], 0x03E0);
+}
+
+}  // namespace
