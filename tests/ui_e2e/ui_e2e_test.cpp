@@ -1,0 +1,181 @@
+// The element engine in a real window: the demo program shows a script-built dialog under the
+// X server of the test run; xdotool moves and clicks the mouse; the window's pixels, read back
+// from the X server, must show the button's state frames, and the clicks must reach the dialog.
+#include <gtest/gtest.h>
+// After the test framework: Xlib's macros (None, Status) would break its headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "plat/clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The button lies at (340, 280) of the frame, 120 x 40; frames: normal, hover, pressed.
+constexpr int kButtonX = 400, kButtonY = 300;
+constexpr std::uint32_t kNormal = 0x2040C0, kHover = 0x20C040, kPressed = 0xC03020;
+
+bool Shell(const std::string& command, std::string* out = nullptr) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return false;
+    char buffer[256];
+    std::string text;
+    while (fgets(buffer, sizeof buffer, p))
+        text += buffer;
+    if (out) *out = text;
+    return pclose(p) == 0;
+}
+
+// The demo program, its standard output read line by line.
+class Demo {
+public:
+    explicit Demo(const fs::path& work) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            dup2(fds[1], 1);
+            close(fds[0]);
+            close(fds[1]);
+            execl(QNV_UI_DEMO, QNV_UI_DEMO, work.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        fd_ = fds[0];
+    }
+    ~Demo() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0) close(fd_);
+    }
+    // Waits for a line, up to timeout_ms.
+    bool WaitFor(const std::string& line, std::uint32_t timeout_ms) {
+        const std::uint32_t start = plat::NowMs();
+        while (plat::NowMs() - start < timeout_ms) {
+            std::size_t nl;
+            while ((nl = buffer_.find('\n')) != std::string::npos) {
+                std::string got = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                if (got == line) return true;
+            }
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char chunk[256];
+                ssize_t n = read(fd_, chunk, sizeof chunk);
+                if (n <= 0) return false;
+                buffer_.append(chunk, static_cast<std::size_t>(n));
+            }
+        }
+        return false;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+// A colour within 16 per channel: the server may widen 5-bit channels either way.
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+        int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        if (std::abs(ca - cb) > 16) return false;
+    }
+    return true;
+}
+
+class UiWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+        if (!Shell("command -v xdotool >/dev/null")) GTEST_SKIP() << "no xdotool";
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+        work_ = fs::temp_directory_path() / ("qnv_ui_demo_" + std::to_string(getpid()));
+        fs::create_directories(work_);
+    }
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
+        if (!work_.empty()) fs::remove_all(work_);
+    }
+
+    // The colour of a pixel of the window, 0x00RRGGBB.
+    std::uint32_t PixelAt(Window w, int x, int y) {
+        XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xFFFFFFFF;
+        unsigned long v = XGetPixel(image, 0, 0);
+        auto channel = [v](unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1))
+                mask >>= 1, ++shift;
+            return static_cast<std::uint32_t>(((v >> shift) & mask) * 255 / (mask ? mask : 1));
+        };
+        std::uint32_t rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
+                            channel(image->blue_mask);
+        XDestroyImage(image);
+        return rgb;
+    }
+
+    // Polls until the pixel shows the colour; the demo draws a frame every 30 ms.
+    bool WaitForColour(Window w, int x, int y, std::uint32_t colour, std::uint32_t* last) {
+        const std::uint32_t start = plat::NowMs();
+        while (plat::NowMs() - start < 20000) {
+            *last = PixelAt(w, x, y);
+            if (Near(*last, colour)) return true;
+            plat::SleepMs(50);
+        }
+        return false;
+    }
+
+    Display* display_ = nullptr;
+    fs::path work_;
+};
+
+TEST_F(UiWindowTest, ButtonShowsItsStateFramesAndReportsTheClick) {
+    Demo demo(work_);
+    ASSERT_TRUE(demo.WaitFor("ready", 60000));
+    std::string found;
+    ASSERT_TRUE(
+        Shell("timeout 30 xdotool search --sync --onlyvisible --name 'QNV UI demo'", &found));
+    const Window w = std::stoul(found);
+    const std::string id = std::to_string(w);
+
+    // Away from the button first (the pointer may start anywhere), then onto it.
+    std::uint32_t last = 0;
+    ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " 10 10"));
+    ASSERT_TRUE(WaitForColour(w, kButtonX, kButtonY, kNormal, &last)) << std::hex << last;
+    ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " " + std::to_string(kButtonX) + " " +
+                      std::to_string(kButtonY)));
+    EXPECT_TRUE(demo.WaitFor("event 101 4", 20000));
+    EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kHover, &last)) << std::hex << last;
+
+    ASSERT_TRUE(Shell("xdotool mousedown 1"));
+    EXPECT_TRUE(demo.WaitFor("event 101 0", 20000));
+    EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kPressed, &last)) << std::hex << last;
+
+    ASSERT_TRUE(Shell("xdotool mouseup 1"));
+    EXPECT_TRUE(demo.WaitFor("event 101 1", 20000));
+    EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kNormal, &last)) << std::hex << last;
+
+    // Off the button, outside the dialog: the pointer leaves it.
+    ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " 20 20"));
+    EXPECT_TRUE(demo.WaitFor("event 101 5", 20000));
+}
+
+}  // namespace
