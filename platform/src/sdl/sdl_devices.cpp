@@ -2,8 +2,6 @@
 // runs as a pump hook of the message loop of the thread that opened the first display.
 #include "sdl/sdl_devices.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -34,6 +32,7 @@ struct Hub {
     int users = 0;
     int pump = 0;
     std::map<Uint32, SdlDisplay*> displays;
+    std::map<Uint32, BoxWindowClient*> boxes;
     std::vector<SdlInput*> inputs;
 };
 
@@ -43,6 +42,8 @@ Hub& TheHub() {
 }
 
 void PumpEvents();
+
+}  // namespace
 
 bool AcquireVideo() {
     Hub& hub = TheHub();
@@ -68,6 +69,19 @@ void ReleaseVideo() {
     hub.pump = 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+void RegisterBoxWindow(Uint32 sdl_window_id, BoxWindowClient* client) {
+    TheHub().boxes[sdl_window_id] = client;
+    // Keys held now are let go in the box: the keyboards would never see them come up.
+    for (SdlInput* in : TheHub().inputs)
+        in->ReleaseAll();
+}
+
+void UnregisterBoxWindow(Uint32 sdl_window_id) {
+    TheHub().boxes.erase(sdl_window_id);
+}
+
+namespace {
 
 WindowId TopLevel(WindowId w) {
     while (WindowId parent = GetParent(w))
@@ -329,7 +343,34 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
     }
 }
 
+// The machine window an event belongs to (0 for none).
+Uint32 EventWindow(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            return e.window.windowID;
+        case SDL_MOUSEMOTION:
+            return e.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return e.button.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            return e.key.windowID;
+        case SDL_TEXTINPUT:
+            return e.text.windowID;
+        default:
+            return 0;
+    }
+}
+
 void HandleEvent(const SDL_Event& e) {
+    auto& boxes = TheHub().boxes;
+    if (auto it = boxes.find(EventWindow(e)); it != boxes.end()) {
+        it->second->OnEvent(e);
+        return;
+    }
+    // An open box is modal: the displays' windows take no input meanwhile.
+    if (!boxes.empty() && e.type != SDL_WINDOWEVENT) return;
     switch (e.type) {
         case SDL_WINDOWEVENT:
             HandleWindowEvent(e.window);
@@ -394,6 +435,7 @@ SdlInput::~SdlInput() {
 std::unique_ptr<Display> CreateSdlDisplay(const DisplayOptions& options) {
     auto display = std::make_unique<SdlDisplay>(options);
     if (!display->Open()) return nullptr;
+    InstallSdlBoxPresenter();
     return display;
 }
 

@@ -11,6 +11,7 @@
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/loop.h"
+#include "plat/msgbox.h"
 #include "plat/window.h"
 
 namespace {
@@ -160,6 +161,45 @@ TEST_F(SdlDevicesTest, PresentUploadsAndFollowsTheTitle) {
     EXPECT_STREQ(SDL_GetWindowTitle(SDL_GetWindowFromID(sdl_id_)), "\xE8\xA8\xB1");
     EXPECT_EQ(display_->LastFrame()[799 * 600], 0x7C00);
     EXPECT_FALSE(display_->Present(pixels.data(), 1598));
+}
+
+// With a machine display, boxes are windows of their own, answered from their keyboard; while
+// one is open the display's window takes no input.
+TEST_F(SdlDevicesTest, MessageBoxIsAModalWindowOfItsOwn) {
+    struct Case {
+        unsigned flags;
+        std::vector<SDL_Keycode> keys;
+        int expected;
+    };
+    const Case cases[] = {
+        {plat::box::kYesNo | plat::box::kDefButton2, {SDLK_RETURN}, plat::box::kIdNo},
+        {plat::box::kYesNo, {SDLK_RIGHT, SDLK_RETURN}, plat::box::kIdNo},
+        {plat::box::kOkCancel, {SDLK_ESCAPE}, plat::box::kIdCancel},
+        {plat::box::kYesNoCancel, {SDLK_LEFT, SDLK_SPACE}, plat::box::kIdCancel},
+        {plat::box::kOk, {SDLK_TAB, SDLK_KP_ENTER}, plat::box::kIdOk},
+    };
+    for (const Case& c : cases) {
+        plat::SetTimer(frame_->id, 7, 5, [&](plat::WindowId w, std::uint32_t id) {
+            for (Uint32 sid = 1; sid < 64; ++sid) {
+                SDL_Window* box = SDL_GetWindowFromID(sid);
+                if (!box || std::strcmp(SDL_GetWindowTitle(box), "Box test") != 0) continue;
+                plat::KillTimer(w, id);
+                PushMouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT);  // to the display
+                for (SDL_Keycode k : c.keys) {
+                    SDL_Event e{};
+                    e.type = SDL_KEYDOWN;
+                    e.key.windowID = sid;
+                    e.key.keysym.sym = k;
+                    Push(e);
+                }
+                return;
+            }
+        });
+        view_->seen.clear();
+        EXPECT_EQ(plat::MessageBox(frame_->id, "\xB4\xFA\xB8\xD5 box", "Box test", c.flags),
+                  c.expected);
+        EXPECT_TRUE(view_->seen.empty());
+    }
 }
 
 }  // namespace
