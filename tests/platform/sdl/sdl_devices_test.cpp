@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plat/display.h"
+#include "plat/font.h"
 #include "plat/input.h"
 #include "plat/loop.h"
 #include "plat/msgbox.h"
@@ -178,6 +179,8 @@ TEST_F(SdlDevicesTest, MessageBoxIsAModalWindowOfItsOwn) {
         {plat::box::kYesNoCancel, {SDLK_LEFT, SDLK_SPACE}, plat::box::kIdCancel},
         {plat::box::kOk, {SDLK_TAB, SDLK_KP_ENTER}, plat::box::kIdOk},
     };
+    // Exact metrics, and no font files to read.
+    plat::UseFontBackend(plat::FixedCellFontBackend());
     for (const Case& c : cases) {
         plat::SetTimer(frame_->id, 7, 5, [&](plat::WindowId w, std::uint32_t id) {
             for (Uint32 sid = 1; sid < 64; ++sid) {
@@ -200,6 +203,7 @@ TEST_F(SdlDevicesTest, MessageBoxIsAModalWindowOfItsOwn) {
                   c.expected);
         EXPECT_TRUE(view_->seen.empty());
     }
+    plat::UseFontBackend(plat::RealFontBackend());
 }
 
 }  // namespace
