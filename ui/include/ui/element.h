@@ -52,6 +52,7 @@ public:
     Point GetOrigin() const { return origin; }
     // Moves the rectangle to (x, y), keeping its size.
     void SetPosition(int x, int y);
+    void MoveTo(int x, int y) { SetPosition(x, y); }  // the shop's name for it
     // The point the rectangle is relative to.
     Point BasePoint() const;
 

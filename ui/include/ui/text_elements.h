@@ -142,6 +142,10 @@ public:
     // index -1 appends (dropping the oldest line when full); an index inside the list inserts
     // there; past the end appends. Returns the line count after an append, else the index.
     int AddLine(int index, const char* text, std::uint32_t colourRGB);
+    // The same with the arguments in the order the later widgets give them.
+    int AddLine(const char* text, std::uint32_t colourRGB, int index) {
+        return AddLine(index, text, colourRGB);
+    }
     void ScrollToEnd();
     void Refresh();
     int LineHeight();
