@@ -100,11 +100,52 @@ bool Near(std::uint32_t a, std::uint32_t b) {
     return true;
 }
 
+// An X server of the test's own, so that other tests that move the pointer on the shared one
+// cannot get in the way. DISPLAY names it for the demo and for xdotool.
+class OwnXServer {
+public:
+    bool Start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        return true;
+    }
+    ~OwnXServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
 class UiWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
         if (!Shell("command -v xdotool >/dev/null")) GTEST_SKIP() << "no xdotool";
+        if (!Shell("command -v Xvfb >/dev/null") || !server_.Start()) {
+            if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+        }
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
         work_ = fs::temp_directory_path() / ("qnv_ui_demo_" + std::to_string(getpid()));
@@ -143,6 +184,7 @@ protected:
         return false;
     }
 
+    OwnXServer server_;
     Display* display_ = nullptr;
     fs::path work_;
 };
