@@ -168,6 +168,11 @@ TEST(DialogTest, DestroyedDialogLeavesTheScreen) {
     }
     EXPECT_EQ(s.Count(), 0);
     s.Render();
+    // A dialog that outlives its screen leaves it alone.
+    auto other = std::make_unique<Screen>();
+    ASSERT_TRUE(other->Create(8, 8));
+    Dialog late(other.get(), 2);
+    other.reset();
 }
 
 TEST(DialogTest, FocusWalkWrapsRound) {

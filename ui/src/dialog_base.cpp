@@ -9,8 +9,9 @@ DialogBase::DialogBase(Screen* s) : screen(s), keepOrder(GetEngineForm() == Engi
 DialogBase::DialogBase() : keepOrder(GetEngineForm() == EngineForm::Shop) {}
 
 DialogBase::~DialogBase() {
-    // A panel left on the screen would be drawn after it is freed.
-    if (screen && panel.Get()) screen->RemoveEntry(panel.Get());
+    // A panel left on the screen would be drawn after it is freed. The screen itself may be
+    // gone already, when its owner destroys it first.
+    if (panel.Get() && Screen::Exists(screen)) screen->RemoveEntry(panel.Get());
 }
 
 bool DialogBase::Create(Screen* s, const Rect* r) {

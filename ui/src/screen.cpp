@@ -1,13 +1,36 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 #include "ui/image.h"
 #include "ui/panel.h"
 
-Screen::Screen() = default;
+namespace {
 
-Screen::~Screen() = default;
+std::mutex g_screens_mu;
+std::set<const Screen*>& Screens() {
+    static std::set<const Screen*> screens;
+    return screens;
+}
+
+}  // namespace
+
+Screen::Screen() {
+    std::lock_guard<std::mutex> lock(g_screens_mu);
+    Screens().insert(this);
+}
+
+Screen::~Screen() {
+    std::lock_guard<std::mutex> lock(g_screens_mu);
+    Screens().erase(this);
+}
+
+bool Screen::Exists(const Screen* s) {
+    std::lock_guard<std::mutex> lock(g_screens_mu);
+    return s && Screens().count(s) > 0;
+}
 
 bool Screen::Create(int w, int h) {
     // A limit far above any window keeps the buffer size inside int.

@@ -49,6 +49,8 @@ public:
     void DrawPanel(Panel* p);
 
     DrawTarget Target();
+    // Whether s is a screen that has not been destroyed (dialogs may outlive their screen).
+    static bool Exists(const Screen* s);
     const std::vector<Entry>& Entries() const { return entries_; }
 
     int width = 0;
