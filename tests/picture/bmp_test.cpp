@@ -314,8 +314,8 @@ TEST_F(Bmp, PcxOneAndThreePlanes) {
     ASSERT_TRUE(r.Open("c.pcx"));
     EXPECT_EQ(r.Planes(), 3);
     ASSERT_TRUE(r.ReadBgra(bgra));
-    EXPECT_EQ(bgra[4], 0xFF000000u | static_cast<u32>(rgb[12]) << 16 | static_cast<u32>(rgb[13]) << 8 |
-                           rgb[14]);
+    EXPECT_EQ(bgra[4], 0xFF000000u | static_cast<u32>(rgb[12]) << 16 |
+                           static_cast<u32>(rgb[13]) << 8 | rgb[14]);
     // A repeat that runs past the image's last byte stops there.
     std::vector<u8> f = Pcx(2, 1, 3, 2, std::vector<u8>(6, 0));
     f.resize(128);

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,7 +167,8 @@ TEST_F(Packages, DamageChecksum) {
     std::vector<u8> d = {1, 2, 3, 4, 5};
     PicDamageSum_ s = PicDamageChecksum_(d);
     EXPECT_EQ(s.add, 15u | 14u << 8 | 12u << 16 | 9u << 24);
-    EXPECT_EQ(s.xor_, (1u ^ 2 ^ 3 ^ 4 ^ 5) | (2u ^ 3 ^ 4 ^ 5) << 8 | (3u ^ 4 ^ 5) << 16 | (4u ^ 5) << 24);
+    EXPECT_EQ(s.xor_,
+              (1u ^ 2 ^ 3 ^ 4 ^ 5) | (2u ^ 3 ^ 4 ^ 5) << 8 | (3u ^ 4 ^ 5) << 16 | (4u ^ 5) << 24);
     EXPECT_EQ(s.sub, static_cast<u8>(-15) | static_cast<u8>(-14) << 8 |
                          static_cast<std::uint32_t>(static_cast<u8>(-12)) << 16 |
                          static_cast<std::uint32_t>(static_cast<u8>(-9)) << 24);
@@ -202,7 +203,8 @@ TEST_F(Packages, WriteAndReadBack) {
     Pic copy(PicLoadPakEntry_("p.pak", 1));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(PicBlockSize_(copy.get()), PicBlockSize_(pics[1].get()));
-    EXPECT_EQ(std::memcmp(PicBytes_(copy.get()), PicBytes_(pics[1].get()), PicBlockSize_(copy.get())), 0);
+    EXPECT_EQ(
+        std::memcmp(PicBytes_(copy.get()), PicBytes_(pics[1].get()), PicBlockSize_(copy.get())), 0);
     Pic c555(CObj3E_::New555_("p.pak", 0));
     EXPECT_EQ(PicPixels16_(c555.get())[0], 0x7C00);
     EXPECT_EQ(PicLoadPakEntry_("p.pak", 3), nullptr);
@@ -353,12 +355,12 @@ TEST_F(Packages, OffsetTablesThatDoNotFit) {
         return r.Open("t.pk") != 0;
     };
     EXPECT_TRUE(table({12, 14, 20}, 8));
-    EXPECT_FALSE(table({12, 10, 20}, 8));   // decreasing
-    EXPECT_FALSE(table({12, 14, 40}, 8));   // past the end
-    EXPECT_FALSE(table({0}, 8));            // no table
-    EXPECT_FALSE(table({13, 14, 20}, 8));   // not whole values
+    EXPECT_FALSE(table({12, 10, 20}, 8));     // decreasing
+    EXPECT_FALSE(table({12, 14, 40}, 8));     // past the end
+    EXPECT_FALSE(table({0}, 8));              // no table
+    EXPECT_FALSE(table({13, 14, 20}, 8));     // not whole values
     EXPECT_FALSE(table({0x40004}, 0x40000));  // too large
-    EXPECT_FALSE(table({12, 14, 20}, 0));   // values past the end of the file
+    EXPECT_FALSE(table({12, 14, 20}, 0));     // values past the end of the file
     // Second level: entry 0 holds "xx" and then a pack of its own.
     std::string inner;
     for (std::uint32_t v : {8u, 10u})

@@ -44,8 +44,8 @@ TEST(Rle, KeyedEncoderRuns) {
     };
     for (Case& c : cases) {
         std::vector<u8> out(c.pixels.size() * 3);
-        std::size_t n = PicEncodeKeyed8_(c.pixels.data(), static_cast<int>(c.pixels.size()), 1, K,
-                                         out.data());
+        std::size_t n =
+            PicEncodeKeyed8_(c.pixels.data(), static_cast<int>(c.pixels.size()), 1, K, out.data());
         out.resize(n);
         EXPECT_EQ(out, c.stream) << c.name;
     }
@@ -107,11 +107,11 @@ TEST(Rle, HitMask) {
     // 9 wide: rows take 2 bytes and pixel 8 is bit 0 of the second byte.
     std::vector<u8> idx(18, 2);
     std::vector<u8> alpha(18, 255);
-    alpha[0] = 0;      // zero
-    alpha[1] = 100;    // alpha 12
-    alpha[2] = 250;    // normal
-    alpha[9] = 248;    // normal
-    alpha[10] = 247;   // alpha 30
+    alpha[0] = 0;     // zero
+    alpha[1] = 100;   // alpha 12
+    alpha[2] = 250;   // normal
+    alpha[9] = 248;   // normal
+    alpha[10] = 247;  // alpha 30
     u16 pal[256] = {};
     Pic p(PicMake8RleAlpha_(idx.data(), alpha.data(), 9, 2, pal, nullptr));
     ASSERT_EQ(PicMaskSize_(p.get()), 4);
@@ -155,7 +155,7 @@ TEST(Rle, Rle4444RunsAndSplits) {
     for (std::size_t i = 0; i < w.size(); ++i)
         w[i] = PicLoad16_(s + 2 * i);
     EXPECT_EQ(w, (std::vector<u16>{4095, 903, 0x4002, 0xF123, 0x2000, 0x8456, 0x1000,
-                                    PicRgbTo565_(0x77, 0x88, 0x99)}));
+                                   PicRgbTo565_(0x77, 0x88, 0x99)}));
 }
 
 TEST(Rle, Dumps) {

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,8 @@ std::vector<u8> Bytes(const std::string& s) {
 class Wad : public pictest::InTempDir {
 protected:
     // An archive of the given (name, content) pairs.
-    void Make(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
+    void Make(const std::string& path,
+              const std::vector<std::pair<std::string, std::string>>& files) {
         std::vector<std::vector<u8>> data;
         std::vector<WadSource> src;
         for (auto& f : files)
@@ -43,7 +44,9 @@ protected:
 };
 
 TEST_F(Wad, RoundTripAndLookups) {
-    Make("chipdlg.wad", {{"chipdlg.scp", "KEY = 1\n"}, {"Chip.BMP", "BM12"}, {"chip.bmp", "second"},
+    Make("chipdlg.wad", {{"chipdlg.scp", "KEY = 1\n"},
+                         {"Chip.BMP", "BM12"},
+                         {"chip.bmp", "second"},
                          {"empty.txt", ""}});
     WadFile w;
     ASSERT_TRUE(w.Open("chipdlg.wad"));
