@@ -43,6 +43,8 @@ inline constexpr const char* kClassName = "#32770";
 // else OK.
 int MessageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned flags);
 
+// The results of the buttons of flags, left to right.
+std::vector<int> BoxButtons(unsigned flags);
 // The result of the default button of flags.
 int DefaultBoxResult(unsigned flags);
 // The result a box of flags gives when it is closed without a button.

@@ -12,23 +12,6 @@
 namespace plat {
 namespace {
 
-std::vector<int> Buttons(unsigned flags) {
-    switch (flags & 0xF) {
-        case box::kOkCancel:
-            return {box::kIdOk, box::kIdCancel};
-        case box::kAbortRetryIgnore:
-            return {box::kIdAbort, box::kIdRetry, box::kIdIgnore};
-        case box::kYesNoCancel:
-            return {box::kIdYes, box::kIdNo, box::kIdCancel};
-        case box::kYesNo:
-            return {box::kIdYes, box::kIdNo};
-        case box::kRetryCancel:
-            return {box::kIdRetry, box::kIdCancel};
-        default:
-            return {box::kIdOk};
-    }
-}
-
 struct OpenBox {
     BoxRequest request;
     std::optional<int> result;
@@ -69,14 +52,31 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
+std::vector<int> BoxButtons(unsigned flags) {
+    switch (flags & 0xF) {
+        case box::kOkCancel:
+            return {box::kIdOk, box::kIdCancel};
+        case box::kAbortRetryIgnore:
+            return {box::kIdAbort, box::kIdRetry, box::kIdIgnore};
+        case box::kYesNoCancel:
+            return {box::kIdYes, box::kIdNo, box::kIdCancel};
+        case box::kYesNo:
+            return {box::kIdYes, box::kIdNo};
+        case box::kRetryCancel:
+            return {box::kIdRetry, box::kIdCancel};
+        default:
+            return {box::kIdOk};
+    }
+}
+
 int DefaultBoxResult(unsigned flags) {
-    auto buttons = Buttons(flags);
+    auto buttons = BoxButtons(flags);
     std::size_t index = (flags & box::kDefButton3) ? 2 : (flags & box::kDefButton2) ? 1 : 0;
     return buttons[index < buttons.size() ? index : 0];
 }
 
 int ClosedBoxResult(unsigned flags) {
-    auto buttons = Buttons(flags);
+    auto buttons = BoxButtons(flags);
     for (int b : buttons)
         if (b == box::kIdCancel) return b;
     if ((flags & 0xF) == box::kYesNo) return box::kIdNo;

@@ -28,23 +28,6 @@ constexpr std::uint16_t kEdge = 0x4210;
 constexpr std::uint16_t kFocusEdge = 0x0000;
 constexpr std::uint16_t kText = 0x0000;
 
-std::vector<int> ButtonsOf(unsigned flags) {
-    switch (flags & 0xF) {
-        case box::kOkCancel:
-            return {box::kIdOk, box::kIdCancel};
-        case box::kAbortRetryIgnore:
-            return {box::kIdAbort, box::kIdRetry, box::kIdIgnore};
-        case box::kYesNoCancel:
-            return {box::kIdYes, box::kIdNo, box::kIdCancel};
-        case box::kYesNo:
-            return {box::kIdYes, box::kIdNo};
-        case box::kRetryCancel:
-            return {box::kIdRetry, box::kIdCancel};
-        default:
-            return {box::kIdOk};
-    }
-}
-
 const char* LabelOf(int result) {
     switch (result) {
         case box::kIdCancel:
@@ -159,7 +142,7 @@ private:
                 textW,
                 MeasureText(*font_, std::string_view(request_.text).substr(l.offset, l.length), 0)
                     .cx);
-        const std::vector<int> results = ButtonsOf(request_.flags);
+        const std::vector<int> results = BoxButtons(request_.flags);
         const int buttonH = cell + 12;
         int buttonW = 80;
         for (int r : results)
