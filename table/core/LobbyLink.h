@@ -1,0 +1,86 @@
+// The table client's side of the lobby link: the copy-data commands it sends and accepts, the
+// buffers that keep the lobby's answers, the room parameter text and the auto-play settings it
+// fills, the emotion answers and the rogue list.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "plat/window.h"
+
+struct ServerInfo;
+
+// The lobby's window.
+inline constexpr const char* kLobbyClass = "VEVUZara";
+inline constexpr const char* kLobbyTitle = "QNVZone";
+
+// Copy-data commands (the record's data word).
+inline constexpr std::uint32_t REQUEST_ENCODEIDNICK = 0x0C;
+inline constexpr std::uint32_t REQUEST_BUDDYLIST = 0x16;
+inline constexpr std::uint32_t REQUEST_ROGUELIST = 0x17;
+inline constexpr std::uint32_t LOBBY_ALIVE = 0x18;
+inline constexpr std::uint32_t REQUEST_PARAMETER = 0x19;
+inline constexpr std::uint32_t REQUEST_ROOMPOS = 0x1B;
+inline constexpr std::uint32_t REQUEST_EMOTIONTEXT = 0x1E;
+inline constexpr std::uint32_t REQUEST_GAMESTATE = 0x21;
+inline constexpr std::uint32_t REQUEST_COMMANDLINE = 0x66;
+
+// One 4096-byte answer buffer; empty until an answer arrives.
+struct LobbyText {
+    static constexpr std::size_t kSize = 4096;
+    char text[kSize] = {};
+
+    // Copies an answer as received, cut to 4095 bytes on a whole character, and ends it.
+    void Store(const void* bytes, std::size_t size);
+    const char* c_str() const { return text; }
+    bool empty() const { return text[0] == '\0'; }
+};
+
+// The member's auto-play settings, one record of 64 bytes shared by the auto-play dialog and
+// the auto-play request. The values are those at program start.
+struct PinchSetting {
+    std::int32_t point = 17;  // stand-on total chosen for auto-play
+    std::int32_t count = 999;
+    std::int32_t money = 100;
+    std::uint8_t options[3] = {0, 0, 0};  // the dialog's three rule check boxes
+    std::uint8_t seatSwitches[4] = {0, 0, 0, 0};
+    std::uint8_t unused19 = 0;
+    std::int32_t pointMin = 12;
+    std::int32_t pointMax = 21;
+    std::int32_t countMin = 0;
+    std::int32_t countMax = 9;
+    std::int32_t unused36 = 0;
+    std::int32_t unused40 = 10;
+    std::int32_t pointStart = 17;
+    std::int32_t countStart = 5;
+    std::int32_t moneyStart = 5;  // the dialog clamps it into the room's bet limits
+    std::int32_t lockMask = 0;    // 1 point, 2 count, 4 money, 8/16/32 the three check boxes
+    std::int32_t unused60 = 0;
+};
+static_assert(sizeof(PinchSetting) == 64);
+
+extern PinchSetting g_PinchSetting;
+
+// The room parameters and the seat table as they are at program start.
+void ResetLobbyRecords();
+
+// The room parameter text: 60 tokens separated by blanks or tabs. Token 8 (1: a one-player
+// table), 11 and 12 (the room's minimum and maximum bet) go to room; 44 to 53 to pinch. Tokens
+// that are missing leave their values; tokens past 59 are ignored. False for an empty text.
+bool ProcParameterText(std::string_view text, PinchSetting& pinch, ServerInfo& room);
+
+// An emotion answer "n text": copied into 512 bytes (at most 511), n read from its first word;
+// the text is everything behind the blank that ends that word. False, and nothing to store,
+// without a word or without text behind it. *slot is n - 1 (the emotion control keeps 0..13).
+bool ParseEmotionAnswer(const void* bytes, std::size_t size, int* slot, std::string* text);
+
+// Every decimal freeid of a blank-separated list, the whole list.
+void ParseIdList(std::string_view list, std::set<int>& ids);
+
+// Sends a request to the lobby window, looked up afresh: the text with its terminating zero, or
+// no bytes for a null text. False when there is no lobby or it did not take the request.
+bool SendLobbyRequest(plat::WindowId from, std::uint32_t command, const char* text);
+// True while the lobby's window can be found.
+bool LobbyPresent();
