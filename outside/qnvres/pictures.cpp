@@ -1,12 +1,16 @@
 #include "pictures.h"
 
 #include <dlfcn.h>
+#include <string.h>
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
+#include "picture/bmp.h"
+#include "picture/wad.h"
 #include "plat/codec.h"
 #include "plat/files.h"
 
@@ -37,8 +41,33 @@ const OutsideBitmap* Cached(const std::string& key) {
     return it == Cache().end() ? nullptr : &it->second->bitmap;
 }
 
-std::unique_ptr<Held> Decode(const std::string&) {
-    return nullptr;
+// An 8-bit (palette) or 24-bit BMP image into 0x00RRGGBB pixels.
+std::unique_ptr<Held> Decode(std::span<const std::uint8_t> image) {
+    BmpMemory m;
+    if (!BmpParseMemory(image, m)) return nullptr;
+    auto held = std::make_unique<Held>();
+    held->bitmap.width = m.width;
+    held->bitmap.height = m.height;
+    held->pixels.resize(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height));
+    auto bgr = [](const std::uint8_t* p) {
+        return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 |
+               p[0];
+    };
+    for (int y = 0; y < m.height; ++y) {
+        const std::uint8_t* row = m.Row(y);
+        std::uint32_t* out = &held->pixels[static_cast<std::size_t>(y) * m.width];
+        for (int x = 0; x < m.width; ++x) {
+            if (m.bits == 24)
+                out[x] = bgr(row + 3 * x);
+            else
+                out[x] = row[x] < m.palette_count ? bgr(m.palette + 4 * row[x]) : 0;
+        }
+    }
+    return held;
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
 }  // namespace
@@ -58,11 +87,19 @@ const OutsideBitmap* BitmapFromFile(const std::string& path) {
     if (const OutsideBitmap* b = Cached(key)) return b;
     auto bytes = plat::ReadWholeFile(path, 16u << 20);
     if (!bytes) return nullptr;
-    return Keep(key, Decode(*bytes));
+    return Keep(key, Decode(Bytes(*bytes)));
 }
 
-const OutsideBitmap* BitmapFromWad(const std::string&, const std::string&) {
-    return nullptr;
+const OutsideBitmap* BitmapFromWad(const std::string& wad, const std::string& entry) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::string key = "wad:" + wad + ":" + entry;
+    if (const OutsideBitmap* b = Cached(key)) return b;
+    WadFile file;
+    if (!file.Open(wad.c_str())) return nullptr;
+    int size = file.SizeOf(entry.c_str());
+    std::uint8_t* raw = size > 0 ? file.ReadRaw(entry.c_str()) : nullptr;
+    if (!raw) return nullptr;
+    return Keep(key, Decode({raw, static_cast<std::size_t>(size)}));
 }
 
 const OutsideBitmap* FrameOf(const OutsideBitmap* strip, int n, int count) {
@@ -83,12 +120,21 @@ const OutsideBitmap* FrameOf(const OutsideBitmap* strip, int n, int count) {
     return Keep(key, std::move(held));
 }
 
-std::optional<std::string> TextFromWad(const std::string&, const std::string&) {
-    return std::nullopt;
+std::optional<std::string> TextFromWad(const std::string& wad, const std::string& entry) {
+    WadFile file;
+    if (!file.Open(wad.c_str())) return std::nullopt;
+    const char* text = file.ReadText(entry.c_str());
+    if (!text) return std::nullopt;
+    return std::string(text);
 }
 
-std::vector<std::string> WadNames(const std::string&) {
-    return {};
+std::vector<std::string> WadNames(const std::string& wad) {
+    WadFile file;
+    std::vector<std::string> names;
+    if (!file.Open(wad.c_str())) return names;
+    for (std::uint32_t i = 0; i < file.Count(); ++i)
+        names.emplace_back(file.Entries()[i].name, strnlen(file.Entries()[i].name, 256));
+    return names;
 }
 
 int CopyOut(std::string_view text, char* buffer, int size) {

@@ -1,6 +1,7 @@
 // The stand-in avatar library: avatars put together from the layers of our avatar pack.
 #include "outside/skorvi.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -52,7 +53,9 @@ std::string Description(const char* freeid) {
 
 // "frames=N" and "script=..." of the layer's description entry.
 std::string Setting(int code, const char* key) {
-    auto text = outside::TextFromWad(Pack(), std::to_string(code) + ".txt");
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%06d.txt", code);
+    auto text = outside::TextFromWad(Pack(), entry);
     if (!text) return {};
     std::string prefix = std::string(key) + "=";
     std::size_t at = 0;
