@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "picture/bmp.h"
 #include "plat/files.h"
 
 namespace {
@@ -49,44 +50,20 @@ std::string NextScreenshotPath() {
 
 std::vector<std::uint8_t> EncodeScreenshot(const std::uint16_t* pixels, int pitch_bytes, int width,
                                            int height) {
-    std::vector<std::uint8_t> out;
-    if (!pixels || width <= 0 || height <= 0 || pitch_bytes < width * 2) return out;
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-    const std::size_t image = stride * static_cast<std::size_t>(height);
-    const std::size_t size = 54 + image;
-    out.assign(size, 0);
-    auto put16 = [&](std::size_t at, std::uint32_t v) {
-        out[at] = static_cast<std::uint8_t>(v);
-        out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    };
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        put16(at, v & 0xFFFF);
-        put16(at + 2, v >> 16);
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(size));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));  // positive: bottom-up rows
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, static_cast<std::uint32_t>(image));
-    auto widen = [](unsigned c5) { return static_cast<std::uint8_t>(c5 << 3 | c5 >> 2); };
+    if (!pixels || width <= 0 || height <= 0 || pitch_bytes < width * 2) return {};
+    auto widen = [](std::uint32_t c5) { return c5 << 3 | c5 >> 2; };
+    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(width) * height);
     const auto* base = reinterpret_cast<const std::uint8_t*>(pixels);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint16_t*>(
             base + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch_bytes));
-        std::uint8_t* dst = out.data() + 54 + stride * static_cast<std::size_t>(height - 1 - y);
+        std::uint32_t* out = &rgb[static_cast<std::size_t>(y) * width];
         for (int x = 0; x < width; ++x) {
-            unsigned p = row[x];
-            dst[3 * x] = widen(p & 0x1F);
-            dst[3 * x + 1] = widen((p >> 5) & 0x1F);
-            dst[3 * x + 2] = widen((p >> 10) & 0x1F);
+            std::uint32_t p = row[x];
+            out[x] = widen((p >> 10) & 0x1F) << 16 | widen((p >> 5) & 0x1F) << 8 | widen(p & 0x1F);
         }
     }
-    return out;
+    return BmpEncode24(width, height, rgb.data());
 }
 
 bool WriteScreenshot(std::string_view path, const std::uint16_t* pixels, int pitch_bytes, int width,
