@@ -1,0 +1,344 @@
+// CMainFrame: the one top-level window of the table client and the owner of everything the
+// table does: the child view, the Screen compositor, the widgets, the sounds, the settings,
+// the lobby's answers and the table state.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Flags.h"
+#include "LobbyLink.h"
+#include "StrBuf.h"
+#include "TimedAction.h"
+#include "plat/display.h"
+#include "plat/input.h"
+#include "plat/profile.h"
+#include "plat/sound.h"
+#include "plat/window.h"
+#include "ui/dialog_base.h"
+#include "ui/input_dispatch.h"
+#include "ui/owned_ptr.h"
+
+class Screen;
+class AutoSelect;
+class BankerDlg;
+class BetDlg;
+class ChatInfoDlg;
+class ChipDlg;
+class CurrentSeatCtrl;
+class DealCtrl2;
+class EffectCtrl;
+class EmoDlg;
+class EmotionCtrl;
+class ExitDlg;
+class ExplainDlg;
+class Function;
+class Image;
+class InfoDialog;
+class InsuranceDlg;
+class JPDlg2;
+class Label;
+class LoadingCtrl;
+class MiracleCtrl;
+class MiracleDlg;
+class PhraseCtrl;
+class Picture;
+class PinchDlg;
+class SeatCards;
+class ShuffleCtrl;
+class SystemDlg;
+class SystemSetting;
+class TimeInfoDlg;
+
+// The table's own message boxes are titled so, and closed by that exact title.
+inline constexpr const char* HallTitle = "OstrelＢＪ館";
+// Boxes of the loading steps.
+inline constexpr const char* kErrorTitle = "ERROR";
+inline constexpr const char* kParameterErrorTitle = "錯誤";
+
+// Frame messages.
+inline constexpr std::uint32_t UM_INITIALIZE = 0x3624;
+inline constexpr std::uint32_t UM_LOADGAME = 0x3625;
+inline constexpr std::uint32_t UM_GETAVATARLIST = 0x3627;
+
+// Timers of the frame window.
+inline constexpr std::uint32_t TIMER_TIMEINFO = 0x6F;
+inline constexpr std::uint32_t TIMER_KEEPALIVE = 0x72;
+inline constexpr std::uint32_t TIMER_CHECKLOBBY = 0x73;
+inline constexpr std::uint32_t TIMER_CHECK_GS = 0x75;
+inline constexpr std::uint32_t TIMER_FRAME = 0x76;
+inline constexpr std::uint32_t TIMER_BANKER_COUNTDOWN_BET = 0x83;
+inline constexpr std::uint32_t TIMER_BANKER_COUNTDOWN_INSUR = 0x84;
+inline constexpr std::uint32_t TIMER_QNVWAIT = 101;
+
+// The start-up steps, one per UM_INITIALIZE.
+enum ParameterInitialize : int {
+    LOBBY = 0,
+    SYSTEM = 1,
+    RESOURCE = 2,
+    SETTING = 3,
+    SOUND = 4,
+    INPUT = 5,
+    OPENTABLE = 6,
+    LOAD = 7,
+    QNVAPI = 8,
+    USERLIST = 9,
+};
+
+// Dialog ids of the widgets.
+inline constexpr int IDD_FUNCTION = 3;
+inline constexpr int IDD_AUTOSELECT = 8;
+inline constexpr int IDD_CHATINFO = 10;
+inline constexpr int IDD_TIMEINFO = 12;
+inline constexpr int IDD_LOADING = 22;
+inline constexpr int IDD_MIRACLECTRL = 24;
+inline constexpr int IDD_MIRACLEDLG = 25;
+inline constexpr int IDD_SYSTEMDLG = 27;
+inline constexpr int IDD_CURRENTSEAT = 29;
+inline constexpr int IDD_PHRASE = 30;
+inline constexpr int IDD_EFFECT = 31;
+inline constexpr int IDD_EXIT = 33;
+inline constexpr int IDD_EMODLG = 39;
+inline constexpr int IDD_EMOTIONCTRL = 40;
+inline constexpr int IDD_DEALCTRL = 52;
+inline constexpr int IDD_INSURANCE = 53;
+inline constexpr int IDD_PINCH = 54;
+inline constexpr int IDD_BANKER = 55;
+inline constexpr int IDD_BET = 56;
+inline constexpr int IDD_CHIP = 57;
+inline constexpr int IDD_EXPLAIN = 58;
+inline constexpr int IDD_SHUFFLE = 59;
+inline constexpr int IDD_JACKPOT = 60;
+
+// The chat box of the chat board.
+inline constexpr int IDC_CHAT_EDIT = 600;
+
+// Settings items of the settings dialog.
+inline constexpr int IDC_SETTING_BGM = 1500;
+inline constexpr int IDC_SETTING_TABLE = 1501;
+inline constexpr int IDC_SETTING_PICTURE = 1503;
+inline constexpr int IDC_SETTING_BUBBLE = 1504;
+
+// The settings file: key and section.
+inline constexpr const char* kProfileKey = "RivovEzod";
+inline constexpr const char* kSettingSection = "Setting";
+
+inline constexpr const char* kLoadingScript = "resource//loading.scp";
+inline constexpr const char* kBackgroundArchive = "resource\\back.wad";
+inline constexpr const char* kMusicFile = "sound//pk_bgmnormal.wav";
+inline constexpr const char* kTestSound = "sound\\pk_button.wav";
+inline constexpr const char* kNoSoundWarning = "sound\\m04.wav";
+
+// The room the frame was started for.
+struct ParaServer {
+    std::string RoomName;  // CP950, at most 1023 bytes
+};
+extern ParaServer g_ParaServer;
+
+// The background picture of a room, chosen by the prefix of its name (CP950 bytes).
+const char* BackgroundForRoom(std::string_view roomName);
+
+// Where a window of window_w x window_h whose client area is 800x600 goes on a desktop: the
+// client area centred horizontally, centred vertically and raised by 20 pixels, then moved so
+// that the whole window stays on the desktop (its caption stays reachable).
+struct WindowPlace {
+    int left = 0;
+    int top = 0;
+};
+WindowPlace PlaceFrameWindow(int desktop_w, int desktop_h, int window_w, int window_h);
+
+class CMainFrame {
+public:
+    using Action = TimedAction<CMainFrame>::Member;
+
+    CMainFrame();
+    ~CMainFrame();
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // Creates the frame window (hidden) and its child view; false when creation was refused.
+    bool CreateFrame();
+    plat::WindowId GetSafeHwnd() const { return m_hWnd; }
+
+    // The frame window's procedure (message map).
+    plat::LResult WindowProc(const plat::Message& m);
+    // The child view's procedure: input to the dialogs, paint, then the due timed actions.
+    plat::LResult ChildViewProc(const plat::Message& m);
+
+    // ---- Creation and start-up steps ----
+    int OnCreate();
+    bool WaitParameter();
+    plat::LResult Initialize();
+    plat::LResult LoadGame();
+    plat::LResult GetPosAvatarList(plat::WParam wparam, plat::LParam lparam);
+    void OnTimer(std::uint32_t id);
+    void OnClose();
+    void OnDestroy();
+    void OnSetFocus();
+    // The first copy is asked to come forward by a second start.
+    void OnActivate();
+    // Closes the table without asking (a fatal failure); the reason is for the trace.
+    void CloseWindow(const char* reason);
+    // Asks up to two open boxes of the table to close.
+    void CloseMsgBox(const char* reason);
+    // A box of the table, titled HallTitle.
+    int MessageBox(const char* text, unsigned flags);
+
+    // ---- Lobby (requests, answers, parameters) ----
+    plat::LResult OnCopyData(plat::WParam sender, const plat::CopyData* data);
+    bool ProcParameter();
+    void ParseIdLists();
+    bool SendToLobby(std::uint32_t command, const char* text);
+
+    // ---- Settings ----
+    void ReadSettings();
+    void WriteSettings();
+
+    // ---- Frame loop, timed actions and screenshots ----
+    void FrameTick();
+    void PresentFrame();
+    void AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument);
+    void RemoveTimedAction(Action member);
+    void ClearTimedActions();
+    void RunTimedActions(std::uint32_t now);
+    void TakeScreenshot();
+    bool SaveScreenshot(const char* path);
+    void OpenPictureFolder();
+
+    // ---- Keyboard ----
+    void PollKeyboard();
+    void FocusChatBox();
+    bool IsSpectator() const { return m_FlagCtrl.IsTrue(FLAG_SPECTATOR); }
+    void OnEmotionKey(int key, bool ctrl);
+
+    // ---- Open-dialog list ----
+    void AddDialog(DialogBase* dialog, int id);
+    void DelDialog(DialogBase* dialog, Screen* screen);
+    int FindDialog(DialogBase* dialog) const;
+
+    // ---- Loading ----
+    bool LoadLoadingCtrl();
+    void ReleaseLoadingCtrl();
+    std::uint16_t AnimaLoading(std::uint32_t now, std::uint16_t argument);
+
+    // ---- Sounds ----
+    void PlaySound(const char* file);
+    void PlaySound_JP(const char* file, int index);
+    void PlayBankerSound(int n);
+    void PlayBankerNumSound(int n);
+    void PlayMiracleSound(int seat, const char* file);
+    void PlayEffectSound(int seat, const char* file);
+    void PlayEmotionSound(int seat, const char* file);
+    void PlayBGM(int index);
+    void StopBGM();
+    void StopSound();
+    void StopBankerSound();
+    void StopSound_JP();
+    void StopEffectSound(int seat);
+    void ReleaseSounds();
+    void OnSettingButton(int id);
+
+    // ---- Provided by the message board, the seats, the command switch, the animations and
+    // the zone binding ----
+    void LogMessage(const char* text, std::uint32_t colour);
+    int GetMySeat() const;
+    void ActionEmotion(int seat, int emotion);
+    void OnLButtonDown(int controlId);
+    void OnLButtonUp(int controlId);
+    void PressEnter(int dialogId, int controlId);
+    int InitQNVApi();
+    // Sends the text of m_StrBuf (without its zero) to the game server.
+    bool SendToServer();
+
+    // ---- State ----
+    plat::WindowId m_hWnd = 0;
+    plat::WindowId m_wndView = 0;
+    plat::WindowProc m_OldViewProc;
+    FlagSet64 m_FlagCtrl;
+    BoolFlag m_fJoin;
+    BoolFlag m_fMatch;
+    std::string m_RoomName;
+    LobbyText m_szEncodeIDNick;
+    LobbyText m_szBuddyList;
+    LobbyText m_szRogueList;
+    LobbyText m_szCommandLine;
+    LobbyText m_szParamerter;
+    std::set<int> m_RogueSet;
+    // Own player type and the player-type map by freeid.
+    int m_MyFreeID = 0;
+    std::map<int, int> m_PlayerType;
+    int m_InitStep = 0;
+    int m_LoadStep = 0;
+    int m_Tone = 0;
+    std::uint32_t m_KeyTime = 0;
+    std::uint32_t m_FrameTime = 0;
+    int m_SoundPan[4] = {0, 0, 0, 0};
+    int m_SoundVolume[4] = {0, 0, 0, 0};
+    int m_CurrentBGM = 0;
+    StrBuf m_StrBuf;
+    std::vector<DialogRecord> m_DialogList;
+    InputDispatch m_Input{m_DialogList};
+    // Closes that nobody asked the member about (R1.4: only the member's own close asks).
+    bool m_bCloseWithoutAsking = false;
+    bool m_bSettingsRead = false;
+    // The settings file; opened at step SETTING unless one was given before.
+    std::unique_ptr<plat::Profile> m_pProfile;
+    std::unique_ptr<plat::Input> m_InputDevice;
+    std::unique_ptr<plat::Display> m_pDisplay;
+    // Keeps the start-up warning sound playing when the table is silent.
+    std::unique_ptr<plat::SoundDevice> m_pPlainPlayer;
+
+    // Owned objects, in the order they are made; freed in reverse.
+    OwnedPtr<Screen> m_pScreen;
+    OwnedPtr<ExitDlg> m_pExitDlg;
+    OwnedPtr<InsuranceDlg> m_pInsuranceDlg;
+    OwnedPtr<PinchDlg> m_pPinchDlg;
+    OwnedPtr<BankerDlg> m_pBankerDlg;
+    OwnedPtr<BetDlg> m_pBetDlg;
+    OwnedPtr<ChipDlg> m_pChipDlg;
+    OwnedPtr<ExplainDlg> m_pExplainDlg;
+    OwnedPtr<ShuffleCtrl> m_pShuffleCtrl;
+    OwnedPtr<JPDlg2> m_pJPDlg;
+    OwnedPtr<SeatCards> m_pSeatCards[4];
+    OwnedPtr<SeatCards> m_pBankerCards;
+    OwnedPtr<Function> m_pFunction;
+    OwnedPtr<AutoSelect> m_pAutoSelect;
+    OwnedPtr<InfoDialog> m_pInfoDialog[4];
+    OwnedPtr<ChatInfoDlg> m_pChatInfoDlg;
+    OwnedPtr<TimeInfoDlg> m_pTimeInfoDlg;
+    OwnedPtr<LoadingCtrl> m_pLoadingCtrl;
+    OwnedPtr<DealCtrl2> m_pDealCtrl;
+    OwnedPtr<CurrentSeatCtrl> m_pCurrentSeatCtrl;
+    OwnedPtr<EffectCtrl> m_pEffectCtrl;
+    OwnedPtr<MiracleCtrl> m_pMiracleCtrl;
+    OwnedPtr<MiracleDlg> m_pMiracleDlg;
+    OwnedPtr<PhraseCtrl> m_pPhraseCtrl;
+    OwnedPtr<EmotionCtrl> m_pEmotionCtrl;
+    OwnedPtr<EmoDlg> m_pEmoDlg;
+    OwnedPtr<SystemSetting> m_pSystemSetting;
+    OwnedPtr<SystemDlg> m_pSystemDlg;
+    OwnedPtr<plat::SoundDevice> m_pSound;
+    OwnedPtr<plat::SoundBuffer> m_pSoundBuffer;
+    OwnedPtr<plat::SoundBuffer> m_pJPBuffer[2];
+    OwnedPtr<plat::SoundBuffer> m_pBGMBuffer[4];
+    OwnedPtr<plat::SoundBuffer> m_pBankerBuffer;
+    OwnedPtr<plat::SoundBuffer> m_pPhraseBuffer[4];
+    OwnedPtr<plat::SoundBuffer> m_pEffectBuffer[4];
+    OwnedPtr<plat::SoundBuffer> m_pEmotionBuffer[4];
+
+private:
+    bool TableSoundsOn() const;
+    // Makes a fresh buffer for member (cutting its sound) and plays file once on it.
+    void PlayOn(OwnedPtr<plat::SoundBuffer>& member, const char* file, int pan, int volume,
+                const char* failText, const char* reason);
+    bool StepSound();
+
+    TimedActionList<CMainFrame> m_TimedActions;
+};
+
+// The frame of the running program (the child view's procedure and the idle handler use it).
+extern CMainFrame* g_pMainFrame;

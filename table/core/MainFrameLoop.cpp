@@ -1,0 +1,241 @@
+// The frame loop: the frame tick, timed actions, presentation, screenshots, the keyboard poll,
+// the child view's procedure and the loading steps.
+#include <cstring>
+
+#include "AllWidgets.h"
+#include "MainFrame.h"
+#include "Screenshot.h"
+#include "plat/clock.h"
+#include "plat/files.h"
+#include "plat/loop.h"
+#include "plat/msgbox.h"
+#include "plat/shell.h"
+#include "plat/trace.h"
+#include "ui/panel.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr std::uint32_t kFrameGap = 40;
+constexpr std::uint32_t kKeyGap = 80;
+// After a handled key the next poll waits this much longer, so a held key repeats every 280 ms.
+constexpr std::uint32_t kKeyRepeatDelay = 200;
+// The last loading message registers the panels and hands back to the start-up steps.
+constexpr int kLoadSteps = 24;
+
+constexpr std::uint16_t kScreenshotNoticeColour = 0xFFFF;
+
+}  // namespace
+
+// ---- Frame tick ----
+
+void CMainFrame::FrameTick() {
+    std::uint32_t now = plat::NowMs();
+    if (static_cast<std::uint32_t>(now - m_FrameTime) < kFrameGap) return;
+    PollKeyboard();
+    RunTimedActions(now);
+    if (m_pScreen.Get()) m_pScreen->Render();
+    PresentFrame();
+    m_FrameTime = now;
+}
+
+void CMainFrame::PresentFrame() {
+    if (m_pDisplay && m_pScreen.Get()) m_pDisplay->Present(m_pScreen->Buffer(), m_pScreen->pitch);
+}
+
+void CMainFrame::AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument) {
+    if (!member) return;
+    m_TimedActions.Add(this, member, interval, argument);
+    if (m_pScreen.Get()) m_pScreen->Render();
+    PresentFrame();
+}
+
+void CMainFrame::RemoveTimedAction(Action member) {
+    m_TimedActions.Remove(member);
+}
+
+void CMainFrame::ClearTimedActions() {
+    m_TimedActions.Clear();
+}
+
+void CMainFrame::RunTimedActions(std::uint32_t now) {
+    m_TimedActions.Run(now);
+}
+
+// ---- Screenshots ----
+
+void CMainFrame::TakeScreenshot() {
+    plat::MakeDirectory(kPictureFolder);
+    std::string path = NextScreenshotPath();
+    // Only a screenshot that was written whole is announced.
+    if (!SaveScreenshot(path.c_str())) {
+        plat::Trace("screenshot %s not written", path.c_str());
+        return;
+    }
+    m_StrBuf.Format("遊戲畫面已存至 %s.", path.c_str());
+    if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) LogMessage(m_StrBuf.c_str(), kScreenshotNoticeColour);
+}
+
+bool CMainFrame::SaveScreenshot(const char* path) {
+    if (!m_pScreen.Get() || !path) return false;
+    PresentFrame();
+    return WriteScreenshot(path, m_pScreen->Buffer(), m_pScreen->pitch, m_pScreen->width,
+                           m_pScreen->height);
+}
+
+void CMainFrame::OpenPictureFolder() {
+    plat::MakeDirectory(kPictureFolder);
+    plat::OpenFolderInDesktop(kPictureFolder);
+}
+
+// ---- Keyboard ----
+
+void CMainFrame::PollKeyboard() {
+    if (!m_InputDevice) return;
+    m_InputDevice->Update();
+    std::uint32_t now = plat::NowMs();
+    if (static_cast<std::int32_t>(now - m_KeyTime) < static_cast<std::int32_t>(kKeyGap)) return;
+    if (!plat::WindowHasFocus(m_hWnd)) return;
+
+    auto active = [this](int code) { return m_InputDevice->KeyState(code) != 0; };
+    const bool ctrl = active(plat::key::kLeftCtrl) || active(plat::key::kRightCtrl);
+    auto handled = [&] {
+        m_InputDevice->ClearKeyStates();
+        m_KeyTime = now + kKeyRepeatDelay;
+    };
+
+    if (active(plat::key::kEnter)) {
+        FocusChatBox();
+        return handled();
+    }
+    for (int code : {plat::key::kEscape, plat::key::kSpace, plat::key::kTab, plat::key::kLeft,
+                     plat::key::kRight, plat::key::kUp, plat::key::kDown, plat::key::kPageUp,
+                     plat::key::kPageDown})
+        if (active(code)) return handled();
+    for (int digit = '1'; digit <= '9'; ++digit)
+        if (active(digit)) {
+            OnEmotionKey(digit, ctrl);
+            return handled();
+        }
+    if (active('0')) {
+        OnEmotionKey('0', ctrl);
+        return handled();
+    }
+    for (int letter = 'a'; letter <= 'r'; ++letter)
+        if (active(letter)) {
+            OnEmotionKey(letter, ctrl);
+            return handled();
+        }
+    if (active('w')) {
+        OnEmotionKey('w', ctrl);
+        return handled();
+    }
+    for (int f = plat::key::kF1; f <= plat::key::kF1 + 7; ++f)
+        if (active(f)) return handled();
+    if (active(plat::key::kF1 + 10)) {  // F11
+        OpenPictureFolder();
+        return handled();
+    }
+    if (active(plat::key::kF1 + 11) || active(plat::key::kPrintScreen)) {  // F12
+        TakeScreenshot();
+        return handled();
+    }
+    m_InputDevice->ClearKeyStates();
+    m_KeyTime = now;
+}
+
+namespace {
+
+Element* ChildWithId(DialogBase* dialog, int id) {
+    if (!dialog || !dialog->panel.Get()) return nullptr;
+    for (const auto& child : dialog->panel->Children())
+        if (child.element->id == id) return child.element;
+    return nullptr;
+}
+
+}  // namespace
+
+void CMainFrame::FocusChatBox() {
+    if (IsSpectator()) return;
+    if (m_Input.focus && m_Input.focus->id == IDC_CHAT_EDIT) return;
+    ChatInfoDlg* chat = m_pChatInfoDlg.Get();
+    Element* edit = ChildWithId(chat, IDC_CHAT_EDIT);
+    if (!edit) return;
+    m_Input.FocusElement(chat, edit);
+}
+
+void CMainFrame::OnEmotionKey(int key, bool ctrl) {
+    if (IsSpectator() || !ctrl || !m_pEmotionCtrl.Get()) return;
+    if (m_Input.focus && m_Input.focus->id == IDC_CHAT_EDIT) return;
+    int emotion = -1;
+    if (key >= '1' && key <= '9')
+        emotion = key - '1';
+    else if (key == '0')
+        emotion = 9;
+    else if (key == 'q')
+        emotion = 10;
+    else if (key == 'w')
+        emotion = 11;
+    else if (key == 'e')
+        emotion = 12;
+    else if (key == 'r')
+        emotion = 13;
+    if (emotion >= 0) ActionEmotion(GetMySeat(), emotion);
+}
+
+// ---- Child view ----
+
+plat::LResult CMainFrame::ChildViewProc(const plat::Message& m) {
+    if (m.id == plat::msg::kPaint)
+        FrameTick();
+    else
+        m_Input.HandleMessage(m);
+    RunTimedActions(plat::NowMs());
+    return m_OldViewProc ? m_OldViewProc(m) : 0;
+}
+
+// ---- Loading ----
+
+bool CMainFrame::LoadLoadingCtrl() {
+    if (m_pLoadingCtrl.Get()) ReleaseLoadingCtrl();
+    m_pLoadingCtrl.Assign(new LoadingCtrl(m_pScreen.Get(), IDD_LOADING));
+    if (!m_pLoadingCtrl->Create(kLoadingScript)) {
+        // A half-built overlay is not kept: its panel leaves the screen with it.
+        m_pLoadingCtrl.Reset();
+        plat::MessageBox(m_hWnd, "loading ctrl load fail!!", kErrorTitle, plat::box::kIconError);
+        return false;
+    }
+    AddDialog(m_pLoadingCtrl.Get(), IDD_LOADING);
+    m_pLoadingCtrl->Show();
+    m_pLoadingCtrl->NextFrame();
+    return true;
+}
+
+void CMainFrame::ReleaseLoadingCtrl() {
+    RemoveTimedAction(&CMainFrame::AnimaLoading);
+    if (!m_pLoadingCtrl.Get()) return;
+    DelDialog(m_pLoadingCtrl.Get(), m_pScreen.Get());
+    m_pLoadingCtrl.Reset();
+}
+
+std::uint16_t CMainFrame::AnimaLoading(std::uint32_t, std::uint16_t) {
+    if (m_pLoadingCtrl.Get()) m_pLoadingCtrl->NextFrame();
+    return TIMEDACTION_RUNNING;
+}
+
+plat::LResult CMainFrame::LoadGame() {
+    RunTimedActions(plat::NowMs());
+    PresentFrame();
+    if (m_LoadStep == 12 && m_pSound.Get() && m_pBGMBuffer[0].Get())
+        m_pBGMBuffer[0]->Load(kMusicFile);
+    if (m_LoadStep < kLoadSteps) {
+        ++m_LoadStep;
+        plat::PostMessage(m_hWnd, UM_LOADGAME);
+        return 0;
+    }
+    // The loading overlay stays above every widget until the table is joined.
+    if (LoadingCtrl* loading = m_pLoadingCtrl.Get(); loading && loading->panel.Get())
+        m_pScreen->MoveToEnd(loading->panel.Get());
+    plat::PostMessage(m_hWnd, UM_INITIALIZE);
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "TolmarApp.h"
+
+#include "StartCommand.h"
+#include "plat/loop.h"
+#include "plat/msgbox.h"
+#include "plat/trace.h"
+
+CTolmarApp::CTolmarApp() {
+    ClearLogs(".");
+}
+
+CTolmarApp::~CTolmarApp() {
+    plat::SetIdleHandler({});
+    m_pMainWnd.reset();
+}
+
+bool CTolmarApp::InitInstance(const std::vector<std::string>& args) {
+    if (!m_InstanceChecker.IsFirst()) {
+        m_InstanceChecker.BringFirstForward();
+        return false;
+    }
+
+    StartCommand cmd = ParseStartCommand(args, [] { return ReadFirstLine(kStartFile); });
+    if (cmd.error) {
+        plat::MessageBox(0, cmd.error, HallTitle, plat::box::kIconError);
+        return false;
+    }
+    plat::Trace("start: %s%s room %s%s", cmd.join ? "join" : "", cmd.match ? "match" : "",
+                cmd.room.c_str(), cmd.usedStartFile ? " (from the start-up file)" : "");
+
+    // Everything the frame's creation reads is set before its window exists.
+    m_pMainWnd = std::make_unique<CMainFrame>();
+    if (cmd.match) m_pMainWnd->m_fMatch.on();
+    if (cmd.join) m_pMainWnd->m_fJoin.on();
+    m_pMainWnd->m_RoomName = cmd.room;
+    if (!m_pMainWnd->CreateFrame()) {
+        m_pMainWnd.reset();
+        return false;
+    }
+    m_InstanceChecker.RecordMainWindow(m_pMainWnd->GetSafeHwnd());
+    return true;
+}
+
+bool CTolmarApp::OnIdle(long) {
+    if (m_pMainWnd) m_pMainWnd->FrameTick();
+    return true;
+}
+
+int CTolmarApp::Run() {
+    plat::SetIdleHandler([this](long count) { return OnIdle(count); });
+    int code = plat::RunMessageLoop();
+    plat::SetIdleHandler({});
+    m_pMainWnd.reset();
+    return code;
+}

@@ -1,0 +1,35 @@
+// CTolmarApp: the table client's application object. It clears old logs, refuses a second
+// copy, works out how and for which room it was started, creates the main frame hidden and runs
+// the message loop, whose idle passes tick the frame.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MainFrame.h"
+#include "plat/instance.h"
+
+inline constexpr const char* kAppName = "RivovEzod";
+
+class CTolmarApp {
+public:
+    // Clears the logs of the working folder (the program's own folder).
+    CTolmarApp();
+    ~CTolmarApp();
+    CTolmarApp(const CTolmarApp&) = delete;
+    CTolmarApp& operator=(const CTolmarApp&) = delete;
+
+    // args: the words after the program path. True to run the message loop; false ends the
+    // program (with exit code 0).
+    bool InitInstance(const std::vector<std::string>& args);
+    // One frame tick; the loop calls it again after a short sleep while nothing is waiting.
+    bool OnIdle(long count);
+    // The message loop; the frame's destruction ends it.
+    int Run();
+
+    CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
+
+private:
+    plat::SingleInstance m_InstanceChecker{kAppName};
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+};

@@ -1,0 +1,21 @@
+// vxk40217: the table client. The lobby starts it in its own folder with "-join -room <name>"
+// (or "-create", "-match"), or without words, when "..\qnvrun.dat" holds them.
+#include <string>
+#include <vector>
+
+#include "TolmarApp.h"
+#include "plat/files.h"
+#include "plat/msgbox.h"
+
+int main(int argc, char** argv) {
+    // Every path of the table is relative to the game folder, and the log clean-up is only
+    // ever done there.
+    plat::EnterProgramFolder();
+    plat::InstallBoxPresenterFromEnvironment();
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+
+    CTolmarApp app;
+    if (!app.InitInstance(args)) return 0;
+    app.Run();
+    return 0;
+}

@@ -1,0 +1,23 @@
+// The bet dialog (dialog 56).
+// This shell carries the operations the main frame calls; the widget itself is built from its
+// script later, and until then its Create fails and its operations change nothing.
+#pragma once
+#include <cstdint>
+
+#include "ui/dialog_base.h"
+
+class Screen;
+
+class BetDlg : public DialogBase {
+public:
+    BetDlg(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
+
+    void Hide() override { HideKeepOrder(); }
+    void Show() override { ShowKeepOrder(); }
+
+    bool Create(const char* path) {
+        (void)path;
+        return false;
+    }
+    void SetChipSetByBaseBet(int baseBet) { (void)baseBet; }
+};

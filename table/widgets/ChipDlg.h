@@ -1,0 +1,30 @@
+// The chip stacks of the seats (dialog 57).
+// This shell carries the operations the main frame calls; the widget itself is built from its
+// script later, and until then its Create fails and its operations change nothing.
+#pragma once
+#include <cstdint>
+
+#include "ui/dialog_base.h"
+
+class Screen;
+
+class ChipDlg : public DialogBase {
+public:
+    ChipDlg(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
+
+    void Hide() override { HideKeepOrder(); }
+    void Show() override { ShowKeepOrder(); }
+
+    bool Create(const char* path) {
+        (void)path;
+        return false;
+    }
+    // Each seat's group-0 amount into m_RecordMoney.
+    void RecordSeatMoney() {
+        for (int s = 0; s < 4; ++s)
+            m_RecordMoney[s] = m_Money[s][0];
+    }
+
+    std::int32_t m_Money[4][2] = {};  // group 0 is the seat's bet
+    std::int32_t m_RecordMoney[4] = {};
+};

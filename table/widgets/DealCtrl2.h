@@ -1,0 +1,22 @@
+// The deal control (dialog 52): cards flying from the shoe to the rows.
+// This shell carries the operations the main frame calls; the widget itself is built from its
+// script later, and until then its Create fails and its operations change nothing.
+#pragma once
+#include <cstdint>
+
+#include "ui/dialog_base.h"
+
+class Screen;
+
+class DealCtrl2 : public DialogBase {
+public:
+    DealCtrl2(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
+
+    void Hide() override { HideKeepOrder(); }
+    void Show() override { ShowKeepOrder(); }
+
+    bool Create(const char* path) {
+        (void)path;
+        return false;
+    }
+};

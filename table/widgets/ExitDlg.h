@@ -1,0 +1,24 @@
+// The exit button 1700 and the shoe counter (dialog 33).
+// This shell carries the operations the main frame calls; the widget itself is built from its
+// script later, and until then its Create fails and its operations change nothing.
+#pragma once
+#include <cstdint>
+
+#include "ui/dialog_base.h"
+
+class Screen;
+
+class ExitDlg : public DialogBase {
+public:
+    ExitDlg(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
+
+    void Hide() override { HideKeepOrder(); }
+    void Show() override { ShowKeepOrder(); }
+
+    bool Create(const char* path) {
+        (void)path;
+        return false;
+    }
+    void SetShoe(int count) { (void)count; }
+    void SubtractOneShoe() {}
+};

@@ -1,0 +1,31 @@
+// A seat information panel (dialogs 4 to 7 for seats 0 to 3).
+// This shell carries the operations the main frame calls; the widget itself is built from its
+// script later, and until then its Create fails and its operations change nothing.
+#pragma once
+#include <cstdint>
+
+#include "ui/dialog_base.h"
+
+class Screen;
+class Image;
+
+class InfoDialog : public DialogBase {
+public:
+    InfoDialog(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
+
+    void Hide() override { HideKeepOrder(); }
+    void Show() override { ShowKeepOrder(); }
+
+    bool Create(const char* path, Image* const castePictures[5]) {
+        (void)path, (void)castePictures;
+        return false;
+    }
+    virtual void InfoShow() {}
+    void SetName(const char* name) { (void)name; }
+    void SetMoney(int money, int change) { (void)money, (void)change; }
+    void HideInfo() {}
+    void SetAvatar(const char* description) { (void)description; }
+    void SetCaste(int caste) { (void)caste; }
+    void Clean() {}
+    void ResetFace() {}
+};

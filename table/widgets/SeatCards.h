@@ -1,0 +1,38 @@
+// The cards of one row (dialogs 999 to 996 for seats 0 to 3, 995 for the banker).
+// This shell carries the operations the main frame calls; the widget itself is built from its
+// script later, and until then its Create fails and its operations change nothing.
+#pragma once
+#include <cstdint>
+
+#include "ui/dialog_base.h"
+
+class Screen;
+
+class SeatCards : public DialogBase {
+public:
+    SeatCards(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
+
+    void Hide() override { HideKeepOrder(); }
+    void Show() override { ShowKeepOrder(); }
+
+    bool Create(const char* path) {
+        (void)path;
+        return false;
+    }
+    bool CreateBanker(const char* path) {
+        (void)path;
+        return false;
+    }
+    void AddCard(int group, int card) { (void)group, (void)card; }
+    void Refresh() {}
+    void RefreshAll() {}
+    void RefreshPoint() {}
+    void ClearHand() {}
+    int GetDealPos(int group) const {
+        (void)group;
+        return 0;
+    }
+    void SetEffect(int kind) { (void)kind; }
+    void SetCurrGroup(int group) { (void)group; }
+    void ShowTell(int tell) { (void)tell; }
+};
