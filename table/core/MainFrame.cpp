@@ -8,6 +8,7 @@
 #include "ClientMessages.h"
 #include "MessageIds.h"
 #include "OutsideLibs.h"
+#include "SoundFiles.h"
 #include "StartCommand.h"
 #include "SystemDlg.h"
 #include "SystemSetting.h"
@@ -63,6 +64,19 @@ const char* BackgroundForRoom(std::string_view roomName) {
     for (const auto& row : kBackgrounds)
         if (roomName.starts_with(row.prefix)) return row.picture;
     return kDefaultBackground;
+}
+
+std::vector<const char*> RoomBackgrounds() {
+    std::vector<const char*> all;
+    auto add = [&all](const char* picture) {
+        for (const char* p : all)
+            if (std::strcmp(p, picture) == 0) return;
+        all.push_back(picture);
+    };
+    for (const auto& row : kBackgrounds)
+        add(row.picture);
+    add(kDefaultBackground);
+    return all;
 }
 
 WindowPlace PlaceFrameWindow(int desktop_w, int desktop_h, int window_w, int window_h) {
@@ -178,10 +192,8 @@ int CMainFrame::OnCreate() {
     }
     g_ParaServer.RoomName = m_RoomName;
 
-    // The client area is 800x600 as it is; the placement is the window system's (our windows
-    // have no frame of their own to measure).
-    plat::Trace("frame: window at %d,%d", PlaceFrameWindow(1024, 768, 800, 600).left,
-                PlaceFrameWindow(1024, 768, 800, 600).top);
+    // The client area is 800x600 as it is (the display's window has no frame of ours to add);
+    // where it goes on the desktop is the window system's choice.
 
     m_StrBuf.Format("%s(v%s)", HallTitle, GAME_VERSION);
     plat::SetWindowTitle(m_hWnd, m_StrBuf.c_str());
@@ -321,7 +333,7 @@ plat::LResult CMainFrame::Initialize() {
 bool CMainFrame::StepSound() {
     m_FlagCtrl.On(FLAG_SOUND);
     std::unique_ptr<plat::SoundDevice> device = plat::OpenSoundDevice();
-    if (device && device->PlayFile(kTestSound)) {
+    if (device && device->PlayFile(SND_TEST)) {
         device->StopFile();
         for (int seat = 0; seat < 4; ++seat) {
             m_SoundPan[seat] = kSeatPan[seat];
@@ -345,7 +357,7 @@ bool CMainFrame::StepSound() {
     // The test sound could not be played: the table runs silent.
     m_FlagCtrl.On(FLAG_NOSOUNDDEVICE);
     m_FlagCtrl.Off(FLAG_SOUND);
-    if (device) device->PlayFile(kNoSoundWarning);
+    if (device) device->PlayFile(SND_NOSOUND);
     m_pPlainPlayer = std::move(device);
     return false;
 }

@@ -129,9 +129,6 @@ inline constexpr const char* kSettingSection = "Setting";
 
 inline constexpr const char* kLoadingScript = "resource//loading.scp";
 inline constexpr const char* kBackgroundArchive = "resource\\back.wad";
-inline constexpr const char* kMusicFile = "sound//pk_bgmnormal.wav";
-inline constexpr const char* kTestSound = "sound\\pk_button.wav";
-inline constexpr const char* kNoSoundWarning = "sound\\m04.wav";
 
 // The room the frame was started for.
 struct ParaServer {
@@ -141,6 +138,8 @@ extern ParaServer g_ParaServer;
 
 // The background picture of a room, chosen by the prefix of its name (CP950 bytes).
 const char* BackgroundForRoom(std::string_view roomName);
+// Every background a room can get, once each.
+std::vector<const char*> RoomBackgrounds();
 
 // Where a window of window_w x window_h whose client area is 800x600 goes on a desktop: the
 // client area centred horizontally, centred vertically and raised by 20 pixels, then moved so

@@ -5,6 +5,7 @@
 #include "AllWidgets.h"
 #include "MainFrame.h"
 #include "Screenshot.h"
+#include "SoundFiles.h"
 #include "plat/clock.h"
 #include "plat/files.h"
 #include "plat/loop.h"
@@ -227,7 +228,7 @@ plat::LResult CMainFrame::LoadGame() {
     RunTimedActions(plat::NowMs());
     PresentFrame();
     if (m_LoadStep == 12 && m_pSound.Get() && m_pBGMBuffer[0].Get())
-        m_pBGMBuffer[0]->Load(kMusicFile);
+        m_pBGMBuffer[0]->Load(SND_BGMNORMAL);
     if (m_LoadStep < kLoadSteps) {
         ++m_LoadStep;
         plat::PostMessage(m_hWnd, UM_LOADGAME);

@@ -1,0 +1,230 @@
+#include "pack.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "layout.h"
+#include "picture/wad.h"
+#include "plat/files.h"
+#include "synth.h"
+
+namespace mkres {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RoomStyle {
+    const char* file;   // entry of resource/back.wad
+    const char* label;  // CP950
+    std::uint32_t felt;
+};
+
+// One felt colour per zone; the default background carries the hall's name.
+constexpr RoomStyle kRooms[] = {
+    {"bg_gamble.bmp", "豪賭區", 0x7A1622},  {"bg_guild.bmp", "公會區", 0x1C3F78},
+    {"bg_train.bmp", "特訓區", 0x1F6B66},   {"bg_expert.bmp", "高手區", 0x14603A},
+    {"bg_try.bmp", "休閒區", 0x4D7A2A},     {"bg_celebrity.bmp", "名人區", 0x5A2A78},
+    {"bg_contest.bmp", "切磋區", 0x203A6A}, {"bg_event.bmp", "OstrelＢＪ館", 0x186E3C},
+    {"bg_weal.bmp", "福委區", 0x7A5018},    {"bg_jackpot.bmp", "彩金區", 0x6A1010},
+    {"bg_free.bmp", "免費區", 0x3A5A48},    {"bg_superman.bmp", "超人區", 0x123A8A},
+};
+
+const Rgb kGold = FromHex(0xE8C25A);
+const Rgb kPaleGold = FromHex(0xF4DE9A);
+const Rgb kWood = FromHex(0x3A2416);
+const Rgb kShadow = FromHex(0x000000);
+
+float FeltDistance(int x, int y) {
+    float dx = (x + 0.5f - kFeltCentre.x) / kFeltRadiusX;
+    float dy = (y + 0.5f - kFeltCentre.y) / kFeltRadiusY;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// A green (or red, or blue) felt table seen from above, the dealer at the top.
+Canvas RoomBackground(const RoomStyle& room) {
+    Canvas c(kScreenW, kScreenH, FromHex(0x000000), 1.0f);
+    const Rgb felt = FromHex(room.felt);
+    c.Shade([&](int x, int y, Rgb) {
+        float d = FeltDistance(x, y);
+        if (d <= 1.0f) {
+            // Lit from above the middle of the table, with a faint weave.
+            float lx = (x - 400) / 520.0f, ly = (y - 250) / 420.0f;
+            float light = 1.18f - 0.45f * std::sqrt(lx * lx + ly * ly);
+            float grain = 1.0f + 0.035f * Grain(x, y, room.felt);
+            return Rgb{felt.r * light * grain, felt.g * light * grain, felt.b * light * grain};
+        }
+        // The floor around the table: dark wood planks.
+        float plank = 0.85f + 0.15f * std::sin((y + 7 * (x / 160)) * 0.05f);
+        float grain = 1.0f + 0.08f * Grain(x / 3, y, 7);
+        Rgb wood = Mix(FromHex(0x24160E), FromHex(0x140C08), static_cast<float>(y) / kScreenH);
+        return Rgb{wood.r * plank * grain, wood.g * plank * grain, wood.b * plank * grain};
+    });
+    // The padded rail around the felt: dark leather with a soft highlight along its crown.
+    const float rx = kFeltRadiusX + kRailWidth, ry = kFeltRadiusY + kRailWidth;
+    c.FillRing(kFeltCentre.x, kFeltCentre.y, rx, ry, kRailWidth, kWood);
+    c.FillRing(kFeltCentre.x, kFeltCentre.y, rx - kRailWidth * 0.35f, ry - kRailWidth * 0.35f,
+               kRailWidth * 0.3f, FromHex(0x6A4630), 0.7f);
+    c.FillRing(kFeltCentre.x, kFeltCentre.y, kFeltRadiusX + 2, kFeltRadiusY + 2, 2.5f,
+               FromHex(0xB89040), 0.9f);
+
+    // The dealer's chip tray with its stacks.
+    const Box& t = kChipTray;
+    c.FillRoundRect(t.x, t.y - 10, t.w, t.h + 10, 8, FromHex(0x2A180E));
+    c.StrokeRoundRect(t.x, t.y - 10, t.w, t.h + 10, 8, 2, FromHex(0x8A6A3A));
+    const std::uint32_t chips[] = {0xF2F2F2, 0xC8202A, 0x1E7A34, 0x1E3C9A,
+                                   0x3A3A3A, 0x8A3AB0, 0xE8B020, 0xE06A1A};
+    const int slot = (t.w - 16) / 8;
+    for (int i = 0; i < 8; ++i) {
+        int x = t.x + 8 + i * slot;
+        c.FillRoundRect(x + 2, t.y + 4, slot - 4, t.h - 10, 4, FromHex(chips[i]));
+        for (int s = 0; s < 5; ++s)  // the edges of the stacked chips
+            c.FillRect(x + 3, t.y + 8 + s * 6, slot - 6, 1, kShadow, 0.35f);
+    }
+
+    // The rules printed on the felt.
+    c.TextCentred("BLACKJACK PAYS 3 TO 2", 402, kRulesTop + 2, 24, kShadow, 0.5f);
+    c.TextCentred("BLACKJACK PAYS 3 TO 2", 400, kRulesTop, 24, kGold);
+    c.TextCentred("莊家 17 點以上停牌，16 點以下補牌", 400, kRulesTop + 34, 18, kPaleGold, 0.9f);
+    c.TextCentred("INSURANCE PAYS 2 TO 1", 400, kRulesTop + 62, 16, kGold, 0.8f);
+
+    // The betting circles.
+    for (const Spot& s : kSeatCircle) {
+        c.FillEllipse(s.x, s.y, kSeatCircleRadius, kSeatCircleRadius, FromHex(0xFFFFFF), 0.06f);
+        c.FillRing(s.x, s.y, kSeatCircleRadius, kSeatCircleRadius, 3, kGold, 0.95f);
+        c.FillRing(s.x, s.y, kSeatCircleRadius - 7, kSeatCircleRadius - 7, 1, kGold, 0.5f);
+    }
+
+    // The zone's name in the corner of the floor.
+    c.Text(room.label, 22, kScreenH - 42, 28, kShadow, 0.7f);
+    c.Text(room.label, 20, kScreenH - 44, 28, kGold);
+    return c;
+}
+
+struct Picture {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
+void AddPair(std::vector<Picture>& out, const std::string& base, const Canvas& c) {
+    out.push_back({base + ".bmp", c.ColourBmp()});
+    out.push_back({base + "a.bmp", c.AlphaBmp()});
+}
+
+// One frame of the spinning chip: seven white edge marks and a gold one, turned by 45 degrees
+// a frame, so the gold mark goes round once in eight frames.
+Canvas ChipFrame(int frame) {
+    const Box& b = kLoadingChip;
+    Canvas c(b.w, b.h);
+    const float cx = b.w / 2.0f, cy = b.h / 2.0f, r = b.w / 2.0f - 2;
+    c.FillEllipse(cx, cy, r, r, FromHex(0xB81E2A));
+    for (int k = 0; k < 8; ++k) {
+        float a = static_cast<float>((k * 45 + frame * 45) * std::numbers::pi / 180.0);
+        Rgb mark = k == 0 ? kGold : FromHex(0xF4F4F4);
+        float mx = cx + std::cos(a) * (r - 5), my = cy + std::sin(a) * (r - 5);
+        c.FillEllipse(mx, my, 5, 5, mark);
+    }
+    c.FillRing(cx, cy, r - 13, r - 13, 2, FromHex(0xF4F4F4), 0.9f);
+    c.FillEllipse(cx, cy, r - 17, r - 17, FromHex(0x8A121C));
+    c.TextCentred("BJ", static_cast<int>(cx), static_cast<int>(cy) - 9, 18, kPaleGold);
+    return c;
+}
+
+std::vector<Picture> LoadingPictures() {
+    std::vector<Picture> out;
+    Canvas back(kLoadingGroup.w, kLoadingGroup.h);
+    const Box& p = kLoadingPlate;
+    back.FillRoundRect(p.x + 4, p.y + 6, p.w, p.h, 16, kShadow, 0.35f);
+    back.FillRoundRect(p.x, p.y, p.w, p.h, 16, FromHex(0x0E1A12), 0.86f);
+    back.StrokeRoundRect(p.x, p.y, p.w, p.h, 16, 3, kGold, 0.95f);
+    back.StrokeRoundRect(p.x + 6, p.y + 6, p.w - 12, p.h - 12, 11, 1, kGold, 0.45f);
+    AddPair(out, "loading_back", back);
+
+    for (int f = 0; f < 8; ++f) {
+        Canvas chip = ChipFrame(f);
+        out.push_back({"loading_chip" + std::to_string(f) + ".bmp", chip.ColourBmp()});
+        if (f == 0) out.push_back({"loading_chipa.bmp", chip.AlphaBmp()});  // one shape for all
+    }
+
+    Canvas shadow(kLoadingShadow.w, kLoadingShadow.h);
+    for (int i = 0; i < 6; ++i)
+        shadow.FillEllipse(shadow.Width() / 2.0f, shadow.Height() / 2.0f,
+                           shadow.Width() / 2.0f - i * 5, shadow.Height() / 2.0f - i * 1.5f,
+                           kShadow, 0.12f);
+    AddPair(out, "loading_shadow", shadow);
+
+    Canvas word(kLoadingWord.w, kLoadingWord.h);
+    word.TextCentred("載入中，請稍候…", word.Width() / 2 + 1, 9, 24, kShadow, 0.8f);
+    word.TextCentred("載入中，請稍候…", word.Width() / 2, 8, 24, kPaleGold);
+    AddPair(out, "loading_word", word);
+    return out;
+}
+
+std::string LoadingScript() {
+    auto box = [](const Box& b) {
+        return std::to_string(b.x) + " " + std::to_string(b.y) + " " + std::to_string(b.w) + " " +
+               std::to_string(b.h);
+    };
+    std::string s;
+    s += "# The loading overlay: background, eight chip frames, shadow and word.\n";
+    s += "GROUP = " + box(kLoadingGroup) + "\n";
+    s += "BACK_IMG = resource/loading_back.bmp resource/loading_backa.bmp\n";
+    s += "LOADING_PIC = 0\n";
+    for (int f = 0; f < 8; ++f)
+        s += "+ = resource/loading_chip" + std::to_string(f) + ".bmp resource/loading_chipa.bmp\n";
+    s += "LOADING_IMG = " + box(kLoadingChip) + "\n";
+    s += "SHADOW_IMG = " + box(kLoadingShadow) +
+         " resource/loading_shadow.bmp resource/loading_shadowa.bmp\n";
+    s += "WORD_IMG = " + box(kLoadingWord) +
+         " resource/loading_word.bmp resource/loading_worda.bmp\n";
+    return s;
+}
+
+bool WriteArchive(const fs::path& path, const std::vector<Picture>& pictures) {
+    std::vector<WadSource> entries;
+    for (const auto& p : pictures)
+        entries.push_back({p.name, std::span<const std::uint8_t>(p.bytes)});
+    if (!WadWriteFile(path.c_str(), entries)) {
+        std::fprintf(stderr, "mkres: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    if (!plat::WriteFileAtomic(path.string(), std::string(bytes.begin(), bytes.end()))) {
+        std::fprintf(stderr, "mkres: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WritePack(const std::string& gameFolder) {
+    const fs::path game = gameFolder;
+    std::error_code ec;
+    fs::create_directories(game / "resource", ec);
+    fs::create_directories(game / "sound", ec);
+
+    std::vector<Picture> backgrounds;
+    for (const RoomStyle& room : kRooms)
+        backgrounds.push_back({room.file, RoomBackground(room).ColourBmp()});
+    if (!WriteArchive(game / "resource" / "back.wad", backgrounds)) return false;
+
+    std::vector<Picture> loading = LoadingPictures();
+    std::string script = LoadingScript();
+    loading.insert(loading.begin(),
+                   {"loading.scp", std::vector<std::uint8_t>(script.begin(), script.end())});
+    if (!WriteArchive(game / "resource" / "loading.wad", loading)) return false;
+
+    for (const SoundFile& sound : TableSounds())
+        if (!WriteFile(game / sound.name, sound.bytes)) return false;
+    return true;
+}
+
+}  // namespace mkres

@@ -1,0 +1,11 @@
+// The resource pack of the table client: the files it opens below its game folder.
+#pragma once
+#include <string>
+
+namespace mkres {
+
+// Writes resource/ and sound/ into the game folder; false (with a line on stderr) at the
+// first file that cannot be written.
+bool WritePack(const std::string& gameFolder);
+
+}  // namespace mkres
