@@ -52,6 +52,11 @@ constexpr std::uint32_t kParameterWaitSeconds = 5;
 constexpr int kSeatPan[4] = {0, 5000, 0, -5000};
 constexpr int kSeatVolume[4] = {0, 0, -500, 0};
 
+// An open box of the table: a box window titled exactly HallTitle (never the frame itself).
+plat::WindowId FindTableBox() {
+    return plat::FindLocalWindow(plat::box::kClassName, HallTitle);
+}
+
 const char* StepName(int step) {
     static const char* const names[] = {"LOBBY", "SYSTEM",    "RESOURCE", "SETTING", "SOUND",
                                         "INPUT", "OPENTABLE", "LOAD",     "QNVAPI",  "USERLIST"};
@@ -121,8 +126,7 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::CreateFrame() {
     plat::WindowDesc desc;
-    desc.class_name = kProfileKey;
-    desc.title = HallTitle;
+    desc.class_name = kProfileKey;  // the title is set once the frame knows its room
     plat::WindowId w =
         plat::CreateWindow(desc, [this](const plat::Message& m) { return WindowProc(m); });
     if (w == 0) {
@@ -464,17 +468,14 @@ void CMainFrame::OnActivate() {
 void CMainFrame::CloseWindow(const char* reason) {
     plat::Trace("frame: close (%s)", reason ? reason : "");
     m_bCloseWithoutAsking = true;
-    if (plat::WindowId box = plat::FindLocalWindow("", HallTitle))
-        plat::SendMessage(box, plat::msg::kClose, 1);
+    if (plat::WindowId box = FindTableBox()) plat::SendMessage(box, plat::msg::kClose, 1);
     if (m_hWnd) plat::PostMessage(m_hWnd, plat::msg::kClose);
 }
 
 void CMainFrame::CloseMsgBox(const char* reason) {
     plat::Trace("frame: close boxes (%s)", reason ? reason : "");
-    if (plat::WindowId box = plat::FindLocalWindow("", HallTitle))
-        plat::SendMessage(box, plat::msg::kClose, 1);
-    if (plat::WindowId box = plat::FindLocalWindow("", HallTitle))
-        plat::SendMessage(box, plat::msg::kClose, 6);
+    if (plat::WindowId box = FindTableBox()) plat::SendMessage(box, plat::msg::kClose, 1);
+    if (plat::WindowId box = FindTableBox()) plat::SendMessage(box, plat::msg::kClose, 6);
 }
 
 int CMainFrame::MessageBox(const char* text, unsigned flags) {

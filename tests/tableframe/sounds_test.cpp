@@ -1,0 +1,115 @@
+#include "AllWidgets.h"
+#include "SoundFiles.h"
+#include "frame_testing.h"
+
+namespace {
+
+using namespace frame_testing;
+using Strings = std::vector<std::string>;
+
+// A frame as after the SOUND step, without a window.
+class FrameSounds : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        frame_.m_pSound.Assign(new RecordingDevice(sounds_));
+        frame_.m_pSystemSetting.Assign(new SystemSetting);
+        const int pan[4] = {0, 5000, 0, -5000}, volume[4] = {0, 0, -500, 0};
+        for (int s = 0; s < 4; ++s) {
+            frame_.m_SoundPan[s] = pan[s];
+            frame_.m_SoundVolume[s] = volume[s];
+            frame_.m_pBGMBuffer[s].Assign(frame_.m_pSound->CreateBuffer().release());
+        }
+        frame_.m_pBGMBuffer[0]->Load(SND_BGMNORMAL);
+        sounds_.calls.clear();
+    }
+    CMainFrame frame_;
+};
+
+TEST_F(FrameSounds, ASecondSoundOfAKindCutsTheFirst) {
+    frame_.PlaySound(SND_DEAL);
+    frame_.PlaySound(SND_SHUFFLE);
+    frame_.PlayEmotionSound(1, SND_EMOTION);  // another kind: mixes
+    EXPECT_EQ(sounds_.calls,
+              (Strings{"load 5 sound//pk_deal.wav", "play 5 loop=0 pan=0 vol=0", "delete 5",
+                       "load 6 sound//pk_shuffle.wav", "play 6 loop=0 pan=0 vol=0",
+                       "load 7 sound//pk_emotion.wav", "play 7 loop=0 pan=5000 vol=0"}));
+}
+
+TEST_F(FrameSounds, SeatsArePlacedInTheStereoField) {
+    frame_.PlayEffectSound(1, SND_SBJ);
+    frame_.PlayEffectSound(2, SND_BBJ);
+    frame_.PlayEffectSound(3, SND_777);
+    frame_.PlayMiracleSound(0, SND_PASS5);
+    frame_.PlayEffectSound(4, SND_SBJ);  // no such seat
+    frame_.PlayEffectSound(-1, SND_SBJ);
+    Strings plays;
+    for (const auto& c : sounds_.calls)
+        if (c.rfind("play", 0) == 0) plays.push_back(c.substr(7));
+    EXPECT_EQ(plays, (Strings{"loop=0 pan=5000 vol=0", "loop=0 pan=0 vol=-500",
+                              "loop=0 pan=-5000 vol=0", "loop=0 pan=0 vol=0"}));
+}
+
+TEST_F(FrameSounds, TableSettingSilencesSoundsButNotTheMusic) {
+    frame_.m_pSystemSetting->Table = 0;
+    frame_.PlaySound(SND_WIN);
+    frame_.PlaySound_JP(SND_JP, 0);
+    frame_.PlayEmotionSound(0, SND_EMOTION);
+    EXPECT_TRUE(sounds_.calls.empty());
+    frame_.PlayBGM(0);
+    EXPECT_EQ(sounds_.calls, (Strings{"stop 2", "stop 3", "stop 4", "play 1 loop=1 pan=0 vol=0"}));
+}
+
+TEST_F(FrameSounds, MusicIndexOutsideItsRangeChangesNothing) {
+    frame_.PlayBGM(4);
+    frame_.PlayBGM(-1);
+    EXPECT_TRUE(sounds_.calls.empty());
+    frame_.m_pSystemSetting->BGM = 0;
+    frame_.PlayBGM(0);
+    EXPECT_TRUE(sounds_.calls.empty());
+    // The settings dialog turns the music on again: the current music plays.
+    frame_.m_pSystemSetting->BGM = 1;
+    frame_.OnSettingButton(IDC_SETTING_BGM);
+    EXPECT_EQ(sounds_.calls.back(), "play 1 loop=1 pan=0 vol=0");
+    frame_.m_pSystemSetting->BGM = 0;
+    frame_.OnSettingButton(IDC_SETTING_BGM);
+    EXPECT_EQ(sounds_.calls.back(), "stop 4");
+    // The other three items keep what the dialog set.
+    frame_.m_pSystemSetting->Table = 0;
+    frame_.OnSettingButton(IDC_SETTING_TABLE);
+    EXPECT_EQ(frame_.m_pSystemSetting->Table, 0);
+}
+
+TEST_F(FrameSounds, MissingNamesAndFilesAreSilence) {
+    frame_.PlayMiracleSound(2, nullptr);  // an item the control does not know
+    frame_.PlaySound("sound//no_such.wav");
+    EXPECT_EQ(sounds_.calls, (Strings{"load 6 sound//no_such.wav"}));  // 5: the miracle's, empty
+    frame_.PlayBankerSound(3);  // no banker panel: no name, no sound
+    frame_.m_FlagCtrl.Off(FLAG_SOUND);
+    frame_.PlaySound(SND_WIN);
+    EXPECT_EQ(sounds_.calls.size(), 1u);
+}
+
+TEST_F(FrameSounds, JackpotSoundsOverlap) {
+    frame_.PlaySound_JP(SND_JP, 0);
+    frame_.PlaySound_JP(SND_JPROLL, 1);
+    frame_.PlaySound_JP(SND_JPROLL, 2);
+    EXPECT_EQ(sounds_.calls, (Strings{"load 5 sound//bj_jp.wav", "play 5 loop=0 pan=0 vol=0",
+                                      "load 6 sound//pkjp_roll.wav", "play 6 loop=0 pan=0 vol=0"}));
+    frame_.StopSound_JP();
+    EXPECT_EQ(sounds_.calls.back(), "stop 6");
+}
+
+TEST_F(FrameSounds, ReleaseDeletesTheDeviceLast) {
+    frame_.PlaySound(SND_DEAL);
+    frame_.PlayEffectSound(1, SND_SBJ);
+    sounds_.calls.clear();
+    frame_.ReleaseSounds();
+    ASSERT_FALSE(sounds_.calls.empty());
+    EXPECT_EQ(sounds_.calls.back(), "device deleted");
+    EXPECT_EQ(std::count_if(sounds_.calls.begin(), sounds_.calls.end(),
+                            [](const std::string& c) { return c.rfind("delete", 0) == 0; }),
+              6);  // general, one effect, four music buffers
+}
+
+}  // namespace
