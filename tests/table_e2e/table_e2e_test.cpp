@@ -1,0 +1,191 @@
+// The table client as the member meets it: started by the stand-in lobby in a window of the X
+// server, it runs its start-up steps, takes its own screenshot on the F12 hot key, hands over
+// to itself when started twice, and saves its settings when the window system closes it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "child_process.h"
+#include "picture/bmp.h"
+#include "picture/wad.h"
+#include "plat/clock.h"
+
+// Last: Xlib's macros (None, Status, ...) would clash with the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::TempFolder;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Shell(const std::string& command, std::string* out = nullptr) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return false;
+    char buf[256];
+    std::string text;
+    while (fgets(buf, sizeof buf, p))
+        text += buf;
+    if (out) *out = text;
+    return pclose(p) == 0;
+}
+
+// Waits until pred holds, checking every 50 ms.
+template <typename Pred>
+bool WaitUntil(Pred pred, std::uint32_t timeout_ms) {
+    const std::uint32_t start = plat::NowMs();
+    while (!pred()) {
+        if (plat::NowMs() - start > timeout_ms) return false;
+        plat::SleepMs(50);
+    }
+    return true;
+}
+
+// The colour of the background picture at (x, y) as the screen shows it: the 8-bit picture's
+// palette colour through 5-6-5 and 5-5-5, widened back to 8 bits.
+std::uint32_t BackgroundColour(const std::vector<std::uint8_t>& bmp, int x, int y) {
+    BmpMemory m;
+    if (!BmpParseMemory(bmp, m) || m.bits != 8) return 0xFFFFFFFF;
+    const std::uint8_t* c = m.palette + 4 * m.Row(y)[x];
+    auto five = [](int v) { return v >> 3; };
+    auto widen = [](int c5) { return static_cast<std::uint32_t>(c5 << 3 | c5 >> 2); };
+    return widen(five(c[2])) << 16 | widen(five(c[1])) << 8 | widen(five(c[0]));
+}
+
+std::uint32_t ShotColour(const std::string& shot, int x, int y) {
+    std::size_t at =
+        54 + static_cast<std::size_t>(599 - y) * 2400 + 3 * static_cast<std::size_t>(x);
+    auto b = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(shot[i]));
+    };
+    return b(at + 2) << 16 | b(at + 1) << 8 | b(at);
+}
+
+class TableE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+        if (!Shell("command -v xdotool >/dev/null")) GTEST_SKIP() << "no xdotool";
+        root_ = temp_.path();
+        zone_ = root_ / "zone";
+        fs::copy(QNV_ZONE, zone_, fs::copy_options::recursive);
+        fs::remove_all(zone_ / "Picture");
+        // The lobby starts the table for a room of the expert zone (CP950, as the lobby's file).
+        std::ofstream(zone_ / "lobby.ini", std::ios::binary)
+            << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=高手區1\nPassCommandLine=1\n"
+               "ExitWithProgram=1\nLog=lobby.log\n";
+        fs::create_directories(root_ / "link");
+        fs::permissions(root_ / "link", fs::perms::owner_all);
+        setenv("QNV_LINK_DIR", (root_ / "link").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("QNV_TRACE", "1", 1);
+        setenv("QNV_BOX_LOG", (root_ / "boxes.log").c_str(), 1);
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+    }
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
+    }
+
+    std::string Trace() const { return ReadFile(root_ / "trace.txt"); }
+
+    // The window system's close request (the title bar's close box).
+    void RequestClose(Window w) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, w, False, NoEventMask, &ev);
+        XFlush(display_);
+    }
+
+    TempFolder temp_;
+    fs::path root_, zone_;
+    Display* display_ = nullptr;
+};
+
+TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
+    // The lobby's and the table's trace lines go to one file.
+    ChildProcess lobby({"/bin/sh", "-c", "exec ./start 2>\"$0\"", (root_ / "trace.txt").string()},
+                       zone_.string());
+    ASSERT_TRUE(lobby.started());
+    auto ready = lobby.ReadLine(60000);
+    ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0) << Trace();
+
+    // Every start-up step runs, the zone step included (it opens no session yet).
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Trace().find("start-up step USERLIST") != std::string::npos; }, 60000))
+        << Trace();
+    std::string trace = Trace();
+    std::size_t at = 0;
+    for (const char* step : {"LOBBY", "SYSTEM", "RESOURCE", "SETTING", "SOUND", "INPUT",
+                             "OPENTABLE", "LOAD", "QNVAPI", "USERLIST"}) {
+        std::size_t next = trace.find(std::string("start-up step ") + step, at);
+        ASSERT_NE(next, std::string::npos) << step << "\n" << trace;
+        at = next;
+    }
+    std::string log = ReadFile(zone_ / "lobby.log");
+    EXPECT_NE(log.find("game state 2"), std::string::npos) << log;
+
+    std::string found;
+    ASSERT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --name 'v0212'", &found));
+    const Window window = std::stoul(found);
+    const std::string id = std::to_string(window);
+
+    // The table's own screenshot, on its hot key: the first key after the window takes the
+    // focus may reach it before it knows it has the focus, so the key is pressed again until
+    // the picture is there.
+    const fs::path shot = zone_ / "Picture" / "R70000.bmp";
+    ASSERT_TRUE(Shell("xdotool windowfocus --sync " + id));
+    for (int i = 0; i < 20 && !fs::exists(shot); ++i) {
+        Shell("xdotool key F12");
+        WaitUntil([&] { return fs::exists(shot); }, 1000);
+    }
+    ASSERT_TRUE(fs::exists(shot)) << Trace();
+    ASSERT_TRUE(WaitUntil([&] { return fs::file_size(shot) == 1440054u; }, 5000));
+    std::string picture = ReadFile(shot);
+
+    // It shows the expert zone's felt where the loading overlay leaves it uncovered.
+    WadFile back;
+    ASSERT_TRUE(back.Open((zone_ / "vxk40217" / "resource" / "back.wad").c_str()));
+    int size = back.SizeOf("bg_expert.bmp");
+    ASSERT_GT(size, 0);
+    const std::uint8_t* raw = back.ReadRaw("bg_expert.bmp");
+    std::vector<std::uint8_t> expert(raw, raw + size);
+    for (auto [x, y] : {std::pair{30, 60}, {770, 60}, {400, 120}, {120, 480}, {20, 590}})
+        EXPECT_EQ(ShotColour(picture, x, y), BackgroundColour(expert, x, y)) << x << "," << y;
+
+    // A second start hands over to the first and ends without a word.
+    ChildProcess second({(zone_ / "vxk40217" / "vxk40217").string()});
+    auto status = second.Wait(30000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Trace().find("a second start hands over") != std::string::npos; }, 10000));
+
+    // Closing the window saves the settings; the lobby ends with the table.
+    RequestClose(window);
+    auto ended = lobby.Wait(30000);
+    ASSERT_TRUE(ended.has_value()) << Trace();
+    std::string settings = ReadFile(root_ / "config" / "RivovEzod" / "RivovEzod.ini");
+    EXPECT_NE(settings.find("[Setting]"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Tone=0"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("BGM=1"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Sound="), std::string::npos) << settings;
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+}  // namespace
