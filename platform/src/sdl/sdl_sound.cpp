@@ -69,7 +69,9 @@ public:
         if (!bytes || bytes->empty()) return false;
         SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
         if (!rw) return false;
-        chunk_ = Mix_LoadWAV_RW(rw, 1);  // decodes into its own memory
+        // Closed here rather than by the mixer, which does not close it on every failure.
+        chunk_ = Mix_LoadWAV_RW(rw, 0);  // decodes into its own memory
+        SDL_RWclose(rw);
         if (!chunk_)
             Trace("sound: cannot load %.*s: %s", static_cast<int>(path.size()), path.data(),
                   Mix_GetError());
