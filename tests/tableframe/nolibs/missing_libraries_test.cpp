@@ -1,0 +1,29 @@
+// Neither "..\QnvRes.dll" nor "QnvRes.dll" exists beside this program: the start-up stops at
+// the RESOURCE step, and no later step runs with the libraries unbound.
+#include "frame_testing.h"
+
+namespace {
+
+using namespace frame_testing;
+
+TEST_F(FrameTest, MissingResourceLibraryStopsTheStartUp) {
+    FakeLobby lobby;
+    lobby.answers[REQUEST_PARAMETER] = "0 0 0";
+    fs::path ini = root_ / "settings.ini";
+    CMainFrame frame;
+    frame.m_fJoin.on();
+    frame.m_RoomName = "R1";
+    frame.m_pProfile = plat::OpenIniProfileAt(ini.string());
+    ASSERT_TRUE(frame.CreateFrame());
+    Pump([&] { return !plat::IsWindow(frame.GetSafeHwnd()); });
+    EXPECT_FALSE(plat::IsWindow(frame.GetSafeHwnd()));
+    EXPECT_EQ(frame.m_InitStep, RESOURCE);
+    EXPECT_EQ(boxes_.boxes,
+              std::vector<std::string>{std::string(HallTitle) + "|Failed to load QNV resource"});
+    for (const auto& r : lobby.requests)
+        EXPECT_NE(r.rfind("33 ", 0), 0u) << "the SETTING step ran";
+    EXPECT_FALSE(frame.m_pSystemSetting.Get());
+    EXPECT_FALSE(fs::exists(ini));  // nothing read, nothing overwritten
+}
+
+}  // namespace
