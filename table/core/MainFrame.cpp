@@ -15,6 +15,7 @@
 #include "TableState.h"
 #include "picture/wad.h"
 #include "plat/clock.h"
+#include "plat/files.h"
 #include "plat/loop.h"
 #include "plat/msgbox.h"
 #include "plat/trace.h"
@@ -318,7 +319,7 @@ plat::LResult CMainFrame::Initialize() {
             return 0;
         case QNVAPI: {
             int result = InitQNVApi();
-            ClearLogs(".");
+            ClearLogs(plat::ProgramFolder());
             if (result == -1) {
                 CloseWindow("zone binding");
                 return -1;

@@ -281,7 +281,8 @@ public:
     StrBuf m_StrBuf;
     std::vector<DialogRecord> m_DialogList;
     InputDispatch m_Input{m_DialogList};
-    // Closes that nobody asked the member about (R1.4: only the member's own close asks).
+    // Set by CloseWindow: a close the table itself decided (a fatal failure, the lobby gone,
+    // the server) asks the member nothing; only the member's own close may be refused.
     bool m_bCloseWithoutAsking = false;
     bool m_bSettingsRead = false;
     // The settings file; opened at step SETTING unless one was given before.

@@ -1,12 +1,13 @@
 #include "TolmarApp.h"
 
 #include "StartCommand.h"
+#include "plat/files.h"
 #include "plat/loop.h"
 #include "plat/msgbox.h"
 #include "plat/trace.h"
 
 CTolmarApp::CTolmarApp() {
-    ClearLogs(".");
+    ClearLogs(plat::ProgramFolder());
 }
 
 CTolmarApp::~CTolmarApp() {

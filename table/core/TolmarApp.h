@@ -13,7 +13,7 @@ inline constexpr const char* kAppName = "RivovEzod";
 
 class CTolmarApp {
 public:
-    // Clears the logs of the working folder (the program's own folder).
+    // Clears the logs of the program's own folder.
     CTolmarApp();
     ~CTolmarApp();
     CTolmarApp(const CTolmarApp&) = delete;
