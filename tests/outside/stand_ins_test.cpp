@@ -130,3 +130,35 @@ TEST_F(StandIns, ResourceFilesStayInTheirFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The avatar pack the build writes beside the lobby: a face of three kinds of layers.
+TEST_F(StandIns, BuildsAvatarPackMakesAWholeFace) {
+    auto set_path = Avatar<decltype(&SetPath)>("SetPath");
+    auto list = Avatar<decltype(&GetAvatarList)>("GetAvatarList");
+    auto orig = Avatar<decltype(&GetAvatarOrigBmp)>("GetAvatarOrigBmp");
+    auto set = Avatar<decltype(&GetAvatarOrigBmpSet)>("GetAvatarOrigBmpSet");
+    auto script = Avatar<decltype(&GetAvatarScript)>("GetAvatarScript");
+    ASSERT_EQ(set_path(QNV_ZONE), 1);
+    char buf[1023];
+    ASSERT_NE(list("10001", buf, sizeof buf, 0), 0);
+    EXPECT_STREQ(buf, "10001 010010 020010 030011");
+    OutsidePoint pos{};
+    const OutsideBitmap* head = orig(10010, 0, &pos, 0);
+    const OutsideBitmap* mask = orig(10010, 1, &pos, 0);
+    ASSERT_TRUE(head && mask);
+    EXPECT_EQ(head->width, mask->width);
+    EXPECT_EQ(mask->pixels[0] & 0xFF, 0u);                        // outside the face
+    EXPECT_EQ(mask->pixels[56 * head->width + 48] & 0xFF, 255u);  // inside it
+    int frames = 0;
+    const OutsideBitmap* eyes = set(30011, 0, &pos, &frames, 0);
+    ASSERT_NE(eyes, nullptr);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(eyes->width, 3 * head->width);
+    char text[1024];
+    EXPECT_GT(script(30011, text, sizeof text, 0), 0);
+    EXPECT_EQ(std::string(text).substr(0, 7), "0,3000,");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "avatars.h"
 #include "canvas.h"
 #include "layout.h"
 #include "picture/wad.h"
@@ -224,7 +225,9 @@ bool WritePack(const std::string& gameFolder) {
 
     for (const SoundFile& sound : TableSounds())
         if (!WriteFile(game / sound.name, sound.bytes)) return false;
-    return true;
+
+    // The avatar library lives in the lobby's folder, above the game folder.
+    return WriteAvatarPack((game / "..").lexically_normal().string());
 }
 
 }  // namespace mkres

@@ -4,8 +4,8 @@
 
 namespace mkres {
 
-// Writes resource/ and sound/ into the game folder; false (with a line on stderr) at the
-// first file that cannot be written.
+// Writes resource/ and sound/ into the game folder, and the avatar pack into the lobby's folder
+// above it; false (with a line on stderr) at the first file that cannot be written.
 bool WritePack(const std::string& gameFolder);
 
 }  // namespace mkres
