@@ -94,6 +94,11 @@ protected:
         ASSERT_NE(display_, nullptr);
     }
     void TearDown() override {
+        // A test that failed half-way leaves the table the lobby started: end that one.
+        std::string log = ReadFile(zone_ / "lobby.log");
+        if (auto at = log.find("started pid=");
+            at != std::string::npos && log.find("ended pid=") == std::string::npos)
+            if (pid_t table = std::atoi(log.c_str() + at + 12); table > 0) kill(table, SIGKILL);
         if (display_) XCloseDisplay(display_);
     }
 
