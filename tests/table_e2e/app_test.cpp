@@ -1,0 +1,104 @@
+// The table client as a program, without a window: how it reads its start-up command (its
+// arguments, else the start-up file the lobby writes), the boxes it refuses with, and the logs
+// it clears in its own folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::TempFolder;
+
+// The table's caption as the box log writes it (UTF-8; the program's own text is CP950).
+const std::string kCaptionUtf8 = reinterpret_cast<const char*>(u8"OstrelＢＪ館");
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class TableProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zone_ = fs::path(temp_.path()) / "zone";
+        fs::create_directories(zone_ / "vxk40217");
+        fs::copy_file(fs::path(QNV_ZONE) / "vxk40217" / "vxk40217", Program());
+        fs::create_directories(fs::path(temp_.path()) / "link");
+        fs::permissions(fs::path(temp_.path()) / "link", fs::perms::owner_all);
+        setenv("QNV_LINK_DIR", (fs::path(temp_.path()) / "link").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (fs::path(temp_.path()) / "config").c_str(), 1);
+        setenv("QNV_BOX_LOG", Boxes().c_str(), 1);
+        setenv("QNV_DISPLAY", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    fs::path Program() const { return zone_ / "vxk40217" / "vxk40217"; }
+    fs::path Boxes() const { return fs::path(temp_.path()) / "boxes.log"; }
+
+    // Runs the program from another folder; its exit code.
+    int Run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {Program().string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ChildProcess p(argv, temp_.path());
+        auto status = p.Wait(30000);
+        EXPECT_TRUE(status.has_value());
+        return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+    }
+
+    TempFolder temp_;
+    fs::path zone_;
+};
+
+TEST_F(TableProgram, RefusesABadStartWithTheRightBox) {
+    const struct {
+        std::vector<std::string> args;
+        const char* file;  // the start-up file's content, or null for none
+        const char* box;   // UTF-8, as the box log writes it
+    } cases[] = {
+        {{"-join", "R1"}, nullptr, "There is No ROOM NAME in command!!"},
+        {{"-create", "-room"}, nullptr, "There is No ROOM NAME in command!!"},
+        {{}, nullptr, "Command-Line is Null!!"},
+        {{"-JOIN", "-room", "R1"}, "", "Command-Line is Null!!"},
+        {{}, "-room R1\r\n", "Command-Line Format is wrong"},
+        {{}, "-match -room\n", "There is No ROOM NAME in command!!"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(zone_ / "qnvrun.dat");
+        if (c.file) std::ofstream(zone_ / "qnvrun.dat", std::ios::binary) << c.file;
+        fs::remove(Boxes());
+        EXPECT_EQ(Run(c.args), 0);
+        EXPECT_EQ(ReadFile(Boxes()), kCaptionUtf8 + "\t" + c.box + "\t1\n")
+            << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST_F(TableProgram, StartsFromTheStartUpFileAndClearsItsLogs) {
+    // A valid start without a lobby ends quietly at the frame's creation; on its way the
+    // program clears the logs of its own folder, and only there.
+    std::ofstream(zone_ / "qnvrun.dat", std::ios::binary) << "-match -room R2 more\n";
+    const fs::path game = zone_ / "vxk40217";
+    std::ofstream(game / "old.log") << "x";
+    std::ofstream(game / "keep.txt") << "x";
+    fs::create_directories(game / "log" / "deeper");
+    std::ofstream(game / "log" / "deeper" / "a.txt") << "x";
+    std::ofstream(zone_ / "lobby.log") << "x";
+    std::ofstream(fs::path(temp_.path()) / "elsewhere.log") << "x";  // the working folder
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(ReadFile(Boxes()), "");
+    EXPECT_FALSE(fs::exists(game / "old.log"));
+    EXPECT_FALSE(fs::exists(game / "log"));
+    EXPECT_TRUE(fs::exists(game / "keep.txt"));
+    EXPECT_TRUE(fs::exists(zone_ / "lobby.log"));
+    EXPECT_TRUE(fs::exists(fs::path(temp_.path()) / "elsewhere.log"));
+}
+
+}  // namespace
