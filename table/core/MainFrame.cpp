@@ -458,6 +458,7 @@ void CMainFrame::OnDestroy() {
 }
 
 void CMainFrame::OnSetFocus() {
+    if (m_pDisplay) m_pDisplay->Raise();
     if (m_wndView) plat::SetFocusWindow(m_wndView);
 }
 

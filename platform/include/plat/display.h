@@ -28,6 +28,8 @@ public:
     // Shows a frame of Width() x Height() X1R5G5B5 pixels whose rows lie pitch_bytes apart.
     // False (nothing shown) for a null frame or a pitch shorter than a row.
     virtual bool Present(const std::uint16_t* pixels, int pitch_bytes) = 0;
+    // Restores the window if it is minimised and brings it in front of the others.
+    virtual void Raise() {}
 
     WindowId Window() const { return options_.window; }
     int Width() const { return options_.width; }

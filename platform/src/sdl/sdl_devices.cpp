@@ -264,6 +264,11 @@ public:
         return true;
     }
 
+    void Raise() override {
+        SDL_RestoreWindow(window_.get());
+        SDL_RaiseWindow(window_.get());
+    }
+
     void Redraw() {
         if (frames_ == 0) return;
         int ow = 0, oh = 0;
