@@ -2,6 +2,8 @@
 // closing.
 #include "MainFrame.h"
 
+#include "QNVCore.h"
+
 #include <cstring>
 
 #include "AllWidgets.h"
@@ -108,6 +110,8 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
     ClearTimedActions();
+    // The session is left and the zone library unloaded before the outside libraries go.
+    m_pQNVApi.reset();
     ReleaseSounds();
     FreeResLibrary();
     FreeAvatarLibrary();
@@ -438,6 +442,7 @@ void CMainFrame::OnClose() {
     plat::KillTimer(m_hWnd, TIMER_TIMEINFO);
     plat::KillTimer(m_hWnd, TIMER_KEEPALIVE);
     plat::KillTimer(m_hWnd, TIMER_CHECKLOBBY);
+    plat::KillTimer(m_hWnd, TIMER_CHECK_GS);
     ClearTimedActions();
     plat::DestroyWindow(m_hWnd);
 }

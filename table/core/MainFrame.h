@@ -4,15 +4,19 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Flags.h"
+#include "GameMessage.h"
 #include "LobbyLink.h"
 #include "StrBuf.h"
+#include "TableState.h"
 #include "TimedAction.h"
 #include "plat/display.h"
 #include "plat/input.h"
@@ -150,6 +154,17 @@ struct WindowPlace {
 };
 WindowPlace PlaceFrameWindow(int desktop_w, int desktop_h, int window_w, int window_h);
 
+class CQNVCore;
+
+// Message board colours.
+inline constexpr std::uint32_t kBoardNotice = 0xffff;
+inline constexpr std::uint32_t kBoardChat = 0xe1e1e1;
+inline constexpr std::uint32_t kBoardEnd = 0xff;
+
+// Cuts a board text into lines of at most width pixels: a byte below 128 is 8 pixels wide, a
+// two-byte character 16 and never split; continuation lines start with two blanks.
+std::vector<std::string> WrapBoardText(std::string_view text, int width);
+
 class CMainFrame {
 public:
     using Action = TimedAction<CMainFrame>::Member;
@@ -253,6 +268,59 @@ public:
     // Sends the text of m_StrBuf (without its zero) to the game server.
     bool SendToServer();
 
+    // ---- Session events (called by the zone binding) ----
+    void JoinEvent(const char* text, int length);
+    void CloseEvent();
+    void ErrorEvent();
+    void SessionEvent(const char* text, int length);
+    // Dispatches one cut message by id (the round messages wait for FLAG_GAMEREADY).
+    void HandleGameMessage(const GameMessage& m);
+    int OwnType() const;
+
+    // ---- Connection and community messages ----
+    void OnPlayerType(const GameMessage& m);
+    void OnLimitOut(const GameMessage& m);
+    void OnExit(const GameMessage& m);
+    void OnChat(const GameMessage& m);
+    void OnAuto(const GameMessage& m);
+    std::string NoticePrefix() const;
+
+    // ---- Players, seats and records ----
+    void PlayerList(const ScPlayerList& m);
+    void PlayerJoin(int freeid, const std::string& name, int type, bool restricted);
+    void PlayerLeave(int freeid, bool bot);
+    void UserBasic(const ScUserBasic& m);
+    void UserRecord(const ScUserRecord& m);
+    void QueryBasic(int freeid);
+    void ServerInfo();
+    void SeatList(const ScSeatList& m);
+    void RefreshSeatInfo();
+    void CleanSeatInfo(int seat);
+    void CleanAllInfoDlg();
+    void FillSeatInfo(int freeid);
+    void JoinButtonRule();
+    std::string NameOf(int freeid) const;
+
+    // ---- Round flow ----
+    void SetServerPhase(int phase);
+    void SetReserveStatus(int phase);
+    void StartGame();
+    void RestartGame();
+    void ShowBanker(int mode, int seat);
+    void HideBanker();
+    void BettingStart();
+    void BettingBet(const ScBettingBet& m);
+    void BettingFinish(const ScBettingFinish& m);
+    void DealCard(const ScDealCard& m);
+    void FinishDeal();
+    void DealComplete(int messageId, int seat, int group);
+    void WaitJoin();
+    void Reserve(const ScReserve& m);
+    void NextAction(int seat, int group, int canDoFlag);
+    void Point(const ScPoint& m);
+    void CheckHandEnd(int seat, int group);
+    void Calculate_MoneyIO();
+
     // ---- State ----
     plat::WindowId m_hWnd = 0;
     plat::WindowId m_wndView = 0;
@@ -293,6 +361,41 @@ public:
     std::unique_ptr<plat::SoundDevice> m_pPlainPlayer;
 
     // Owned objects, in the order they are made; freed in reverse.
+    // The zone binding (released before the outside libraries).
+    std::unique_ptr<CQNVCore> m_pQNVApi;
+    // Tests watch the requests here; the binding sends them in any case.
+    std::function<void(std::string_view)> m_SendObserver;
+    std::string m_MyNickname;
+    bool m_bNotifyClose = true;
+    int m_JackpotPool = 0;
+    std::string m_JackpotText;
+    std::map<int, std::string> m_FreeIDToName;
+    std::map<int, bool> m_FreeIDToIgnore;
+    std::map<int, bool> m_FreeIDToRestricted;
+    std::map<int, int> m_FreeIDToTone;
+    std::map<int, PlayerRecord> m_FreeIDToDB;
+    PlayerCount m_PlayerCount;
+    std::array<int, 4> m_SeatToFreeID{};
+    std::array<bool, 4> m_SeatFilled{};
+    std::array<int, 4> m_SeatShown{};
+    int m_ServerPhase = PHASE_WAITJOIN;
+    int m_UnUsedSize = 0;
+    bool m_DealBusy = false;
+    int m_DealMsg = 0;
+    std::array<int, 4> m_SeatToMoneyChange{};
+    std::array<int, 4> m_CurrentMoneyValue{};
+    std::array<std::int64_t, 4> m_SeatToMoneyIO{};
+    PayoutTable m_Payout;
+    std::array<HandRecord, 5> m_Hands;
+    int m_CurrSeat = -1;
+    int m_CurrGroup = 0;
+    bool m_IsMyTurn = false;
+    std::array<std::array<int, 2>, 4> m_SeatPoint{};
+    int m_BankerPoint = 0;
+    std::array<std::array<int, 2>, 4> m_SeatWinKind{};
+    std::array<std::array<int, 2>, 4> m_SeatWinAmount{};
+    std::array<std::array<int, 2>, 4> m_ScoreMark{};
+
     OwnedPtr<Screen> m_pScreen;
     OwnedPtr<ExitDlg> m_pExitDlg;
     OwnedPtr<InsuranceDlg> m_pInsuranceDlg;

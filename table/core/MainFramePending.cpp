@@ -4,14 +4,6 @@
 #include "MainFrame.h"
 #include "plat/trace.h"
 
-void CMainFrame::LogMessage(const char* text, std::uint32_t colour) {
-    plat::Trace("board [%06x] %s", colour, text ? text : "");
-}
-
-int CMainFrame::GetMySeat() const {
-    return -1;
-}
-
 void CMainFrame::ActionEmotion(int seat, int emotion) {
     plat::Trace("emotion %d at seat %d", emotion, seat);
 }
@@ -23,13 +15,3 @@ void CMainFrame::OnLButtonUp(int controlId) {
 }
 
 void CMainFrame::PressEnter(int, int) {}
-
-int CMainFrame::InitQNVApi() {
-    plat::Trace("zone binding: no session is opened by this client");
-    return 0;
-}
-
-bool CMainFrame::SendToServer() {
-    plat::Trace("to the server: %s", m_StrBuf.c_str());
-    return false;
-}

@@ -1,0 +1,1044 @@
+// The frame's side of the table session: the zone binding's events, the dispatch of game
+// messages, the connection and community messages, the players, seats and records, and the
+// round as far as it turns messages into table state.
+#include <cstdio>
+
+#include "AllWidgets.h"
+#include "ClientMessages.h"
+#include "MainFrame.h"
+#include "MessageIds.h"
+#include "QNVCore.h"
+#include "plat/clock.h"
+#include "plat/msgbox.h"
+#include "plat/trace.h"
+
+namespace {
+
+constexpr const char* kGameCode = "vxk40217";
+constexpr int kBoardWidth = 280;
+
+}  // namespace
+
+std::vector<std::string> WrapBoardText(std::string_view text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    int used = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        // A lead byte at the very end stands alone (one byte).
+        std::size_t n = (c >= 128 && i + 1 < text.size()) ? 2 : 1;
+        int w = n == 2 ? 16 : 8;
+        if (used + w > width && !line.empty() && line != "  ") {
+            lines.push_back(line);
+            line = "  ";
+            used = 16;
+        }
+        line.append(text.substr(i, n));
+        used += w;
+        i += n;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void CMainFrame::LogMessage(const char* text, std::uint32_t colour) {
+    if (!text) return;
+    plat::Trace("board [%06x] %s", colour, text);
+    ChatInfoDlg* board = m_pChatInfoDlg.Get();
+    if (!board) return;
+    const std::uint32_t now = plat::NowMs();
+    for (const std::string& line : WrapBoardText(text, kBoardWidth)) {
+        (void)line;
+        board->OnNewLine(now);
+    }
+    board->OnNewLine(now);
+}
+
+// ---- The zone binding ----
+
+int CMainFrame::InitQNVApi() {
+    m_pQNVApi = std::make_unique<SessionEventSink>(this);
+    if (!m_pQNVApi->IsReady()) return -1;
+    int action = m_pQNVApi->LoginServer(m_hWnd, kGameCode, kLobbyClass, kLobbyTitle);
+    std::uint32_t freeid = 0;
+    if (!m_pQNVApi->GetNickname(&m_MyNickname) || !m_pQNVApi->GetFreeID(&freeid)) return -1;
+    // Free ids above INT_MAX are not ids the server hands out; they read as no id.
+    m_MyFreeID = freeid <= 0x7FFFFFFFu ? static_cast<int>(freeid) : 0;
+    int started = 0;
+    if (action == ACTION_JOIN_SESSION)
+        started = m_pQNVApi->JoinSession(TIMER_QNVWAIT, 15);
+    else if (action == ACTION_SERVER_SESSION)
+        started = m_pQNVApi->OpenServerSession(TIMER_QNVWAIT, 15, "New");
+    else
+        return -1;
+    if (!started) return -1;
+    m_FlagCtrl.On(FLAG_SESSIONREADY);
+    return 0;
+}
+
+bool CMainFrame::SendToServer() {
+    plat::Trace("to the server: %s", m_StrBuf.c_str());
+    if (m_SendObserver) m_SendObserver(std::string_view(m_StrBuf.c_str(), m_StrBuf.length()));
+    if (!m_pQNVApi) return false;
+    return m_pQNVApi->SendToServer(m_StrBuf.c_str(), static_cast<int>(m_StrBuf.length())) == 0;
+}
+
+void CMainFrame::JoinEvent(const char* text, int length) {
+    PlayBGM(0);
+    SendToLobby(REQUEST_GAMESTATE, "1");
+    GameMessage reply;
+    if (!text || length < 0 || !reply.Cut(m_StrBuf, text, static_cast<std::size_t>(length))) {
+        MessageBox("Failed to create char xbuf", plat::box::kIconError);
+        CloseWindow("JoinEvent()");
+        return;
+    }
+    // The reply's first word is the server's game version.
+    WordReader words(std::string_view(text, static_cast<std::size_t>(length)));
+    if (words.Next() != GAME_VERSION) {
+        if (FormatCloseConnect(m_StrBuf)) SendToServer();
+        m_bNotifyClose = false;
+        MessageBox("版本不正確，請關閉大廳再啟動，以便更新遊戲。", plat::box::kIconWarning);
+        m_bCloseWithoutAsking = true;
+        if (m_hWnd) plat::PostMessage(m_hWnd, plat::msg::kClose);
+        return;
+    }
+    plat::SetTimer(m_hWnd, TIMER_CHECKLOBBY, 5000);
+    RemoveTimedAction(&CMainFrame::AnimaLoading);
+    ReleaseLoadingCtrl();
+    if (FormatLoginPlayer(m_StrBuf, m_szEncodeIDNick.c_str())) SendToServer();
+    plat::SetTimer(m_hWnd, TIMER_KEEPALIVE, 5000);
+    plat::SetTimer(m_hWnd, TIMER_CHECK_GS, 10000);
+}
+
+void CMainFrame::CloseEvent() {
+    m_FlagCtrl.Off(FLAG_INROUND);
+    if (!m_bNotifyClose) {
+        // The server said goodbye first: the table closes without a word.
+        CloseWindow("CloseEvent() quiet");
+        return;
+    }
+    CloseMsgBox("CloseEvent()");
+    MessageBox("與伺服器中斷連線。", plat::box::kIconInfo);
+    CloseWindow("CloseEvent()");
+}
+
+void CMainFrame::ErrorEvent() {
+    CloseWindow("ErrorEvent()");
+}
+
+void CMainFrame::SessionEvent(const char* text, int length) {
+    GameMessage m;
+    if (!text || length < 0 || !m.Cut(m_StrBuf, text, static_cast<std::size_t>(length))) {
+        plat::Trace("session: a text of %d bytes dropped", length);
+        return;
+    }
+    HandleGameMessage(m);
+}
+
+int CMainFrame::OwnType() const {
+    auto own = m_PlayerType.find(m_MyFreeID);
+    return own == m_PlayerType.end() ? -1 : own->second;
+}
+
+std::string CMainFrame::NameOf(int freeid) const {
+    auto it = m_FreeIDToName.find(freeid);
+    return it == m_FreeIDToName.end() ? std::string() : it->second;
+}
+
+std::string CMainFrame::NoticePrefix() const {
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "[%s]: ", "系統公告");
+    return prefix;
+}
+
+void CMainFrame::HandleGameMessage(const GameMessage& m) {
+    const MessageInfo* info = FindServerMessage(m.Id());
+    if (!info) return;
+    if (info->needsGameReady && m_FlagCtrl.IsFalse(FLAG_GAMEREADY)) {
+        plat::Trace("session: %d before the player type, dropped", m.Id());
+        return;
+    }
+    switch (m.Id()) {
+        case SC_ALIVE:
+            if (m_hWnd) plat::SetTimer(m_hWnd, TIMER_CHECK_GS, 10000);
+            break;
+        case SC_PLAYERTYPE:
+            OnPlayerType(m);
+            break;
+        case SC_ERROR:
+            if (auto e = ScError::Parse(m)) {
+                CloseMsgBox("SC_ERROR");
+                MessageBox(e->text.c_str(), plat::box::kIconWarning);
+                CloseWindow("[CMainFrame::SessionEvent<SC_ERROR>]");
+            }
+            break;
+        case SC_KICKOUT:
+            if (FormatAck(m_StrBuf, SC_KICKOUT)) SendToServer();
+            m_FlagCtrl.On(13);
+            m_bNotifyClose = false;
+            break;
+        case SC_CLOSECONNECT:
+            m_bNotifyClose = false;
+            if (FormatCloseConnect(m_StrBuf)) SendToServer();
+            m_FlagCtrl.Off(FLAG_SESSIONREADY);
+            break;
+        case SC_EXIT:
+            OnExit(m);
+            break;
+        case SC_LIMITOUT:
+            OnLimitOut(m);
+            break;
+        case SC_ANNOUNCE:
+            if (auto a = ScAnnounce::Parse(m); a && m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
+                LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
+            break;
+        case SC_ANNOUNCE_JP:
+            if (auto a = ScAnnounceJp::Parse(m); a && m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
+                LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
+            break;
+        case SC_JACKPOT_TEXT:
+            if (auto t = ScJackpotText::Parse(m)) m_JackpotText = t->text;
+            break;
+        case SC_JACKPOT_STAKE:
+            if (auto j = ScJackpotStake::Parse(m)) m_JackpotPool = j->pool;
+            break;
+        case SC_CHAT:
+            OnChat(m);
+            break;
+        case SC_TONE:
+            if (auto t = ScTone::Parse(m)) m_FreeIDToTone[t->freeid] = t->tone;
+            break;
+        case SC_AUTO:
+            OnAuto(m);
+            break;
+        case SC_EMOTION:
+        case SC_MIRACLE:
+        case SC_AUTO_NUM:
+        case SC_SCORE:
+        case SC_LOG_MONEYIO:
+        case SC_LOG_DEALINFO:
+            // Shown by their widgets only; the table state does not change.
+            break;
+        case SC_PLAYERLIST:
+            if (auto l = ScPlayerList::Parse(m)) PlayerList(*l);
+            break;
+        case SC_PLAYERJOIN:
+            if (auto j = ScPlayerJoin::Parse(m))
+                PlayerJoin(j->freeid, j->name, j->type, j->restricted);
+            break;
+        case SC_PLAYERLEAVE:
+            if (auto l = ScPlayerLeave::Parse(m)) PlayerLeave(l->freeid, l->stayAsBot);
+            break;
+        case SC_USERBASIC:
+            if (auto b = ScUserBasic::Parse(m)) UserBasic(*b);
+            break;
+        case SC_USERRECORD:
+            if (auto r = ScUserRecord::Parse(m)) UserRecord(*r);
+            break;
+        case SC_SEAT_LIST:
+            if (auto l = ScSeatList::Parse(m); l && m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) SeatList(*l);
+            break;
+        case SC_SERVERINFO:
+            if (auto i = ScServerInfo::Parse(m)) {
+                g_ServerInfo.Store(*i);
+                if (m_pBankerDlg.Get()) m_pBankerDlg->SetDealerSet(g_ServerInfo.dealerSet);
+                ServerInfo();
+            }
+            break;
+        case SC_SERVER_PHASE:
+            if (auto p = ScServerPhase::Parse(m)) {
+                SetServerPhase(p->phase);
+                SetReserveStatus(p->phase);
+            }
+            break;
+        case SC_WAITJOIN:
+            WaitJoin();
+            break;
+        case SC_STARTGAME:
+            if (OwnType() == GAMER && m_FlagCtrl.IsTrue(FLAG_ANONYMOUS))
+                m_FlagCtrl.Off(FLAG_SPECTATOR);
+            if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS))
+                for (auto& panel : m_pInfoDialog)
+                    if (panel.Get()) panel->InfoShow();
+            m_FlagCtrl.Off(FLAG_ANONYMOUS);
+            m_FlagCtrl.Off(FLAG_DEALDONE);
+            StartGame();
+            break;
+        case SC_RESTART:
+            RestartGame();
+            break;
+        case SC_SHUFFLECARD:
+            if (auto s = ScShuffleCard::Parse(m)) {
+                m_ServerPhase = PHASE_SHUFFLING;
+                m_UnUsedSize = s->shoeCount;
+                HideBanker();
+                // Without the shuffle animation the round goes on at once.
+                if (FormatShuffleDone(m_StrBuf)) SendToServer();
+            }
+            break;
+        case SC_BETTING_START:
+            BettingStart();
+            break;
+        case SC_BETTING_BET:
+            if (auto b = ScBettingBet::Parse(m)) BettingBet(*b);
+            break;
+        case SC_BETTING_ANIMA:
+            if (auto b = ScBettingAnima::Parse(m); b && m_ServerPhase == PHASE_BETTING)
+                if (FormatBettingAnima(m_StrBuf, b->seat)) SendToServer();
+            break;
+        case SC_BETTING_FINISH:
+            if (auto f = ScBettingFinish::Parse(m)) BettingFinish(*f);
+            break;
+        case SC_DEALCARD:
+            if (auto d = ScDealCard::Parse(m)) DealCard(*d);
+            break;
+        case SC_FINISH_DEAL:
+            HideBanker();
+            FinishDeal();
+            break;
+        case SC_HANDCARD:
+            m_FlagCtrl.On(2);
+            break;
+        case SC_CURRENTMONEY:
+            if (auto c = ScCurrentMoney::Parse(m)) {
+                m_CurrentMoneyValue = c->value;
+                m_SeatToMoneyChange = c->change;
+            }
+            break;
+        case SC_RESERVE:
+            if (auto r = ScReserve::Parse(m)) Reserve(*r);
+            break;
+        case SC_NEXTACTION:
+            if (auto n = ScNextAction::Parse(m)) {
+                m_ServerPhase = PHASE_PLAYING;
+                m_CurrSeat = n->seat;
+                m_CurrGroup = n->group;
+                if (n->seat >= 0 && n->seat <= kBankerSeat) {
+                    m_Hands[n->seat].Reset();
+                    if (n->cards.HasCards()) m_Hands[n->seat] = n->cards.hand;
+                }
+                NextAction(n->seat, n->group, n->canDoFlag);
+            }
+            break;
+        case SC_NEXTACTION_AGAIN:
+            if (auto n = ScNextActionAgain::Parse(m)) {
+                m_ServerPhase = PHASE_PLAYING;
+                m_CurrSeat = n->seat;
+                m_CurrGroup = n->group;
+                if (n->seat >= 0 && n->seat <= kBankerSeat) {
+                    m_Hands[n->seat].Reset();
+                    if (n->cards.HasCards()) m_Hands[n->seat] = n->cards.hand;
+                }
+                NextAction(n->seat, n->group, n->canDoFlag);
+            }
+            break;
+        case SC_HIT:
+        case SC_HIT_STAND:
+            if (auto h = ScHit::Parse(m)) {
+                m_Hands[h->seat].group[h->group].push_back(h->card);
+                m_UnUsedSize = h->shoeCount;
+                // Without the deal animation the card has landed at once.
+                DealComplete(m.Id(), h->seat, h->group);
+            }
+            break;
+        case SC_HIT_SPLIT:
+            if (auto h = ScHitSplit::Parse(m)) {
+                m_Hands[h->seat].group[0].push_back(h->card0);
+                m_Hands[h->seat].group[1].push_back(h->card1);
+                m_UnUsedSize = h->shoeCount;
+                DealComplete(SC_HIT, h->seat, -1);
+            }
+            break;
+        case SC_STAND:
+            if (auto s = ScStand::Parse(m); s && FormatStandReply(m_StrBuf, GetMySeat()))
+                SendToServer();
+            break;
+        case SC_SPLIT:
+            if (auto s = ScSplit::Parse(m)) {
+                m_UnUsedSize = s->shoeCount;
+                m_Payout.CopySplitBet(s->seat);
+                Calculate_MoneyIO();
+                if (FormatSplitReply(m_StrBuf, GetMySeat())) SendToServer();
+            }
+            break;
+        case SC_DOUBLE:
+            if (auto d = ScDouble::Parse(m)) {
+                m_Hands[d->seat].group[d->group].push_back(d->card);
+                m_UnUsedSize = d->shoeCount;
+                m_Payout.DoubleBet(d->seat, d->group);
+                Calculate_MoneyIO();
+                DealComplete(SC_DOUBLE, d->seat, d->group);
+            }
+            break;
+        case SC_SURRENDER:
+            if (auto s = ScSurrender::Parse(m)) {
+                if (FormatSurrenderReply(m_StrBuf, GetMySeat())) SendToServer();
+                m_Payout.Surrender(s->seat);
+                Calculate_MoneyIO();
+            }
+            break;
+        case SC_NEXTACTION_INSUR:
+            if (auto n = ScNextActionInsur::Parse(m)) {
+                m_CurrSeat = n->seat;
+                int own = GetMySeat();
+                m_IsMyTurn =
+                    g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == n->seat);
+            }
+            break;
+        case SC_INSUR_ANIMA:
+            if (auto a = ScInsurAnima::Parse(m)) {
+                if (a->accepted && !a->IsEvenMoney()) {
+                    m_Payout.SetInsurance(a->seat);
+                    Calculate_MoneyIO();
+                }
+                // Without the chip animation the answer goes back at once.
+                int reply = a->IsEvenMoney() ? CS_EVENMONEY : CS_INSURANCE_REPLY;
+                if (a->accepted && a->IsEvenMoney()) m_Payout.PayEvenMoney(a->seat);
+                if (FormatInsurResult(m_StrBuf, a->seat, reply)) SendToServer();
+            }
+            break;
+        case SC_INSUR_FINISH:
+            m_ServerPhase = PHASE_QUERING_INSUR2;
+            HideBanker();
+            break;
+        case SC_INSTANTWIN:
+        case SC_INSTANTWIN_BEGIN:
+        case SC_INSTANTWIN_BEGIN_S:
+            // Paid and acknowledged by the chip animation's end.
+            (void)ScInstantWin::Parse(m);
+            break;
+        case SC_BANKER_ACTION:
+            if (auto b = ScBankerAction::Parse(m)) {
+                m_UnUsedSize = b->shoeCount;
+                if (b->subCode == BANKER_ACTION_SHOWCOVER) {
+                    CardGroup& banker = m_Hands[kBankerSeat].group[0];
+                    if (!banker.empty()) banker.pop_back();
+                    banker.push_back(b->card);
+                } else if (b->subCode == BANKER_ACTION_HIT) {
+                    m_Hands[kBankerSeat].group[0].push_back(b->card);
+                }
+            }
+            break;
+        case SC_POINT:
+            if (auto p = ScPoint::Parse(m)) Point(*p);
+            break;
+        case SC_PLAYINFO:
+            if (auto p = ScPlayInfo::Parse(m)) {
+                m_ServerPhase = p->phase;
+                if (p->subCode == PLAYINFO_SHOENUM && p->shoeCount >= 0 && p->shoeCount <= 832)
+                    m_UnUsedSize = p->shoeCount;
+                if (p->subCode == PLAYINFO_DEALCARDS) m_Hands = p->hands;
+                if (p->subCode == PLAYINFO_MONEYIO) {
+                    m_Payout.Reset();
+                    for (int s = 0; s < 4; ++s)
+                        m_Payout.SetMoneyIO(s, p->money[s]);
+                    if (p->phase == PHASE_DEALING) Calculate_MoneyIO();
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Connection and community ----
+
+void CMainFrame::OnPlayerType(const GameMessage& m) {
+    auto t = ScPlayerType::Parse(m);
+    if (!t) return;
+    m_PlayerType[m_MyFreeID] = t->type;
+    if (t->anonymous)
+        m_FlagCtrl.On(FLAG_ANONYMOUS);
+    else
+        m_FlagCtrl.Off(FLAG_ANONYMOUS);
+    m_FlagCtrl.On(FLAG_GAMEREADY);
+    m_SeatToMoneyChange = {};
+    m_CurrentMoneyValue = {};
+    m_SeatToMoneyIO = {};
+    if (t->type == VIEWER) {
+        m_FlagCtrl.On(FLAG_SPECTATOR);
+        m_FlagCtrl.Off(FLAG_ANONYMOUS);
+    }
+    if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) m_FlagCtrl.On(FLAG_SPECTATOR);
+    if (FormatPlayerTypeReply(m_StrBuf, m_Tone)) SendToServer();
+}
+
+void CMainFrame::OnExit(const GameMessage& m) {
+    auto e = ScExit::Parse(m);
+    m_bNotifyClose = false;
+    if (FormatAck(m_StrBuf, SC_EXIT)) SendToServer();
+    m_FlagCtrl.Off(FLAG_INROUND);
+    if (!e || !e->hasReason) {
+        CloseWindow("SessionEvent() <SC_EXIT 1>");
+        return;
+    }
+    if (e->reason > 4 || e->reason < 0) {
+        CloseWindow("SessionEvent() <SC_EXIT 0>");
+        return;
+    }
+    if (e->hasText && m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
+        std::string line = NoticePrefix();
+        char tail[256];
+        std::snprintf(tail, sizeof tail, "%s(%s)", "本桌遊戲結束", CutBig5(e->text, 200).c_str());
+        LogMessage((line + tail).c_str(), kBoardEnd);
+    }
+}
+
+void CMainFrame::OnLimitOut(const GameMessage& m) {
+    auto l = ScLimitOut::Parse(m);
+    if (!l) return;
+    std::string name = NameOf(l->freeid);
+    if (name.empty()) name = l->name;
+    const std::string reasonText = CutBig5(l->text, 1024);
+    std::string body;
+    char buf[1200];
+    bool line = true;
+    if (l->reason == 0) {
+        std::snprintf(
+            buf, sizeof buf,
+            OwnType() == GAMER ? "%s因%s無法進行遊戲，請離開本桌。" : "%s因%s，請離開本桌。",
+            name.c_str(), reasonText.c_str());
+    } else if (l->reason == 1 || l->reason == 3) {
+        std::snprintf(buf, sizeof buf, "因%s。", reasonText.c_str());
+    } else if (l->reason == 2) {
+        std::snprintf(buf, sizeof buf, "%s。", reasonText.c_str());
+    } else {
+        buf[0] = '\0';
+        line = false;
+    }
+    const std::string text = NoticePrefix() + buf;
+    if (line && m_FlagCtrl.IsFalse(FLAG_LIMITOUT) && m_FlagCtrl.IsFalse(FLAG_ANONYMOUS))
+        LogMessage(text.c_str(), kBoardNotice);
+    if (l->freeid != m_MyFreeID) return;
+    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    if (m_pChipDlg.Get()) m_pChipDlg->Hide();
+    m_FlagCtrl.On(FLAG_LIMITOUT);
+    m_FlagCtrl.On(13);
+    CloseMsgBox("LIMITOUT");
+    // A reason without a line of its own still tells the member why the table closes.
+    MessageBox(line ? text.c_str() : NoticePrefix().c_str(), plat::box::kIconWarning);
+    m_FlagCtrl.Off(FLAG_INROUND);
+    CloseWindow("SessionEvent() <LIMITOUT_NORMAL>");
+}
+
+void CMainFrame::OnChat(const GameMessage& m) {
+    if (m_FlagCtrl.IsTrue(FLAG_LIMITOUT) || m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) return;
+    auto c = ScChat::Parse(m);
+    if (!c) return;
+    std::string name = NameOf(c->freeid);
+    if (name.empty()) return;
+    auto ignored = m_FreeIDToIgnore.find(c->freeid);
+    std::string text = (ignored != m_FreeIDToIgnore.end() && ignored->second) ? "....." : c->text;
+    char prefix[128];
+    std::snprintf(prefix, sizeof prefix, "[%s]: ", name.c_str());
+    LogMessage((prefix + text).c_str(), kBoardChat);
+}
+
+void CMainFrame::OnAuto(const GameMessage& m) {
+    auto a = ScAuto::Parse(m);
+    if (!a) return;
+    int seat = a->seat;
+    int seated = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
+    bool own = a->freeid == m_MyFreeID && IsPlayerSeat(seated) &&
+               g_SeatCtrl.SeatedPlayerID[seated] == a->freeid;
+    std::string name = IsPlayerSeat(seat) ? NameOf(m_SeatToFreeID[seat]) : std::string();
+    auto line = [&](const char* onOff) {
+        if (m_FlagCtrl.IsTrue(FLAG_LIMITOUT)) return;
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "%s %s%s功能。", name.c_str(), onOff, "代打");
+        LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
+    };
+    EffectCtrl* effect = m_pEffectCtrl.Get();
+    if (own) {
+        if (a->mode == AUTO_DISABLE) {
+            m_FlagCtrl.Off(FLAG_SPECTATOR);
+            m_FlagCtrl.Off(FLAG_AUTOPLAY);
+            if (effect) effect->ClearPinch(seat);
+            line("關閉");
+        } else if (a->mode == AUTO_ENABLE) {
+            m_FlagCtrl.On(FLAG_AUTOPLAY);
+            if (effect) effect->SetPinch(seat);
+            line("開啟");
+            if (m_ServerPhase == PHASE_BETTING && m_pBetDlg.Get()) m_pBetDlg->Hide();
+        } else if (a->mode == AUTO_FAIL) {
+            if (a->state == 0) {
+                m_FlagCtrl.Off(FLAG_AUTOPLAY);
+                if (effect) effect->ClearPinch(seat);
+            } else if (a->state == 1) {
+                m_FlagCtrl.On(FLAG_AUTOPLAY);
+                if (effect) effect->SetPinch(seat);
+            }
+        }
+        return;
+    }
+    if (a->mode == AUTO_DISABLE) {
+        if (effect) effect->ClearPinch(seat);
+        line("關閉");
+    } else if (a->mode == AUTO_ENABLE) {
+        if (effect) effect->SetPinch(seat);
+        line("開啟");
+    } else if (a->mode == AUTO_FAIL && effect) {
+        if (a->dealsLeft == 1) effect->SetPinch(seat);
+        if (a->dealsLeft == 0) effect->ClearPinch(seat);
+    }
+}
+
+// ---- Players, seats and records ----
+
+void CMainFrame::QueryBasic(int freeid) {
+    if (FormatUserRecordQuery(m_StrBuf, freeid)) SendToServer();
+}
+
+void CMainFrame::PlayerList(const ScPlayerList& m) {
+    const int gamers = static_cast<int>(m.players.size());
+    m_PlayerCount.Set(gamers, 0, 0);
+    for (const auto& p : m.players) {
+        m_FreeIDToName[p.freeid] = p.name;
+        m_FreeIDToRestricted[p.freeid] = p.restricted;
+        m_FreeIDToDB[p.freeid] = PlayerRecord{};
+        m_FreeIDToIgnore[p.freeid] = m_RogueSet.count(p.freeid) != 0;
+        m_FreeIDToTone[p.freeid] = 0;
+        // Every listed entry is within the gamer count the list carries.
+        m_PlayerType[p.freeid] = GAMER;
+        QueryBasic(p.freeid);
+    }
+}
+
+void CMainFrame::PlayerJoin(int freeid, const std::string& name, int type, bool restricted) {
+    if (freeid != m_MyFreeID) {
+        m_FreeIDToName[freeid] = name;
+        m_PlayerType[freeid] = type;
+        m_PlayerCount.Add(type);
+        PlayerRecord& record = m_FreeIDToDB[freeid] = PlayerRecord{};
+        m_FreeIDToIgnore[freeid] = m_RogueSet.count(freeid) != 0;
+        m_FreeIDToTone[freeid] = 0;
+        if (type == GAMER || type == VIEWER) QueryBasic(freeid);
+        if (type == BOT) {
+            record.basicReceived.on();
+            record.recordReceived.on();
+        }
+        m_FreeIDToRestricted[freeid] = restricted;
+    }
+    if (restricted || m_FlagCtrl.IsTrue(FLAG_LIMITOUT) || m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) return;
+    char buf[256];
+    if (type == VIEWER)
+        std::snprintf(buf, sizeof buf, "%s 加入%s。", name.c_str(), "觀局");
+    else
+        std::snprintf(buf, sizeof buf, "%s 加入。", name.c_str());
+    LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
+}
+
+void CMainFrame::PlayerLeave(int freeid, bool bot) {
+    auto named = m_FreeIDToName.find(freeid);
+    if (named == m_FreeIDToName.end()) return;
+    auto restricted = m_FreeIDToRestricted.find(freeid);
+    if ((restricted == m_FreeIDToRestricted.end() || !restricted->second) &&
+        m_FlagCtrl.IsFalse(FLAG_LIMITOUT) && m_FlagCtrl.IsFalse(FLAG_ANONYMOUS)) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "%s 離開。", named->second.c_str());
+        LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
+    }
+    auto type = m_PlayerType.find(freeid);
+    int kept = type == m_PlayerType.end() ? -1 : type->second;
+    m_PlayerCount.Remove(kept);
+    if (kept == VIEWER) return;
+    if (freeid == m_MyFreeID && OwnType() != VIEWER && OwnType() != GM) CleanAllInfoDlg();
+    if (bot) {
+        auto record = m_FreeIDToDB.find(freeid);
+        if (record != m_FreeIDToDB.end()) record->second.botFlag.on();
+        m_PlayerCount.Add(BOT);
+        m_PlayerType[freeid] = BOT;
+        return;
+    }
+    m_FreeIDToName.erase(freeid);
+    m_PlayerType.erase(freeid);
+    m_FreeIDToDB.erase(freeid);
+}
+
+void CMainFrame::UserBasic(const ScUserBasic& m) {
+    auto record = m_FreeIDToDB.find(m.freeid);
+    if (record == m_FreeIDToDB.end()) return;
+    record->second.ApplyBasic(m);
+    m_FreeIDToTone[m.freeid] = m.tone;
+    if (record->second.IsComplete()) FillSeatInfo(m.freeid);
+}
+
+void CMainFrame::UserRecord(const ScUserRecord& m) {
+    auto record = m_FreeIDToDB.find(m.freeid);
+    if (record == m_FreeIDToDB.end()) return;
+    record->second.ApplyRecord(m);
+    if (record->second.IsComplete() && g_SeatCtrl.SeatOf(m.freeid) >= 0) FillSeatInfo(m.freeid);
+    JoinButtonRule();
+}
+
+void CMainFrame::FillSeatInfo(int freeid) {
+    int seat = g_SeatCtrl.SeatOf(freeid);
+    if (!IsPlayerSeat(seat)) return;
+    auto record = m_FreeIDToDB.find(freeid);
+    if (record == m_FreeIDToDB.end()) return;
+    InfoDialog* panel = m_pInfoDialog[seat].Get();
+    m_SeatShown[seat] = freeid;
+    m_SeatFilled[seat] = true;
+    if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS) && seat != 0) {
+        if (panel) panel->HideInfo();
+        return;
+    }
+    if (panel) {
+        panel->SetName(NameOf(freeid).c_str());
+        panel->SetMoney(record->second.Money(),
+                        m_FlagCtrl.IsTrue(FLAG_DEALDONE) ? m_SeatToMoneyChange[seat] : 0);
+        panel->SetCaste(record->second.Caste());
+    }
+    if (m_ServerPhase >= PHASE_DEALING) Calculate_MoneyIO();
+}
+
+void CMainFrame::JoinButtonRule() {
+    // The join buttons are the seat panels' business; the rule decides only who may sit.
+    plat::Trace("seats: own type %d, may sit %d", OwnType(),
+                OwnType() == GAMER && m_FreeIDToDB.count(m_MyFreeID) &&
+                    m_FreeIDToDB[m_MyFreeID].IsComplete());
+}
+
+void CMainFrame::CleanSeatInfo(int seat) {
+    if (!IsPlayerSeat(seat)) return;
+    if (EffectCtrl* effect = m_pEffectCtrl.Get()) {
+        effect->ClearPinch(seat);
+        effect->ClearPause(seat);
+        effect->ClearReserve(seat);
+    }
+    if (InfoDialog* panel = m_pInfoDialog[seat].Get()) panel->Clean();
+    m_SeatFilled[seat] = false;
+    m_SeatShown[seat] = 0;
+}
+
+void CMainFrame::CleanAllInfoDlg() {
+    for (int seat = 0; seat < 4; ++seat)
+        CleanSeatInfo(seat);
+}
+
+void CMainFrame::RefreshSeatInfo() {
+    for (auto& [freeid, type] : m_PlayerType) {
+        int seat = g_SeatCtrl.SeatOf(freeid);
+        if (seat >= 0 && freeid > 0 && g_SeatCtrl.IsSeated(seat)) {
+            type = SEATED;
+            m_SeatToFreeID[seat] = freeid;
+        } else if (type == SEATED) {
+            type = GAMER;
+        }
+    }
+    for (int seat = 0; seat < 4; ++seat) {
+        if (g_ServerInfo.IsOnePlayerTable() && seat != 2) continue;
+        const int freeid = g_SeatCtrl.SeatedPlayerID[seat];
+        if (!g_SeatCtrl.IsSeated(seat) || freeid <= 0) {
+            CleanSeatInfo(seat);
+            continue;
+        }
+        if (m_SeatShown[seat] != freeid) CleanSeatInfo(seat);
+        auto record = m_FreeIDToDB.find(freeid);
+        if (!m_SeatFilled[seat] && record != m_FreeIDToDB.end() && record->second.IsComplete())
+            FillSeatInfo(freeid);
+    }
+    JoinButtonRule();
+}
+
+int CMainFrame::GetMySeat() const {
+    return g_SeatCtrl.SeatOf(m_MyFreeID);
+}
+
+void CMainFrame::SeatList(const ScSeatList& m) {
+    for (int seat = 0; seat < 4; ++seat) {
+        g_SeatCtrl.bSeated[seat] = m.seated[seat] ? 1 : 0;
+        g_SeatCtrl.SeatedPlayerID[seat] = m.freeid[seat];
+    }
+    SetReserveStatus(m.reservePhase);
+    if (m.refresh == 0) RefreshSeatInfo();
+    bool anyone = false;
+    for (int seat = 0; seat < 4; ++seat)
+        anyone = anyone || g_SeatCtrl.IsSeated(seat);
+    if (!anyone) HideBanker();
+}
+
+void CMainFrame::ServerInfo() {
+    if (m_pBetDlg.Get()) m_pBetDlg->SetChipSetByBaseBet(g_ServerInfo.minBet);
+    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->SetLimit(g_ServerInfo.maxBet, g_ServerInfo.minBet);
+    plat::Trace("room: %s, table %s, %d s to act, table of %d", g_ServerInfo.roomName.c_str(),
+                g_ServerInfo.tableName.c_str(), g_ServerInfo.actionTime, g_ServerInfo.tableSize);
+}
+
+// ---- Round flow ----
+
+void CMainFrame::SetServerPhase(int phase) {
+    if (phase < 0) return;
+    m_ServerPhase = phase;
+    if (phase == PHASE_WAITJOIN) g_SeatCtrl.ClearBets();
+}
+
+void CMainFrame::SetReserveStatus(int phase) {
+    if (phase < 0) return;
+    Function* function = m_pFunction.Get();
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY)) {
+        if (function) {
+            function->ShowReserve();
+            function->DisableReserve();
+        }
+        return;
+    }
+    int seat = GetMySeat();
+    if (OwnType() != SEATED || seat < 0 || m_FlagCtrl.IsTrue(FLAG_RESERVED) || !function) return;
+    function->ShowReserve();
+    bool bet = g_ServerInfo.IsOnePlayerTable() ? (seat == 2 && g_SeatCtrl.AnyBet())
+                                               : g_SeatCtrl.HasBet(seat);
+    if (g_ServerInfo.IsOnePlayerTable() && seat != 2) return;
+    if (bet)
+        function->DisableReserve();
+    else
+        function->EnableReserve();
+}
+
+void CMainFrame::ShowBanker(int mode, int seat) {
+    BankerDlg* banker = m_pBankerDlg.Get();
+    if (mode == 2) {
+        if (banker) banker->StartCountdown(g_ServerInfo.actionTime & 0xFFFF);
+        plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_INSUR);
+        plat::SetTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_BET, 100);
+    } else if (mode == 4) {
+        if (banker) banker->StartCountdown(5);
+        plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_BET);
+        plat::SetTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_INSUR, 100);
+    }
+    (void)seat;
+}
+
+void CMainFrame::HideBanker() {
+    plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_BET);
+    plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_INSUR);
+}
+
+void CMainFrame::StartGame() {
+    m_SeatToMoneyChange = {};
+    m_CurrentMoneyValue = {};
+    m_SeatToMoneyIO = {};
+    for (int flag : {5, 17, 18, 23})
+        m_FlagCtrl.Off(flag);
+    if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
+    std::array<int, 4> caste{};
+    auto casteAt = [&](int seat) {
+        int freeid = g_SeatCtrl.SeatedPlayerID[seat];
+        auto record = m_FreeIDToDB.find(freeid);
+        return (freeid > 0 && record != m_FreeIDToDB.end()) ? record->second.Caste() : 0;
+    };
+    for (int seat = 0; seat < 4; ++seat)
+        caste[seat] = g_ServerInfo.IsOnePlayerTable() ? casteAt(2) : casteAt(seat);
+    m_Payout.SetSeatOptions(caste[0], caste[1], caste[2], caste[3]);
+}
+
+void CMainFrame::RestartGame() {
+    m_FlagCtrl.On(5);
+    m_FlagCtrl.Off(FLAG_AUTOPLAY);
+    m_FlagCtrl.Off(17);
+    m_FlagCtrl.Off(18);
+    if (EffectCtrl* effect = m_pEffectCtrl.Get())
+        for (int seat = 0; seat < 4; ++seat) {
+            effect->ClearPinch(seat);
+            effect->ClearPause(seat);
+        }
+}
+
+void CMainFrame::BettingStart() {
+    m_ServerPhase = PHASE_BETTING;
+    m_FlagCtrl.Off(FLAG_BETSENT);
+    m_Payout.Reset();
+    m_FlagCtrl.On(FLAG_FIRSTINSUR);
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED)) {
+        ShowBanker(1, 0);
+        return;
+    }
+    if (g_ServerInfo.IsOnePlayerTable()) {
+        ShowBanker(1, 0);
+        return;
+    }
+    ShowBanker(2, GetMySeat());
+}
+
+void CMainFrame::BettingBet(const ScBettingBet& m) {
+    if (m.freeid == m_MyFreeID) {
+        m_FlagCtrl.On(FLAG_INROUND);
+        if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    }
+    g_SeatCtrl.SetBet(m.seat, m.bet);
+    m_Payout.SetBet(m.seat, m.bet > 0 ? m.bet : 0);
+    Calculate_MoneyIO();
+}
+
+void CMainFrame::BettingFinish(const ScBettingFinish& m) {
+    HideBanker();
+    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    m_FlagCtrl.Off(FLAG_BETSENT);
+    if (m.placed == 0) {
+        for (int seat = 0; seat < 4; ++seat)
+            m_Payout.SetBet(seat, 0);
+        Calculate_MoneyIO();
+        m_FlagCtrl.Off(FLAG_INROUND);
+        return;
+    }
+    m_FlagCtrl.On(FLAG_INROUND);
+    for (int seat = 0; seat < 4; ++seat) {
+        g_SeatCtrl.SetBet(seat, m.bet[seat]);
+        m_Payout.SetBet(seat, m.bet[seat] > 0 ? m.bet[seat] : 0);
+    }
+    Calculate_MoneyIO();
+}
+
+void CMainFrame::DealCard(const ScDealCard& m) {
+    m_ServerPhase = PHASE_DEALING;
+    if (OwnType() == GM) return;
+    m_Hands = m.hands;
+    m_UnUsedSize = m.shoeCount;
+    m_FlagCtrl.Off(36);
+    if (m.jackpotWon && g_ServerInfo.jackpotOn && IsPlayerSeat(m.winnerSeat)) {
+        bool counts = g_ServerInfo.IsOnePlayerTable()
+                          ? g_SeatCtrl.IsSeated(2) && g_SeatCtrl.HasBet(m.winnerSeat) &&
+                                g_SeatCtrl.SeatedPlayerID[2] == m.winnerFreeid
+                          : g_SeatCtrl.IsSeated(m.winnerSeat) && g_SeatCtrl.HasBet(m.winnerSeat) &&
+                                g_SeatCtrl.SeatedPlayerID[m.winnerSeat] == m.winnerFreeid;
+        if (counts) {
+            m_FlagCtrl.On(36);
+            std::int64_t pool = static_cast<std::int64_t>(m_JackpotPool) - m.jackpotAmount;
+            m_JackpotPool = static_cast<int>(pool < 1000000 ? 1000000 : pool);
+            if (g_ServerInfo.IsOnePlayerTable() &&
+                FormatJackpotWin(m_StrBuf, m.winnerFreeid, m.jackpotAmount, m.winnerSeat,
+                                 NameOf(m.winnerFreeid)))
+                SendToServer();
+        }
+    }
+    ShowBanker(3, 0);
+    m_DealBusy = true;
+    m_DealMsg = SC_DEALCARD;
+    // Without the deal animation every card is in place at once.
+    FinishDeal();
+}
+
+void CMainFrame::FinishDeal() {
+    m_FlagCtrl.On(FLAG_DEALDONE);
+    m_FlagCtrl.On(2);
+    m_DealBusy = false;
+    int msg = m_DealMsg;
+    m_DealMsg = 0;
+    DealComplete(msg, -1, -1);
+}
+
+void CMainFrame::DealComplete(int messageId, int seat, int group) {
+    const int own = GetMySeat();
+    bool formatted = false;
+    switch (messageId) {
+        case SC_DEALCARD:
+            formatted = FormatFinishDeal(m_StrBuf, own);
+            break;
+        case SC_HIT:
+            formatted = FormatHitReply(m_StrBuf, own);
+            break;
+        case SC_SPLIT:
+            formatted = FormatSplitReply(m_StrBuf, own);
+            break;
+        case SC_HIT_STAND:
+            formatted = FormatHitStandReply(m_StrBuf, own);
+            break;
+        case SC_DOUBLE:
+            formatted = FormatDoubleReply(m_StrBuf, own);
+            break;
+        default:
+            break;
+    }
+    if (formatted) SendToServer();
+    if (messageId == SC_HIT || messageId == SC_DOUBLE) CheckHandEnd(seat, group);
+    m_FlagCtrl.On(FLAG_DEALDONE);
+    m_FlagCtrl.On(2);
+    m_DealBusy = false;
+}
+
+void CMainFrame::CheckHandEnd(int seat, int group) {
+    if (!IsPlayerSeat(seat) || !IsPlayedGroup(group)) return;
+    int hard = 0, soft = 0;
+    HandTotal(m_Hands[seat].Cards(group), hard, soft);
+    if (hard > 21 && soft > 21) plat::Trace("seat %d group %d busts", seat, group);
+}
+
+void CMainFrame::WaitJoin() {
+    m_ServerPhase = PHASE_WAITJOIN;
+    for (auto& hand : m_Hands)
+        hand.Reset();
+    Calculate_MoneyIO();
+    // The round is settled: each seat's money becomes its record's.
+    for (int seat = 0; seat < 4; ++seat) {
+        auto record = m_FreeIDToDB.find(g_SeatCtrl.SeatedPlayerID[seat]);
+        if (record != m_FreeIDToDB.end() && m_CurrentMoneyValue[seat] > 0)
+            record->second.SetMoney(m_CurrentMoneyValue[seat]);
+    }
+    m_SeatToMoneyIO = {};
+    m_Payout.Reset();
+    HideBanker();
+}
+
+void CMainFrame::Reserve(const ScReserve& m) {
+    if (m.freeid == m_MyFreeID && m.kind >= 0 && m.kind <= 3) {
+        bool reserved = m.kind == 1 || (m.kind == 2 && m.state == 1);
+        if (reserved) {
+            m_FlagCtrl.On(FLAG_RESERVED);
+            if (m.kind == 1 && IsPlayerSeat(m.seat)) {
+                m_Payout.SetBet(m.seat, 0);
+                Calculate_MoneyIO();
+                if (m_ServerPhase == PHASE_BETTING) {
+                    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+                    HideBanker();
+                }
+            }
+        } else {
+            m_FlagCtrl.Off(FLAG_RESERVED);
+        }
+    }
+    EffectCtrl* effect = m_pEffectCtrl.Get();
+    if (!effect || !IsPlayerSeat(m.seat)) return;
+    if (m.kind == 1 || (m.kind == 2 && m.allowed == 1))
+        effect->SetReserve(m.seat, 300);
+    else if (m.kind == 0 || m.kind == 2 || m.kind == 3 || m.kind == 4)
+        effect->ClearReserve(m.seat);
+}
+
+void CMainFrame::NextAction(int seat, int group, int canDoFlag) {
+    const int own = GetMySeat();
+    m_IsMyTurn = g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == seat);
+    plat::Trace("turn: seat %d group %d offers %#x%s", seat, group, canDoFlag,
+                m_IsMyTurn ? " (own)" : "");
+}
+
+void CMainFrame::Point(const ScPoint& m) {
+    m_ServerPhase = PHASE_SCORING;
+    m_FlagCtrl.Off(FLAG_INROUND);
+    m_SeatPoint = m.point;
+    m_BankerPoint = m.bankerPoint;
+    m_SeatWinKind = m.winKind;
+    m_SeatWinAmount = m.winAmount;
+    const int b = m.bankerPoint;
+    for (int seat = 0; seat < 4; ++seat)
+        for (int group = 0; group < 2; ++group) {
+            int p = m.point[seat][group];
+            int mark = -1;
+            if (p != 0 && !(p >= 22 && p <= 99) && p >= 0 && p != 999) {
+                if (b >= 101 && p >= 101)
+                    mark = 2;
+                else if (b > p)
+                    mark = 1;
+                else if (b < p)
+                    mark = 0;
+                else
+                    mark = 2;
+            }
+            m_ScoreMark[seat][group] = mark;
+        }
+    Calculate_MoneyIO();
+}
+
+void CMainFrame::Calculate_MoneyIO() {
+    for (int seat = 0; seat < 4; ++seat)
+        m_SeatToMoneyIO[seat] = m_Payout.SeatBalance(seat);
+}
