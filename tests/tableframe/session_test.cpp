@@ -1,0 +1,276 @@
+// The table session through the zone binding: a zone library of the test's own joins at once,
+// the test queues the library's events and reads what the table sent.
+#include "QNVCore.h"
+#include "frame_testing.h"
+#include "plat/dynlib.h"
+
+namespace {
+
+using namespace frame_testing;
+using Strings = std::vector<std::string>;
+
+// The controls of the test library beside the test program.
+struct FakeZone {
+    std::unique_ptr<plat::DynLib> lib = plat::DynLib::Load("QNVAPI.DLL");
+    void (*Reset)(const char*, int) = lib->Find<void (*)(const char*, int)>("FakeQnv_Reset");
+    void (*Push)(int, const char*) = lib->Find<void (*)(int, const char*)>("FakeQnv_Push");
+    int (*SentCount)() = lib->Find<int (*)()>("FakeQnv_SentCount");
+    const char* (*SentAt)(int) = lib->Find<const char* (*)(int)>("FakeQnv_Sent");
+    int (*Exits)() = lib->Find<int (*)()>("FakeQnv_Exits");
+
+    Strings Sent() const {
+        Strings all;
+        for (int i = 0; i < SentCount(); ++i)
+            all.push_back(SentAt(i));
+        return all;
+    }
+};
+
+class SessionTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        ASSERT_NE(zone_.lib, nullptr);
+        plat::SetClock(&clock_);
+        zone_.Reset("JoinSession", 0);
+    }
+    void TearDown() override {
+        frame_.reset();
+        lobby_.reset();
+        plat::SetClock(nullptr);
+        FrameTest::TearDown();
+    }
+    // Runs the start-up to its last step.
+    void Start() {
+        lobby_ = std::make_unique<FakeLobby>();
+        lobby_->answers[REQUEST_PARAMETER] = "0 0 0";
+        lobby_->answers[REQUEST_ENCODEIDNICK] = "10001 玩家一";
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->m_fJoin.on();
+        frame_->m_RoomName = "R1";
+        frame_->m_pProfile = plat::MakeMemoryProfile();
+        ASSERT_TRUE(frame_->CreateFrame());
+        Pump([&] { return frame_->m_InitStep == USERLIST; });
+        Pump();
+    }
+    void Event(int code, const std::string& text) {
+        zone_.Push(code, text.c_str());
+        Pump();
+    }
+    // A game message as the server sends it (code 103).
+    void Server(const std::string& text) { Event(103, text); }
+    bool Open() const { return plat::IsWindow(frame_->GetSafeHwnd()); }
+    void Joined() {
+        Start();
+        Event(107, "0212 x");
+    }
+
+    FakeZone zone_;
+    plat::FakeClock clock_{5000};
+    std::unique_ptr<FakeLobby> lobby_;
+    std::unique_ptr<CMainFrame> frame_;
+};
+
+TEST_F(SessionTest, JoinLogsInAndKeepsAlive) {
+    Start();
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_SESSIONREADY));
+    EXPECT_EQ(frame_->m_MyFreeID, 10001);
+    EXPECT_EQ(frame_->m_MyNickname, "nick");
+    EXPECT_TRUE(zone_.Sent().empty());
+
+    Event(107, "0212 x");
+    EXPECT_EQ(zone_.Sent(), (Strings{"105 0 10001 玩家一"}));
+    EXPECT_NE(std::find(lobby_->requests.begin(), lobby_->requests.end(),
+                        std::to_string(REQUEST_GAMESTATE) + " 1"),
+              lobby_->requests.end());
+    clock_.Advance(5000);
+    Pump();
+    EXPECT_EQ(zone_.Sent(), (Strings{"105 0 10001 玩家一", "127"}));
+    clock_.Advance(5000);
+    Pump();
+    EXPECT_EQ(zone_.Sent().back(), "127");
+    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_TRUE(Open());
+}
+
+TEST_F(SessionTest, WrongVersionClosesWithoutTheDisconnectionBox) {
+    Start();
+    Event(107, "0211 x");
+    EXPECT_EQ(zone_.Sent(), (Strings{"177"}));
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(boxes_.boxes,
+              (Strings{std::string(HallTitle) + "|版本不正確，請關閉大廳再啟動，以便更新遊戲。"}));
+}
+
+TEST_F(SessionTest, ServerCloseShowsTheDisconnectionBoxAndClosesWithoutAsking) {
+    Joined();
+    frame_->m_PlayerType[10001] = SEATED;
+    frame_->m_FlagCtrl.On(FLAG_INROUND);
+    Event(106, "");
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(boxes_.boxes, (Strings{std::string(HallTitle) + "|與伺服器中斷連線。"}));
+}
+
+TEST_F(SessionTest, ExitBeforeTheCloseMakesTheCloseSilent) {
+    Joined();
+    Server("173 1 end");
+    EXPECT_TRUE(Open());  // reason 1 with a text only ends the round's table line
+    EXPECT_EQ(zone_.Sent().back(), "130 173");
+    Event(106, "");
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(SessionTest, FailuresOfTheJoinShowTheirBoxAndClose) {
+    struct Case {
+        int code;
+        const char* box;
+    };
+    for (const Case& c :
+         {Case{102, "該局人數已滿，無法加入。"}, Case{100, "無法再接受玩家加入，建議關閉重試。"},
+          Case{111, "QNVAPI 啟動失敗。"}}) {
+        boxes_.boxes.clear();
+        zone_.Reset("JoinSession", 0);
+        Start();
+        Event(c.code, "");
+        Pump();
+        EXPECT_FALSE(Open()) << c.code;
+        EXPECT_EQ(boxes_.boxes, (Strings{std::string(kQnvCaption) + "|" + c.box})) << c.code;
+        frame_.reset();
+        lobby_.reset();
+    }
+}
+
+TEST_F(SessionTest, OtherResultsChangeNothing) {
+    Joined();
+    for (int code : {101, 104, 110, 201, -1})
+        Event(code, "junk");
+    EXPECT_TRUE(Open());
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(SessionTest, NoJoinWithinFifteenSecondsIsATimeOut) {
+    Start();
+    for (int i = 0; i < 14; ++i) {
+        clock_.Advance(1000);
+        Pump();
+    }
+    EXPECT_TRUE(boxes_.boxes.empty());
+    clock_.Advance(1000);
+    Pump();
+    Pump();
+    EXPECT_EQ(boxes_.boxes,
+              (Strings{std::string(kQnvCaption) + "|已等待 15 秒尚未加入成功，建議關閉重試。"}));
+    EXPECT_FALSE(Open());
+}
+
+TEST_F(SessionTest, RefusedJoinStopsTheStartAndLeavesNoSession) {
+    zone_.Reset("JoinSession", -1);
+    Start();
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(boxes_.boxes,
+              (Strings{std::string(kQnvCaption) + "|無法開啟或進入此局，建議關閉重試。"}));
+    frame_.reset();
+    EXPECT_EQ(zone_.Exits(), 0);
+}
+
+TEST_F(SessionTest, HostModeAndUnknownModesAreRefused) {
+    zone_.Reset("CreateSession", 0);
+    Start();
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(boxes_.boxes.empty());
+    frame_.reset();
+    lobby_.reset();
+
+    zone_.Reset("Other", 0);
+    Start();
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(boxes_.boxes, (Strings{std::string(kQnvCaption) +
+                                     "|[系統公告]:因連線中斷，無法進入遊戲，請重新加入遊戲。"}));
+}
+
+TEST_F(SessionTest, LeavingTheTableLeavesTheSession) {
+    Joined();
+    frame_.reset();
+    EXPECT_EQ(zone_.Exits(), 1);
+}
+
+TEST_F(SessionTest, RoundMessagesWaitForThePlayerType) {
+    Joined();
+    Server("139 2 10001 me 0 10002 him 0");
+    EXPECT_EQ(zone_.Sent(), (Strings{"105 0 10001 玩家一", "109 10001 20", "109 10002 20"}));
+    EXPECT_EQ(frame_->m_PlayerType[10002], GAMER);
+    Server("154 0 1 1 2 1 3 0 0 0 0 0 0 0 0 0 0 0 0 4 1 5 300 0 0 0 0");
+    EXPECT_EQ(frame_->m_ServerPhase, PHASE_WAITJOIN);  // dropped
+
+    Server("142 0 0");
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_GAMEREADY));
+    EXPECT_EQ(zone_.Sent().back(), "126 0");
+
+    // Seated at seat 1: the own type becomes SEATED.
+    Server("205 0 0 4 0 0 1 10001 0 0 0 0");
+    EXPECT_EQ(frame_->GetMySeat(), 1);
+    EXPECT_EQ(frame_->OwnType(), SEATED);
+
+    Server("238");
+    EXPECT_EQ(frame_->m_ServerPhase, PHASE_BETTING);
+    Server("240 10001 1 500");
+    EXPECT_EQ(g_SeatCtrl.BetAmount[1], 500);
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_INROUND));
+}
+
+TEST_F(SessionTest, OwnLimitOutShowsItsTextAndCloses) {
+    Joined();
+    Server("139 1 10001 me 0");
+    Server("142 0 0");
+    Server("147 2 10001 too poor");
+    Pump();
+    EXPECT_FALSE(Open());
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0], std::string(HallTitle) + "|[系統公告]: too poor。");
+}
+
+TEST_F(SessionTest, ServerErrorShowsItsTextAndCloses) {
+    Joined();
+    Server("253 bad");
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(boxes_.boxes, (Strings{std::string(HallTitle) + "|bad"}));
+}
+
+TEST_F(SessionTest, PointMarksFollowTheBankersTotal) {
+    Joined();
+    Server("247 25 0 20 0 101 0 21 0 19 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(frame_->m_ServerPhase, PHASE_SCORING);
+    EXPECT_EQ(frame_->m_ScoreMark[0][0], -1);  // bust: no mark
+    EXPECT_EQ(frame_->m_ScoreMark[1][0], 0);   // 20 against 19
+    EXPECT_EQ(frame_->m_ScoreMark[2][0], 0);   // blackjack against 19
+    EXPECT_EQ(frame_->m_ScoreMark[0][1], -1);  // no hand
+    Server("247 0 0 0 0 101 0 21 0 101 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(frame_->m_ScoreMark[2][0], 2);  // blackjack against blackjack
+    EXPECT_EQ(frame_->m_ScoreMark[3][0], 1);  // 21 against a blackjack
+}
+
+TEST(BoardText, LongLinesWrapOnWholeCharacters) {
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "\xA4\x40";  // a two-byte character
+    auto lines = WrapBoardText(text, 100);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 12u);  // six characters of 16 pixels
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].substr(0, 2), "  ");
+        EXPECT_EQ(lines[i].size() % 2, 0u);
+    }
+    EXPECT_EQ(WrapBoardText("abc", 100), (Strings{"abc"}));
+    EXPECT_EQ(WrapBoardText("ab\xA4", 100), (Strings{"ab\xA4"}));  // a lone lead byte at the end
+    EXPECT_TRUE(WrapBoardText("", 100).empty());
+}
+
+}  // namespace
