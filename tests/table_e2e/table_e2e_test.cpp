@@ -79,10 +79,18 @@ protected:
         zone_ = root_ / "zone";
         fs::copy(QNV_ZONE, zone_, fs::copy_options::recursive);
         fs::remove_all(zone_ / "Picture");
+        // A game server that accepts the join and stays quiet, so that the table's join wait
+        // never runs out while the test looks at the window.
+        server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "/usr/bin/python3", GAMESERVER, "--link-constant", LINK_CONSTANT_FILE,
+            "--exit-on-stdin-eof", "--timeout", "600"});
+        auto port = server_->ReadLine(30000);
+        ASSERT_TRUE(port && port->rfind("PORT ", 0) == 0);
         // The lobby starts the table for a room of the expert zone (CP950, as the lobby's file).
         std::ofstream(zone_ / "lobby.ini", std::ios::binary)
             << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=高手區1\nPassCommandLine=1\n"
-               "ExitWithProgram=1\nLog=lobby.log\n";
+               "ExitWithProgram=1\nLog=lobby.log\n[User]\nServerPort="
+            << port->substr(5) << "\n";
         fs::create_directories(root_ / "link");
         fs::permissions(root_ / "link", fs::perms::owner_all);
         setenv("QNV_LINK_DIR", (root_ / "link").c_str(), 1);
@@ -119,6 +127,7 @@ protected:
 
     TempFolder temp_;
     fs::path root_, zone_;
+    std::unique_ptr<ChildProcess> server_;
     Display* display_ = nullptr;
 };
 
@@ -130,7 +139,7 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     auto ready = lobby.ReadLine(60000);
     ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0) << Trace();
 
-    // Every start-up step runs, the zone step included (it opens no session yet).
+    // Every start-up step runs, the zone step included.
     ASSERT_TRUE(WaitUntil(
         [&] { return Trace().find("start-up step USERLIST") != std::string::npos; }, 60000))
         << Trace();
