@@ -97,6 +97,8 @@ protected:
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("QNV_TRACE", "1", 1);
+        // The test starts its own game server.
+        setenv("QNV_GAMESERVER", "0", 1);
         setenv("QNV_BOX_LOG", (root_ / "boxes.log").c_str(), 1);
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
