@@ -319,7 +319,10 @@ public:
     void NextAction(int seat, int group, int canDoFlag);
     void Point(const ScPoint& m);
     void CheckHandEnd(int seat, int group);
+    void InstantWin(int messageId, const ScInstantWin& w);
+    void NextAction_Insur(int seat, int canDoFlag);
     void Calculate_MoneyIO();
+    void WriteBackMoney();
 
     // ---- State ----
     plat::WindowId m_hWnd = 0;
@@ -384,7 +387,7 @@ public:
     int m_DealMsg = 0;
     std::array<int, 4> m_SeatToMoneyChange{};
     std::array<int, 4> m_CurrentMoneyValue{};
-    std::array<std::int64_t, 4> m_SeatToMoneyIO{};
+    std::array<std::int64_t, 4> m_SeatToMoneyIO{};  // the money each seat has at the table
     PayoutTable m_Payout;
     std::array<HandRecord, 5> m_Hands;
     int m_CurrSeat = -1;

@@ -383,6 +383,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 int own = GetMySeat();
                 m_IsMyTurn =
                     g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == n->seat);
+                NextAction_Insur(n->seat, n->canDoFlag);
             }
             break;
         case SC_INSUR_ANIMA:
@@ -404,8 +405,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_INSTANTWIN:
         case SC_INSTANTWIN_BEGIN:
         case SC_INSTANTWIN_BEGIN_S:
-            // Paid and acknowledged by the chip animation's end.
-            (void)ScInstantWin::Parse(m);
+            if (auto w = ScInstantWin::Parse(m)) InstantWin(m.Id(), *w);
             break;
         case SC_BANKER_ACTION:
             if (auto b = ScBankerAction::Parse(m)) {
@@ -967,14 +967,8 @@ void CMainFrame::WaitJoin() {
     m_ServerPhase = PHASE_WAITJOIN;
     for (auto& hand : m_Hands)
         hand.Reset();
-    Calculate_MoneyIO();
     // The round is settled: each seat's money becomes its record's.
-    for (int seat = 0; seat < 4; ++seat) {
-        auto record = m_FreeIDToDB.find(g_SeatCtrl.SeatedPlayerID[seat]);
-        if (record != m_FreeIDToDB.end() && m_CurrentMoneyValue[seat] > 0)
-            record->second.SetMoney(m_CurrentMoneyValue[seat]);
-    }
-    m_SeatToMoneyIO = {};
+    WriteBackMoney();
     m_Payout.Reset();
     HideBanker();
 }
@@ -1035,10 +1029,94 @@ void CMainFrame::Point(const ScPoint& m) {
             }
             m_ScoreMark[seat][group] = mark;
         }
+    // The win/lose display books each hand as it ends; without it every hand ends now.
+    for (int seat = 0; seat < 4; ++seat)
+        for (int group = 0; group < 2; ++group) {
+            if (m_ScoreMark[seat][group] == 0) {
+                if (m.winKind[seat][group] == 3) m_Payout.PayResult(seat, group, 1);
+                if (m.winKind[seat][group] == 4) m_Payout.PayResult(seat, group, 2);
+            } else if (m_ScoreMark[seat][group] == 2) {
+                m_Payout.PayResult(seat, group, 4);
+            }
+        }
+    // A seated player whose record never came plays for nothing in the book.
+    for (int seat = 0; seat < 4; ++seat) {
+        if (!g_SeatCtrl.IsSeated(seat)) continue;
+        auto record = m_FreeIDToDB.find(g_SeatCtrl.SeatedPlayerID[seat]);
+        if (g_SeatCtrl.SeatedPlayerID[seat] <= 0 || record == m_FreeIDToDB.end()) break;
+        if (!record->second.recordReceived.isOn()) m_Payout.ClearSeat(seat);
+    }
+    Calculate_MoneyIO();
+    if (FormatWinLoseDone(m_StrBuf)) SendToServer();
+}
+
+void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
+    // The chip animation pays the hand and answers at its end; without it, it ends now.
+    switch (InstantWinChipMessage(messageId, w.kind)) {
+        case MSG_INSTANTWIN_BJ_BEGIN:
+            m_Payout.PayHand(w.seat, w.group, 2);
+            if (FormatInstantWinDone(m_StrBuf, w.seat)) SendToServer();
+            break;
+        case MSG_INSTANTWIN_CLASSICBJ_BEGIN:
+            m_Payout.PayHand(w.seat, w.group, 5);
+            if (FormatClassicBjDone(m_StrBuf, w.seat)) SendToServer();
+            break;
+        case MSG_INSTANTWIN_SUBCLASSICBJ_BEGIN:
+            m_Payout.PayHand(w.seat, w.group, 4);
+            if (FormatClassicBjDone(m_StrBuf, w.seat)) SendToServer();
+            break;
+        default:
+            return;
+    }
     Calculate_MoneyIO();
 }
 
+void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || !m_IsMyTurn || !IsPlayerSeat(seat)) return;
+    const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
+    std::int64_t money = m_SeatToMoneyIO[moneySeat] < 0 ? 0 : m_SeatToMoneyIO[moneySeat];
+    // A player who cannot pay for insurance is declined without a question.
+    if ((canDoFlag & CANDO_INSURANCE) && money < m_Payout.Bet(seat, 0) / 2) {
+        if (FormatCommandInsur(m_StrBuf, COMMAND_INSURANCE, seat, 0)) SendToServer();
+        return;
+    }
+    ShowBanker(4, seat);
+}
+
 void CMainFrame::Calculate_MoneyIO() {
+    auto record = [&](int seat) -> PlayerRecord* {
+        int freeid = g_SeatCtrl.SeatedPlayerID[seat];
+        auto it = m_FreeIDToDB.find(freeid);
+        return (g_SeatCtrl.IsSeated(seat) && freeid > 0 && it != m_FreeIDToDB.end()) ? &it->second
+                                                                                     : nullptr;
+    };
+    if (g_ServerInfo.IsOnePlayerTable()) {
+        if (PlayerRecord* r = record(2)) m_SeatToMoneyIO[2] = r->Money() + m_Payout.TableBalance();
+        return;
+    }
     for (int seat = 0; seat < 4; ++seat)
-        m_SeatToMoneyIO[seat] = m_Payout.SeatBalance(seat);
+        if (PlayerRecord* r = record(seat))
+            m_SeatToMoneyIO[seat] = r->Money() + m_Payout.SeatBalance(seat);
+}
+
+void CMainFrame::WriteBackMoney() {
+    Calculate_MoneyIO();
+    auto write = [&](int seat) {
+        int freeid = g_SeatCtrl.SeatedPlayerID[seat];
+        auto it = m_FreeIDToDB.find(freeid);
+        if (!g_SeatCtrl.IsSeated(seat) || freeid <= 0 || it == m_FreeIDToDB.end()) return false;
+        it->second.SetMoney(ClampMoney(m_SeatToMoneyIO[seat]));
+        return true;
+    };
+    if (g_ServerInfo.IsOnePlayerTable()) {
+        // Without seat 2's record nothing is written and nothing is cleared.
+        if (!write(2)) return;
+    } else {
+        for (int seat = 0; seat < 4; ++seat)
+            write(seat);
+    }
+    m_CurrentMoneyValue = {};
+    m_SeatToMoneyChange = {};
+    m_SeatToMoneyIO = {};
+    m_Payout.Reset();
 }

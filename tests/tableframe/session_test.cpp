@@ -257,6 +257,98 @@ TEST_F(SessionTest, PointMarksFollowTheBankersTotal) {
     EXPECT_EQ(frame_->m_ScoreMark[3][0], 1);  // 21 against a blackjack
 }
 
+// A table already in session, with the member typed and seated at seat 1 next to Bob at 2.
+class SeatedTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        g_SeatCtrl = SeatCtrl{};
+        g_ServerInfo = ServerInfo{};
+        Joined();
+        Server("142 0 0");
+        Server("131 0 100 5000 20 T R 0 0 0 0 4 0 0");
+        Server("139 2 10001 me 0 1002 Bob 0");
+        Server("144 10001 1 5 me 3 0 10001 0");
+        Server("145 10001 0 18 1000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+        Server("144 1002 1 5 Bob 25 -3 1002 2");
+        Server("145 1002 0 18 500 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+        Server("205 0 0 4 0 0 1 10001 1 1002 0 0");
+        sentBefore_ = zone_.Sent().size();
+    }
+    Strings SentSince() const {
+        Strings all = zone_.Sent();
+        return Strings(all.begin() + static_cast<long>(sentBefore_), all.end());
+    }
+    std::size_t sentBefore_ = 0;
+};
+
+TEST_F(SeatedTest, RecordsAndSeatsFollowTheServer) {
+    const PlayerRecord& bob = frame_->m_FreeIDToDB[1002];
+    EXPECT_EQ(bob.face, -1);  // 25 is no face
+    EXPECT_EQ(frame_->m_FreeIDToTone[1002], 2);
+    EXPECT_TRUE(bob.IsComplete());
+    EXPECT_EQ(frame_->m_PlayerType[1002], SEATED);
+    EXPECT_EQ(frame_->m_SeatToFreeID[2], 1002);
+
+    // Bob stays as a bot: name, record and seat are kept.
+    Server("141 1002 1 0");
+    EXPECT_EQ(frame_->m_PlayerType[1002], BOT);
+    EXPECT_EQ(frame_->NameOf(1002), "Bob");
+    EXPECT_EQ(frame_->m_FreeIDToDB.count(1002), 1u);
+
+    // Somebody who leaves for good is forgotten; a stranger's leave changes nothing.
+    Server("140 1003 Carl 0 0");
+    EXPECT_EQ(SentSince(), (Strings{"109 1003 20"}));
+    Server("141 1003 0 0");
+    Server("141 4242 0 0");
+    EXPECT_EQ(frame_->m_FreeIDToName.count(1003), 0u);
+    EXPECT_EQ(frame_->m_PlayerType.count(1003), 0u);
+
+    // A seat list while limited out changes nothing.
+    frame_->m_FlagCtrl.On(FLAG_LIMITOUT);
+    Server("205 0 0 4 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(frame_->GetMySeat(), 1);
+}
+
+TEST_F(SeatedTest, ARoundIsBookedAndWrittenBack) {
+    Server("238");
+    Server("240 10001 1 200");
+    Server("240 1002 2 100");
+    Server("241 1 200");
+    Server("243 1 0 200 100 0");
+    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 800);
+    Server("154 0 0 0 0 0 1 2 8 24 0 0 0 2 2 10 7 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0");
+    EXPECT_EQ(frame_->m_ServerPhase, PHASE_DEALING);
+    EXPECT_EQ(frame_->m_UnUsedSize, 308);
+    EXPECT_EQ(frame_->m_Hands[1].Count(0), 2);
+    Server("212 1 0");
+    Server("209 2 0 5 0 303 0 0");
+    // 20 against 19 wins a plain hand (kind 3: one to one); Bob's 22 loses.
+    Server("247 0 0 20 0 22 0 0 0 19 0 0 3 0 0 0 0 0 0 0 200 0 0 0 0 0 0 0");
+    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 1200);
+    Server("246");
+    EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 1200);
+    EXPECT_EQ(frame_->m_FreeIDToDB[1002].Money(), 400);
+    EXPECT_EQ(SentSince(), (Strings{"242 1", "200 1", "213 1", "211 1", "121"}));
+}
+
+TEST_F(SeatedTest, InstantWinsAnswerByTheirChipKind) {
+    Server("222 1 0 3 100");  // a blackjack: CS_INSTANTWIN_DONE
+    Server("224 1 0 2 100");  // a classic blackjack: CS_CLASSICBJ_DONE
+    Server("222 1 0 4 100");  // no chips for this kind: no answer
+    Server("225 9 0 3 100");  // no such seat
+    EXPECT_EQ(SentSince(), (Strings{"223 1", "118 1"}));
+}
+
+TEST_F(SeatedTest, InsuranceTheMemberCannotPayIsDeclinedAtOnce) {
+    Server("238");
+    Server("243 1 0 2000 100 0");
+    EXPECT_LT(frame_->m_SeatToMoneyIO[1], 1000);
+    Server("226 1 32");
+    Server("226 2 32");  // Bob's question: not the member's turn
+    EXPECT_EQ(SentSince(), (Strings{"227 4 1 0"}));
+}
+
 TEST(BoardText, LongLinesWrapOnWholeCharacters) {
     std::string text;
     for (int i = 0; i < 20; ++i)
