@@ -39,11 +39,12 @@ function(qnv_add_subdirs dir)
     endforeach()
 endfunction()
 
-# qnv_add_test(NAME SOURCES files... LIBS libs... [LABELS labels...])
+# qnv_add_test(NAME SOURCES files... LIBS libs... [LABELS labels...] [RESOURCE_LOCK name])
 # A GoogleTest program registered with CTest. Unit tests carry the label "unit" so that the
-# sanitizer run can select them; end-to-end tests use the label "e2e".
+# sanitizer run can select them; end-to-end tests use the label "e2e". Tests that share a
+# RESOURCE_LOCK never run at the same time (windows that take the keyboard focus use "x_focus").
 function(qnv_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     find_package(GTest REQUIRED)
     include(GoogleTest)
     add_executable(${name} ${T_SOURCES})
@@ -51,7 +52,11 @@ function(qnv_add_test name)
     if(NOT T_LABELS)
         set(T_LABELS unit)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}"
+    set(lock)
+    if(T_RESOURCE_LOCK)
+        set(lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}" ${lock}
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
