@@ -17,6 +17,16 @@ namespace {
 constexpr const char* kGameCode = "vxk40217";
 constexpr int kBoardWidth = 280;
 
+// No hand holds more cards than this; a server that sends more is not followed.
+constexpr std::size_t kMaxHandCards = 16;
+
+void AddCard(CardGroup& group, CardCode card) {
+    if (group.size() < kMaxHandCards)
+        group.push_back(card);
+    else
+        plat::Trace("session: a card beyond %zu in one hand dropped", kMaxHandCards);
+}
+
 }  // namespace
 
 std::vector<std::string> WrapBoardText(std::string_view text, int width) {
@@ -335,7 +345,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_HIT:
         case SC_HIT_STAND:
             if (auto h = ScHit::Parse(m)) {
-                m_Hands[h->seat].group[h->group].push_back(h->card);
+                AddCard(m_Hands[h->seat].group[h->group], h->card);
                 m_UnUsedSize = h->shoeCount;
                 // Without the deal animation the card has landed at once.
                 DealComplete(m.Id(), h->seat, h->group);
@@ -343,8 +353,8 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_HIT_SPLIT:
             if (auto h = ScHitSplit::Parse(m)) {
-                m_Hands[h->seat].group[0].push_back(h->card0);
-                m_Hands[h->seat].group[1].push_back(h->card1);
+                AddCard(m_Hands[h->seat].group[0], h->card0);
+                AddCard(m_Hands[h->seat].group[1], h->card1);
                 m_UnUsedSize = h->shoeCount;
                 DealComplete(SC_HIT, h->seat, -1);
             }
@@ -363,7 +373,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_DOUBLE:
             if (auto d = ScDouble::Parse(m)) {
-                m_Hands[d->seat].group[d->group].push_back(d->card);
+                AddCard(m_Hands[d->seat].group[d->group], d->card);
                 m_UnUsedSize = d->shoeCount;
                 m_Payout.DoubleBet(d->seat, d->group);
                 Calculate_MoneyIO();
@@ -413,9 +423,9 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 if (b->subCode == BANKER_ACTION_SHOWCOVER) {
                     CardGroup& banker = m_Hands[kBankerSeat].group[0];
                     if (!banker.empty()) banker.pop_back();
-                    banker.push_back(b->card);
+                    AddCard(banker, b->card);
                 } else if (b->subCode == BANKER_ACTION_HIT) {
-                    m_Hands[kBankerSeat].group[0].push_back(b->card);
+                    AddCard(m_Hands[kBankerSeat].group[0], b->card);
                 }
             }
             break;

@@ -73,9 +73,11 @@ QNVAPI_EXPORT void GET_FREEID(std::uint32_t* free_id) noexcept {
     *free_id = 10001;
 }
 QNVAPI_EXPORT void SET_FREEID(std::uint32_t) noexcept {}
+#ifndef FAKE_QNVAPI_WITHOUT_QNVEXIT
 QNVAPI_EXPORT int QNVExit() noexcept {
     return 0;
 }
+#endif
 QNVAPI_EXPORT int Create_Session(QHWND, int, const char*) noexcept {
     return -1;
 }

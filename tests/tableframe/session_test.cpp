@@ -195,6 +195,19 @@ TEST_F(SessionTest, HostModeAndUnknownModesAreRefused) {
                                      "|[系統公告]:因連線中斷，無法進入遊戲，請重新加入遊戲。"}));
 }
 
+TEST_F(SessionTest, ALibraryWithoutAnExportIsNotBound) {
+    // The test library has no Update_Session_Note, which the table does without.
+    CQNVCore whole;
+    EXPECT_TRUE(whole.IsReady());
+    EXPECT_TRUE(boxes_.boxes.empty());
+
+    CQNVCore partial("QNVAPIPART.DLL");
+    EXPECT_FALSE(partial.IsReady());
+    EXPECT_EQ(partial.LoginServer(0, "vxk40217", nullptr, nullptr), -1);
+    EXPECT_EQ(partial.SendToServer("127", 3), -1);
+    EXPECT_EQ(boxes_.boxes, (Strings{std::string(kQnvCaption) + "|找不到或無法載入 QNVAPI.DLL。"}));
+}
+
 TEST_F(SessionTest, LeavingTheTableLeavesTheSession) {
     Joined();
     frame_.reset();
