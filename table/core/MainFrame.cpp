@@ -371,11 +371,6 @@ bool CMainFrame::StepSound() {
     return false;
 }
 
-plat::LResult CMainFrame::GetPosAvatarList(plat::WParam wparam, plat::LParam) {
-    // The avatar library answers at once; a later notice has nothing to add yet.
-    return wparam == 0 ? 0 : -1;
-}
-
 void CMainFrame::OnTimer(std::uint32_t id) {
     switch (id) {
         case TIMER_FRAME:

@@ -292,6 +292,9 @@ public:
     void UserBasic(const ScUserBasic& m);
     void UserRecord(const ScUserRecord& m);
     void QueryBasic(int freeid);
+    void SetInfoAvatar(int freeid, const char* list);
+    // The player's avatar list buffer (kAvatarListBytes, zero-filled when new).
+    std::vector<char>& AvatarBuffer(int freeid);
     void ServerInfo();
     void SeatList(const ScSeatList& m);
     void RefreshSeatInfo();
@@ -377,6 +380,9 @@ public:
     std::map<int, bool> m_FreeIDToRestricted;
     std::map<int, int> m_FreeIDToTone;
     std::map<int, PlayerRecord> m_FreeIDToDB;
+    static constexpr int kAvatarListBytes = 1024;
+    std::map<int, std::vector<char>> m_FreeIDToAvatarList;
+    std::map<int, bool> m_FreeIDToAvatarReady;
     PlayerCount m_PlayerCount;
     std::array<int, 4> m_SeatToFreeID{};
     std::array<bool, 4> m_SeatFilled{};

@@ -7,6 +7,7 @@
 #include "ClientMessages.h"
 #include "MainFrame.h"
 #include "MessageIds.h"
+#include "OutsideLibs.h"
 #include "QNVCore.h"
 #include "plat/clock.h"
 #include "plat/msgbox.h"
@@ -671,6 +672,57 @@ void CMainFrame::UserBasic(const ScUserBasic& m) {
     record->second.ApplyBasic(m);
     m_FreeIDToTone[m.freeid] = m.tone;
     if (record->second.IsComplete()) FillSeatInfo(m.freeid);
+
+    // The avatar list: the library answers at once or posts UM_GETAVATARLIST later.
+    std::vector<char>& list = AvatarBuffer(m.freeid);
+    m_FreeIDToAvatarReady[m.freeid] = false;
+    const AvatarFunctions& avatar = Avatar();
+    if (!avatar.GetAvatarListPost) return;
+    const std::string id = std::to_string(m.freeid);
+    if (avatar.GetAvatarListPost(id.c_str(), list.data(), kAvatarListBytes - 1, m_hWnd,
+                                 UM_GETAVATARLIST, 0) != 0) {
+        list[kAvatarListBytes - 1] = '\0';
+        SetInfoAvatar(m.freeid, list.data());
+        m_FreeIDToAvatarReady[m.freeid] = true;
+    }
+}
+
+std::vector<char>& CMainFrame::AvatarBuffer(int freeid) {
+    std::vector<char>& list = m_FreeIDToAvatarList[freeid];
+    if (list.size() != kAvatarListBytes) {
+        list.assign(kAvatarListBytes, '\0');
+        m_FreeIDToAvatarReady[freeid] = false;
+    }
+    return list;
+}
+
+plat::LResult CMainFrame::GetPosAvatarList(plat::WParam wparam, plat::LParam lparam) {
+    if (wparam == 0) return 0;
+    // Free ids are 32-bit; anything else in lParam is no player of this table.
+    if (lparam < 0 || lparam > 0x7FFFFFFF) return -1;
+    const int freeid = static_cast<int>(lparam);
+    std::vector<char>& list = AvatarBuffer(freeid);
+    const AvatarFunctions& avatar = Avatar();
+    const std::string id = std::to_string(freeid);
+    if (avatar.GetAvatarList &&
+        avatar.GetAvatarList(id.c_str(), list.data(), kAvatarListBytes - 1, 0) != 0) {
+        list[kAvatarListBytes - 1] = '\0';
+        SetInfoAvatar(freeid, list.data());
+        m_FreeIDToAvatarReady[freeid] = true;
+    }
+    return -1;
+}
+
+void CMainFrame::SetInfoAvatar(int freeid, const char* list) {
+    if (!list) return;
+    // The list's first word is the free id; the rest describes the avatar.
+    WordReader words(list);
+    words.Next();
+    const std::string description(words.Remainder());
+    if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) return;
+    for (int seat = 0; seat < 4; ++seat)
+        if (m_SeatShown[seat] == freeid && m_pInfoDialog[seat].Get())
+            m_pInfoDialog[seat]->SetAvatar(description.c_str());
 }
 
 void CMainFrame::UserRecord(const ScUserRecord& m) {
@@ -693,6 +745,9 @@ void CMainFrame::FillSeatInfo(int freeid) {
         if (panel) panel->HideInfo();
         return;
     }
+    auto avatar = m_FreeIDToAvatarList.find(freeid);
+    if (panel && avatar != m_FreeIDToAvatarList.end() && m_FreeIDToAvatarReady[freeid])
+        SetInfoAvatar(freeid, avatar->second.data());
     if (panel) {
         panel->SetName(NameOf(freeid).c_str());
         panel->SetMoney(record->second.Money(),

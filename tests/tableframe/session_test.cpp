@@ -302,6 +302,11 @@ TEST_F(SeatedTest, RecordsAndSeatsFollowTheServer) {
     EXPECT_TRUE(bob.IsComplete());
     EXPECT_EQ(frame_->m_PlayerType[1002], SEATED);
     EXPECT_EQ(frame_->m_SeatToFreeID[2], 1002);
+    // The avatar library answered the list at once.
+    EXPECT_TRUE(frame_->m_FreeIDToAvatarReady[1002]);
+    EXPECT_EQ(frame_->m_FreeIDToAvatarList[1002].size(), 1024u);
+    EXPECT_EQ(frame_->GetPosAvatarList(0, 1002), 0);
+    EXPECT_EQ(frame_->GetPosAvatarList(1, -5), -1);
 
     // Bob stays as a bot: name, record and seat are kept.
     Server("141 1002 1 0");
