@@ -283,6 +283,11 @@ public:
     void OnExit(const GameMessage& m);
     void OnChat(const GameMessage& m);
     void OnAuto(const GameMessage& m);
+    void OnEmotion(const ScEmotion& e);
+    void OnMiracle(const ScMiracle& mi);
+    // The seat whose panel shows freeid, or -1.
+    int SeatShowing(int freeid) const;
+    bool IsSeatedPlayer(int freeid) const;
     std::string NoticePrefix() const;
 
     // ---- Players, seats and records ----

@@ -223,7 +223,11 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             OnAuto(m);
             break;
         case SC_EMOTION:
+            if (auto e = ScEmotion::Parse(m)) OnEmotion(*e);
+            break;
         case SC_MIRACLE:
+            if (auto mi = ScMiracle::Parse(m)) OnMiracle(*mi);
+            break;
         case SC_AUTO_NUM:
         case SC_SCORE:
         case SC_LOG_MONEYIO:
@@ -543,6 +547,55 @@ void CMainFrame::OnChat(const GameMessage& m) {
     char prefix[128];
     std::snprintf(prefix, sizeof prefix, "[%s]: ", name.c_str());
     LogMessage((prefix + text).c_str(), kBoardChat);
+    const SystemSetting* setting = m_pSystemSetting.Get();
+    const int seat = SeatShowing(c->freeid);
+    if (setting && setting->Bubble && IsSeatedPlayer(c->freeid) && seat >= 0 &&
+        m_pPhraseCtrl.Get()) {
+        m_pPhraseCtrl->SetBubbleText(seat, text.c_str());
+        m_pPhraseCtrl->ShowBubble(seat, 0);
+    }
+}
+
+int CMainFrame::SeatShowing(int freeid) const {
+    for (int seat = 0; seat < 4; ++seat)
+        if (freeid > 0 && m_SeatShown[seat] == freeid) return seat;
+    return -1;
+}
+
+bool CMainFrame::IsSeatedPlayer(int freeid) const {
+    auto type = m_PlayerType.find(freeid);
+    return type != m_PlayerType.end() && type->second == SEATED;
+}
+
+void CMainFrame::OnEmotion(const ScEmotion& e) {
+    const SystemSetting* setting = m_pSystemSetting.Get();
+    if (NameOf(e.freeid).empty() || !setting || !setting->Picture || !IsSeatedPlayer(e.freeid))
+        return;
+    const int seat = SeatShowing(e.freeid);
+    EmotionCtrl* emotion = m_pEmotionCtrl.Get();
+    if (seat < 0 || !emotion || emotion->IsBusy(seat)) return;
+    auto ignored = m_FreeIDToIgnore.find(e.freeid);
+    if (ignored != m_FreeIDToIgnore.end() && ignored->second)
+        emotion->Show(seat, 0xffff, nullptr);
+    else
+        emotion->Show(seat, e.number, e.text.c_str());
+    emotion->SetBusy(seat);
+    PlayEmotionSound(seat, "sound//pk_emotion.wav");
+}
+
+void CMainFrame::OnMiracle(const ScMiracle& mi) {
+    const SystemSetting* setting = m_pSystemSetting.Get();
+    if (NameOf(mi.freeid).empty() || !setting || !setting->Picture) return;
+    auto ignored = m_FreeIDToIgnore.find(mi.freeid);
+    if ((ignored != m_FreeIDToIgnore.end() && ignored->second) || !IsSeatedPlayer(mi.freeid))
+        return;
+    const int seat = SeatShowing(mi.freeid);
+    MiracleCtrl* miracle = m_pMiracleCtrl.Get();
+    if (seat < 0 || !miracle || miracle->IsBusy(seat)) return;
+    miracle->Show(seat, mi.number);
+    const char* sound = miracle->GetSoundName(mi.number);
+    if (sound && *sound) PlayMiracleSound(seat, sound);
+    miracle->SetBusy(seat);
 }
 
 void CMainFrame::OnAuto(const GameMessage& m) {
