@@ -302,6 +302,8 @@ public:
     std::vector<char>& AvatarBuffer(int freeid);
     void ServerInfo();
     void SeatList(const ScSeatList& m);
+    // Panel 2 alone on a one-player table, all four otherwise.
+    void ShowSeatPanels(bool onePlayer);
     void RefreshSeatInfo();
     void CleanSeatInfo(int seat);
     void CleanAllInfoDlg();

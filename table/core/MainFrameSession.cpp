@@ -863,7 +863,18 @@ int CMainFrame::GetMySeat() const {
     return g_SeatCtrl.SeatOf(m_MyFreeID);
 }
 
+void CMainFrame::ShowSeatPanels(bool onePlayer) {
+    for (int seat = 0; seat < 4; ++seat)
+        if (InfoDialog* panel = m_pInfoDialog[seat].Get()) {
+            if (!onePlayer || seat == 2)
+                panel->Show();
+            else
+                panel->Hide();
+        }
+}
+
 void CMainFrame::SeatList(const ScSeatList& m) {
+    if (m.layout == 1 || m.layout == 4) ShowSeatPanels(m.layout == 1);
     for (int seat = 0; seat < 4; ++seat) {
         g_SeatCtrl.bSeated[seat] = m.seated[seat] ? 1 : 0;
         g_SeatCtrl.SeatedPlayerID[seat] = m.freeid[seat];
@@ -873,10 +884,15 @@ void CMainFrame::SeatList(const ScSeatList& m) {
     bool anyone = false;
     for (int seat = 0; seat < 4; ++seat)
         anyone = anyone || g_SeatCtrl.IsSeated(seat);
-    if (!anyone) HideBanker();
+    if (!anyone) {
+        if (m_pTimeInfoDlg.Get() && !m_pTimeInfoDlg->hidden)
+            m_pTimeInfoDlg->StartLimitOut(plat::NowMs());
+        HideBanker();
+    }
 }
 
 void CMainFrame::ServerInfo() {
+    if (g_ServerInfo.IsOnePlayerTable()) ShowSeatPanels(true);
     if (m_pBetDlg.Get()) m_pBetDlg->SetChipSetByBaseBet(g_ServerInfo.minBet);
     if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->SetLimit(g_ServerInfo.maxBet, g_ServerInfo.minBet);
     plat::Trace("room: %s, table %s, %d s to act, table of %d", g_ServerInfo.roomName.c_str(),
@@ -939,6 +955,7 @@ void CMainFrame::StartGame() {
     for (int flag : {5, 17, 18, 23})
         m_FlagCtrl.Off(flag);
     if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
+    m_CurrentBGM = 0;
     std::array<int, 4> caste{};
     auto casteAt = [&](int seat) {
         int freeid = g_SeatCtrl.SeatedPlayerID[seat];
