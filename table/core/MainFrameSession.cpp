@@ -365,8 +365,10 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             }
             break;
         case SC_STAND:
-            if (auto s = ScStand::Parse(m); s && FormatStandReply(m_StrBuf, GetMySeat()))
-                SendToServer();
+            if (auto s = ScStand::Parse(m)) {
+                PlayBankerNumSound(HandBestTotal(m_Hands[s->seat].Cards(s->group)));
+                if (FormatStandReply(m_StrBuf, GetMySeat())) SendToServer();
+            }
             break;
         case SC_SPLIT:
             if (auto s = ScSplit::Parse(m)) {
@@ -429,8 +431,16 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     CardGroup& banker = m_Hands[kBankerSeat].group[0];
                     if (!banker.empty()) banker.pop_back();
                     AddCard(banker, b->card);
+                }
+                if (b->subCode == BANKER_ACTION_SHOWCOVER || b->subCode == BANKER_ACTION_MYTURN) {
+                    ShowBanker(5, 4);
+                    PlayBankerSound(4);
                 } else if (b->subCode == BANKER_ACTION_HIT) {
                     AddCard(m_Hands[kBankerSeat].group[0], b->card);
+                } else if (b->subCode == BANKER_ACTION_INSUR && IsPlayerSeat(b->insurSeat)) {
+                    // The insurance payout chips book it when they arrive; without them, now.
+                    m_Payout.PayInsurance(b->insurSeat);
+                    Calculate_MoneyIO();
                 }
             }
             break;
@@ -984,15 +994,14 @@ void CMainFrame::BettingStart() {
     m_FlagCtrl.Off(FLAG_BETSENT);
     m_Payout.Reset();
     m_FlagCtrl.On(FLAG_FIRSTINSUR);
-    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED)) {
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED) ||
+        g_ServerInfo.IsOnePlayerTable()) {
         ShowBanker(1, 0);
-        return;
-    }
-    if (g_ServerInfo.IsOnePlayerTable()) {
-        ShowBanker(1, 0);
+        PlayBankerSound(0);
         return;
     }
     ShowBanker(2, GetMySeat());
+    PlayBankerSound(0);
 }
 
 void CMainFrame::BettingBet(const ScBettingBet& m) {
@@ -1047,6 +1056,7 @@ void CMainFrame::DealCard(const ScDealCard& m) {
         }
     }
     ShowBanker(3, 0);
+    PlayBankerSound(1);
     m_DealBusy = true;
     m_DealMsg = SC_DEALCARD;
     // Without the deal animation every card is in place at once.
@@ -1216,6 +1226,11 @@ void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
         return;
     }
     ShowBanker(4, seat);
+    if (!g_ServerInfo.IsOnePlayerTable()) PlayBankerSound((canDoFlag & CANDO_INSURANCE) ? 2 : 3);
+    if (g_ServerInfo.IsOnePlayerTable() && m_FlagCtrl.IsTrue(FLAG_FIRSTINSUR)) {
+        PlayBankerSound(41);
+        m_FlagCtrl.Off(FLAG_FIRSTINSUR);
+    }
 }
 
 void CMainFrame::Calculate_MoneyIO() {
