@@ -167,6 +167,33 @@ TEST_F(SessionTest, NoJoinWithinFifteenSecondsIsATimeOut) {
     EXPECT_FALSE(Open());
 }
 
+TEST_F(SessionTest, ServerSessionWaitsForTheJoinNotTheCreation) {
+    zone_.Reset("ServerSession", 0);
+    Start();
+    Event(108, "");  // the table was created: the wait goes on until the join
+    for (int i = 0; i < 15; ++i) {
+        clock_.Advance(1000);
+        Pump();
+    }
+    Pump();
+    EXPECT_EQ(boxes_.boxes,
+              (Strings{std::string(kQnvCaption) + "|已等待 15 秒尚未開局成功，建議關閉重試。"}));
+    EXPECT_FALSE(Open());
+}
+
+TEST_F(SessionTest, TheJoinStopsTheWait) {
+    Start();
+    clock_.Advance(14000);
+    Pump();
+    Event(107, "0212 x");
+    for (int i = 0; i < 5; ++i) {
+        clock_.Advance(1000);
+        Pump();
+    }
+    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_TRUE(Open());
+}
+
 TEST_F(SessionTest, RefusedJoinStopsTheStartAndLeavesNoSession) {
     zone_.Reset("JoinSession", -1);
     Start();
