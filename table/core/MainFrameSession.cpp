@@ -453,6 +453,14 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 if (p->subCode == PLAYINFO_SHOENUM && p->shoeCount >= 0 && p->shoeCount <= 832)
                     m_UnUsedSize = p->shoeCount;
                 if (p->subCode == PLAYINFO_DEALCARDS) m_Hands = p->hands;
+                if (p->subCode == PLAYINFO_STATUS && m_pEffectCtrl.Get())
+                    for (int seat = 0; seat < 4; ++seat) {
+                        if (g_ServerInfo.IsOnePlayerTable() && seat != 2) continue;
+                        if (p->status[seat][0] == 1)
+                            m_pEffectCtrl->SetReserve(seat, p->status[seat][1]);
+                        else if (p->status[seat][0] == 2)
+                            m_pEffectCtrl->SetPinch(seat);
+                    }
                 if (p->subCode == PLAYINFO_MONEYIO) {
                     m_Payout.Reset();
                     for (int s = 0; s < 4; ++s)
@@ -1129,6 +1137,12 @@ void CMainFrame::Reserve(const ScReserve& m) {
                 if (m_ServerPhase == PHASE_BETTING) {
                     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
                     HideBanker();
+                    // The four boxes of a one-player table are one player's bet.
+                    if (g_ServerInfo.IsOnePlayerTable()) {
+                        for (int box = 0; box < 4; ++box)
+                            m_Payout.SetBet(box, 0);
+                        Calculate_MoneyIO();
+                    }
                 }
             }
         } else {
