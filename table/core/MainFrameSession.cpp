@@ -88,7 +88,12 @@ int CMainFrame::InitQNVApi() {
 }
 
 bool CMainFrame::SendToServer() {
-    plat::Trace("to the server: %s", m_StrBuf.c_str());
+    // The login carries the lobby's encoded identity, which stays out of the trace.
+    const std::string_view text(m_StrBuf.c_str(), m_StrBuf.length());
+    if (text.starts_with("105 "))
+        plat::Trace("to the server: 105 (identity, %zu bytes)", text.size());
+    else
+        plat::Trace("to the server: %s", m_StrBuf.c_str());
     if (m_SendObserver) m_SendObserver(std::string_view(m_StrBuf.c_str(), m_StrBuf.length()));
     if (!m_pQNVApi) return false;
     return m_pQNVApi->SendToServer(m_StrBuf.c_str(), static_cast<int>(m_StrBuf.length())) == 0;
