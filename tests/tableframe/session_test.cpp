@@ -394,6 +394,37 @@ TEST_F(SeatedTest, InsuranceTheMemberCannotPayIsDeclinedAtOnce) {
     EXPECT_EQ(SentSince(), (Strings{"227 4 1 0"}));
 }
 
+TEST_F(SeatedTest, ToneAndAutoPlayFollowTheirChecks) {
+    Server("171 1002 3");
+    EXPECT_EQ(frame_->m_FreeIDToTone[1002], 3);
+    for (const char* bad : {"171 1002 2a", "171 1002 7", "171 1002 -1", "171 1002"}) {
+        Server(bad);
+        EXPECT_EQ(frame_->m_FreeIDToTone[1002], 3) << bad;
+    }
+    // Auto-play of the member's own seat turns the flag on and off; another seat's does not.
+    Server("166 1 10001 5 1 0");
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_AUTOPLAY));
+    Server("166 2 1002 5 0 0");
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_AUTOPLAY));
+    Server("166 1 10001 5 0 0");
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsFalse(FLAG_AUTOPLAY));
+    Server("166 7 10001 5 1 0");  // no such seat
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsFalse(FLAG_AUTOPLAY));
+}
+
+TEST_F(SeatedTest, PhasesFromTheServer) {
+    Server("254 4");
+    EXPECT_EQ(frame_->m_ServerPhase, 4);
+    Server("254 -2");
+    EXPECT_EQ(frame_->m_ServerPhase, 4);
+    Server("240 1002 2 100");
+    Server("254 0");  // waiting for players: no bets stand
+    EXPECT_EQ(g_SeatCtrl.bHasBet[2], 0);
+    // A chip message outside betting is dropped; in betting an amount already shown answers.
+    Server("241 1 200");
+    EXPECT_TRUE(SentSince().empty());
+}
+
 TEST(BoardText, LongLinesWrapOnWholeCharacters) {
     std::string text;
     for (int i = 0; i < 20; ++i)
