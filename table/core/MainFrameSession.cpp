@@ -209,14 +209,23 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
             break;
         case SC_ANNOUNCE_JP:
-            if (auto a = ScAnnounceJp::Parse(m); a && m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
-                LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
+            if (auto a = ScAnnounceJp::Parse(m)) {
+                if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
+                    LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
+                if (m_pJPDlg.Get()) m_pJPDlg->ResetMarquee(a->text.c_str());
+            }
             break;
         case SC_JACKPOT_TEXT:
             if (auto t = ScJackpotText::Parse(m)) m_JackpotText = t->text;
             break;
         case SC_JACKPOT_STAKE:
-            if (auto j = ScJackpotStake::Parse(m)) m_JackpotPool = j->pool;
+            if (auto j = ScJackpotStake::Parse(m)) {
+                if (m_pJPDlg.Get()) {
+                    m_pJPDlg->SetPoolValue(j->pool);
+                    m_pJPDlg->ShowAll();
+                }
+                m_JackpotPool = j->pool;
+            }
             break;
         case SC_CHAT:
             OnChat(m);
@@ -963,12 +972,13 @@ void CMainFrame::ShowBanker(int mode, int seat) {
         plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_BET);
         plat::SetTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_INSUR, 100);
     }
-    (void)seat;
+    if (banker) banker->SetState(mode, seat);
 }
 
 void CMainFrame::HideBanker() {
     plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_BET);
     plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_INSUR);
+    if (m_pBankerDlg.Get()) m_pBankerDlg->SetState(12, 0);
 }
 
 void CMainFrame::StartGame() {
@@ -1013,8 +1023,14 @@ void CMainFrame::BettingStart() {
         PlayBankerSound(0);
         return;
     }
+    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->StartLimitIn(plat::NowMs());
     ShowBanker(2, GetMySeat());
     PlayBankerSound(0);
+    const int own = GetMySeat();
+    if (own >= 0 && m_pCurrentSeatCtrl.Get()) {
+        m_pCurrentSeatCtrl->ShowCircle(own);
+        m_pCurrentSeatCtrl->Show();
+    }
 }
 
 void CMainFrame::BettingBet(const ScBettingBet& m) {
@@ -1029,6 +1045,7 @@ void CMainFrame::BettingBet(const ScBettingBet& m) {
 
 void CMainFrame::BettingFinish(const ScBettingFinish& m) {
     HideBanker();
+    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
     m_FlagCtrl.Off(FLAG_BETSENT);
     if (m.placed == 0) {
@@ -1044,6 +1061,7 @@ void CMainFrame::BettingFinish(const ScBettingFinish& m) {
         m_Payout.SetBet(seat, m.bet[seat] > 0 ? m.bet[seat] : 0);
     }
     Calculate_MoneyIO();
+    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->StartLimitOut(plat::NowMs());
 }
 
 void CMainFrame::DealCard(const ScDealCard& m) {
@@ -1128,7 +1146,9 @@ void CMainFrame::WaitJoin() {
     // The round is settled: each seat's money becomes its record's.
     WriteBackMoney();
     m_Payout.Reset();
+    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
     HideBanker();
+    if (m_pJPDlg.Get()) m_pJPDlg->HideAll();
 }
 
 void CMainFrame::Reserve(const ScReserve& m) {
@@ -1165,6 +1185,10 @@ void CMainFrame::Reserve(const ScReserve& m) {
 void CMainFrame::NextAction(int seat, int group, int canDoFlag) {
     const int own = GetMySeat();
     m_IsMyTurn = g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == seat);
+    if (IsPlayerSeat(seat) && m_pCurrentSeatCtrl.Get()) {
+        m_pCurrentSeatCtrl->ShowCircle(seat);
+        m_pCurrentSeatCtrl->Show();
+    }
     plat::Trace("turn: seat %d group %d offers %#x%s", seat, group, canDoFlag,
                 m_IsMyTurn ? " (own)" : "");
 }

@@ -21,6 +21,9 @@ public:
     }
     void SetDealerSet(int set) { (void)set; }
     void StartCountdown(int seconds) { (void)seconds; }
+    // The banker's state picture: 1 betting, 2 bet countdown, 3 dealing, 4 insurance, 5 the
+    // banker's turn, 12 none.
+    void SetState(int mode, int seat) { (void)mode, (void)seat; }
     // True when the number on display changed.
     bool TickCountdown() { return false; }
     int GetCountdown() const { return 0; }
