@@ -425,6 +425,28 @@ TEST_F(SeatedTest, PhasesFromTheServer) {
     EXPECT_TRUE(SentSince().empty());
 }
 
+TEST_F(SeatedTest, AJackpotWinLowersThePoolNeverBelowItsFloor) {
+    const std::string cards =
+        "154 0 0 0 0 0 1 2 8 24 0 0 0 2 2 10 7 0 0 0 3 0 0 0 0 4 2 49 -1 308 ";
+    Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");  // jackpot on, four players
+    Server("185 1200000");
+    Server("240 10001 1 200");
+    Server(cards + "1 500000 10001 1");
+    EXPECT_EQ(frame_->m_JackpotPool, 1000000);
+    EXPECT_EQ(SentSince(), (Strings{"200 1"}));  // a four-player table reports no win
+
+    // A one-player table: the member at seat 2 plays the boxes and reports the win once.
+    Server("131 0 100 5000 20 T R 0 0 0 0 1 1 0");
+    Server("205 0 0 1 0 0 0 0 1 10001 0 0");
+    Server("185 3000000");
+    Server("240 10001 0 200");
+    Server(cards + "1 500000 10001 0");
+    EXPECT_EQ(frame_->m_JackpotPool, 2500000);
+    Strings sent = SentSince();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "251 10001 500000 0 me"), 1) << sent.back();
+    EXPECT_EQ(sent.back(), "200 2");
+}
+
 TEST(BoardText, LongLinesWrapOnWholeCharacters) {
     std::string text;
     for (int i = 0; i < 20; ++i)
