@@ -49,7 +49,7 @@ class FontBackend {
 public:
     virtual ~FontBackend() = default;
     // Never null: a backend that finds no face at all falls back to fixed cells.
-    virtual std::unique_ptr<Font> Open(const FontSpec& spec) = 0;
+    virtual std::unique_ptr<Font> Open(const FontSpec& wanted) = 0;
 };
 
 // FreeType + fontconfig.
@@ -59,7 +59,7 @@ FontBackend& RealFontBackend();
 FontBackend& FixedCellFontBackend();
 // The backend CreateFont uses; the real one unless a test chose another.
 void UseFontBackend(FontBackend& backend);
-std::unique_ptr<Font> CreateFont(const FontSpec& spec);
+std::unique_ptr<Font> CreateFont(const FontSpec& wanted);
 
 // One CP950 character decoded: its byte length and code point ('?' for an invalid pair).
 struct Big5Char {

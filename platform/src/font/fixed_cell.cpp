@@ -9,17 +9,17 @@ namespace {
 
 class FixedCellBackend : public FontBackend {
 public:
-    std::unique_ptr<Font> Open(const FontSpec& spec) override {
-        return std::make_unique<FixedCellFont>(spec);
+    std::unique_ptr<Font> Open(const FontSpec& wanted) override {
+        return std::make_unique<FixedCellFont>(wanted);
     }
 };
 
 }  // namespace
 
-FixedCellFont::FixedCellFont(const FontSpec& spec) {
-    int h = spec.height > 0 ? spec.height : spec.height < 0 ? -spec.height : 16;
+FixedCellFont::FixedCellFont(const FontSpec& wanted) {
+    int h = wanted.height > 0 ? wanted.height : wanted.height < 0 ? -wanted.height : 16;
     cell_ = std::clamp(h, 2, 4096);
-    half_ = spec.width > 0 ? std::min(spec.width, 4096) : std::max(cell_ / 2, 1);
+    half_ = wanted.width > 0 ? std::min(wanted.width, 4096) : std::max(cell_ / 2, 1);
 }
 
 int FixedCellFont::Advance(char32_t c) {

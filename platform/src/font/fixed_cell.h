@@ -5,7 +5,7 @@ namespace plat {
 
 class FixedCellFont : public Font {
 public:
-    explicit FixedCellFont(const FontSpec& spec);
+    explicit FixedCellFont(const FontSpec& wanted);
     int CellHeight() const override { return cell_; }
     int Ascent() const override { return cell_ - cell_ / 4; }
     int Advance(char32_t c) override;

@@ -302,17 +302,17 @@ bool HasStrike(FT_Face face, int ppem) {
 
 class RealBackend : public FontBackend {
 public:
-    std::unique_ptr<Font> Open(const FontSpec& spec) override {
+    std::unique_ptr<Font> Open(const FontSpec& wanted) override {
         Store& store = Store::Get();
         std::lock_guard lock(store.mutex);
-        std::string asked = Cp950ToUtf8(spec.face);
+        std::string asked = Cp950ToUtf8(wanted.face);
 
         // The chain of families to try: the face itself, the stand-in for a Ming face, then
         // the Chinese faces we know.
         std::vector<std::string> chain;
         bool ming = false;
         for (const char* m : kMingNames)  // CP950 literals, as the programs spell them
-            if (SameFaceName(spec.face, m)) ming = true;
+            if (SameFaceName(wanted.face, m)) ming = true;
         if (!asked.empty() && !ming) chain.push_back(asked);
         for (const char* f : kChineseChain)
             chain.emplace_back(f);
@@ -325,27 +325,27 @@ public:
         }
         if (found.empty() || found.front().family != chain.front()) {
             Trace("font: face \"%s\" (for \"%s\") is not installed; using \"%s\"",
-                  Utf8ToCp950(chain.front()).c_str(), spec.face.c_str(),
+                  Utf8ToCp950(chain.front()).c_str(), wanted.face.c_str(),
                   found.empty() ? "fixed cells" : Utf8ToCp950(found.front().family).c_str());
         }
 
         std::vector<FT_Face> faces;
         for (const FaceFile& f : found)
             if (FT_Face face = store.Face(f)) faces.push_back(face);
-        if (faces.empty()) return std::make_unique<FixedCellFont>(spec);
+        if (faces.empty()) return std::make_unique<FixedCellFont>(wanted);
 
         FT_Face primary = faces.front();
         auto [win_asc, win_desc] = WinMetrics(primary);
         int upem = primary->units_per_EM > 0 ? primary->units_per_EM : win_asc + win_desc;
         int cell = 16, ppem = 0;
-        if (spec.height > 0) {
-            cell = std::min(spec.height, 2048);
+        if (wanted.height > 0) {
+            cell = std::min(wanted.height, 2048);
             ppem = HasStrike(primary, cell)
                        ? cell
                        : static_cast<int>(
                              std::lround(static_cast<double>(cell) * upem / (win_asc + win_desc)));
-        } else if (spec.height < 0) {
-            ppem = std::min(-spec.height, 2048);
+        } else if (wanted.height < 0) {
+            ppem = std::min(-wanted.height, 2048);
             cell = static_cast<int>(
                 std::lround(static_cast<double>(ppem) * (win_asc + win_desc) / upem));
         } else {
@@ -355,14 +355,14 @@ public:
         }
         ppem = std::max(ppem, 1);
         cell = std::max(cell, 1);
-        int ppem_x = spec.width > 0 ? std::min(2 * spec.width, 4096) : ppem;
+        int ppem_x = wanted.width > 0 ? std::min(2 * wanted.width, 4096) : ppem;
         int ascent = static_cast<int>(
             std::lround(static_cast<double>(cell) * win_asc / (win_asc + win_desc)));
 
         std::vector<SizedFace*> sized;
         for (FT_Face face : faces)
             if (SizedFace* sf = store.Sized(face, ppem_x, ppem)) sized.push_back(sf);
-        if (sized.empty()) return std::make_unique<FixedCellFont>(spec);
+        if (sized.empty()) return std::make_unique<FixedCellFont>(wanted);
         return std::make_unique<FreeTypeFont>(std::move(sized), cell, ascent, found.front().family);
     }
 };

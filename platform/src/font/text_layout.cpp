@@ -49,9 +49,9 @@ void UseFontBackend(FontBackend& backend) {
     ChosenBackend() = &backend;
 }
 
-std::unique_ptr<Font> CreateFont(const FontSpec& spec) {
+std::unique_ptr<Font> CreateFont(const FontSpec& wanted) {
     FontBackend* b = ChosenBackend();
-    return (b ? *b : RealFontBackend()).Open(spec);
+    return (b ? *b : RealFontBackend()).Open(wanted);
 }
 
 TextExtent MeasureText(Font& font, std::string_view text, int extra) {
