@@ -282,6 +282,8 @@ public:
     void OnLimitOut(const GameMessage& m);
     void OnExit(const GameMessage& m);
     void OnChat(const GameMessage& m);
+    // An auto-play message about the own seat (a one-player table plays from seat 2).
+    bool IsOwnAuto(int seat, int freeid) const;
     void OnAuto(const GameMessage& m);
     void OnEmotion(const ScEmotion& e);
     void OnMiracle(const ScMiracle& mi);

@@ -243,6 +243,10 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             if (auto mi = ScMiracle::Parse(m)) OnMiracle(*mi);
             break;
         case SC_AUTO_NUM:
+            if (auto a = ScAutoNum::Parse(m);
+                a && IsOwnAuto(a->seat, a->freeid) && m_pFunction.Get())
+                m_pFunction->SetAutoPlayCount(a->dealsLeft);
+            break;
         case SC_SCORE:
         case SC_LOG_MONEYIO:
         case SC_LOG_DEALINFO:
@@ -499,6 +503,9 @@ void CMainFrame::OnPlayerType(const GameMessage& m) {
     else
         m_FlagCtrl.Off(FLAG_ANONYMOUS);
     m_FlagCtrl.On(FLAG_GAMEREADY);
+    // Sitting down enables them again.
+    if (m_pExitDlg.Get()) m_pExitDlg->EnableButton(false);
+    if (m_pFunction.Get()) m_pFunction->EnableToolButtons(false, false);
     m_SeatToMoneyChange = {};
     m_CurrentMoneyValue = {};
     m_SeatToMoneyIO = {};
@@ -630,13 +637,17 @@ void CMainFrame::OnMiracle(const ScMiracle& mi) {
     miracle->SetBusy(seat);
 }
 
+bool CMainFrame::IsOwnAuto(int seat, int freeid) const {
+    const int seated = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
+    return freeid == m_MyFreeID && IsPlayerSeat(seated) &&
+           g_SeatCtrl.SeatedPlayerID[seated] == freeid;
+}
+
 void CMainFrame::OnAuto(const GameMessage& m) {
     auto a = ScAuto::Parse(m);
     if (!a) return;
     int seat = a->seat;
-    int seated = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
-    bool own = a->freeid == m_MyFreeID && IsPlayerSeat(seated) &&
-               g_SeatCtrl.SeatedPlayerID[seated] == a->freeid;
+    bool own = IsOwnAuto(seat, a->freeid);
     std::string name = IsPlayerSeat(seat) ? NameOf(m_SeatToFreeID[seat]) : std::string();
     auto line = [&](const char* onOff) {
         if (m_FlagCtrl.IsTrue(FLAG_LIMITOUT)) return;
@@ -645,24 +656,71 @@ void CMainFrame::OnAuto(const GameMessage& m) {
         LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
     };
     EffectCtrl* effect = m_pEffectCtrl.Get();
+    Function* function = m_pFunction.Get();
+    auto autoPlayOn = [&] {
+        if (function) {
+            function->SetAutoPlayButton(false, function->autoPlayEnabled);
+            function->SetAutoPlayOnButton(true, true);
+            function->SetAutoPlayCount(a->dealsLeft);
+            function->ShowAutoPlayCount(true);
+            function->ShowReserve();
+            function->DisableReserve();
+        }
+        if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+    };
+    auto autoPlayOff = [&](bool buttonEnabled) {
+        if (!function) return;
+        function->SetAutoPlayButton(true, buttonEnabled);
+        function->SetAutoPlayOnButton(false, function->autoPlayOnEnabled);
+        function->ShowAutoPlayCount(false);
+        function->ShowReserve();
+    };
     if (own) {
         if (a->mode == AUTO_DISABLE) {
             m_FlagCtrl.Off(FLAG_SPECTATOR);
             m_FlagCtrl.Off(FLAG_AUTOPLAY);
             if (effect) effect->ClearPinch(seat);
+            autoPlayOff(true);
+            if (function) {
+                const bool betSent = m_FlagCtrl.IsTrue(FLAG_BETSENT);
+                if (m_ServerPhase <= PHASE_BETTING && !betSent) {
+                    if (a->state == 0) function->EnableReserve();
+                } else {
+                    const bool bet = g_ServerInfo.IsOnePlayerTable()
+                                         ? seat == 2 && g_SeatCtrl.AnyBet()
+                                         : IsPlayerSeat(seat) && g_SeatCtrl.HasBet(seat);
+                    if (bet || betSent)
+                        function->DisableReserve();
+                    else
+                        function->EnableReserve();
+                }
+            }
             line("關閉");
         } else if (a->mode == AUTO_ENABLE) {
             m_FlagCtrl.On(FLAG_AUTOPLAY);
             if (effect) effect->SetPinch(seat);
+            autoPlayOn();
             line("開啟");
             if (m_ServerPhase == PHASE_BETTING && m_pBetDlg.Get()) m_pBetDlg->Hide();
+            if ((m_ServerPhase == PHASE_QUERING_INSUR || m_ServerPhase == PHASE_QUERING_INSUR2 ||
+                 m_ServerPhase == PHASE_PLAYING) &&
+                m_pInsuranceDlg.Get() && !m_pInsuranceDlg->hidden)
+                m_pInsuranceDlg->Hide();
         } else if (a->mode == AUTO_FAIL) {
             if (a->state == 0) {
                 m_FlagCtrl.Off(FLAG_AUTOPLAY);
                 if (effect) effect->ClearPinch(seat);
+                autoPlayOff(false);
+                if (function) {
+                    if (m_ServerPhase <= PHASE_BETTING)
+                        function->EnableReserve();
+                    else
+                        function->DisableReserve();
+                }
             } else if (a->state == 1) {
                 m_FlagCtrl.On(FLAG_AUTOPLAY);
                 if (effect) effect->SetPinch(seat);
+                autoPlayOn();
             }
         }
         return;
@@ -715,6 +773,7 @@ void CMainFrame::PlayerJoin(int freeid, const std::string& name, int type, bool 
         }
         m_FreeIDToRestricted[freeid] = restricted;
     }
+    if (m_pExitDlg.Get()) m_pExitDlg->EnableButton(true);
     if (restricted || m_FlagCtrl.IsTrue(FLAG_LIMITOUT) || m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) return;
     char buf[256];
     if (type == VIEWER)
@@ -843,10 +902,25 @@ void CMainFrame::FillSeatInfo(int freeid) {
 }
 
 void CMainFrame::JoinButtonRule() {
-    // The join buttons are the seat panels' business; the rule decides only who may sit.
-    plat::Trace("seats: own type %d, may sit %d", OwnType(),
-                OwnType() == GAMER && m_FreeIDToDB.count(m_MyFreeID) &&
-                    m_FreeIDToDB[m_MyFreeID].IsComplete());
+    const bool gamer = OwnType() == GAMER;
+    auto own = m_FreeIDToDB.find(m_MyFreeID);
+    const bool maySit = gamer && own != m_FreeIDToDB.end() && own->second.IsComplete();
+    auto restricted = m_FreeIDToRestricted.find(m_MyFreeID);
+    const bool ownRestricted = restricted != m_FreeIDToRestricted.end() && restricted->second;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (g_ServerInfo.IsOnePlayerTable() && seat != 2) continue;
+        InfoDialog* panel = m_pInfoDialog[seat].Get();
+        const bool seated = g_SeatCtrl.IsSeated(seat);
+        const int freeid = g_SeatCtrl.SeatedPlayerID[seat];
+        if (seated && freeid <= 0) CleanSeatInfo(seat);
+        if (!panel) continue;
+        if (!seated || freeid <= 0)
+            panel->SetJoinActive(maySit);
+        else if (gamer)
+            panel->SetJoinActive(false);
+        if (!gamer || ownRestricted) panel->SetJoinActive(false);
+    }
+    plat::Trace("seats: own type %d, may sit %d", OwnType(), maySit);
 }
 
 void CMainFrame::CleanSeatInfo(int seat) {
@@ -910,6 +984,8 @@ void CMainFrame::SeatList(const ScSeatList& m) {
     for (int seat = 0; seat < 4; ++seat) {
         g_SeatCtrl.bSeated[seat] = m.seated[seat] ? 1 : 0;
         g_SeatCtrl.SeatedPlayerID[seat] = m.freeid[seat];
+        if (m.freeid[seat] == m_MyFreeID && m_MyFreeID > 0 && m_pFunction.Get())
+            m_pFunction->EnableToolButtons(true, !m_SeatFilled[seat]);
     }
     SetReserveStatus(m.reservePhase);
     if (m.refresh == 0) RefreshSeatInfo();
@@ -917,6 +993,7 @@ void CMainFrame::SeatList(const ScSeatList& m) {
     for (int seat = 0; seat < 4; ++seat)
         anyone = anyone || g_SeatCtrl.IsSeated(seat);
     if (!anyone) {
+        if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
         if (m_pTimeInfoDlg.Get() && !m_pTimeInfoDlg->hidden)
             m_pTimeInfoDlg->StartLimitOut(plat::NowMs());
         HideBanker();

@@ -20,4 +20,14 @@ public:
         return false;
     }
     void SetChipSetByBaseBet(int baseBet) { (void)baseBet; }
+    // The seat the dialog bets for.
+    void SetSeat(int seat) { (void)seat; }
+    // Hides the selection marks.
+    void HideSelect() {}
+    // The finish button: shown and enabled.
+    void SetFinishButton(bool shown, bool enabled) { (void)shown, (void)enabled; }
+    // The confirm, repeat-bet and three chip buttons.
+    void EnableConfirm(bool enabled) { (void)enabled; }
+    void EnableRepeat(bool enabled) { (void)enabled; }
+    void EnableChips(bool enabled) { (void)enabled; }
 };

@@ -27,4 +27,15 @@ public:
 
     std::int32_t m_Money[4][2] = {};  // group 0 is the seat's bet
     std::int32_t m_RecordMoney[4] = {};
+    // Empties every stack and stops the chip animations.
+    void ResetAll() {}
+    // Sets a seat's stack amount for a group.
+    void SetMoney(int seat, int group, int amount) { (void)seat, (void)group, (void)amount; }
+    // Shows a seat's stacks again; -1 for all seats.
+    void RefreshChip(int seat) { (void)seat; }
+    // Sets a seat's insurance stack amount and shows the insurance stacks again.
+    void SetInsurMoney(int seat, int group, int amount) { (void)seat, (void)group, (void)amount; }
+    void RefreshInsurChip() {}
+    // Copies a seat's group-0 stack to group 1 for a split.
+    void CopyBetToSplit(int seat) { (void)seat; }
 };

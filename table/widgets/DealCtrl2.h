@@ -19,4 +19,14 @@ public:
         (void)path;
         return false;
     }
+    // Empties the deal queue.
+    void ClearDealItemList() {}
+    // Queues a card for a seat's group with its special-hand amount.
+    void AddDealItem(int card, int seat, int group, int amount) {
+        (void)card, (void)seat, (void)group, (void)amount;
+    }
+    // The message the queue's end acknowledges.
+    void SetDealMsg(int messageId) { (void)messageId; }
+    // Puts every queued card in place at once.
+    void CompleteAllDealItem() {}
 };

@@ -21,4 +21,11 @@ public:
     }
     void SetShoe(int count) { (void)count; }
     void SubtractOneShoe() {}
+    // The exit button 1700.
+    void EnableButton(bool enabled) { buttonEnabled = enabled; }
+    // The two shoe pictures.
+    void ShowShoe(bool shown) { shoeShown = shown; }
+
+    bool buttonEnabled = true;
+    bool shoeShown = false;
 };

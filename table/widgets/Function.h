@@ -24,4 +24,27 @@ public:
     void ShowReserveCancel() {}
     void EnableReserve() {}
     void DisableReserve() {}
+    // Auto-play open button (510): shown and enabled.
+    void SetAutoPlayButton(bool shown, bool enabled) {
+        autoPlayShown = shown, autoPlayEnabled = enabled;
+    }
+    // Auto-play close button (511): shown and enabled.
+    void SetAutoPlayOnButton(bool shown, bool enabled) {
+        autoPlayOnShown = shown, autoPlayOnEnabled = enabled;
+    }
+    // Enables or disables the auto-play open button alone.
+    void EnableAutoPlayButton(bool enabled) { autoPlayEnabled = enabled; }
+    // The auto-play count: its number, and whether it is shown.
+    void SetAutoPlayCount(int count) { autoPlayCount = count; }
+    void ShowAutoPlayCount(bool shown) { autoPlayCountShown = shown; }
+    // The six tool buttons: the first four, and the last two, enabled or disabled.
+    void EnableToolButtons(bool firstFour, bool lastTwo) {
+        toolsFour = firstFour, toolsTwo = lastTwo;
+    }
+
+    bool autoPlayShown = true, autoPlayEnabled = true;
+    bool autoPlayOnShown = false, autoPlayOnEnabled = false;
+    bool autoPlayCountShown = false;
+    int autoPlayCount = 0;
+    bool toolsFour = true, toolsTwo = true;
 };

@@ -28,4 +28,10 @@ public:
     void SetCaste(int caste) { (void)caste; }
     void Clean() {}
     void ResetFace() {}
+    // The join button with its companion element: shown and enabled, or hidden and disabled.
+    void SetJoinActive(bool active) { joinActive = active; }
+    // Whether the seat's avatar has animated layers.
+    bool IsAvatarAnimated() const { return false; }
+
+    bool joinActive = false;
 };

@@ -35,4 +35,18 @@ public:
     void SetEffect(int kind) { (void)kind; }
     void SetCurrGroup(int group) { (void)group; }
     void ShowTell(int tell) { (void)tell; }
+    // Marks the row as the jackpot winner's.
+    void SetJackpot() {}
+    // Starts the clean-up move of the current group's cards.
+    void InitAnimaClean(std::uint32_t now, int value) { (void)now, (void)value; }
+    // Puts the group marks back in place and hides them.
+    void ResetSplitCards() {}
+    // Clears both groups' score marks.
+    void ResetScore() {}
+    // Sets a group's score mark (0 win, 1 lose, 2 push).
+    void SetScoreResult(int group, int mark) { (void)group, (void)mark; }
+    // Hides the group's score picture.
+    void HideGroupScore(int group) { (void)group; }
+    // Starts moving the second card to group 1.
+    void InitanimaSplit(std::uint32_t now) { (void)now; }
 };
