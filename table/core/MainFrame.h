@@ -328,6 +328,11 @@ public:
     void DealComplete(int messageId, int seat, int group);
     void WaitJoin();
     void Reserve(const ScReserve& m);
+    // Parts of a late arrival's round picture that go to the widgets.
+    void PlayInfoShoe(const ScPlayInfo& p);
+    void PlayInfoCards(const ScPlayInfo& p);
+    void PlayInfoMoneyChips(const ScPlayInfo& p);
+    void PlayInfoChips(const ScPlayInfo& p);
     void NextAction(int seat, int group, int canDoFlag);
     void Point(const ScPoint& m);
     void CheckHandEnd(int seat, int group);

@@ -304,6 +304,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             if (auto s = ScShuffleCard::Parse(m)) {
                 m_ServerPhase = PHASE_SHUFFLING;
                 m_UnUsedSize = s->shoeCount;
+                if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
                 HideBanker();
                 // Without the shuffle animation the round goes on at once.
                 if (FormatShuffleDone(m_StrBuf)) SendToServer();
@@ -316,8 +317,12 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             if (auto b = ScBettingBet::Parse(m)) BettingBet(*b);
             break;
         case SC_BETTING_ANIMA:
-            if (auto b = ScBettingAnima::Parse(m); b && m_ServerPhase == PHASE_BETTING)
+            if (auto b = ScBettingAnima::Parse(m); b && m_ServerPhase == PHASE_BETTING) {
+                ChipDlg* chips = m_pChipDlg.Get();
+                if (chips && IsPlayerSeat(b->seat) && chips->m_Money[b->seat][0] == b->amount)
+                    chips->RefreshChip(b->seat);
                 if (FormatBettingAnima(m_StrBuf, b->seat)) SendToServer();
+            }
             break;
         case SC_BETTING_FINISH:
             if (auto f = ScBettingFinish::Parse(m)) BettingFinish(*f);
@@ -468,9 +473,9 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_PLAYINFO:
             if (auto p = ScPlayInfo::Parse(m)) {
                 m_ServerPhase = p->phase;
-                if (p->subCode == PLAYINFO_SHOENUM && p->shoeCount >= 0 && p->shoeCount <= 832)
-                    m_UnUsedSize = p->shoeCount;
-                if (p->subCode == PLAYINFO_DEALCARDS) m_Hands = p->hands;
+                if (p->subCode == PLAYINFO_SHOENUM) PlayInfoShoe(*p);
+                if (p->subCode == PLAYINFO_DEALCARDS) PlayInfoCards(*p);
+                if (p->subCode == PLAYINFO_CHIP) PlayInfoChips(*p);
                 if (p->subCode == PLAYINFO_STATUS && m_pEffectCtrl.Get())
                     for (int seat = 0; seat < 4; ++seat) {
                         if (g_ServerInfo.IsOnePlayerTable() && seat != 2) continue;
@@ -483,12 +488,68 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     m_Payout.Reset();
                     for (int s = 0; s < 4; ++s)
                         m_Payout.SetMoneyIO(s, p->money[s]);
+                    PlayInfoMoneyChips(*p);
                     if (p->phase == PHASE_DEALING) Calculate_MoneyIO();
                 }
             }
             break;
         default:
             break;
+    }
+}
+
+void CMainFrame::PlayInfoShoe(const ScPlayInfo& p) {
+    ExitDlg* exit = m_pExitDlg.Get();
+    if (p.shoeCount >= 0 && p.shoeCount <= 832) {
+        m_UnUsedSize = p.shoeCount;
+        if (exit) exit->SetShoe(p.shoeCount);
+    }
+    if (exit) exit->ShowShoe(!p.hideShoe);
+}
+
+void CMainFrame::PlayInfoCards(const ScPlayInfo& p) {
+    m_Hands = p.hands;
+    auto fill = [&](SeatCards* row, const HandRecord& hand, int groups) {
+        if (!row) return;
+        row->ClearHand();
+        for (int group = 0; group < groups; ++group)
+            for (CardCode card : hand.group[group])
+                row->AddCard(group, card);
+        row->Refresh();
+        row->RefreshAll();
+    };
+    for (int seat = 0; seat < 4; ++seat)
+        fill(m_pSeatCards[seat].Get(), p.hands[seat], 2);
+    fill(m_pBankerCards.Get(), p.hands[kBankerSeat], 1);
+    if ((p.phase == PHASE_PLAYING || p.phase == PHASE_PLAYING_BANKER) && m_pDealCtrl.Get())
+        m_pDealCtrl->ClearDealItemList();
+}
+
+void CMainFrame::PlayInfoMoneyChips(const ScPlayInfo& p) {
+    ChipDlg* chips = m_pChipDlg.Get();
+    if (!chips) return;
+    for (int seat = 0; seat < 4; ++seat) {
+        const SeatMoneyIO& io = p.money[seat];
+        for (int group = 0; group < 2; ++group)
+            if (io.betFlag[group] == 0) chips->SetMoney(seat, group, io.bet[group]);
+        chips->SetInsurMoney(seat, 0, io.insuranceBet);
+        chips->RefreshChip(seat);
+        chips->RefreshInsurChip();
+        chips->Show();
+    }
+}
+
+void CMainFrame::PlayInfoChips(const ScPlayInfo& p) {
+    ChipDlg* chips = m_pChipDlg.Get();
+    if (!chips) return;
+    for (int seat = 0; seat < 4; ++seat) {
+        chips->SetInsurMoney(seat, 0, p.chipInsurance[seat]);
+        chips->RefreshInsurChip();
+    }
+    for (int seat = 0; seat < 4; ++seat) {
+        for (int group = 0; group < 2; ++group)
+            chips->SetMoney(seat, group, p.chipAmount[seat][group]);
+        chips->RefreshChip(seat);
     }
 }
 
@@ -564,8 +625,13 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
     if (line && m_FlagCtrl.IsFalse(FLAG_LIMITOUT) && m_FlagCtrl.IsFalse(FLAG_ANONYMOUS))
         LogMessage(text.c_str(), kBoardNotice);
     if (l->freeid != m_MyFreeID) return;
+    if (m_pDealCtrl.Get()) m_pDealCtrl->Hide();
     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
     if (m_pChipDlg.Get()) m_pChipDlg->Hide();
+    for (auto& row : m_pSeatCards)
+        if (row.Get()) row->Hide();
+    if (m_pBankerCards.Get()) m_pBankerCards->Hide();
+    if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
     m_FlagCtrl.On(FLAG_LIMITOUT);
     m_FlagCtrl.On(13);
     CloseMsgBox("LIMITOUT");
@@ -1087,35 +1153,102 @@ void CMainFrame::RestartGame() {
             effect->ClearPinch(seat);
             effect->ClearPause(seat);
         }
+    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
 }
 
 void CMainFrame::BettingStart() {
+    if (m_pShuffleCtrl.Get() && m_pExitDlg.Get()) {
+        m_pExitDlg->SetShoe(m_UnUsedSize);
+        m_pExitDlg->ShowShoe(true);
+    }
     m_ServerPhase = PHASE_BETTING;
     m_FlagCtrl.Off(FLAG_BETSENT);
+    BetDlg* bet = m_pBetDlg.Get();
+    ChipDlg* chips = m_pChipDlg.Get();
+    CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get();
+    if (chips) chips->ResetAll();
     m_Payout.Reset();
     m_FlagCtrl.On(FLAG_FIRSTINSUR);
-    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED) ||
-        g_ServerInfo.IsOnePlayerTable()) {
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED)) {
         ShowBanker(1, 0);
         PlayBankerSound(0);
+        if (bet) bet->Hide();
+        if (chips) chips->Show();
         return;
     }
     if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->StartLimitIn(plat::NowMs());
-    ShowBanker(2, GetMySeat());
-    PlayBankerSound(0);
     const int own = GetMySeat();
-    if (own >= 0 && m_pCurrentSeatCtrl.Get()) {
-        m_pCurrentSeatCtrl->ShowCircle(own);
-        m_pCurrentSeatCtrl->Show();
+    if (g_ServerInfo.IsOnePlayerTable()) {
+        ShowBanker(1, 0);
+        PlayBankerSound(0);
+        if (bet) {
+            bet->SetSeat(0);
+            bet->Show();
+            bet->SetFinishButton(true, false);
+            bet->EnableConfirm(false);
+            bet->HideSelect();
+            bool remembered = false;
+            if (chips)
+                for (int box = 0; box < 4; ++box)
+                    remembered = remembered || chips->m_RecordMoney[box] != 0;
+            bet->EnableRepeat(remembered);
+        }
+        if (chips) {
+            chips->Show();
+            chips->RefreshChip(-1);
+        }
+        if (circles) {
+            circles->Show();
+            circles->ShowCircle(0);
+        }
+        auto restricted = m_FreeIDToRestricted.find(m_MyFreeID);
+        if (restricted != m_FreeIDToRestricted.end() && restricted->second) {
+            if (circles) circles->Hide();
+            if (bet) bet->EnableChips(false);
+        }
+    } else if (own >= 0) {
+        ShowBanker(2, own);
+        PlayBankerSound(0);
+        if (bet) {
+            bet->SetSeat(0);
+            bet->SetFinishButton(false, false);
+        }
+        if (chips) {
+            chips->Show();
+            chips->RefreshChip(-1);
+        }
+        if (bet) {
+            bet->SetSeat(own);
+            bet->Show();
+            bet->EnableConfirm(false);
+            bet->HideSelect();
+        }
+        if (circles) {
+            circles->ShowCircle(own);
+            circles->Show();
+        }
+        if (bet) {
+            bet->EnableChips(true);
+            bet->EnableRepeat(chips && chips->m_RecordMoney[own] > 0);
+        }
+    } else {
+        ShowBanker(2, -1);
+        PlayBankerSound(0);
+        if (bet) bet->EnableChips(false);
     }
 }
 
 void CMainFrame::BettingBet(const ScBettingBet& m) {
     if (m.freeid == m_MyFreeID) {
+        if (m_FlagCtrl.IsFalse(FLAG_RESERVED) && m_pFunction.Get()) m_pFunction->DisableReserve();
         m_FlagCtrl.On(FLAG_INROUND);
         if (m_pBetDlg.Get()) m_pBetDlg->Hide();
     }
     g_SeatCtrl.SetBet(m.seat, m.bet);
+    if (ChipDlg* chips = m_pChipDlg.Get(); chips && IsPlayerSeat(m.seat)) {
+        chips->SetMoney(m.seat, 0, m.bet);
+        chips->RefreshChip(-1);
+    }
     m_Payout.SetBet(m.seat, m.bet > 0 ? m.bet : 0);
     Calculate_MoneyIO();
 }
@@ -1137,6 +1270,12 @@ void CMainFrame::BettingFinish(const ScBettingFinish& m) {
         g_SeatCtrl.SetBet(seat, m.bet[seat]);
         m_Payout.SetBet(seat, m.bet[seat] > 0 ? m.bet[seat] : 0);
     }
+    if (ChipDlg* chips = m_pChipDlg.Get()) {
+        for (int seat = 0; seat < 4; ++seat)
+            chips->SetMoney(seat, 0, m.bet[seat]);
+        chips->RefreshChip(-1);
+        chips->Show();
+    }
     Calculate_MoneyIO();
     if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->StartLimitOut(plat::NowMs());
 }
@@ -1155,6 +1294,11 @@ void CMainFrame::DealCard(const ScDealCard& m) {
                                 g_SeatCtrl.SeatedPlayerID[m.winnerSeat] == m.winnerFreeid;
         if (counts) {
             m_FlagCtrl.On(36);
+            if (m_pSeatCards[m.winnerSeat].Get()) m_pSeatCards[m.winnerSeat]->SetJackpot();
+            if (m_pJPDlg.Get()) {
+                m_pJPDlg->SetAmount(m.winnerSeat, m.jackpotAmount);
+                m_pJPDlg->HideAll();
+            }
             std::int64_t pool = static_cast<std::int64_t>(m_JackpotPool) - m.jackpotAmount;
             m_JackpotPool = static_cast<int>(pool < 1000000 ? 1000000 : pool);
             if (g_ServerInfo.IsOnePlayerTable() &&
@@ -1162,6 +1306,19 @@ void CMainFrame::DealCard(const ScDealCard& m) {
                                  NameOf(m.winnerFreeid)))
                 SendToServer();
         }
+    }
+    if (DealCtrl2* deal = m_pDealCtrl.Get()) {
+        deal->ClearDealItemList();
+        deal->AddDealItem(-1, 5, 0, 0);  // the burn card
+        for (std::size_t round = 0; round < 2; ++round) {
+            for (int seat = 0; seat < 4; ++seat)
+                for (int group = 0; group < HandRecord::kGroups; ++group)
+                    if (m.hands[seat].group[group].size() > round)
+                        deal->AddDealItem(m.hands[seat].group[group][round], seat, group, 0);
+            if (m.hands[kBankerSeat].group[0].size() > round)
+                deal->AddDealItem(m.hands[kBankerSeat].group[0][round], kBankerSeat, 0, 0);
+        }
+        deal->SetDealMsg(SC_DEALCARD);
     }
     ShowBanker(3, 0);
     PlayBankerSound(1);
@@ -1175,6 +1332,7 @@ void CMainFrame::FinishDeal() {
     m_FlagCtrl.On(FLAG_DEALDONE);
     m_FlagCtrl.On(2);
     m_DealBusy = false;
+    if (m_pDealCtrl.Get()) m_pDealCtrl->CompleteAllDealItem();
     int msg = m_DealMsg;
     m_DealMsg = 0;
     DealComplete(msg, -1, -1);
@@ -1218,6 +1376,17 @@ void CMainFrame::CheckHandEnd(int seat, int group) {
 
 void CMainFrame::WaitJoin() {
     m_ServerPhase = PHASE_WAITJOIN;
+    for (auto& row : m_pSeatCards)
+        if (row.Get()) {
+            row->HideGroupScore(0);
+            row->HideGroupScore(1);
+            row->ResetScore();
+        }
+    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    if (m_pChipDlg.Get()) m_pChipDlg->ResetAll();
+    for (auto& row : m_pSeatCards)
+        if (row.Get()) row->ClearHand();
+    if (m_pBankerCards.Get()) m_pBankerCards->InitAnimaClean(plat::NowMs(), 0);
     for (auto& hand : m_Hands)
         hand.Reset();
     // The round is settled: each seat's money becomes its record's.
@@ -1231,24 +1400,50 @@ void CMainFrame::WaitJoin() {
 void CMainFrame::Reserve(const ScReserve& m) {
     if (m.freeid == m_MyFreeID && m.kind >= 0 && m.kind <= 3) {
         bool reserved = m.kind == 1 || (m.kind == 2 && m.state == 1);
+        Function* function = m_pFunction.Get();
+        ChipDlg* chips = m_pChipDlg.Get();
+        auto clearChips = [&](int seat) {
+            if (!chips) return;
+            chips->SetMoney(seat, 0, 0);
+            chips->RefreshChip(-1);
+        };
         if (reserved) {
             m_FlagCtrl.On(FLAG_RESERVED);
+            if (function) {
+                function->ShowReserveCancel();
+                function->EnableReserve();
+                function->EnableAutoPlayButton(false);
+            }
             if (m.kind == 1 && IsPlayerSeat(m.seat)) {
+                clearChips(m.seat);
                 m_Payout.SetBet(m.seat, 0);
                 Calculate_MoneyIO();
                 if (m_ServerPhase == PHASE_BETTING) {
                     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+                    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
                     HideBanker();
                     // The four boxes of a one-player table are one player's bet.
                     if (g_ServerInfo.IsOnePlayerTable()) {
-                        for (int box = 0; box < 4; ++box)
+                        for (int box = 0; box < 4; ++box) {
+                            clearChips(box);
                             m_Payout.SetBet(box, 0);
+                        }
                         Calculate_MoneyIO();
                     }
                 }
+                if (g_ServerInfo.IsOnePlayerTable() && m_pCurrentSeatCtrl.Get())
+                    m_pCurrentSeatCtrl->HideCircles();
             }
         } else {
             m_FlagCtrl.Off(FLAG_RESERVED);
+            if (function) {
+                function->ShowReserve();
+                function->EnableAutoPlayButton(true);
+                if (m.allowed != 0)
+                    function->EnableReserve();
+                else
+                    function->DisableReserve();
+            }
         }
     }
     EffectCtrl* effect = m_pEffectCtrl.Get();
