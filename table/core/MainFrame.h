@@ -333,7 +333,12 @@ public:
     void PlayInfoCards(const ScPlayInfo& p);
     void PlayInfoMoneyChips(const ScPlayInfo& p);
     void PlayInfoChips(const ScPlayInfo& p);
-    void NextAction(int seat, int group, int canDoFlag);
+    // offer: the own turn opens the action buttons (a repeated turn does not).
+    void NextAction(int seat, int group, int canDoFlag, bool offer);
+    // Ends the own turn's choice at once when an action message arrives.
+    void StopTurn();
+    // The short bubble of an action word at the seat (seat 2 on a one-player table).
+    void ShowActionBubble(int seat, const char* text);
     void Point(const ScPoint& m);
     void CheckHandEnd(int seat, int group);
     void InstantWin(int messageId, const ScInstantWin& w);

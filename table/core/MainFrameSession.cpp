@@ -355,7 +355,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     m_Hands[n->seat].Reset();
                     if (n->cards.HasCards()) m_Hands[n->seat] = n->cards.hand;
                 }
-                NextAction(n->seat, n->group, n->canDoFlag);
+                NextAction(n->seat, n->group, n->canDoFlag, true);
             }
             break;
         case SC_NEXTACTION_AGAIN:
@@ -367,12 +367,17 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     m_Hands[n->seat].Reset();
                     if (n->cards.HasCards()) m_Hands[n->seat] = n->cards.hand;
                 }
-                NextAction(n->seat, n->group, n->canDoFlag);
+                NextAction(n->seat, n->group, n->canDoFlag, false);
             }
             break;
         case SC_HIT:
         case SC_HIT_STAND:
             if (auto h = ScHit::Parse(m)) {
+                if (m_pDealCtrl.Get()) {
+                    m_pDealCtrl->AddDealItem(h->card, h->seat, h->group, h->specialAmount);
+                    m_pDealCtrl->SetDealMsg(m.Id());
+                }
+                StopTurn();
                 AddCard(m_Hands[h->seat].group[h->group], h->card);
                 m_UnUsedSize = h->shoeCount;
                 // Without the deal animation the card has landed at once.
@@ -381,6 +386,12 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_HIT_SPLIT:
             if (auto h = ScHitSplit::Parse(m)) {
+                if (m_pDealCtrl.Get()) {
+                    m_pDealCtrl->AddDealItem(h->card0, h->seat, 0, 0);
+                    m_pDealCtrl->AddDealItem(h->card1, h->seat, 1, 0);
+                    m_pDealCtrl->SetDealMsg(SC_HIT);
+                }
+                StopTurn();
                 AddCard(m_Hands[h->seat].group[0], h->card0);
                 AddCard(m_Hands[h->seat].group[1], h->card1);
                 m_UnUsedSize = h->shoeCount;
@@ -390,12 +401,24 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_STAND:
             if (auto s = ScStand::Parse(m)) {
                 PlayBankerNumSound(HandBestTotal(m_Hands[s->seat].Cards(s->group)));
+                if (m_pSeatCards[s->seat].Get()) m_pSeatCards[s->seat]->RefreshPoint();
                 if (FormatStandReply(m_StrBuf, GetMySeat())) SendToServer();
+                ShowActionBubble(s->seat, "不補");
+                StopTurn();
             }
             break;
         case SC_SPLIT:
             if (auto s = ScSplit::Parse(m)) {
+                if (SeatCards* row = m_pSeatCards[s->seat].Get()) {
+                    row->SetCurrGroup(s->group);
+                    row->InitanimaSplit(plat::NowMs());
+                }
+                if (m_pChipDlg.Get()) {
+                    m_pChipDlg->CopyBetToSplit(s->seat);
+                    m_pChipDlg->RefreshChip(s->seat);
+                }
                 m_UnUsedSize = s->shoeCount;
+                StopTurn();
                 m_Payout.CopySplitBet(s->seat);
                 Calculate_MoneyIO();
                 if (FormatSplitReply(m_StrBuf, GetMySeat())) SendToServer();
@@ -403,6 +426,17 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_DOUBLE:
             if (auto d = ScDouble::Parse(m)) {
+                if (m_pDealCtrl.Get()) {
+                    m_pDealCtrl->AddDealItem(d->card, d->seat, d->group, d->specialAmount);
+                    m_pDealCtrl->SetDealMsg(SC_DOUBLE);
+                }
+                StopTurn();
+                if (m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
+                if (m_pChipDlg.Get()) {
+                    m_pChipDlg->SetMoney(d->seat, d->group, d->doubledBet);
+                    m_pChipDlg->RefreshChip(d->seat);
+                }
+                ShowActionBubble(d->seat, "加倍");
                 AddCard(m_Hands[d->seat].group[d->group], d->card);
                 m_UnUsedSize = d->shoeCount;
                 m_Payout.DoubleBet(d->seat, d->group);
@@ -412,7 +446,18 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_SURRENDER:
             if (auto s = ScSurrender::Parse(m)) {
+                StopTurn();
                 if (FormatSurrenderReply(m_StrBuf, GetMySeat())) SendToServer();
+                if (m_pSeatCards[s->seat].Get()) m_pSeatCards[s->seat]->ShowTell(4);
+                if (ChipDlg* chips = m_pChipDlg.Get(); chips && IsPlayedGroup(s->group)) {
+                    const int half = chips->m_Money[s->seat][s->group] / 2;
+                    chips->SetMoney(s->seat, s->group, half);
+                    chips->SetMoney(s->seat, 1, half);
+                    chips->RefreshChip(s->seat);
+                }
+                if (m_pSeatCards[s->seat].Get())
+                    m_pSeatCards[s->seat]->InitAnimaClean(plat::NowMs(), 0);
+                ShowActionBubble(s->seat, "投降");
                 m_Payout.Surrender(s->seat);
                 Calculate_MoneyIO();
             }
@@ -433,6 +478,10 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     Calculate_MoneyIO();
                 }
                 // Without the chip animation the answer goes back at once.
+                if (a->IsEvenMoney())
+                    ShowActionBubble(a->seat, a->accepted ? "現賠" : "不現賠");
+                else if (!a->accepted)
+                    ShowActionBubble(a->seat, "不保險");
                 int reply = a->IsEvenMoney() ? CS_EVENMONEY : CS_INSURANCE_REPLY;
                 if (a->accepted && a->IsEvenMoney()) m_Payout.PayEvenMoney(a->seat);
                 if (FormatInsurResult(m_StrBuf, a->seat, reply)) SendToServer();
@@ -449,16 +498,28 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_BANKER_ACTION:
             if (auto b = ScBankerAction::Parse(m)) {
+                if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
                 m_UnUsedSize = b->shoeCount;
+                DealCtrl2* deal = m_pDealCtrl.Get();
                 if (b->subCode == BANKER_ACTION_SHOWCOVER) {
                     CardGroup& banker = m_Hands[kBankerSeat].group[0];
                     if (!banker.empty()) banker.pop_back();
                     AddCard(banker, b->card);
+                    if (deal) {
+                        deal->AddPlacedDealItem(b->card, kBankerSeat, 0);
+                        deal->SetDealMsg(SC_BANKER_ACTION);
+                    }
                 }
                 if (b->subCode == BANKER_ACTION_SHOWCOVER || b->subCode == BANKER_ACTION_MYTURN) {
+                    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
                     ShowBanker(5, 4);
                     PlayBankerSound(4);
                 } else if (b->subCode == BANKER_ACTION_HIT) {
+                    if (deal) {
+                        deal->AddDealItem(b->card, kBankerSeat, 0, 0);
+                        deal->SetDealMsg(SC_BANKER_ACTION);
+                    }
+                    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
                     AddCard(m_Hands[kBankerSeat].group[0], b->card);
                 } else if (b->subCode == BANKER_ACTION_INSUR && IsPlayerSeat(b->insurSeat)) {
                     // The insurance payout chips book it when they arrive; without them, now.
@@ -1370,8 +1431,18 @@ void CMainFrame::DealComplete(int messageId, int seat, int group) {
 void CMainFrame::CheckHandEnd(int seat, int group) {
     if (!IsPlayerSeat(seat) || !IsPlayedGroup(group)) return;
     int hard = 0, soft = 0;
-    HandTotal(m_Hands[seat].Cards(group), hard, soft);
-    if (hard > 21 && soft > 21) plat::Trace("seat %d group %d busts", seat, group);
+    const Hand hand = m_Hands[seat].Cards(group);
+    HandTotal(hand, hard, soft);
+    SeatCards* row = m_pSeatCards[seat].Get();
+    if (hard > 21 && soft > 21) {
+        plat::Trace("seat %d group %d busts", seat, group);
+        if (row) row->InitAnimaClean(plat::NowMs(), 0);
+    } else {
+        const bool threeSevens = hand.size() == 3 && CardRank(hand[0]) == 7 &&
+                                 CardRank(hand[1]) == 7 && CardRank(hand[2]) == 7;
+        if ((hand.size() == 5 || threeSevens) && row) row->InitAnimaClean(plat::NowMs(), 0);
+    }
+    if (row) row->ResetSplitCards();
 }
 
 void CMainFrame::WaitJoin() {
@@ -1454,15 +1525,34 @@ void CMainFrame::Reserve(const ScReserve& m) {
         effect->ClearReserve(m.seat);
 }
 
-void CMainFrame::NextAction(int seat, int group, int canDoFlag) {
+void CMainFrame::NextAction(int seat, int group, int canDoFlag, bool offer) {
     const int own = GetMySeat();
     m_IsMyTurn = g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == seat);
+    if (IsPlayerSeat(seat) && m_pSeatCards[seat].Get()) m_pSeatCards[seat]->SetCurrGroup(group);
     if (IsPlayerSeat(seat) && m_pCurrentSeatCtrl.Get()) {
         m_pCurrentSeatCtrl->ShowCircle(seat);
         m_pCurrentSeatCtrl->Show();
     }
+    if (offer && m_IsMyTurn && IsPlayerSeat(seat) && m_FlagCtrl.IsFalse(FLAG_AUTOPLAY) &&
+        m_pAutoSelect.Get()) {
+        const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
+        const int money = m_SeatToMoneyIO[moneySeat] < 0 ? 0 : m_SeatToMoneyIO[moneySeat];
+        m_pAutoSelect->SetCanDoFlag(canDoFlag, seat, money, m_Payout.Bet(seat, 0),
+                                    m_Hands[seat].Count(group));
+    }
     plat::Trace("turn: seat %d group %d offers %#x%s", seat, group, canDoFlag,
                 m_IsMyTurn ? " (own)" : "");
+}
+
+void CMainFrame::StopTurn() {
+    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+}
+
+void CMainFrame::ShowActionBubble(int seat, const char* text) {
+    const int at = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
+    if (!IsPlayerSeat(at) || !m_pPhraseCtrl.Get()) return;
+    m_pPhraseCtrl->SetBubbleText(at, text);
+    m_pPhraseCtrl->ShowBubble(at, 1);
 }
 
 void CMainFrame::Point(const ScPoint& m) {
@@ -1488,6 +1578,13 @@ void CMainFrame::Point(const ScPoint& m) {
                     mark = 2;
             }
             m_ScoreMark[seat][group] = mark;
+        }
+    for (int seat = 0; seat < 4; ++seat)
+        if (SeatCards* row = m_pSeatCards[seat].Get()) {
+            row->ResetScore();
+            for (int group = 0; group < 2; ++group)
+                if (m_ScoreMark[seat][group] >= 0)
+                    row->SetScoreResult(group, m_ScoreMark[seat][group]);
         }
     // The win/lose display books each hand as it ends; without it every hand ends now.
     for (int seat = 0; seat < 4; ++seat)
@@ -1532,13 +1629,22 @@ void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
 }
 
 void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
-    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || !m_IsMyTurn || !IsPlayerSeat(seat)) return;
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || !IsPlayerSeat(seat)) return;
+    if (m_pCurrentSeatCtrl.Get()) {
+        m_pCurrentSeatCtrl->ShowCircle(seat);
+        m_pCurrentSeatCtrl->Show();
+    }
+    if (!m_IsMyTurn) return;
     const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
     std::int64_t money = m_SeatToMoneyIO[moneySeat] < 0 ? 0 : m_SeatToMoneyIO[moneySeat];
     // A player who cannot pay for insurance is declined without a question.
     if ((canDoFlag & CANDO_INSURANCE) && money < m_Payout.Bet(seat, 0) / 2) {
         if (FormatCommandInsur(m_StrBuf, COMMAND_INSURANCE, seat, 0)) SendToServer();
         return;
+    }
+    if (m_pInsuranceDlg.Get()) {
+        m_pInsuranceDlg->ShowDoMode(canDoFlag, static_cast<int>(money), m_Payout.Bet(seat, 0));
+        m_pInsuranceDlg->Show();
     }
     ShowBanker(4, seat);
     if (!g_ServerInfo.IsOnePlayerTable()) PlayBankerSound((canDoFlag & CANDO_INSURANCE) ? 2 : 3);

@@ -25,6 +25,8 @@ public:
     void AddDealItem(int card, int seat, int group, int amount) {
         (void)card, (void)seat, (void)group, (void)amount;
     }
+    // Queues a card whose item starts in place (the banker's turned card).
+    void AddPlacedDealItem(int card, int seat, int group) { (void)card, (void)seat, (void)group; }
     // The message the queue's end acknowledges.
     void SetDealMsg(int messageId) { (void)messageId; }
     // Puts every queued card in place at once.
