@@ -319,8 +319,12 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_BETTING_ANIMA:
             if (auto b = ScBettingAnima::Parse(m); b && m_ServerPhase == PHASE_BETTING) {
                 ChipDlg* chips = m_pChipDlg.Get();
-                if (chips && IsPlayerSeat(b->seat) && chips->m_Money[b->seat][0] == b->amount)
-                    chips->RefreshChip(b->seat);
+                if (chips && IsPlayerSeat(b->seat)) {
+                    if (chips->m_Money[b->seat][0] == b->amount)
+                        chips->RefreshChip(b->seat);
+                    else
+                        chips->SetAnimaBetting(b->seat, b->amount, 10);
+                }
                 if (FormatBettingAnima(m_StrBuf, b->seat)) SendToServer();
             }
             break;
@@ -454,9 +458,12 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     chips->SetMoney(s->seat, s->group, half);
                     chips->SetMoney(s->seat, 1, half);
                     chips->RefreshChip(s->seat);
-                }
-                if (m_pSeatCards[s->seat].Get())
+                    if (m_pSeatCards[s->seat].Get())
+                        m_pSeatCards[s->seat]->InitAnimaClean(plat::NowMs(), 0);
+                    chips->SetAnimaChip_P2B(s->seat, s->group, half, 12);
+                } else if (m_pSeatCards[s->seat].Get()) {
                     m_pSeatCards[s->seat]->InitAnimaClean(plat::NowMs(), 0);
+                }
                 ShowActionBubble(s->seat, "投降");
                 m_Payout.Surrender(s->seat);
                 Calculate_MoneyIO();
@@ -478,6 +485,13 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     Calculate_MoneyIO();
                 }
                 // Without the chip animation the answer goes back at once.
+                if (ChipDlg* chips = m_pChipDlg.Get();
+                    chips && a->accepted && IsPlayerSeat(a->seat)) {
+                    if (a->IsEvenMoney())
+                        chips->SetAnimaChip_B2P(a->seat, 0, a->amount, MSG_EVENMONEY);
+                    else
+                        chips->SetAnimaChip_P2I(a->seat, a->amount, 9);
+                }
                 if (a->IsEvenMoney())
                     ShowActionBubble(a->seat, a->accepted ? "現賠" : "不現賠");
                 else if (!a->accepted)
@@ -521,7 +535,12 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     }
                     if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
                     AddCard(m_Hands[kBankerSeat].group[0], b->card);
+                } else if (b->subCode == BANKER_ACTION_FINISH && m_pChipDlg.Get()) {
+                    for (int seat = 0; seat < 4; ++seat)
+                        m_pChipDlg->SetAnimaChip_P2I(seat, 0, 9);
                 } else if (b->subCode == BANKER_ACTION_INSUR && IsPlayerSeat(b->insurSeat)) {
+                    if (m_pChipDlg.Get())
+                        m_pChipDlg->SetAnimaChip_I2P(b->insurSeat, b->insurAmount, 11);
                     // The insurance payout chips book it when they arrive; without them, now.
                     m_Payout.PayInsurance(b->insurSeat);
                     Calculate_MoneyIO();
@@ -693,6 +712,7 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
         if (row.Get()) row->Hide();
     if (m_pBankerCards.Get()) m_pBankerCards->Hide();
     if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
+    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->HideLimitElements(true);
     m_FlagCtrl.On(FLAG_LIMITOUT);
     m_FlagCtrl.On(13);
     CloseMsgBox("LIMITOUT");
@@ -1130,7 +1150,10 @@ void CMainFrame::SeatList(const ScSeatList& m) {
 void CMainFrame::ServerInfo() {
     if (g_ServerInfo.IsOnePlayerTable()) ShowSeatPanels(true);
     if (m_pBetDlg.Get()) m_pBetDlg->SetChipSetByBaseBet(g_ServerInfo.minBet);
-    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->SetLimit(g_ServerInfo.maxBet, g_ServerInfo.minBet);
+    if (m_pTimeInfoDlg.Get()) {
+        m_pTimeInfoDlg->SetLimit(g_ServerInfo.maxBet, g_ServerInfo.minBet);
+        m_pTimeInfoDlg->HideLimitElements(false);
+    }
     plat::Trace("room: %s, table %s, %d s to act, table of %d", g_ServerInfo.roomName.c_str(),
                 g_ServerInfo.tableName.c_str(), g_ServerInfo.actionTime, g_ServerInfo.tableSize);
 }
@@ -1437,6 +1460,8 @@ void CMainFrame::CheckHandEnd(int seat, int group) {
     if (hard > 21 && soft > 21) {
         plat::Trace("seat %d group %d busts", seat, group);
         if (row) row->InitAnimaClean(plat::NowMs(), 0);
+        if (ChipDlg* chips = m_pChipDlg.Get())
+            chips->SetAnimaChip_P2B(seat, group, chips->m_Money[seat][group], -1);
     } else {
         const bool threeSevens = hand.size() == 3 && CardRank(hand[0]) == 7 &&
                                  CardRank(hand[1]) == 7 && CardRank(hand[2]) == 7;
@@ -1609,7 +1634,10 @@ void CMainFrame::Point(const ScPoint& m) {
 
 void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
     // The chip animation pays the hand and answers at its end; without it, it ends now.
-    switch (InstantWinChipMessage(messageId, w.kind)) {
+    const int chipMessage = InstantWinChipMessage(messageId, w.kind);
+    if (chipMessage >= 0 && m_pChipDlg.Get() && IsPlayerSeat(w.seat) && IsPlayedGroup(w.group))
+        m_pChipDlg->SetAnimaChip_B2P(w.seat, w.group, w.amount, chipMessage);
+    switch (chipMessage) {
         case MSG_INSTANTWIN_BJ_BEGIN:
             m_Payout.PayHand(w.seat, w.group, 2);
             if (FormatInstantWinDone(m_StrBuf, w.seat)) SendToServer();

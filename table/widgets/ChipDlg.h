@@ -38,4 +38,19 @@ public:
     void RefreshInsurChip() {}
     // Copies a seat's group-0 stack to group 1 for a split.
     void CopyBetToSplit(int seat) { (void)seat; }
+    // Chip moves: banker to player, player to insurance, player to banker, insurance to
+    // player, and a bet flying to its stack; each remembers its message for its end.
+    void SetAnimaChip_B2P(int seat, int group, int amount, int message) {
+        (void)seat, (void)group, (void)amount, (void)message;
+    }
+    void SetAnimaChip_P2I(int seat, int amount, int message) {
+        (void)seat, (void)amount, (void)message;
+    }
+    void SetAnimaChip_P2B(int seat, int group, int amount, int message) {
+        (void)seat, (void)group, (void)amount, (void)message;
+    }
+    void SetAnimaChip_I2P(int seat, int amount, int message) {
+        (void)seat, (void)amount, (void)message;
+    }
+    void SetAnimaBetting(int seat, int amount, int steps) { (void)seat, (void)amount, (void)steps; }
 };

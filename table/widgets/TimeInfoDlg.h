@@ -32,4 +32,6 @@ public:
         (void)now;
         return 0;
     }
+    // Hides the limit panel's elements (three with the clock, two without).
+    void HideLimitElements(bool withClock) { (void)withClock; }
 };
