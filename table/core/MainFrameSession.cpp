@@ -221,8 +221,8 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_JACKPOT_STAKE:
             if (auto j = ScJackpotStake::Parse(m)) {
                 if (m_pJPDlg.Get()) {
-                    m_pJPDlg->SetPoolValue(j->pool);
-                    m_pJPDlg->ShowAll();
+                    m_pJPDlg->SetPool(j->pool);
+                    m_pJPDlg->ShowPool();
                 }
                 m_JackpotPool = j->pool;
             }
@@ -1381,7 +1381,7 @@ void CMainFrame::DealCard(const ScDealCard& m) {
             if (m_pSeatCards[m.winnerSeat].Get()) m_pSeatCards[m.winnerSeat]->SetJackpot();
             if (m_pJPDlg.Get()) {
                 m_pJPDlg->SetAmount(m.winnerSeat, m.jackpotAmount);
-                m_pJPDlg->HideAll();
+                m_pJPDlg->HideSeatLines();
             }
             std::int64_t pool = static_cast<std::int64_t>(m_JackpotPool) - m.jackpotAmount;
             m_JackpotPool = static_cast<int>(pool < 1000000 ? 1000000 : pool);
@@ -1490,7 +1490,7 @@ void CMainFrame::WaitJoin() {
     m_Payout.Reset();
     if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
     HideBanker();
-    if (m_pJPDlg.Get()) m_pJPDlg->HideAll();
+    if (m_pJPDlg.Get()) m_pJPDlg->HideSeatLines();
 }
 
 void CMainFrame::Reserve(const ScReserve& m) {

@@ -23,9 +23,9 @@ public:
     void ShowSeatLine(int seat) { (void)seat; }
     void StartRoll(int seat, std::uint32_t now) { (void)seat, (void)now; }
     void ResetMarquee(const char* text) { (void)text; }
-    void ShowAll() {}
-    void HideAll() {}
-    void SetPoolValue(int amount) { (void)amount; }
+    void ShowPool() {}
+    void HideSeatLines() {}
+    void SetPool(int amount) { (void)amount; }
     int AnimaStep(std::uint32_t now) {
         (void)now;
         return 2;
