@@ -351,29 +351,25 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             if (auto r = ScReserve::Parse(m)) Reserve(*r);
             break;
         case SC_NEXTACTION:
-            if (auto n = ScNextAction::Parse(m)) {
+        case SC_NEXTACTION_AGAIN: {
+            // Both carry the turn and the acting hand; only the first is a new turn.
+            auto begin_turn = [this](const auto& n, bool first) {
                 m_ServerPhase = PHASE_PLAYING;
-                m_CurrSeat = n->seat;
-                m_CurrGroup = n->group;
-                if (n->seat >= 0 && n->seat <= kBankerSeat) {
-                    m_Hands[n->seat].Reset();
-                    if (n->cards.HasCards()) m_Hands[n->seat] = n->cards.hand;
+                m_CurrSeat = n.seat;
+                m_CurrGroup = n.group;
+                if (n.seat >= 0 && n.seat <= kBankerSeat) {
+                    m_Hands[n.seat].Reset();
+                    if (n.cards.HasCards()) m_Hands[n.seat] = n.cards.hand;
                 }
-                NextAction(n->seat, n->group, n->canDoFlag, true);
+                NextAction(n.seat, n.group, n.canDoFlag, first);
+            };
+            if (m.Id() == SC_NEXTACTION) {
+                if (auto n = ScNextAction::Parse(m)) begin_turn(*n, true);
+            } else if (auto n = ScNextActionAgain::Parse(m)) {
+                begin_turn(*n, false);
             }
             break;
-        case SC_NEXTACTION_AGAIN:
-            if (auto n = ScNextActionAgain::Parse(m)) {
-                m_ServerPhase = PHASE_PLAYING;
-                m_CurrSeat = n->seat;
-                m_CurrGroup = n->group;
-                if (n->seat >= 0 && n->seat <= kBankerSeat) {
-                    m_Hands[n->seat].Reset();
-                    if (n->cards.HasCards()) m_Hands[n->seat] = n->cards.hand;
-                }
-                NextAction(n->seat, n->group, n->canDoFlag, false);
-            }
-            break;
+        }
         case SC_HIT:
         case SC_HIT_STAND:
             if (auto h = ScHit::Parse(m)) {
