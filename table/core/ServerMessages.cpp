@@ -284,37 +284,36 @@ std::optional<ScSeatList> ScSeatList::Parse(const GameMessage& m) {
     return s;
 }
 
-std::optional<ScNextAction> ScNextAction::Parse(const GameMessage& m) {
-    ScNextAction s;
-    s.seat = m.Int(0);
-    s.group = m.Int(1);
-    s.canDoFlag = m.Int(2);
-    s.time = m.Int(3);
+namespace {
+
+// The turn fields (seat, group, offered actions, time) from field `at` on, then the acting
+// seat's cards; shared by the first offer of a turn and its repetition.
+template <typename Turn>
+std::optional<Turn> ParseTurn(const GameMessage& m, Turn s, int at) {
+    s.seat = m.Int(at);
+    s.group = m.Int(at + 1);
+    s.canDoFlag = m.Int(at + 2);
+    s.time = m.Int(at + 3);
     if (s.seat != kBankerSeat && !CheckSeat(m, s.seat)) return std::nullopt;
     if (!IsPlayedGroup(s.group)) {
         Drop(m, "group out of range:", s.group);
         return std::nullopt;
     }
-    FieldReader r(m, 4);
+    FieldReader r(m, at + 4);
     ReadSeatCards(r, s.seat, s.cards);
     return s;
+}
+
+}  // namespace
+
+std::optional<ScNextAction> ScNextAction::Parse(const GameMessage& m) {
+    return ParseTurn(m, ScNextAction{}, 0);
 }
 
 std::optional<ScNextActionAgain> ScNextActionAgain::Parse(const GameMessage& m) {
     ScNextActionAgain s;
     s.value = m.Int(0);
-    s.seat = m.Int(2);
-    s.group = m.Int(3);
-    s.canDoFlag = m.Int(4);
-    s.time = m.Int(5);
-    if (s.seat != kBankerSeat && !CheckSeat(m, s.seat)) return std::nullopt;
-    if (!IsPlayedGroup(s.group)) {
-        Drop(m, "group out of range:", s.group);
-        return std::nullopt;
-    }
-    FieldReader r(m, 6);
-    ReadSeatCards(r, s.seat, s.cards);
-    return s;
+    return ParseTurn(m, std::move(s), 2);
 }
 
 std::optional<ScHit> ScHit::Parse(const GameMessage& m) {
