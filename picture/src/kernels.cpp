@@ -29,7 +29,9 @@ bool HasAvx2() {
     return yes;
 }
 
-#define PIC_TARGET_AVX2 __attribute__((target("avx2")))
+// prfchw: the destination prefetches ask for the lines to write (a processor without the
+// instruction runs it as a no-op).
+#define PIC_TARGET_AVX2 __attribute__((target("avx2,prfchw")))
 
 PIC_TARGET_AVX2 inline __m256i Scale16(__m256i p, __m256i mul) {
     const __m256i m31 = _mm256_set1_epi16(31);
@@ -295,18 +297,28 @@ namespace {
 
 constexpr std::ptrdiff_t kAhead = 2;  // rows
 
-template <class Copy>
+// Blends: whether the sprite has alpha spans at all (keyed sprites have none, and their loop
+// is then a plain walk of copies).
+template <bool Blends, class Copy, class LongBlend>
 __attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst,
                                                      std::ptrdiff_t pitch, int row0, int row_step,
-                                                     int h, int width, Copy copy) {
-    const PicBlendTable_& t = Table();
-    // Locals, not the struct's fields: they stay in registers across the copies' calls.
+                                                     int h, int width, Copy copy,
+                                                     LongBlend long_blend) {
+    const PicBlendTable_* const t = Blends ? &Table() : nullptr;
+    // Locals, not the struct's fields: they stay in registers across any calls of the copies.
     const std::uint32_t* const rows = v.rows;
     const u16* const data = v.data;
     const std::uintptr_t line_bytes =
         std::min<std::uintptr_t>(2u * static_cast<unsigned>(width), 512) + 63;
     const bool prefetch = static_cast<long>(h) * static_cast<long>(line_bytes / 64) >= 128;
     char* row = reinterpret_cast<char*>(dst);
+    if (prefetch) {  // the first rows, which the loop's look-ahead never reaches
+        for (std::ptrdiff_t k = 0; k < kAhead; ++k) {
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(row) + k * pitch;
+            for (std::uintptr_t a = at; a < at + line_bytes; a += 64)
+                __builtin_prefetch(reinterpret_cast<const void*>(a), 1);
+        }
+    }
     for (int j = 0, r = row0; j < h; ++j, r += row_step, row += pitch) {
         u16* d = reinterpret_cast<u16*>(row);
         // The destination rows are far apart: when a sprite covers more lines than the
@@ -321,42 +333,64 @@ __attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst
         for (int count = *p++; count > 0; --count) {
             const int x = p[0], n = p[1];
             const u16* s = p + kSpanHead;
-            if (p[2] == 0) {
+            if (!Blends || p[2] == 0) {
                 copy(s, d + x, n);
                 p = s + n;
             } else {
                 const u8* al = reinterpret_cast<const u8*>(s + n);
+                const u16* scaled = s + n + (n + 1) / 2;
                 u16* out = d + x;
-                for (int i = 0; i < n; ++i)
-                    out[i] = static_cast<u16>(t.t[al[i]][s[i]] + t.t[31 - al[i]][out[i]]);
-                p = s + n + (n + 1) / 2;
+                if (!long_blend(s, al, out, n)) {
+                    for (int i = 0; i < n; ++i)
+                        out[i] = static_cast<u16>(scaled[i] + t->t[31 - al[i]][out[i]]);
+                }
+                p = scaled + n;
             }
         }
     }
 }
 
 #if PIC_AVX2
+// Spans are copied inline, whatever their length (a row is at most a screen wide): with no call
+// in the loop, the walk keeps its state in registers.
+PIC_TARGET_AVX2 inline void CopySpanAvx2(const u16* s, u16* d, int n) {
+    if (n <= 64) {
+        CopyAvx2(s, d, n);
+        return;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(n) * 2;
+    const char* sp = reinterpret_cast<const char*>(s);
+    char* dp = reinterpret_cast<char*>(d);
+    for (std::size_t i = 0; i + 32 < bytes; i += 32)
+        StoreAt(dp + i, LoadAt(sp + i));
+    StoreAt(dp + bytes - 32, LoadAt(sp + bytes - 32));
+}
+template <bool Blends>
 PIC_TARGET_AVX2 void SpansAvx2(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0,
                                int row_step, int h, int width) {
-    SpansBody(v, dst, pitch, row0, row_step, h, width,
-              [](const u16* s, u16* d, int n) PIC_TARGET_AVX2 {
-                  // Long spans go to the C library, which picks the widest stores the machine has.
-                  if (n <= 32)
-                      CopyAvx2(s, d, n);
-                  else
-                      std::memcpy(d, s, static_cast<std::size_t>(n) * 2);
-              });
+    SpansBody<Blends>(
+        v, dst, pitch, row0, row_step, h, width,
+        [](const u16* s, u16* d, int n) PIC_TARGET_AVX2 { CopySpanAvx2(s, d, n); },
+        [](const u16* s, const u8* a, u16* d, int n) PIC_TARGET_AVX2 {
+            if (n < 16) return false;
+            AlphaAvx2<false>(s, a, d, n, 31);
+            return true;
+        });
 }
 #endif
 
+template <bool Blends>
 void SpansPlain(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step, int h,
                 int width) {
-    SpansBody(v, dst, pitch, row0, row_step, h, width, [](const u16* s, u16* d, int n) {
-        if (n < 16)
-            CopyShort(s, d, n);
-        else
-            std::memcpy(d, s, static_cast<std::size_t>(n) * 2);
-    });
+    SpansBody<Blends>(
+        v, dst, pitch, row0, row_step, h, width,
+        [](const u16* s, u16* d, int n) {
+            if (n < 16)
+                CopyShort(s, d, n);
+            else
+                std::memcpy(d, s, static_cast<std::size_t>(n) * 2);
+        },
+        [](const u16*, const u8*, u16*, int) { return false; });
 }
 
 }  // namespace
@@ -365,11 +399,17 @@ void DrawSpansFull(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, 
                    int width) {
 #if PIC_AVX2
     if (HasAvx2()) {
-        SpansAvx2(v, dst, pitch, row0, row_step, h, width);
+        if (v.blends)
+            SpansAvx2<true>(v, dst, pitch, row0, row_step, h, width);
+        else
+            SpansAvx2<false>(v, dst, pitch, row0, row_step, h, width);
         return;
     }
 #endif
-    SpansPlain(v, dst, pitch, row0, row_step, h, width);
+    if (v.blends)
+        SpansPlain<true>(v, dst, pitch, row0, row_step, h, width);
+    else
+        SpansPlain<false>(v, dst, pitch, row0, row_step, h, width);
 }
 
 }  // namespace picdetail

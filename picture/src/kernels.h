@@ -93,16 +93,18 @@ void FillBlendRow(u16* d, int n, u16 colour, int l);
 
 // Decoded run-length sprites: one u16 stream, row r starting at rows[r] with its count of
 // spans. Each span is the words x, n and kind (0 opaque, 1 alpha) followed by n screen pixels
-// and, for an alpha span, n alpha bytes (0..31) in (n + 1) / 2 words. Each span's pixels lie
-// right behind its head, so the walk is one stream, like the sprite itself; the count (not an
-// end mark) ends a row, so no load waits on the copy before it.
+// and, for an alpha span, n alpha bytes (0..31) in (n + 1) / 2 words and then the n pixels
+// already scaled by their alpha (T[a][s], what the whole-sprite draw adds to T[31 - a][d]).
+// Each span's pixels lie right behind its head, so the walk is one stream, like the sprite
+// itself; the count (not an end mark) ends a row, so no load waits on the copy before it.
 constexpr int kSpanHead = 3;
 inline int SpanWords(int n, bool alpha) {
-    return kSpanHead + n + (alpha ? (n + 1) / 2 : 0);
+    return kSpanHead + n + (alpha ? (n + 1) / 2 + n : 0);
 }
 struct SpanRows {
     const std::uint32_t* rows;
     const u16* data;
+    bool blends;  // whether any span is an alpha span
 };
 // The common draw of a whole sprite (level 31, not mirrored left-right, every column): opaque
 // spans are copied, alpha spans blended as runs. dst points at the first destination row's

@@ -160,14 +160,16 @@ void DrawByteStream(const u8* stream, int pw, int ph, u16* dst, int pitch, int d
 // ---- Decoded sprites ----
 namespace picdetail {
 
+// What a draw reads first comes first (one cache line); the palette is only compared.
 struct Decoded {
     int kind = 0;
     int w = 0, h = 0;
     u16 key16 = 0;
     u8 key8 = 0;
-    u16 palette[256] = {};
+    bool blends = false;              // whether any span is an alpha span
     std::vector<std::uint32_t> rows;  // h starts into data
     std::vector<u16> data;            // the span stream of kernels.h
+    u16 palette[256] = {};
 };
 
 }  // namespace picdetail
@@ -236,11 +238,14 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
             d->data.push_back(static_cast<u16>(x));
             d->data.push_back(static_cast<u16>(n));
             d->data.push_back(is_alpha);
+            d->blends = d->blends || is_alpha;
             d->data.insert(d->data.end(), colour.begin() + x, colour.begin() + end);
             if (is_alpha) {
                 for (int i = 0; i < n; i += 2)
                     d->data.push_back(
                         static_cast<u16>(alpha[x + i] | (i + 1 < n ? alpha[x + i + 1] << 8 : 0)));
+                for (int i = x; i < end; ++i)
+                    d->data.push_back(ScalePixel(colour[i], Mul(alpha[i])));
             }
             x = end;
             ++d->data[head];
@@ -269,7 +274,7 @@ void DrawDecoded(const Decoded& dec, u16* dst, int pitch, int dx, int dy, int sx
     const int c0 = mx ? dec.w - sx - w : sx, c1 = c0 + w;
     const int row0 = my ? dec.h - 1 - sy : sy, row_step = my ? -1 : 1;
     u8* first = reinterpret_cast<u8*>(dst) + static_cast<std::ptrdiff_t>(dy) * pitch;
-    SpanRows v{dec.rows.data(), dec.data.data()};
+    SpanRows v{dec.rows.data(), dec.data.data(), dec.blends};
     if (level == 31 && !mx && c0 == 0 && c1 == dec.w) {
         DrawSpansFull(v, reinterpret_cast<u16*>(first) + dx, pitch, row0, row_step, h, dec.w);
         return;

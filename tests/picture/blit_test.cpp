@@ -299,24 +299,25 @@ std::vector<Sample> Samples() {
         s.push_back({"rle4444", Pic(PicMakeRle4444_(p4.data(), rw, rh, nullptr))});
     }
     {
-        // Long runs of distinct colours (spans longer than any inline copy), some alpha.
-        std::vector<u8> long_idx(70 * 3), long_alpha(70 * 3, 255);
-        std::vector<std::uint32_t> long_px(70 * 3);
-        for (int i = 0; i < 70 * 3; ++i) {
-            long_idx[i] = i % 97 < 30 ? 9 : static_cast<u8>(10 + i % 200);
-            long_px[i] = i % 97 < 30 ? 0x0000F8u : (0xFF000000u | (r() & 0xFFFFFF));
+        // Long runs of distinct colours (opaque spans of 70 and 90 pixels, longer than
+        // any unrolled copy), some alpha.
+        std::vector<u8> long_idx(90 * 3), long_alpha(90 * 3, 255);
+        std::vector<std::uint32_t> long_px(90 * 3);
+        for (int i = 0; i < 90 * 3; ++i) {
+            long_idx[i] = i % 197 < 20 ? 9 : static_cast<u8>(10 + i % 200);
+            long_px[i] = i % 197 < 20 ? 0x0000F8u : (0xFF000000u | (r() & 0xFFFFFF));
             if (i % 50 == 45) long_alpha[i] = 0;
         }
         for (int i = 100; i < 140; ++i)
             long_alpha[i] = static_cast<u8>(20 + i);
-        s.push_back({"8rle-long", Pic(PicMake8RleKeyed_(long_idx.data(), 70, 3, 9, pal, nullptr))});
+        s.push_back({"8rle-long", Pic(PicMake8RleKeyed_(long_idx.data(), 90, 3, 9, pal, nullptr))});
         s.push_back({"8rle-long-alpha", Pic(PicMake8RleAlpha_(long_idx.data(), long_alpha.data(),
-                                                              70, 3, pal, nullptr))});
-        for (int i = 0; i < 70 * 3; ++i)
+                                                              90, 3, pal, nullptr))});
+        for (int i = 0; i < 90 * 3; ++i)
             long_px[i] = (long_px[i] & 0xFFFFFF) | static_cast<std::uint32_t>(long_alpha[i]) << 24;
-        s.push_back({"16rle-long-alpha", Pic(PicMake16RleAlpha_(long_px.data(), 70, 3, nullptr))});
+        s.push_back({"16rle-long-alpha", Pic(PicMake16RleAlpha_(long_px.data(), 90, 3, nullptr))});
         s.push_back(
-            {"16rle-long", Pic(PicMake16RleKeyed_(long_px.data(), 70, 3, 0x0000F8u, nullptr))});
+            {"16rle-long", Pic(PicMake16RleKeyed_(long_px.data(), 90, 3, 0x0000F8u, nullptr))});
     }
     s.push_back({"fill128", Pic(PicNewFill_(20, 4, 0x7C1F, 128))});
     s.push_back({"fill255", Pic(PicNewFill_(6, 4, 0x03E0, 255))});
@@ -380,13 +381,31 @@ TEST(Blit, EveryKindFlagAlphaAndClipMatchesTheRules) {
     EXPECT_GT(checked, 1000);
 }
 
+// Whole pictures in a buffer wide enough for the longest sample: the run-length kinds then take
+// their whole-sprite loop (long copies and blends, mirrored rows).
+TEST(Blit, WholePicturesInAWideBuffer) {
+    const int bw = 96, bh = 16;
+    for (Sample& s : Samples()) {
+        int pw = PicWidth_(s.pic.get()), ph = PicHeight_(s.pic.get());
+        for (int flags : {0, 2})
+            for (int alpha : {248, 255}) {
+                GuardedBuffer want(bw, bh, 91), got(bw, bh, 91);
+                RefDraw(s.pic.get(), want, 3, 2, 0, 0, pw, ph, alpha, flags);
+                PicDrawClipped_(s.pic.get(), got.Origin(), got.PitchBytes(), bw, bh, 3, 2, 0, 0, pw,
+                                ph, alpha, flags);
+                ASSERT_TRUE(got == want)
+                    << s.name << " flags " << flags << " alpha " << alpha << ": " << got.Diff(want);
+            }
+    }
+}
+
 TEST(Blit, UnclippedDrawEqualsClippedInsideTheBuffer) {
     for (Sample& s : Samples()) {
         int pw = PicWidth_(s.pic.get()), ph = PicHeight_(s.pic.get());
         for (int flags = 0; flags < 4; ++flags) {
-            GuardedBuffer a(80, 12, 5), b(80, 12, 5);
+            GuardedBuffer a(96, 12, 5), b(96, 12, 5);
             PicDraw_(s.pic.get(), a.Origin(), a.PitchBytes(), 2, 1, 0, 0, pw, ph, 200, flags);
-            PicDrawClipped_(s.pic.get(), b.Origin(), b.PitchBytes(), 80, 12, 2, 1, 0, 0, pw, ph,
+            PicDrawClipped_(s.pic.get(), b.Origin(), b.PitchBytes(), 96, 12, 2, 1, 0, 0, pw, ph,
                             200, flags);
             EXPECT_TRUE(a == b) << s.name << " flags " << flags << ": " << a.Diff(b);
         }
