@@ -331,20 +331,19 @@ __attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst
         }
         const u16* p = data + rows[r];
         for (int count = *p++; count > 0; --count) {
-            const int x = p[0], n = p[1];
-            const u16* s = p + kSpanHead;
-            if (!Blends || p[2] == 0) {
-                copy(s, d + x, n);
-                p = s + n;
+            const int x = p[0], n = p[1], words = p[2];
+            if (!Blends || words == 0) {
+                copy(p + kSpanHead, d + x, n);
+                p += kSpanHead + n;
             } else {
-                const u8* al = reinterpret_cast<const u8*>(s + n);
-                const u16* scaled = s + n + (n + 1) / 2;
+                const u16* scaled = SpanScaled(p);
+                const u8* al = SpanAlpha(p);
                 u16* out = d + x;
-                if (!long_blend(s, al, out, n)) {
+                if (!long_blend(SpanPixels(p), al, out, n)) {
                     for (int i = 0; i < n; ++i)
                         out[i] = static_cast<u16>(scaled[i] + t->t[31 - al[i]][out[i]]);
                 }
-                p = scaled + n;
+                p += words;
             }
         }
     }

@@ -92,14 +92,28 @@ void Row4444(const u16* s, u16* d, int n, const u16* colour_table, bool mirror);
 void FillBlendRow(u16* d, int n, u16 colour, int l);
 
 // Decoded run-length sprites: one u16 stream, row r starting at rows[r] with its count of
-// spans. Each span is the words x, n and kind (0 opaque, 1 alpha) followed by n screen pixels
-// and, for an alpha span, n alpha bytes (0..31) in (n + 1) / 2 words and then the n pixels
-// already scaled by their alpha (T[a][s], what the whole-sprite draw adds to T[31 - a][d]).
-// Each span's pixels lie right behind its head, so the walk is one stream, like the sprite
-// itself; the count (not an end mark) ends a row, so no load waits on the copy before it.
+// spans. Each span starts with the words x, n and words:
+// - an opaque span has words 0 and n screen pixels behind its head;
+// - an alpha span has words = its whole length, and behind its head the n pixels already
+//   scaled by their alpha (T[a][s], what the whole-sprite draw adds to T[31 - a][d]), the n
+//   alpha bytes (0..31) in (n + 1) / 2 words and the n screen pixels.
+// The spans follow each other in the stream, like the sprite's own runs; an alpha span's end
+// is read from its head, not worked out from n, so the walk never waits on arithmetic; the
+// count (not an end mark) ends a row, so no load waits on the copy before it.
 constexpr int kSpanHead = 3;
 inline int SpanWords(int n, bool alpha) {
-    return kSpanHead + n + (alpha ? (n + 1) / 2 + n : 0);
+    return kSpanHead + (alpha ? n + (n + 1) / 2 + n : n);
+}
+inline const u16* SpanScaled(const u16* span) {
+    return span + kSpanHead;
+}
+inline const u8* SpanAlpha(const u16* span) {
+    return reinterpret_cast<const u8*>(span + kSpanHead + span[1]);
+}
+// The screen pixels of either kind.
+inline const u16* SpanPixels(const u16* span) {
+    const int n = span[1];
+    return span + kSpanHead + (span[2] ? n + (n + 1) / 2 : 0);
 }
 struct SpanRows {
     const std::uint32_t* rows;

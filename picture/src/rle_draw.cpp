@@ -176,6 +176,9 @@ struct Decoded {
 
 namespace {
 
+constexpr int kLongestSpan = 16384;
+static_assert(kSpanHead + 3 * kLongestSpan <= 0xFFFF);
+
 // Whether a decoded form still shows the picture as it is.
 bool Current(const Decoded& d, const SPic16_* p) {
     const u8* b = PicBytes_(p);
@@ -230,23 +233,24 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
                 ++x;
                 continue;
             }
+            // A span's length in words must fit its head's word: long runs are cut.
             int end = x;
-            while (end < d->w && cls[end] == cls[x])
+            while (end < d->w && cls[end] == cls[x] && end - x < kLongestSpan)
                 ++end;
             const bool is_alpha = cls[x] == 2;
             const int n = end - x;
             d->data.push_back(static_cast<u16>(x));
             d->data.push_back(static_cast<u16>(n));
-            d->data.push_back(is_alpha);
+            d->data.push_back(static_cast<u16>(is_alpha ? SpanWords(n, true) : 0));
             d->blends = d->blends || is_alpha;
-            d->data.insert(d->data.end(), colour.begin() + x, colour.begin() + end);
             if (is_alpha) {
+                for (int i = x; i < end; ++i)
+                    d->data.push_back(ScalePixel(colour[i], Mul(alpha[i])));
                 for (int i = 0; i < n; i += 2)
                     d->data.push_back(
                         static_cast<u16>(alpha[x + i] | (i + 1 < n ? alpha[x + i + 1] << 8 : 0)));
-                for (int i = x; i < end; ++i)
-                    d->data.push_back(ScalePixel(colour[i], Mul(alpha[i])));
             }
+            d->data.insert(d->data.end(), colour.begin() + x, colour.begin() + end);
             x = end;
             ++d->data[head];
         }
@@ -284,18 +288,17 @@ void DrawDecoded(const Decoded& dec, u16* dst, int pitch, int dx, int dy, int sx
         u16* d = reinterpret_cast<u16*>(row);
         const u16* p = v.data + v.rows[sr];
         for (int count = *p++; count > 0; --count) {
-            const int x = p[0], n = p[1];
-            const bool is_alpha = p[2] != 0;
-            const u16* s = p + kSpanHead;
+            const u16* span = p;
+            const int x = span[0], n = span[1];
+            const bool is_alpha = span[2] != 0;
             p += SpanWords(n, is_alpha);
             if (x >= c1) break;
             const int a = std::max(x, c0), b = std::min(x + n, c1);
             if (a >= b) continue;
-            const u16* colours = s + (a - x);
+            const u16* colours = SpanPixels(span) + (a - x);
             u16* out = d + (mx ? dx + (c1 - b) : dx + (a - c0));
             if (is_alpha)
-                RunAlphaRow(colours, reinterpret_cast<const u8*>(s + n) + (a - x), out, b - a,
-                            level, mx);
+                RunAlphaRow(colours, SpanAlpha(span) + (a - x), out, b - a, level, mx);
             else if (level == 31)
                 CopyRow(colours, out, b - a, mx);
             else

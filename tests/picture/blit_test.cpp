@@ -399,6 +399,26 @@ TEST(Blit, WholePicturesInAWideBuffer) {
     }
 }
 
+// A row wider than the longest decoded span is cut into several spans; drawn whole it shows
+// every pixel once.
+TEST(Blit, RowsLongerThanTheLongestSpan) {
+    const int w = 40000;
+    std::vector<std::uint32_t> px(w);
+    std::mt19937 r(5);
+    for (int i = 0; i < w; ++i)
+        px[i] = static_cast<std::uint32_t>(i < 30000 ? 0x80 : 0xFF) << 24 | (r() & 0xFFFFFF);
+    Pic alpha(PicMake16RleAlpha_(px.data(), w, 1, nullptr));
+    Pic keyed(PicMake16RleKeyed_(px.data(), w, 1, 0x0000F8u, nullptr));
+    for (const Pic* pic : {&alpha, &keyed}) {
+        ASSERT_NE(*pic, nullptr);
+        GuardedBuffer want(w + 2, 1, 13), got(w + 2, 1, 13);
+        RefDraw(pic->get(), want, 1, 0, 0, 0, w, 1, 255, 0);
+        PicDrawClipped_(pic->get(), got.Origin(), got.PitchBytes(), w + 2, 1, 1, 0, 0, 0, w, 1, 255,
+                        0);
+        EXPECT_TRUE(got == want) << got.Diff(want);
+    }
+}
+
 TEST(Blit, UnclippedDrawEqualsClippedInsideTheBuffer) {
     for (Sample& s : Samples()) {
         int pw = PicWidth_(s.pic.get()), ph = PicHeight_(s.pic.get());
