@@ -40,6 +40,7 @@ inline void Exercise(SPic16_* pic) {
     int w = PicWidth_(pic), h = PicHeight_(pic);
     for (int f : flags)
         for (int a : alphas) {
+            PicDrawClipped_(pic, buf.data(), 128, 64, 48, 1, 1, 0, 0, w, h, a, f);  // whole
             PicDrawClipped_(pic, buf.data(), 128, 64, 48, -3, -2, 0, 0, w, h, a, f);
             PicDrawClipped_(pic, buf.data(), 128, 64, 48, 10, 7, w / 3, h / 2, w, h, a, f);
         }
