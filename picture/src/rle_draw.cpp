@@ -38,16 +38,40 @@ struct ByteCursor {
         left = (c & 0x3F) + 1;
     }
     static constexpr int Step(int k) { return k == kRunZero ? 0 : k == kRunAlpha ? CB + 1 : CB; }
-    void Skip(std::size_t n) {
-        while (n > 0) {
-            if (left == 0) Next();
-            int t = static_cast<int>(std::min<std::size_t>(n, static_cast<std::size_t>(left)));
-            p += t * Step(kind);
-            left -= t;
-            n -= t;
-        }
-    }
 };
+
+// Moves a stream cursor (byte- or word-coded) on by n pixels.
+template <class Cursor>
+void SkipPixels(Cursor& cur, std::size_t n) {
+    while (n > 0) {
+        if (cur.left == 0) cur.Next();
+        int t = static_cast<int>(std::min<std::size_t>(n, static_cast<std::size_t>(cur.left)));
+        cur.p += t * Cursor::Step(cur.kind);
+        cur.left -= t;
+        n -= t;
+    }
+}
+
+// The rows of a part of a stream-coded picture: the stream is walked past the rows above the
+// part and the columns left and right of it; draw_row(cursor, d, w) draws one row from d
+// (leftwards with M).
+template <bool M, class Cursor, class DrawRow>
+void WalkRows(Cursor cur, int pw, int ph, u16* dst, int pitch, int dx, int dy, int sx, int sy,
+              int w, int h, int flags, DrawRow draw_row) {
+    bool my = flags & 2;
+    int row0 = my ? ph - sy - h : sy;
+    int left = M ? pw - sx - w : sx;
+    int right = pw - left - w;
+    SkipPixels(cur, static_cast<std::size_t>(row0) * static_cast<std::size_t>(pw));
+    u8* row =
+        reinterpret_cast<u8*>(dst) + static_cast<std::ptrdiff_t>(my ? dy + h - 1 : dy) * pitch;
+    std::ptrdiff_t step = my ? -static_cast<std::ptrdiff_t>(pitch) : pitch;
+    for (int y = 0; y < h; ++y, row += step) {
+        SkipPixels(cur, static_cast<std::size_t>(left));
+        draw_row(cur, reinterpret_cast<u16*>(row) + (M ? dx + w - 1 : dx), w);
+        if (y + 1 < h) SkipPixels(cur, static_cast<std::size_t>(right));
+    }
+}
 
 struct ByteDrawCtx {
     const u16* pal;  // PIC_8RLE palette
@@ -138,21 +162,8 @@ void DrawPixels(ByteCursor<CB>& cur, u16* d, int n, const ByteDrawCtx& c) {
 template <int CB, bool M>
 void DrawByteStream(const u8* stream, int pw, int ph, u16* dst, int pitch, int dx, int dy, int sx,
                     int sy, int w, int h, int flags, const ByteDrawCtx& c) {
-    bool my = flags & 2;
-    int row0 = my ? ph - sy - h : sy;
-    int left = M ? pw - sx - w : sx;
-    int right = pw - left - w;
-    ByteCursor<CB> cur{stream};
-    cur.Skip(static_cast<std::size_t>(row0) * static_cast<std::size_t>(pw));
-    u8* row =
-        reinterpret_cast<u8*>(dst) + static_cast<std::ptrdiff_t>(my ? dy + h - 1 : dy) * pitch;
-    std::ptrdiff_t step = my ? -static_cast<std::ptrdiff_t>(pitch) : pitch;
-    for (int y = 0; y < h; ++y, row += step) {
-        cur.Skip(static_cast<std::size_t>(left));
-        u16* d = reinterpret_cast<u16*>(row) + (M ? dx + w - 1 : dx);
-        DrawPixels<CB, M>(cur, d, w, c);
-        if (y + 1 < h) cur.Skip(static_cast<std::size_t>(right));
-    }
+    WalkRows<M>(ByteCursor<CB>{stream}, pw, ph, dst, pitch, dx, dy, sx, sy, w, h, flags,
+                [&](ByteCursor<CB>& cur, u16* d, int n) { DrawPixels<CB, M>(cur, d, n, c); });
 }
 
 }  // namespace
@@ -353,15 +364,6 @@ struct WordCursor {
         }
     }
     static int Step(int k) { return (k >= 1 && k <= 3) ? 2 : 0; }
-    void Skip(std::size_t n) {
-        while (n > 0) {
-            if (left == 0) Next();
-            int t = static_cast<int>(std::min<std::size_t>(n, static_cast<std::size_t>(left)));
-            p += t * Step(kind);
-            left -= t;
-            n -= t;
-        }
-    }
 };
 
 template <bool M>
@@ -415,22 +417,9 @@ void DrawWordStream(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int s
                     int h, int l, int flags) {
     const PicBlendTable_& bt = PicBlendTable();
     const u16* ct = PicColorTable().colour;
-    int pw = W(p), ph = H(p);
-    bool my = flags & 2;
-    int row0 = my ? ph - sy - h : sy;
-    int left = M ? pw - sx - w : sx;
-    int right = pw - left - w;
-    WordCursor cur{PicBytes_(p) + kPicRle4444Stream};
-    cur.Skip(static_cast<std::size_t>(row0) * static_cast<std::size_t>(pw));
-    u8* row =
-        reinterpret_cast<u8*>(dst) + static_cast<std::ptrdiff_t>(my ? dy + h - 1 : dy) * pitch;
-    std::ptrdiff_t step = my ? -static_cast<std::ptrdiff_t>(pitch) : pitch;
-    for (int y = 0; y < h; ++y, row += step) {
-        cur.Skip(static_cast<std::size_t>(left));
-        u16* d = reinterpret_cast<u16*>(row) + (M ? dx + w - 1 : dx);
-        DrawWordPixels<M>(cur, d, w, l, bt, ct);
-        if (y + 1 < h) cur.Skip(static_cast<std::size_t>(right));
-    }
+    WalkRows<M>(WordCursor{PicBytes_(p) + kPicRle4444Stream}, W(p), H(p), dst, pitch, dx, dy, sx,
+                sy, w, h, flags,
+                [&](WordCursor& cur, u16* d, int n) { DrawWordPixels<M>(cur, d, n, l, bt, ct); });
 }
 
 }  // namespace
