@@ -139,71 +139,49 @@ int CWriteFile_::Write(const void* buffer, long n) {
 }
 
 // ---- Raising forms ----
+// Each failure is logged with what was asked, then raised with its text.
 void CReadFileE_::Open_(const char* path) {
-    try {
-        if (!Open(path)) throw "開檔失敗";
-    } catch (const char*) {
-        ErrorLog("<CReadFileE_::Open_> (File:%s)", path ? path : "");
-        throw;
-    }
+    if (Open(path)) return;
+    ErrorLog("<CReadFileE_::Open_> (File:%s)", path ? path : "");
+    throw "開檔失敗";
 }
 
 void CReadFileE_::SeekSet_(long offset) {
-    try {
-        if (!SeekSet(offset)) throw "讀檔定位失敗";
-    } catch (const char*) {
-        ErrorLog("<CReadFileE_::SeekSet_> (Offset:%d)", static_cast<int>(offset));
-        throw;
-    }
+    if (SeekSet(offset)) return;
+    ErrorLog("<CReadFileE_::SeekSet_> (Offset:%d)", static_cast<int>(offset));
+    throw "讀檔定位失敗";
 }
 
 void CReadFileE_::SeekEnd_(long offset) {
-    try {
-        if (!SeekEnd(offset)) throw "讀檔定位失敗";
-    } catch (const char*) {
-        ErrorLog("<CReadFileE_::SeekEnd_> (Offset:%d)", static_cast<int>(offset));
-        throw;
-    }
+    if (SeekEnd(offset)) return;
+    ErrorLog("<CReadFileE_::SeekEnd_> (Offset:%d)", static_cast<int>(offset));
+    throw "讀檔定位失敗";
 }
 
 void CReadFileE_::SeekCur_(long offset) {
-    try {
-        if (!SeekCur(offset)) throw "讀檔定位失敗";
-    } catch (const char*) {
-        ErrorLog("<CReadFileE_::SeekCur_> (Offset:%d)", static_cast<int>(offset));
-        throw;
-    }
+    if (SeekCur(offset)) return;
+    ErrorLog("<CReadFileE_::SeekCur_> (Offset:%d)", static_cast<int>(offset));
+    throw "讀檔定位失敗";
 }
 
 void CReadFileE_::Read_(void* buffer, long size) {
-    try {
-        if (!Read(buffer, size)) throw "讀檔失敗";
-    } catch (const char*) {
-        ErrorLog("<CReadFileE_::Read_> (Buf:%p)(Siz:%d)", buffer, static_cast<int>(size));
-        throw;
-    }
+    if (Read(buffer, size)) return;
+    ErrorLog("<CReadFileE_::Read_> (Buf:%p)(Siz:%d)", buffer, static_cast<int>(size));
+    throw "讀檔失敗";
 }
 
 long CReadFileE_::Position_() {
     long p = 0;
-    try {
-        if (!Tell(&p)) throw "取得位置失敗";
-    } catch (const char*) {
-        ErrorLog("<CReadFileE_::Position_>");
-        throw;
-    }
-    return p;
+    if (Tell(&p)) return p;
+    ErrorLog("<CReadFileE_::Position_>");
+    throw "取得位置失敗";
 }
 
 long CReadFileE_::Size_() {
     long s = 0;
-    try {
-        if (!Size(&s)) throw "取得容量失敗";
-    } catch (const char*) {
-        ErrorLog("<CReadFileE_::Position_>");
-        throw;
-    }
-    return s;
+    if (Size(&s)) return s;
+    ErrorLog("<CReadFileE_::Size_>");
+    throw "取得容量失敗";
 }
 
 void CWriteFileE_::Open_(const char* path, bool create) {

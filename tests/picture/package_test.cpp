@@ -116,6 +116,16 @@ TEST_F(Files, RaisingReadsLogTheirChain) {
     EXPECT_EQ(lines[6], "<CReadFileE_::SeekSet_> (Offset:-4)");
 }
 
+TEST_F(Files, SizeAndPositionOfAClosedFileLogTheirOwnNames) {
+    CReadFileE_ f;
+    EXPECT_EQ(Raised([&] { f.Size_(); }), "取得容量失敗");
+    EXPECT_EQ(Raised([&] { f.Position_(); }), "取得位置失敗");
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "<CReadFileE_::Size_>");
+    EXPECT_EQ(lines[5], "<CReadFileE_::Position_>");
+}
+
 TEST_F(Files, LogFallsBackAndNeverFails) {
     std::filesystem::create_directory("ErrMsg.TXT");  // cannot be opened as a file
     std::filesystem::create_directory(dir_ / "fallback");
