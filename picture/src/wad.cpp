@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "plat/codec.h"
 #include "plat/fileops.h"
@@ -71,8 +73,9 @@ bool WriteAll(std::FILE* f, const void* p, std::size_t n) {
     return n == 0 || std::fwrite(p, 1, n, f) == n;
 }
 
-// The folder part of a path without a drive ("C:") prefix, Big5-aware.
-std::string FolderPart(std::string_view path) {
+// A path without its drive ("C:") prefix, and where its last separator ends (0 without one);
+// Big5-aware, so a trail byte 0x5C is no separator.
+std::pair<std::string_view, std::size_t> SplitAtLastSeparator(std::string_view path) {
     std::string_view rest = path;
     if (rest.size() >= 2 && rest[1] == ':' && static_cast<unsigned char>(rest[0]) < 0x80)
         rest.remove_prefix(2);
@@ -82,6 +85,12 @@ std::string FolderPart(std::string_view path) {
         if (n == 1 && (rest[i] == '\\' || rest[i] == '/')) cut = i + 1;
         i += n;
     }
+    return {rest, cut};
+}
+
+// The folder part of a path without a drive prefix.
+std::string FolderPart(std::string_view path) {
+    auto [rest, cut] = SplitAtLastSeparator(path);
     return std::string(rest.substr(0, cut));
 }
 
@@ -98,16 +107,8 @@ bool SafeFileName(const char* name) {
 }  // namespace
 
 std::string WadReduceName(std::string_view path) {
-    std::string_view rest = path;
-    if (rest.size() >= 2 && rest[1] == ':' && static_cast<unsigned char>(rest[0]) < 0x80)
-        rest.remove_prefix(2);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < rest.size();) {
-        std::size_t n = plat::Big5CharLen(rest, i);
-        if (n == 1 && (rest[i] == '\\' || rest[i] == '/')) start = i + 1;
-        i += n;
-    }
-    return std::string(rest.substr(start));
+    auto [rest, cut] = SplitAtLastSeparator(path);
+    return std::string(rest.substr(cut));
 }
 
 bool WadFile::Open(const char* path) {
