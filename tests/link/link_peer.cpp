@@ -11,7 +11,6 @@
 // "instance NAME" instead runs the single-instance hand-over: prints "first ID" or "second N"
 // (N = whether the first copy was reached); a first copy then waits for msg::kActivate and
 // prints "activated WPARAM".
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "command_lines.h"
 #include "plat/instance.h"
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
@@ -117,21 +117,7 @@ int main(int argc, char** argv) {
     });
     if (!g_self || !plat::StartLobbyLink()) return 2;
 
-    std::string pending;
-    plat::AddPollSource(0, POLLIN, [&pending](short) {
-        char buf[512];
-        ssize_t n = read(0, buf, sizeof buf);
-        if (n <= 0) {
-            plat::PostQuitMessage(0);
-            return;
-        }
-        pending.append(buf, static_cast<std::size_t>(n));
-        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-            std::string line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            Command(line);
-        }
-    });
+    testing_support::ReadCommandLines(Command);
     Say("ready " + std::to_string(g_self));
     return plat::RunMessageLoop();
 }

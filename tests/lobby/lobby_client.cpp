@@ -9,7 +9,6 @@
 // zone API library does.
 // Started with no arguments or with an option ("-join"), it plays a program the lobby starts:
 // it writes started.txt in its working folder (arguments, folder, ..\qnvrun.dat) and ends.
-#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "command_lines.h"
 #include "plat/files.h"
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
@@ -137,21 +137,7 @@ int main(int argc, char** argv) {
         Say("no lobby");
         return 1;
     }
-    std::string pending;
-    plat::AddPollSource(0, POLLIN, [&pending](short) {
-        char buf[8192];
-        ssize_t n = read(0, buf, sizeof buf);
-        if (n <= 0) {
-            plat::PostQuitMessage(0);
-            return;
-        }
-        pending.append(buf, static_cast<std::size_t>(n));
-        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-            std::string line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            Command(line);
-        }
-    });
+    testing_support::ReadCommandLines(Command);
     Say("ready " + std::to_string(g_self) + " " + std::to_string(g_lobby));
     return plat::RunMessageLoop();
 }

@@ -11,7 +11,6 @@
 //   unload | quit
 // Output: "ready <window>", "<command> <result>" (0 for commands without one), "event <code>
 // <text>", "box <caption>|<text>".
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "command_lines.h"
 #include "plat/dynlib.h"
 #include "plat/loop.h"
 #include "plat/msgbox.h"
@@ -214,24 +214,7 @@ int main() {
     plat::SetBoxPresenter(std::make_unique<PrintingBoxes>());
     g_window = plat::CreateWindow({"QnvProbe", "probe", 0}, GameProc);
     if (!Load()) return 1;
-    std::string pending;
-    int input = 0;
-    input = plat::AddPollSource(0, POLLIN, [&pending, &input](short) {
-        char chunk[4096];
-        ssize_t n = read(0, chunk, sizeof chunk);
-        if (n <= 0) {
-            // The test has gone: so does the probe.
-            plat::RemovePollSource(input);
-            plat::PostQuitMessage(0);
-            return;
-        }
-        pending.append(chunk, static_cast<std::size_t>(n));
-        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-            std::string line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            Command(line);
-        }
-    });
+    testing_support::ReadCommandLines(Command);
     Say("ready " + std::to_string(g_window));
     int code = plat::RunMessageLoop();
     // Unload while the platform is still fully there.
