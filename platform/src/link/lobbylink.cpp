@@ -362,12 +362,12 @@ bool Server::ReadFrom(const std::shared_ptr<Conn>& conn) {
             case FrameCut::kFrame:
                 break;
         }
-        std::string request(body);
-        conn->in.erase(0, used);
-        if (!Handle(conn, request)) {
+        // Handle copies what it keeps, so the request is read in place before it is let go.
+        if (!Handle(conn, body)) {
             Trace("[link] malformed request; connection dropped");
             return false;
         }
+        conn->in.erase(0, used);
     }
 }
 
