@@ -204,6 +204,14 @@ void RunSent(ThreadLoop& loop) {
     }
 }
 
+// Clears the wake descriptor, then runs the sent work that woke it.
+void ClearWakeAndRunSent(ThreadLoop& loop) {
+    std::uint64_t v;
+    ssize_t r = read(loop.wake_fd, &v, sizeof v);
+    (void)r;
+    RunSent(loop);
+}
+
 // Runs sent work and every pump hook, then dispatches the poll sources that are ready within
 // timeout_ms, then sent work again.
 void PumpSources(ThreadLoop& loop, int timeout_ms) {
@@ -230,12 +238,7 @@ void PumpSources(ThreadLoop& loop, int timeout_ms) {
     }
     int n = poll(fds.data(), fds.size(), timeout_ms);
     if (n <= 0) return;
-    if (fds[0].revents & POLLIN) {
-        std::uint64_t v;
-        ssize_t r = read(loop.wake_fd, &v, sizeof v);
-        (void)r;
-        RunSent(loop);
-    }
+    if (fds[0].revents & POLLIN) ClearWakeAndRunSent(loop);
     for (std::size_t i = 1; i < fds.size(); ++i) {
         if (!fds[i].revents) continue;
         auto it = loop.sources.find(ids[i - 1]);
@@ -529,11 +532,7 @@ int CurrentWakeFd() {
 }
 
 void RunSentWork() {
-    ThreadLoop& loop = Here();
-    std::uint64_t v;
-    ssize_t r = read(loop.wake_fd, &v, sizeof v);
-    (void)r;
-    RunSent(loop);
+    ClearWakeAndRunSent(Here());
 }
 
 }  // namespace plat
