@@ -78,27 +78,9 @@ public:
         if (!fc_ok_ || family.empty()) return std::nullopt;
         auto hit = families_.find(family);
         if (hit != families_.end()) return hit->second;
-        std::optional<FaceFile> found;
         FcPattern* pat = FcPatternCreate();
         FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pat, &result);
-        if (match) {
-            FcChar8* fam = nullptr;
-            bool same = false;
-            for (int k = 0; FcPatternGetString(match, FC_FAMILY, k, &fam) == FcResultMatch; ++k)
-                if (SameFaceName(reinterpret_cast<const char*>(fam), family)) same = true;
-            FcChar8* file = nullptr;
-            int index = 0;
-            if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-                FcPatternGetInteger(match, FC_INDEX, 0, &index);
-                found = FaceFile{reinterpret_cast<const char*>(file), index, family};
-            }
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pat);
+        std::optional<FaceFile> found = BestMatch(pat, &family);
         families_[family] = found;
         return found;
     }
@@ -106,27 +88,9 @@ public:
     // Whatever fontconfig offers for Traditional Chinese.
     std::optional<FaceFile> AnyChineseFace() {
         if (!fc_ok_) return std::nullopt;
-        std::optional<FaceFile> found;
         FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-tw"));
         if (!pat) return std::nullopt;
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pat, &result);
-        if (match) {
-            FcChar8* file = nullptr;
-            FcChar8* fam = nullptr;
-            int index = 0;
-            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-                FcPatternGetInteger(match, FC_INDEX, 0, &index);
-                FcPatternGetString(match, FC_FAMILY, 0, &fam);
-                found = FaceFile{reinterpret_cast<const char*>(file), index,
-                                 fam ? reinterpret_cast<const char*>(fam) : "?"};
-            }
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pat);
-        return found;
+        return BestMatch(pat, nullptr);
     }
 
     FT_Face Face(const FaceFile& f) {
@@ -219,6 +183,35 @@ public:
     }
 
 private:
+    // fontconfig's best match for pat, which is destroyed here. With family, only a face that
+    // has that family among its names is taken, and it keeps the name asked for; otherwise the
+    // face goes by its first family name.
+    static std::optional<FaceFile> BestMatch(FcPattern* pat, const std::string* family) {
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pat, &result);
+        FcPatternDestroy(pat);
+        if (!match) return std::nullopt;
+        FcChar8* fam = nullptr;
+        bool same = family == nullptr;
+        for (int k = 0; !same && FcPatternGetString(match, FC_FAMILY, k, &fam) == FcResultMatch;
+             ++k)
+            same = SameFaceName(reinterpret_cast<const char*>(fam), *family);
+        std::optional<FaceFile> found;
+        FcChar8* file = nullptr;
+        if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            int index = 0;
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            std::string name = family ? *family : "?";
+            if (!family && FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
+                name = reinterpret_cast<const char*>(fam);
+            found = FaceFile{reinterpret_cast<const char*>(file), index, std::move(name)};
+        }
+        FcPatternDestroy(match);
+        return found;
+    }
+
     Store() {
         ft_ok_ = FT_Init_FreeType(&library_) == 0;
         fc_ok_ = FcInit() == FcTrue;
@@ -337,21 +330,17 @@ public:
         FT_Face primary = faces.front();
         auto [win_asc, win_desc] = WinMetrics(primary);
         int upem = primary->units_per_EM > 0 ? primary->units_per_EM : win_asc + win_desc;
-        int cell = 16, ppem = 0;
-        if (wanted.height > 0) {
-            cell = std::min(wanted.height, 2048);
-            ppem = HasStrike(primary, cell)
-                       ? cell
-                       : static_cast<int>(
-                             std::lround(static_cast<double>(cell) * upem / (win_asc + win_desc)));
-        } else if (wanted.height < 0) {
+        int cell = 16, ppem = 0;  // a height of 0 asks for a 16-pixel cell
+        if (wanted.height < 0) {
             ppem = std::min(-wanted.height, 2048);
             cell = static_cast<int>(
                 std::lround(static_cast<double>(ppem) * (win_asc + win_desc) / upem));
         } else {
+            if (wanted.height > 0) cell = std::min(wanted.height, 2048);
             ppem = HasStrike(primary, cell)
                        ? cell
-                       : static_cast<int>(std::lround(16.0 * upem / (win_asc + win_desc)));
+                       : static_cast<int>(
+                             std::lround(static_cast<double>(cell) * upem / (win_asc + win_desc)));
         }
         ppem = std::max(ppem, 1);
         cell = std::max(cell, 1);
