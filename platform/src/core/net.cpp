@@ -35,27 +35,23 @@ bool WouldBlock(int e) {
     return e == EAGAIN || e == EWOULDBLOCK;
 }
 
-// The outcome of a connect once the socket reported writable or an error: 0 when connected,
-// else the error. A socket that is writable without a peer (no connect ever started, or a
-// failure whose error was already taken) did not connect.
-int ConnectOutcome(int fd) {
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return errno;
-    if (err != 0) return err;
-    sockaddr_in peer{};
-    socklen_t plen = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &plen) != 0)
-        return errno == ENOTCONN ? ENOTCONN : errno;
-    return 0;
-}
-
 // The error a closed link reports: the pending socket error (a reset), else 0.
 int PendingError(int fd) {
     int err = 0;
     socklen_t len = sizeof err;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return errno;
     return err;
+}
+
+// The outcome of a connect once the socket reported writable or an error: 0 when connected,
+// else the error. A socket that is writable without a peer (no connect ever started, or a
+// failure whose error was already taken) did not connect.
+int ConnectOutcome(int fd) {
+    if (int err = PendingError(fd)) return err;
+    sockaddr_in peer{};
+    socklen_t plen = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &plen) != 0) return errno;
+    return 0;
 }
 
 }  // namespace
@@ -148,15 +144,7 @@ bool TcpSocket::WaitConnected(std::uint32_t timeout_ms) {
 }
 
 bool TcpSocket::Listen(Ipv4 address, std::uint16_t port, int backlog) {
-    if (fd_ < 0) return false;
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sa = MakeAddress(address, port);
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd_, backlog) != 0) {
-        error_ = errno;
-        return false;
-    }
-    return true;
+    return Bind(address, port) && Listen(backlog);
 }
 
 bool TcpSocket::Bind(Ipv4 address, std::uint16_t port) {
