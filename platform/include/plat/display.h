@@ -46,6 +46,8 @@ protected:
     bool KeepFrame(const std::uint16_t* pixels, int pitch_bytes);
     // True when the top-level window's title changed since the last call (then in title_).
     bool TitleChanged();
+    // The top-level ancestor of the display's window.
+    WindowId TopLevelWindow() const;
 
     DisplayOptions options_;
     std::vector<std::uint16_t> last_;

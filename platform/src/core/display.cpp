@@ -10,12 +10,6 @@
 namespace plat {
 namespace {
 
-WindowId TopLevel(WindowId w) {
-    while (WindowId parent = GetParent(w))
-        w = parent;
-    return w;
-}
-
 class NullDisplay : public Display {
 public:
     explicit NullDisplay(const DisplayOptions& options) : Display(options) { TitleChanged(); }
@@ -44,8 +38,15 @@ bool Display::KeepFrame(const std::uint16_t* pixels, int pitch_bytes) {
     return true;
 }
 
+WindowId Display::TopLevelWindow() const {
+    WindowId w = options_.window;
+    while (WindowId parent = GetParent(w))
+        w = parent;
+    return w;
+}
+
 bool Display::TitleChanged() {
-    std::string title = GetWindowTitle(TopLevel(options_.window));
+    std::string title = GetWindowTitle(TopLevelWindow());
     if (title == title_) return false;
     title_ = std::move(title);
     return true;

@@ -83,12 +83,6 @@ void UnregisterBoxWindow(Uint32 sdl_window_id) {
 
 namespace {
 
-WindowId TopLevel(WindowId w) {
-    while (WindowId parent = GetParent(w))
-        w = parent;
-    return w;
-}
-
 // CDX key code of a key position (layout independent, as the keyboard device of the old
 // platform reported scan codes); 0 for keys the CDX keyboard does not know.
 int CdxKey(SDL_Scancode s) {
@@ -292,7 +286,7 @@ public:
     }
 
     void PostChar(std::uint32_t c) { PostMessage(options_.window, msg::kChar, c, 0); }
-    void PostClose() { PostMessage(TopLevel(options_.window), msg::kClose); }
+    void PostClose() { PostMessage(TopLevelWindow(), msg::kClose); }
 
 private:
     bool Fail(const char* what) {
