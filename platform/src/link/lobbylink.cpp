@@ -34,6 +34,7 @@
 
 #include "core/loop_internal.h"
 #include "link/link_internal.h"
+#include "plat/process.h"
 #include "plat/trace.h"
 
 namespace plat {
@@ -567,7 +568,7 @@ std::vector<std::uint32_t> ListPeers(const std::string& folder) {
     std::vector<std::uint32_t> pids;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return pids;
-    const auto self = static_cast<std::uint32_t>(getpid());
+    const auto self = ProcessId();
     while (dirent* e = readdir(dir)) {
         std::string_view name(e->d_name);
         if (name.size() < 6 || name.size() > 12 || !name.ends_with(".sock")) continue;
@@ -669,7 +670,7 @@ bool PeerIsSameUser(int fd) {
 bool PostAcross(WindowId window, std::uint32_t message, WParam wparam) {
     if (window == 0) return false;
     std::uint32_t pid = WindowProcess(window);
-    if (pid == static_cast<std::uint32_t>(getpid())) return PostMessage(window, message, wparam, 0);
+    if (pid == ProcessId()) return PostMessage(window, message, wparam, 0);
     std::string folder = ServingFolder();
     if (folder.empty()) return false;
     Writer w;
@@ -716,7 +717,7 @@ WindowId FindWindow(std::string_view class_name, std::string_view title) {
 
 WindowId FindWindowOfProcess(std::uint32_t process, std::string_view class_name,
                              std::string_view title) {
-    if (process == static_cast<std::uint32_t>(getpid())) return FindLocalWindow(class_name, title);
+    if (process == ProcessId()) return FindLocalWindow(class_name, title);
     if (process == 0 || !link::NameFits(class_name, title)) return 0;
     std::string folder = link::ServingFolder();
     if (folder.empty()) return 0;
@@ -727,7 +728,7 @@ std::optional<LResult> SendCopyData(WindowId target, WParam wparam, const CopyDa
                                     std::uint32_t timeout_ms) {
     if (target == 0 || data.size > kLinkMaxBytes || (data.size && !data.bytes)) return std::nullopt;
     std::uint32_t pid = WindowProcess(target);
-    if (pid == static_cast<std::uint32_t>(getpid())) {
+    if (pid == ProcessId()) {
         if (!IsWindow(target)) return std::nullopt;
         link::SenderScope scope(pid);
         return SendMessage(target, msg::kCopyData, wparam, reinterpret_cast<LParam>(&data));
