@@ -53,6 +53,13 @@ TEST(Codec, BadInputNeverOverreads) {
     EXPECT_EQ(plat::Utf8ToCp950("\xC0\xAF"), "??");
     EXPECT_EQ(plat::Utf8ToCp950("\xF0\x9F\x98\x80"), "?");
     EXPECT_EQ(plat::Cp950ToUtf8(""), "");
+    // Every byte that is no UTF-8 stands for itself alone; what follows it is read afresh.
+    EXPECT_EQ(plat::Utf8ToUtf32("\xE8\xA8\xB1"), (std::u32string{0x8A31}));
+    EXPECT_EQ(plat::Utf8ToUtf32("\xE8\xA8"
+                                "A"),
+              (std::u32string{0xFFFD, 0xFFFD, U'A'}));
+    EXPECT_EQ(plat::Utf8ToUtf32("\xED\xA0\x80"), (std::u32string{0xFFFD, 0xFFFD, 0xFFFD}));
+    EXPECT_EQ(plat::Utf8ToUtf32("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));
 }
 
 TEST(Codec, CutsOnWholeCharacters) {

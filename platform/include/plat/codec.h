@@ -14,6 +14,8 @@ std::u32string Cp950ToUtf32(std::string_view cp950);
 
 // Characters CP950 cannot hold become '?'. Invalid UTF-8 bytes become '?' each.
 std::string Utf8ToCp950(std::string_view utf8);
+// Invalid UTF-8 bytes (stray, cut, overlong, surrogates) become U+FFFD each.
+std::u32string Utf8ToUtf32(std::string_view utf8);
 std::string Utf32ToCp950(std::u32string_view text);
 
 // True when byte b can start a two-byte CP950 character.

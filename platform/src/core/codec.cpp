@@ -169,6 +169,14 @@ std::string Utf8ToCp950(std::string_view text) {
     return out;
 }
 
+std::u32string Utf8ToUtf32(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+        out += NextUtf8(text, i);
+    return out;
+}
+
 std::size_t Big5CutLength(std::string_view text, std::size_t max_bytes) {
     std::size_t i = 0;
     while (i < text.size()) {

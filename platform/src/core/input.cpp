@@ -30,30 +30,12 @@ void Input::ClearKeyStates() {
     states_.fill(keystate::kUp);
 }
 
-namespace {
-
-// Length of the UTF-8 sequence that starts with byte b (1 for a stray byte).
-std::size_t Utf8SequenceLength(unsigned char b) {
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    if (b >= 0xE0) return b <= 0xEF ? 3 : 1;
-    if (b >= 0xC2) return 2;
-    return 1;
-}
-
-}  // namespace
-
 std::vector<std::uint32_t> TypedCharacters(std::string_view utf8) {
     std::vector<std::uint32_t> out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        std::size_t n = Utf8SequenceLength(static_cast<unsigned char>(utf8[i]));
-        if (n > utf8.size() - i) n = 1;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) n = 1;
-        std::string_view one = utf8.substr(i, n);
-        i += n;
-        if (one == std::string_view("\0", 1)) continue;
-        std::string bytes = Utf8ToCp950(one);
-        if (bytes == "?" && one != "?") continue;  // not in CP950, or not UTF-8
+    for (char32_t c : Utf8ToUtf32(utf8)) {
+        if (c == 0 || c == 0xFFFD) continue;  // NUL, or bytes that are no UTF-8
+        std::string bytes = Utf32ToCp950(std::u32string_view(&c, 1));
+        if (bytes == "?" && c != U'?') continue;  // not in CP950
         if (bytes.size() == 1)
             out.push_back(static_cast<unsigned char>(bytes[0]));
         else if (bytes.size() == 2 && IsBig5Lead(static_cast<unsigned char>(bytes[0])))
