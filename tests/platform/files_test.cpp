@@ -8,6 +8,7 @@
 #include <string>
 
 #include "plat/dynlib.h"
+#include "plat/filetree.h"
 #include "plat/profile.h"
 
 namespace {
@@ -19,7 +20,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void TearDown() override { plat::RemoveFolderTree(dir_); }
     void Write(const std::string& rel, const std::string& text) {
         ASSERT_TRUE(plat::WriteFileAtomic(dir_ + "/" + rel, text));
     }
