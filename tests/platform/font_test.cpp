@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,6 +124,17 @@ TEST(Font, DrawTextBoxAlignsAndClips) {
         plat::DrawTextLine(*font, "abc", -1000000000, -5, 1000000000, c.Surface(), 1);
         plat::DrawTextLine(*font, "abc", 1000000000, 0, -2000000000, c.Surface(), 1);
         EXPECT_EQ(plat::MeasureText(*font, std::string(100, 'a'), 2000000000).cx, 1 << 30);
+    }
+}
+
+TEST(Font, SizesAtTheEndsOfIntAreClamped) {
+    for (plat::FontBackend* backend : {&plat::FixedCellFontBackend(), &plat::RealFontBackend()}) {
+        for (int height : {INT_MIN, INT_MAX}) {
+            auto font = backend->Open(plat::FontSpec{"", height, INT_MAX, 0});
+            ASSERT_NE(font, nullptr);
+            EXPECT_GT(font->CellHeight(), 0) << height;
+            EXPECT_LE(font->CellHeight(), 4096) << height;
+        }
     }
 }
 

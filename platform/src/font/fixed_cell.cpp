@@ -17,7 +17,10 @@ public:
 }  // namespace
 
 FixedCellFont::FixedCellFont(const FontSpec& wanted) {
-    int h = wanted.height > 0 ? wanted.height : wanted.height < 0 ? -wanted.height : 16;
+    // Clamped before the negation: -INT_MIN does not exist.
+    int h = wanted.height > 0   ? wanted.height
+            : wanted.height < 0 ? -std::max(wanted.height, -4096)
+                                : 16;
     cell_ = std::clamp(h, 2, 4096);
     half_ = wanted.width > 0 ? std::min(wanted.width, 4096) : std::max(cell_ / 2, 1);
 }

@@ -332,7 +332,7 @@ public:
         int upem = primary->units_per_EM > 0 ? primary->units_per_EM : win_asc + win_desc;
         int cell = 16, ppem = 0;  // a height of 0 asks for a 16-pixel cell
         if (wanted.height < 0) {
-            ppem = std::min(-wanted.height, 2048);
+            ppem = -std::max(wanted.height, -2048);  // clamped before the negation
             cell = static_cast<int>(
                 std::lround(static_cast<double>(ppem) * (win_asc + win_desc) / upem));
         } else {
@@ -344,7 +344,7 @@ public:
         }
         ppem = std::max(ppem, 1);
         cell = std::max(cell, 1);
-        int ppem_x = wanted.width > 0 ? std::min(2 * wanted.width, 4096) : ppem;
+        int ppem_x = wanted.width > 0 ? 2 * std::min(wanted.width, 2048) : ppem;
         int ascent = static_cast<int>(
             std::lround(static_cast<double>(cell) * win_asc / (win_asc + win_desc)));
 
