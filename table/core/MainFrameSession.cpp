@@ -1459,9 +1459,7 @@ void CMainFrame::CheckHandEnd(int seat, int group) {
         if (ChipDlg* chips = m_pChipDlg.Get())
             chips->SetAnimaChip_P2B(seat, group, chips->m_Money[seat][group], -1);
     } else {
-        const bool threeSevens = hand.size() == 3 && CardRank(hand[0]) == 7 &&
-                                 CardRank(hand[1]) == 7 && CardRank(hand[2]) == 7;
-        if ((hand.size() == 5 || threeSevens) && row) row->InitAnimaClean(plat::NowMs(), 0);
+        if ((hand.size() == 5 || IsTripleSeven(hand)) && row) row->InitAnimaClean(plat::NowMs(), 0);
     }
     if (row) row->ResetSplitCards();
 }
@@ -1583,23 +1581,9 @@ void CMainFrame::Point(const ScPoint& m) {
     m_BankerPoint = m.bankerPoint;
     m_SeatWinKind = m.winKind;
     m_SeatWinAmount = m.winAmount;
-    const int b = m.bankerPoint;
     for (int seat = 0; seat < 4; ++seat)
-        for (int group = 0; group < 2; ++group) {
-            int p = m.point[seat][group];
-            int mark = -1;
-            if (p != 0 && !(p >= 22 && p <= 99) && p >= 0 && p != 999) {
-                if (b >= 101 && p >= 101)
-                    mark = 2;
-                else if (b > p)
-                    mark = 1;
-                else if (b < p)
-                    mark = 0;
-                else
-                    mark = 2;
-            }
-            m_ScoreMark[seat][group] = mark;
-        }
+        for (int group = 0; group < 2; ++group)
+            m_ScoreMark[seat][group] = ScoreMark(m.point[seat][group], m.bankerPoint);
     for (int seat = 0; seat < 4; ++seat)
         if (SeatCards* row = m_pSeatCards[seat].Get()) {
             row->ResetScore();
