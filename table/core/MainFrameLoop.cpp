@@ -1,6 +1,6 @@
 // The frame loop: the frame tick, timed actions, presentation, screenshots, the keyboard poll,
 // the child view's procedure and the loading steps.
-#include <cstring>
+#include <string_view>
 
 #include "AllWidgets.h"
 #include "MainFrame.h"
@@ -113,24 +113,12 @@ void CMainFrame::PollKeyboard() {
                      plat::key::kRight, plat::key::kUp, plat::key::kDown, plat::key::kPageUp,
                      plat::key::kPageDown})
         if (active(code)) return handled();
-    for (int digit = '1'; digit <= '9'; ++digit)
-        if (active(digit)) {
-            OnEmotionKey(digit, ctrl);
+    // In this order; the keys without an emotion are taken all the same.
+    for (char key : std::string_view("1234567890abcdefghijklmnopqrw"))
+        if (active(key)) {
+            OnEmotionKey(key, ctrl);
             return handled();
         }
-    if (active('0')) {
-        OnEmotionKey('0', ctrl);
-        return handled();
-    }
-    for (int letter = 'a'; letter <= 'r'; ++letter)
-        if (active(letter)) {
-            OnEmotionKey(letter, ctrl);
-            return handled();
-        }
-    if (active('w')) {
-        OnEmotionKey('w', ctrl);
-        return handled();
-    }
     for (int f = plat::key::kF1; f <= plat::key::kF1 + 7; ++f)
         if (active(f)) return handled();
     if (active(plat::key::kF1 + 10)) {  // F11
