@@ -64,22 +64,18 @@ bool LoadingCtrl::Create(const char* path) {
     m_pLoading.Assign(new Picture);
     if (!m_pLoading->CreateEmpty(0, &loadingRect, nullptr)) return false;  // hidden until a frame
 
+    // A picture on a line of its own: x y w h, then its colour and alpha pictures. Like the
+    // picture names, a value the line lacks stays as the previous line left it.
     Box box;
-    script.Find("SHADOW_IMG");
-    ReadBox(script, box);
-    script.ReadWord(colour, sizeof colour).ReadWord(alpha, sizeof alpha);
-    Rect shadowRect = box.ToRect();
-    m_pShadow.Assign(new Picture);
-    if (!m_pShadow->CreateFromWad(0, &shadowRect, nullptr, archive, colour, alpha, nullptr, true))
-        return false;
-
-    script.Find("WORD_IMG");
-    ReadBox(script, box);
-    script.ReadWord(colour, sizeof colour).ReadWord(alpha, sizeof alpha);
-    Rect wordRect = box.ToRect();
-    m_pWord.Assign(new Picture);
-    if (!m_pWord->CreateFromWad(0, &wordRect, nullptr, archive, colour, alpha, nullptr, true))
-        return false;
+    auto placed = [&](const char* key, OwnedPtr<Picture>& out) {
+        script.Find(key);
+        ReadBox(script, box);
+        script.ReadWord(colour, sizeof colour).ReadWord(alpha, sizeof alpha);
+        Rect rect = box.ToRect();
+        out.Assign(new Picture);
+        return out->CreateFromWad(0, &rect, nullptr, archive, colour, alpha, nullptr, true);
+    };
+    if (!placed("SHADOW_IMG", m_pShadow) || !placed("WORD_IMG", m_pWord)) return false;
 
     panel->AddChild(m_pBack.Get(), 0);
     panel->AddChild(m_pLoading.Get(), 0);
