@@ -259,16 +259,18 @@ plat::LResult CQNVCore::HookedProc(const plat::Message& m) {
         m_ReceiveLength =
             static_cast<int>(length > kQnvReceiveBufferSize ? kQnvReceiveBufferSize : length);
         m_Receive[m_ReceiveLength] = '\0';
+        // The session cannot go on: the wait ends, the member is told why, the table closes.
+        auto refused = [this](const char* text, unsigned icon) {
+            KillWaitTimer();
+            Box(text, icon);
+            ErrorEvent();
+        };
         switch (code) {
             case kNoMorePlayers:
-                KillWaitTimer();
-                Box("無法再接受玩家加入，建議關閉重試。", plat::box::kIconWarning);
-                ErrorEvent();
+                refused("無法再接受玩家加入，建議關閉重試。", plat::box::kIconWarning);
                 break;
             case kTableFull:
-                KillWaitTimer();
-                Box("該局人數已滿，無法加入。", plat::box::kIconWarning);
-                ErrorEvent();
+                refused("該局人數已滿，無法加入。", plat::box::kIconWarning);
                 break;
             case kGameData:
                 SessionEvent(m_Receive.get(), m_ReceiveLength);
@@ -289,14 +291,10 @@ plat::LResult CQNVCore::HookedProc(const plat::Message& m) {
                 CreatedEvent();
                 break;
             case kCreateFailed:
-                KillWaitTimer();
-                Box("無法開啟新局，建議關閉重試。", plat::box::kIconError);
-                ErrorEvent();
+                refused("無法開啟新局，建議關閉重試。", plat::box::kIconError);
                 break;
             case kStartFailed:
-                KillWaitTimer();
-                Box("QNVAPI 啟動失敗。", plat::box::kIconError);
-                ErrorEvent();
+                refused("QNVAPI 啟動失敗。", plat::box::kIconError);
                 break;
             default:
                 break;
