@@ -24,6 +24,18 @@ bool CheckSeatGroup(const GameMessage& m, int seat, int group) {
     return CheckSeat(m, seat) && (IsPlayedGroup(group) || Drop(m, "group out of range:", group));
 }
 
+// The parsed message when its seat (and group) are in range, else nothing.
+template <typename T>
+std::optional<T> IfSeat(const GameMessage& m, T s) {
+    if (!CheckSeat(m, s.seat)) return std::nullopt;
+    return s;
+}
+template <typename T>
+std::optional<T> IfSeatGroup(const GameMessage& m, T s) {
+    if (!CheckSeatGroup(m, s.seat, s.group)) return std::nullopt;
+    return s;
+}
+
 std::string Text(std::string_view text, std::size_t bound) {
     return CutBig5(text, bound);
 }
@@ -208,15 +220,11 @@ std::optional<ScHandCard> ScHandCard::Parse(const GameMessage& m) {
 }
 
 std::optional<ScAuto> ScAuto::Parse(const GameMessage& m) {
-    ScAuto s{m.Int(0), m.Int(1), m.Int(2), m.Int(3), m.Int(4)};
-    if (!CheckSeat(m, s.seat)) return std::nullopt;
-    return s;
+    return IfSeat(m, ScAuto{m.Int(0), m.Int(1), m.Int(2), m.Int(3), m.Int(4)});
 }
 
 std::optional<ScAutoNum> ScAutoNum::Parse(const GameMessage& m) {
-    ScAutoNum s{m.Int(0), m.Int(1), m.Int(2)};
-    if (!CheckSeat(m, s.seat)) return std::nullopt;
-    return s;
+    return IfSeat(m, ScAutoNum{m.Int(0), m.Int(1), m.Int(2)});
 }
 
 std::optional<ScTone> ScTone::Parse(const GameMessage& m) {
@@ -317,63 +325,43 @@ std::optional<ScNextActionAgain> ScNextActionAgain::Parse(const GameMessage& m) 
 }
 
 std::optional<ScHit> ScHit::Parse(const GameMessage& m) {
-    ScHit s{m.Int(0), m.Int(1), m.Int(2), m.Int(4), m.Int(5)};
-    if (!CheckSeatGroup(m, s.seat, s.group)) return std::nullopt;
-    return s;
+    return IfSeatGroup(m, ScHit{m.Int(0), m.Int(1), m.Int(2), m.Int(4), m.Int(5)});
 }
 
 std::optional<ScHitSplit> ScHitSplit::Parse(const GameMessage& m) {
-    ScHitSplit s{m.Int(0), m.Int(2), m.Int(3), m.Int(5)};
-    if (!CheckSeat(m, s.seat)) return std::nullopt;
-    return s;
+    return IfSeat(m, ScHitSplit{m.Int(0), m.Int(2), m.Int(3), m.Int(5)});
 }
 
 std::optional<ScSeatGroup> ScSeatGroup::Parse(const GameMessage& m) {
-    ScSeatGroup s{m.Int(0), m.Int(1)};
-    if (!CheckSeatGroup(m, s.seat, s.group)) return std::nullopt;
-    return s;
+    return IfSeatGroup(m, ScSeatGroup{m.Int(0), m.Int(1)});
 }
 
 std::optional<ScSplit> ScSplit::Parse(const GameMessage& m) {
-    ScSplit s{m.Int(0), m.Int(1), m.Int(4)};
-    if (!CheckSeatGroup(m, s.seat, s.group)) return std::nullopt;
-    return s;
+    return IfSeatGroup(m, ScSplit{m.Int(0), m.Int(1), m.Int(4)});
 }
 
 std::optional<ScDouble> ScDouble::Parse(const GameMessage& m) {
-    ScDouble s{m.Int(0), m.Int(1), m.Int(2), m.Int(4), m.Int(5), m.Int(6)};
-    if (!CheckSeatGroup(m, s.seat, s.group)) return std::nullopt;
-    return s;
+    return IfSeatGroup(m, ScDouble{m.Int(0), m.Int(1), m.Int(2), m.Int(4), m.Int(5), m.Int(6)});
 }
 
 std::optional<ScInstantWin> ScInstantWin::Parse(const GameMessage& m) {
-    ScInstantWin s{m.Int(0), m.Int(1), m.Int(2), m.Int(3)};
-    if (!CheckSeatGroup(m, s.seat, s.group)) return std::nullopt;
-    return s;
+    return IfSeatGroup(m, ScInstantWin{m.Int(0), m.Int(1), m.Int(2), m.Int(3)});
 }
 
 std::optional<ScNextActionInsur> ScNextActionInsur::Parse(const GameMessage& m) {
-    ScNextActionInsur s{m.Int(0), m.Int(1)};
-    if (!CheckSeat(m, s.seat)) return std::nullopt;
-    return s;
+    return IfSeat(m, ScNextActionInsur{m.Int(0), m.Int(1)});
 }
 
 std::optional<ScInsurAnima> ScInsurAnima::Parse(const GameMessage& m) {
-    ScInsurAnima s{m.Int(0) == 1, m.Int(1), m.Int(2), m.Int(3)};
-    if (!CheckSeat(m, s.seat)) return std::nullopt;
-    return s;
+    return IfSeat(m, ScInsurAnima{m.Int(0) == 1, m.Int(1), m.Int(2), m.Int(3)});
 }
 
 std::optional<ScBettingBet> ScBettingBet::Parse(const GameMessage& m) {
-    ScBettingBet s{m.Int(0), m.Int(1), m.Int(2)};
-    if (!CheckSeat(m, s.seat)) return std::nullopt;
-    return s;
+    return IfSeat(m, ScBettingBet{m.Int(0), m.Int(1), m.Int(2)});
 }
 
 std::optional<ScBettingAnima> ScBettingAnima::Parse(const GameMessage& m) {
-    ScBettingAnima s{m.Int(0), m.Int(1)};
-    if (!CheckSeat(m, s.seat)) return std::nullopt;
-    return s;
+    return IfSeat(m, ScBettingAnima{m.Int(0), m.Int(1)});
 }
 
 std::optional<ScBettingFinish> ScBettingFinish::Parse(const GameMessage& m) {
@@ -416,9 +404,7 @@ std::optional<ScServerPhase> ScServerPhase::Parse(const GameMessage& m) {
 }
 
 std::optional<ScReserve> ScReserve::Parse(const GameMessage& m) {
-    ScReserve s{m.Int(0), m.Int(1), m.Int(2), m.Int(3), m.Int(4)};
-    if (!CheckSeat(m, s.seat)) return std::nullopt;
-    return s;
+    return IfSeat(m, ScReserve{m.Int(0), m.Int(1), m.Int(2), m.Int(3), m.Int(4)});
 }
 
 std::optional<ScPlayInfo> ScPlayInfo::Parse(const GameMessage& m) {
