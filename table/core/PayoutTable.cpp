@@ -2,8 +2,6 @@
 
 #include <climits>
 
-PayoutTable g_PayoutTable;
-
 int ClampMoney(std::int64_t amount) {
     if (amount > INT_MAX) return INT_MAX;
     if (amount < INT_MIN) return INT_MIN;

@@ -67,6 +67,3 @@ private:
     std::array<int, 4> m_InsurancePayout{};
     std::array<int, 4> m_SeatOption{};
 };
-
-// The table's money book.
-extern PayoutTable g_PayoutTable;
