@@ -56,16 +56,9 @@ void PlayerRecord::ApplyBasic(const ScUserBasic& m) {
 void PlayerRecord::ApplyRecord(const ScUserRecord& m) {
     for (int k = 0; k < 17; ++k)
         keyValue[k] = m.key[k];
+    // The message carries no last-ten text: it reads as ten plain rounds, so no counts.
     lastTen = "0000000000";
     CurrWin = CurrLOSE = CurrDRAW = 0;
-    for (char c : lastTen) {
-        if (c == '1')
-            ++CurrWin;
-        else if (c == '2' || c == '4')
-            ++CurrLOSE;
-        else if (c == '3')
-            ++CurrDRAW;
-    }
     secondText = "test";
     guild = {};
     if (m.key[USERRECORD_BOTFLAG] == 1)
