@@ -45,56 +45,14 @@ void ExpectSame(const ParamResult& a, const ParamResult& b, const char* what) {
 }
 
 TEST(ProcParameter, TokensSetRoomAndAutoPlayValues) {
-    std::string text = Params({{8, "1"},
-                               {11, "100"},
-                               {12, "5000"},
-                               {18, "桌名"},
-                               {44, "13"},
-                               {45, "20"},
-                               {46, "15"},
-                               {47, "1"},
-                               {48, "8"},
-                               {49, "3"},
-                               {50, "6"},
-                               {51, "1"},
-                               {52, "0"},
-                               {53, "2"}});
+    std::vector<std::pair<int, std::string>> tokens = {
+        {8, "1"},  {11, "100"}, {12, "5000"}, {18, "桌名"}, {44, "13"}, {45, "20"}, {46, "15"},
+        {47, "1"}, {48, "8"},   {49, "3"},    {50, "6"},    {51, "1"},  {52, "0"},  {53, "2"}};
     ParamResult want{1, 100, 5000, 13, 20, 15, 1, 8, 3, 6, 1, 0, 0};
-    ExpectSame(Apply(text), want, "blanks");
-    ExpectSame(Apply(Params({{8, "1"},
-                             {11, "100"},
-                             {12, "5000"},
-                             {18, "桌名"},
-                             {44, "13"},
-                             {45, "20"},
-                             {46, "15"},
-                             {47, "1"},
-                             {48, "8"},
-                             {49, "3"},
-                             {50, "6"},
-                             {51, "1"},
-                             {52, "0"},
-                             {53, "2"}},
-                            "\t")),
-               want, "tabs");
-    ExpectSame(Apply("  \t" +
-                     Params({{8, "1"},
-                             {11, "100"},
-                             {12, "5000"},
-                             {18, "x"},
-                             {44, "13"},
-                             {45, "20"},
-                             {46, "15"},
-                             {47, "1"},
-                             {48, "8"},
-                             {49, "3"},
-                             {50, "6"},
-                             {51, "1"},
-                             {52, "0"},
-                             {53, "2"}},
-                            " \t  ") +
-                     "\t "),
-               want, "runs of blanks and tabs");
+    ExpectSame(Apply(Params(tokens)), want, "blanks");
+    ExpectSame(Apply(Params(tokens, "\t")), want, "tabs");
+    tokens[3].second = "x";
+    ExpectSame(Apply("  \t" + Params(tokens, " \t  ") + "\t "), want, "runs of blanks and tabs");
 }
 
 TEST(ProcParameter, MissingTokensKeepTheirValues) {
