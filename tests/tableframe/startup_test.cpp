@@ -1,5 +1,4 @@
 #include <fstream>
-#include <sstream>
 
 #include "AllWidgets.h"
 #include "MessageIds.h"
@@ -27,11 +26,15 @@ std::string Parameters() {
     return t;
 }
 
+// The frame joins room R1 and keeps its settings in memory.
+void JoinRoomR1(CMainFrame& frame) {
+    frame.m_fJoin.on();
+    frame.m_RoomName = "R1";
+    frame.m_pProfile = plat::MakeMemoryProfile();
+}
+
 std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return plat::ReadWholeFile(p.string()).value_or(std::string());
 }
 
 TEST_F(FrameTest, StartUpRunsItsStepsInOrder) {
@@ -151,9 +154,7 @@ TEST_F(FrameTest, SilentTableStillStarts) {
     FakeLobby lobby;
     lobby.answers[REQUEST_PARAMETER] = Parameters();
     CMainFrame frame;
-    frame.m_fJoin.on();
-    frame.m_RoomName = "R1";
-    frame.m_pProfile = plat::MakeMemoryProfile();
+    JoinRoomR1(frame);
     ASSERT_TRUE(frame.CreateFrame());
     Pump([&] { return frame.m_InitStep > SOUND; });
     EXPECT_TRUE(frame.m_FlagCtrl.IsFalse(FLAG_SOUND));
@@ -171,9 +172,7 @@ TEST_F(FrameTest, LobbyGoneClosesTheTableWithoutAsking) {
     auto lobby = std::make_unique<FakeLobby>();
     lobby->answers[REQUEST_PARAMETER] = Parameters();
     CMainFrame frame;
-    frame.m_fJoin.on();
-    frame.m_RoomName = "R1";
-    frame.m_pProfile = plat::MakeMemoryProfile();
+    JoinRoomR1(frame);
     ASSERT_TRUE(frame.CreateFrame());
     Pump([&] { return frame.m_InitStep == USERLIST; });
     frame.m_FlagCtrl.On(FLAG_INROUND);
@@ -192,9 +191,7 @@ TEST_F(FrameTest, MemberClosingInARoundIsAsked) {
     FakeLobby lobby;
     lobby.answers[REQUEST_PARAMETER] = Parameters();
     CMainFrame frame;
-    frame.m_fJoin.on();
-    frame.m_RoomName = "R1";
-    frame.m_pProfile = plat::MakeMemoryProfile();
+    JoinRoomR1(frame);
     ASSERT_TRUE(frame.CreateFrame());
     Pump([&] { return frame.m_InitStep == USERLIST; });
     frame.m_MyFreeID = 10001;
