@@ -7,25 +7,19 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "child_process.h"
+#include "table_e2e_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using table_e2e::ReadFile;
 using testing_support::ChildProcess;
 using testing_support::TempFolder;
 
 // The table's caption as the box log writes it (UTF-8; the program's own text is CP950).
 const std::string kCaptionUtf8 = reinterpret_cast<const char*>(u8"OstrelＢＪ館");
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class TableProgram : public ::testing::Test {
 protected:

@@ -5,26 +5,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "child_process.h"
+#include "table_e2e_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using table_e2e::ReadFile;
 using testing_support::ChildProcess;
 using testing_support::TempFolder;
 
 // The box log is UTF-8, while the program's narrow literals are CP950.
 std::string Utf8(const char8_t* text) {
     return reinterpret_cast<const char*>(text);
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 class SessionE2e : public ::testing::Test {
@@ -34,15 +28,7 @@ protected:
         root_ = temp_.path();
         zone_ = root_ / "zone";
         fs::copy(QNV_ZONE, zone_, fs::copy_options::recursive);
-        fs::create_directories(root_ / "link");
-        fs::permissions(root_ / "link", fs::perms::owner_all);
-        setenv("QNV_LINK_DIR", (root_ / "link").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("QNV_TRACE", "1", 1);
-        // The test starts its own game server.
-        setenv("QNV_GAMESERVER", "0", 1);
-        setenv("QNV_BOX_LOG", (root_ / "boxes.log").c_str(), 1);
+        table_e2e::SetZoneEnvironment(root_);
     }
 
     // The game server with a script; false when it did not say its port.
@@ -82,11 +68,7 @@ protected:
 
     void TearDown() override {
         if (lobby_) lobby_->Kill();
-        // A failed test leaves the table the lobby started: end that one.
-        std::string log = ReadFile(zone_ / "lobby.log");
-        if (auto at = log.find("started pid=");
-            at != std::string::npos && log.find("ended pid=") == std::string::npos)
-            if (pid_t table = std::atoi(log.c_str() + at + 12); table > 0) kill(table, SIGKILL);
+        table_e2e::EndTableLeftByLobby(zone_ / "lobby.log");
     }
 
     TempFolder temp_;

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "child_process.h"
 #include "picture/bmp.h"
 #include "picture/wad.h"
 #include "plat/clock.h"
+#include "table_e2e_support.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -18,15 +18,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using table_e2e::ReadFile;
 using testing_support::ChildProcess;
 using testing_support::TempFolder;
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool Shell(const std::string& command, std::string* out = nullptr) {
     FILE* p = popen(command.c_str(), "r");
@@ -91,24 +85,12 @@ protected:
             << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=高手區1\nPassCommandLine=1\n"
                "ExitWithProgram=1\nLog=lobby.log\n[User]\nServerPort="
             << port->substr(5) << "\n";
-        fs::create_directories(root_ / "link");
-        fs::permissions(root_ / "link", fs::perms::owner_all);
-        setenv("QNV_LINK_DIR", (root_ / "link").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("QNV_TRACE", "1", 1);
-        // The test starts its own game server.
-        setenv("QNV_GAMESERVER", "0", 1);
-        setenv("QNV_BOX_LOG", (root_ / "boxes.log").c_str(), 1);
+        table_e2e::SetZoneEnvironment(root_);
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
     }
     void TearDown() override {
-        // A test that failed half-way leaves the table the lobby started: end that one.
-        std::string log = ReadFile(zone_ / "lobby.log");
-        if (auto at = log.find("started pid=");
-            at != std::string::npos && log.find("ended pid=") == std::string::npos)
-            if (pid_t table = std::atoi(log.c_str() + at + 12); table > 0) kill(table, SIGKILL);
+        table_e2e::EndTableLeftByLobby(zone_ / "lobby.log");
         if (display_) XCloseDisplay(display_);
     }
 
