@@ -392,8 +392,7 @@ void CMainFrame::OnTimer(std::uint32_t id) {
             plat::KillTimer(m_hWnd, id);
             if (m_pBetDlg.Get()) m_pBetDlg->Hide();
             if (id == TIMER_BANKER_COUNTDOWN_INSUR) break;
-            auto own = m_PlayerType.find(m_MyFreeID);
-            if (own == m_PlayerType.end() || own->second != SEATED) break;
+            if (OwnType() != SEATED) break;
             // The betting time is over: what is on the table is the bet.
             bool betPlaced = false;
             if (m_pChipDlg.Get()) {
@@ -428,8 +427,7 @@ void CMainFrame::OnTimer(std::uint32_t id) {
 void CMainFrame::OnClose() {
     CloseMsgBox("close");
     if (!m_bCloseWithoutAsking && m_FlagCtrl.IsTrue(FLAG_INROUND)) {
-        auto own = m_PlayerType.find(m_MyFreeID);
-        if (own != m_PlayerType.end() && own->second == SEATED &&
+        if (OwnType() == SEATED &&
             MessageBox("確定離開遊戲！", plat::box::kYesNo | plat::box::kIconQuestion) !=
                 plat::box::kIdYes)
             return;

@@ -276,6 +276,9 @@ public:
     // Dispatches one cut message by id (the round messages wait for FLAG_GAMEREADY).
     void HandleGameMessage(const GameMessage& m);
     int OwnType() const;
+    // The flags a player's entry carries; false for a freeid the table does not know.
+    bool IsIgnored(int freeid) const;
+    bool IsRestricted(int freeid) const;
 
     // ---- Connection and community messages ----
     void OnPlayerType(const GameMessage& m);

@@ -156,6 +156,16 @@ int CMainFrame::OwnType() const {
     return own == m_PlayerType.end() ? -1 : own->second;
 }
 
+bool CMainFrame::IsIgnored(int freeid) const {
+    auto it = m_FreeIDToIgnore.find(freeid);
+    return it != m_FreeIDToIgnore.end() && it->second;
+}
+
+bool CMainFrame::IsRestricted(int freeid) const {
+    auto it = m_FreeIDToRestricted.find(freeid);
+    return it != m_FreeIDToRestricted.end() && it->second;
+}
+
 std::string CMainFrame::NameOf(int freeid) const {
     auto it = m_FreeIDToName.find(freeid);
     return it == m_FreeIDToName.end() ? std::string() : it->second;
@@ -724,8 +734,7 @@ void CMainFrame::OnChat(const GameMessage& m) {
     if (!c) return;
     std::string name = NameOf(c->freeid);
     if (name.empty()) return;
-    auto ignored = m_FreeIDToIgnore.find(c->freeid);
-    std::string text = (ignored != m_FreeIDToIgnore.end() && ignored->second) ? "....." : c->text;
+    std::string text = IsIgnored(c->freeid) ? "....." : c->text;
     char prefix[128];
     std::snprintf(prefix, sizeof prefix, "[%s]: ", name.c_str());
     LogMessage((prefix + text).c_str(), kBoardChat);
@@ -756,8 +765,7 @@ void CMainFrame::OnEmotion(const ScEmotion& e) {
     const int seat = SeatShowing(e.freeid);
     EmotionCtrl* emotion = m_pEmotionCtrl.Get();
     if (seat < 0 || !emotion || emotion->IsBusy(seat)) return;
-    auto ignored = m_FreeIDToIgnore.find(e.freeid);
-    if (ignored != m_FreeIDToIgnore.end() && ignored->second)
+    if (IsIgnored(e.freeid))
         emotion->Show(seat, 0xffff, nullptr);
     else
         emotion->Show(seat, e.number, e.text.c_str());
@@ -768,9 +776,7 @@ void CMainFrame::OnEmotion(const ScEmotion& e) {
 void CMainFrame::OnMiracle(const ScMiracle& mi) {
     const SystemSetting* setting = m_pSystemSetting.Get();
     if (NameOf(mi.freeid).empty() || !setting || !setting->Picture) return;
-    auto ignored = m_FreeIDToIgnore.find(mi.freeid);
-    if ((ignored != m_FreeIDToIgnore.end() && ignored->second) || !IsSeatedPlayer(mi.freeid))
-        return;
+    if (IsIgnored(mi.freeid) || !IsSeatedPlayer(mi.freeid)) return;
     const int seat = SeatShowing(mi.freeid);
     MiracleCtrl* miracle = m_pMiracleCtrl.Get();
     if (seat < 0 || !miracle || miracle->IsBusy(seat)) return;
@@ -929,9 +935,8 @@ void CMainFrame::PlayerJoin(int freeid, const std::string& name, int type, bool 
 void CMainFrame::PlayerLeave(int freeid, bool bot) {
     auto named = m_FreeIDToName.find(freeid);
     if (named == m_FreeIDToName.end()) return;
-    auto restricted = m_FreeIDToRestricted.find(freeid);
-    if ((restricted == m_FreeIDToRestricted.end() || !restricted->second) &&
-        m_FlagCtrl.IsFalse(FLAG_LIMITOUT) && m_FlagCtrl.IsFalse(FLAG_ANONYMOUS)) {
+    if (!IsRestricted(freeid) && m_FlagCtrl.IsFalse(FLAG_LIMITOUT) &&
+        m_FlagCtrl.IsFalse(FLAG_ANONYMOUS)) {
         char buf[256];
         std::snprintf(buf, sizeof buf, "%s 離開。", named->second.c_str());
         LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
@@ -1048,8 +1053,7 @@ void CMainFrame::JoinButtonRule() {
     const bool gamer = OwnType() == GAMER;
     auto own = m_FreeIDToDB.find(m_MyFreeID);
     const bool maySit = gamer && own != m_FreeIDToDB.end() && own->second.IsComplete();
-    auto restricted = m_FreeIDToRestricted.find(m_MyFreeID);
-    const bool ownRestricted = restricted != m_FreeIDToRestricted.end() && restricted->second;
+    const bool ownRestricted = IsRestricted(m_MyFreeID);
     for (int seat = 0; seat < 4; ++seat) {
         if (g_ServerInfo.IsOnePlayerTable() && seat != 2) continue;
         InfoDialog* panel = m_pInfoDialog[seat].Get();
@@ -1281,8 +1285,7 @@ void CMainFrame::BettingStart() {
             circles->Show();
             circles->ShowCircle(0);
         }
-        auto restricted = m_FreeIDToRestricted.find(m_MyFreeID);
-        if (restricted != m_FreeIDToRestricted.end() && restricted->second) {
+        if (IsRestricted(m_MyFreeID)) {
             if (circles) circles->Hide();
             if (bet) bet->EnableChips(false);
         }
