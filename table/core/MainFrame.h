@@ -346,6 +346,8 @@ public:
     void CheckHandEnd(int seat, int group);
     void InstantWin(int messageId, const ScInstantWin& w);
     void NextAction_Insur(int seat, int canDoFlag);
+    // The record of the player seated at seat; null for an empty seat or a player without one.
+    PlayerRecord* SeatedRecord(int seat);
     void Calculate_MoneyIO();
     void WriteBackMoney();
 

@@ -1665,30 +1665,30 @@ void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
     }
 }
 
+PlayerRecord* CMainFrame::SeatedRecord(int seat) {
+    if (!g_SeatCtrl.IsSeated(seat)) return nullptr;
+    const int freeid = g_SeatCtrl.SeatedPlayerID[seat];
+    auto it = m_FreeIDToDB.find(freeid);
+    return (freeid > 0 && it != m_FreeIDToDB.end()) ? &it->second : nullptr;
+}
+
 void CMainFrame::Calculate_MoneyIO() {
-    auto record = [&](int seat) -> PlayerRecord* {
-        int freeid = g_SeatCtrl.SeatedPlayerID[seat];
-        auto it = m_FreeIDToDB.find(freeid);
-        return (g_SeatCtrl.IsSeated(seat) && freeid > 0 && it != m_FreeIDToDB.end()) ? &it->second
-                                                                                     : nullptr;
-    };
     if (g_ServerInfo.IsOnePlayerTable()) {
-        if (PlayerRecord* r = record(2)) m_SeatToMoneyIO[2] = r->Money() + m_Payout.TableBalance();
+        if (PlayerRecord* r = SeatedRecord(2))
+            m_SeatToMoneyIO[2] = r->Money() + m_Payout.TableBalance();
         return;
     }
     for (int seat = 0; seat < 4; ++seat)
-        if (PlayerRecord* r = record(seat))
+        if (PlayerRecord* r = SeatedRecord(seat))
             m_SeatToMoneyIO[seat] = r->Money() + m_Payout.SeatBalance(seat);
 }
 
 void CMainFrame::WriteBackMoney() {
     Calculate_MoneyIO();
     auto write = [&](int seat) {
-        int freeid = g_SeatCtrl.SeatedPlayerID[seat];
-        auto it = m_FreeIDToDB.find(freeid);
-        if (!g_SeatCtrl.IsSeated(seat) || freeid <= 0 || it == m_FreeIDToDB.end()) return false;
-        it->second.SetMoney(ClampMoney(m_SeatToMoneyIO[seat]));
-        return true;
+        PlayerRecord* r = SeatedRecord(seat);
+        if (r) r->SetMoney(ClampMoney(m_SeatToMoneyIO[seat]));
+        return r != nullptr;
     };
     if (g_ServerInfo.IsOnePlayerTable()) {
         // Without seat 2's record nothing is written and nothing is cleared.
