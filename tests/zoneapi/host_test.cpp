@@ -144,6 +144,19 @@ TEST_F(HostTest, LostPlayerAndKick) {
     EXPECT_EQ(api->KickSession(0, 99), -1);
 }
 
+TEST_F(HostTest, StrayErrorEventNamesNoPlace) {
+    const std::uint16_t port = Open(1, 0);
+    auto a = Player(port, "1", "alice");
+    char buffer[4096];
+    std::uint32_t length = 77;
+    // Wide values whose low 32 bits are place 0 are not place 0.
+    for (std::uintptr_t wparam : {std::uintptr_t{0xFFFFFFFF00000000u}, std::uintptr_t{1u} << 32})
+        EXPECT_EQ(api->ReceiveSessionData(0, wparam, NetErrorEvent, buffer, &length), 0);
+    EXPECT_EQ(api->SendDataToClient(0, "still here", 10), 0);
+    EXPECT_TRUE(zt::Pump([&] { return a->Count() >= 2; }));
+    EXPECT_EQ(a->Received().back(), "103 still here");
+}
+
 TEST_F(HostTest, OpeningIsChecked) {
     EXPECT_EQ(api->CreateSession(game.id, 0, 0, "n"), -1);
     EXPECT_EQ(api->CreateSession(game.id, 2, -1, "n"), -1);

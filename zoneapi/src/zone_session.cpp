@@ -70,6 +70,13 @@ bool CZoneSession::ValidIndex(int index) const {
     return index >= 0 && static_cast<std::size_t>(index) < players.size();
 }
 
+int CZoneSession::PlaceOf(std::intptr_t wparam) const {
+    // Checked before the narrowing, so that no wide value can alias a place.
+    return wparam >= 0 && static_cast<std::uintptr_t>(wparam) < players.size()
+               ? static_cast<int>(wparam)
+               : -1;
+}
+
 void CZoneSession::Post(int index, std::intptr_t kind) {
     plat::PostMessage(game_window, WM_QNV_EVENT,
                       static_cast<plat::WParam>(static_cast<std::intptr_t>(index)), kind);
@@ -277,8 +284,8 @@ int CZoneSession::Receive(std::uintptr_t wparam, std::intptr_t lparam, char* buf
             CopyToCaller(kListenError, buffer, length);
             return 100;
         }
-        const int p = static_cast<int>(raw);
-        if (raw > kMaxPlaces || !ValidIndex(p)) return 0;
+        const int p = PlaceOf(raw);
+        if (p < 0) return 0;
         CopyToCaller(Identity(p), buffer, length);
         const int result = SeatResult(p, 101, 201);
         players[static_cast<std::size_t>(p)].link->FlushAndClose(1);
@@ -290,8 +297,8 @@ int CZoneSession::Receive(std::uintptr_t wparam, std::intptr_t lparam, char* buf
         *length = 0;
         return 0;
     }
-    const int p = static_cast<int>(raw);
-    if (raw < 0 || raw > kMaxPlaces || !ValidIndex(p)) {
+    const int p = PlaceOf(raw);
+    if (p < 0) {
         *length = 0;
         return 0;
     }

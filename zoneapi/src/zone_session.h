@@ -96,6 +96,8 @@ private:
     void MakeRecords(int count);
     void Post(int index, std::intptr_t kind);
     bool ValidIndex(int index) const;
+    // The record a posted event's wParam names, or -1.
+    int PlaceOf(std::intptr_t wparam) const;
     int SendText(int index, std::string_view text);
     int SendGameData(int index, const char* data, int length);
     std::string Identity(int index) const;
