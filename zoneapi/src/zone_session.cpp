@@ -117,15 +117,19 @@ void CZoneSession::ReportPlace(int index, int seat_code, int kibitz_code) {
                        players[static_cast<std::size_t>(index)].nickname);
 }
 
-int CZoneSession::Join(plat::WindowId game) {
-    if (state != 0) return -1;
+void CZoneSession::OpenServerRecord(plat::WindowId game, int new_state) {
     game_window = game;
     MakeRecords(1);
     players[0].status = 1;
-    state = 2;
+    state = new_state;
     record_count = 1;
     seats = 0;
     game_code = api_->game_code();
+}
+
+int CZoneSession::Join(plat::WindowId game) {
+    if (state != 0) return -1;
+    OpenServerRecord(game, 2);
     api_->ClearJoinBuffers();
     api_->set_current_session(0);
     api_->AskCommandLine();
@@ -134,13 +138,7 @@ int CZoneSession::Join(plat::WindowId game) {
 
 int CZoneSession::CreateServerSession(plat::WindowId game, std::string_view note) {
     if (state != 0) return -1;
-    game_window = game;
-    MakeRecords(1);
-    players[0].status = 1;
-    state = 3;
-    record_count = 1;
-    seats = 0;
-    game_code = api_->game_code();
+    OpenServerRecord(game, 3);
     // Current before the request: the lobby may answer inside it.
     api_->set_current_session(0);
     api_->SendData2QNV("121 " + game_code + " " + std::string(note));

@@ -94,6 +94,8 @@ public:
 
 private:
     void MakeRecords(int count);
+    // The one record of a link to a game server, waiting for its connect.
+    void OpenServerRecord(plat::WindowId game, int new_state);
     void Post(int index, std::intptr_t kind);
     bool ValidIndex(int index) const;
     // The record a posted event's wParam names, or -1.
