@@ -143,6 +143,17 @@ PVQSOCKET NewHandle() {
     }
 }
 
+// Gives a socket its handle and keeps it; the handle.
+PVQSOCKET Register(plat::TcpSocket socket, Phase phase) {
+    auto e = std::make_unique<Entry>();
+    e->socket = std::move(socket);
+    e->phase = phase;
+    e->handle = NewHandle();
+    const PVQSOCKET h = e->handle;
+    g_sockets[h] = std::move(e);
+    return h;
+}
+
 void Post(Entry& e, long event, int error) {
     if (!e.window || !(e.events & event)) return;
     if (event == PVQ_FD_READ) {
@@ -473,13 +484,9 @@ PVQSOCKET PVQsocket(int family, int type, int protocol) noexcept {
     if (family != PVQ_AF_INET || type != PVQ_SOCK_STREAM || (protocol != 0 && protocol != 6))
         return Fail(PVQ_WSAEINVAL);
     try {
-        auto e = std::make_unique<Entry>();
-        e->socket = plat::TcpSocket::Create();
-        if (!e->socket.valid()) return Fail(FromErrno(e->socket.error()));
-        e->handle = NewHandle();
-        PVQSOCKET h = e->handle;
-        g_sockets[h] = std::move(e);
-        return h;
+        plat::TcpSocket socket = plat::TcpSocket::Create();
+        if (!socket.valid()) return Fail(FromErrno(socket.error()));
+        return Register(std::move(socket), Phase::kNew);
     } catch (...) {
         return Fail(PVQ_WSAEFAULT);
     }
@@ -606,13 +613,7 @@ PVQSOCKET PVQaccept(PVQSOCKET s, PvqSockAddrIn* address, int* length) noexcept {
             address->sin_addr = Swap32(peer);
             *length = sizeof *address;
         }
-        auto n = std::make_unique<Entry>();
-        n->socket = std::move(accepted);
-        n->phase = Phase::kReady;
-        n->handle = NewHandle();
-        PVQSOCKET h = n->handle;
-        g_sockets[h] = std::move(n);
-        return h;
+        return Register(std::move(accepted), Phase::kReady);
     } catch (...) {
         return Fail(PVQ_WSAEFAULT);
     }
