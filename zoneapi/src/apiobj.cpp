@@ -27,6 +27,7 @@ constexpr const char* kErrorTitle = "錯誤";
 constexpr std::size_t kMaxRequest = 1023;
 constexpr std::size_t kMaxCallerText = 1023;
 constexpr std::size_t kScoreBuffer = 1024;
+constexpr std::size_t kMaxProxyConfig = 1u << 20;
 
 void StopBox(std::string_view text, std::string_view title = kBoxTitle) {
     plat::MessageBox(0, text, title, plat::box::kIconError);
@@ -100,12 +101,7 @@ int APIOBJ::Init(int mode, const char* game_code, const char* lobby_class,
         StopBox("API parameter format error!");
         return -1;
     }
-    std::string path;
-    if (plat::OpenFile(".\\proxy.cfg", "r"))
-        path = ".\\proxy.cfg";
-    else if (plat::OpenFile("..\\proxy.cfg", "r"))
-        path = "..\\proxy.cfg";
-    ReadProxyConfig(path);
+    ReadProxyConfig();
     StartSocketLibrary();
 
     // A window made by an earlier Init that found no lobby is used again.
@@ -451,10 +447,11 @@ void APIOBJ::OnCopyData(plat::WParam command, const plat::CopyData& data) {
 // ---------------------------------------------------------------------------------------------
 // Proxy settings.
 
-void APIOBJ::ReadProxyConfig(std::string_view path) {
+void APIOBJ::ReadProxyConfig() {
     *proxy_ = ProxyConfig{};
-    if (path.empty()) return;
-    auto text = plat::ReadWholeFile(path, 1u << 20);
+    // The game's own folder first, then its parent.
+    auto text = plat::ReadWholeFile(".\\proxy.cfg", kMaxProxyConfig);
+    if (!text) text = plat::ReadWholeFile("..\\proxy.cfg", kMaxProxyConfig);
     if (text) ApplyProxyConfigText(*proxy_, *text);
 }
 

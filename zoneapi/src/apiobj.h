@@ -107,7 +107,8 @@ public:
     void AskCommandLine();
 
     // Proxy settings.
-    void ReadProxyConfig(std::string_view path);
+    // Reads proxy.cfg from the game's folder, else from its parent.
+    void ReadProxyConfig();
     int StartSocketLibrary();
 
     // The identity and state the session reads.
