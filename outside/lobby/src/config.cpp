@@ -9,12 +9,6 @@
 namespace lobby {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string InFolder(const std::string& folder, const std::string& path) {
     if (path.empty()) return path;
     std::string norm = plat::NormalizePath(path);
@@ -28,6 +22,12 @@ int Number(plat::Profile& ini, const char* section, const char* key, int fallbac
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 std::string DefaultParameterText(std::string_view room) {
     // token:                0 1 2 3 4 5  6 7 8 9 10 11  12    13 14 15 16 17

@@ -58,6 +58,9 @@ struct Config {
     int shop_reply_delay_ms = 200;
 };
 
+// The folder part of path: "." when it has none, "/" for the root.
+std::string FolderOf(const std::string& path);
+
 // The 60-token parameter text used when lobby.ini gives none: the auto-play start values and
 // limits of a room with bets of 100 to 10000.
 std::string DefaultParameterText(std::string_view room);

@@ -55,12 +55,6 @@ std::string Stamp() {
     return buf;
 }
 
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 Lobby::Lobby(Config config) : config_(std::move(config)) {
