@@ -326,6 +326,8 @@ TEST_F(LobbyTest, ControlInputSendsTheOptionalCommands) {
         std::uint64_t wparam;
         std::size_t size;
     };
+    // A table id that does not fit the record is not sent; the next line still is.
+    ASSERT_TRUE(lobby_->WriteLine("send 8 99999999999"));
     for (const Case& c : std::vector<Case>{{"send 8 99", 8, 152},
                                            {"send 6", 6, 1104},
                                            {"send 13 hello", 13, 6},
@@ -339,6 +341,7 @@ TEST_F(LobbyTest, ControlInputSendsTheOptionalCommands) {
             EXPECT_EQ(Le(w.arrivals[0].bytes, 100, 4), 99u);
         }
     }
+    EXPECT_NE(LogText().find("ignored: table id \"99999999999\""), std::string::npos);
 }
 
 TEST_F(LobbyTest, ShopGetsItsServerAndLoginDuringOrAfterItsRequest) {

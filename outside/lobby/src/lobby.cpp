@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -376,7 +378,17 @@ void Lobby::Control(std::string_view line) {
             return;
         case kCheckAlive: {
             UserIdentity user = config_.user;
-            if (!rest.empty()) user.table_id = std::atoi(rest.c_str());
+            if (!rest.empty()) {
+                // A 32-bit table id, as the record holds it; anything else is not sent.
+                errno = 0;
+                char* end = nullptr;
+                const long id = std::strtol(rest.c_str(), &end, 10);
+                if (end == rest.c_str() || errno == ERANGE || id < INT32_MIN || id > INT32_MAX) {
+                    Log("ignored: table id \"" + Escape(rest) + "\"");
+                    return;
+                }
+                user.table_id = static_cast<std::int32_t>(id);
+            }
             SendRecord(library, cmd, user);
             return;
         }
