@@ -1,6 +1,8 @@
 // The stand-in avatar library: avatars put together from the layers of our avatar pack.
 #include "outside/skorvi.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -70,6 +72,16 @@ std::string Setting(int code, const char* key) {
     return {};
 }
 
+// The layer's frame count, or 0 when it gives none that an int holds.
+int FrameCount(int code) {
+    const std::string text = Setting(code, "frames");
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || n <= 0 || n > INT_MAX) return 0;
+    return static_cast<int>(n);
+}
+
 std::string EntryName(int code, int part) {
     char name[32];
     std::snprintf(name, sizeof name, part == 0 ? "%06d.bmp" : "%06dm.bmp", code);
@@ -84,7 +96,7 @@ const OutsideBitmap* Layer(int code, int part, OutsidePoint* position, int* fram
     if (!bitmap) return nullptr;
     int frames = 1;
     if (strip) {
-        frames = std::atoi(Setting(code, "frames").c_str());
+        frames = FrameCount(code);
         if (frames <= 0 || frames > bitmap->width) return nullptr;
         if (frameCount) *frameCount = frames;
     }

@@ -103,6 +103,24 @@ TEST_F(StandIns, AvatarLayersComeFromThePack) {
     EXPECT_STREQ(text, "");
 }
 
+TEST_F(StandIns, FrameCountsThatDoNotFitAreNoStrip) {
+    auto strip = Solid(6, 2, 0x445566);
+    std::string wide = "frames=4294967299\r\n";  // 3 in its low 32 bits
+    auto span = [](const auto& v) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(v.data()),
+                                             v.size());
+    };
+    const WadSource entries[] = {{"020041.bmp", span(strip)}, {"020041.txt", span(wide)}};
+    ASSERT_TRUE(WadWriteFile((dir_ / "avatar.wad").c_str(), entries));
+    ASSERT_EQ(Avatar<decltype(&SetPath)>("SetPath")(dir_.c_str()), 1);
+    OutsidePoint pos{};
+    int frames = 0;
+    EXPECT_EQ(
+        Avatar<decltype(&GetAvatarOrigBmpSet)>("GetAvatarOrigBmpSet")(20041, 0, &pos, &frames, 0),
+        nullptr);
+    EXPECT_EQ(frames, 0);
+}
+
 TEST_F(StandIns, ResourceFilesStayInTheirFolder) {
     ASSERT_TRUE(plat::WriteFileAtomic((dir_ / "res" / "note.txt").string(), "hello"));
     auto pic = Solid(2, 2, 0xABCDEF);
