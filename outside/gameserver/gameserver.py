@@ -179,6 +179,25 @@ COMMANDS = {
 }
 
 
+def _payload(text):
+    payload = unescape(text)
+    if len(payload) > qnvframe.MAX_PAYLOAD:
+        raise ValueError("%d bytes do not fit a frame" % len(payload))
+    return payload
+
+
+# What each command's argument must be; checked when the script is read, so that a bad line
+# stops the server at once instead of failing a game's connection later.
+ARGUMENT_CHECKS = {
+    "expect": unescape,
+    "send": _payload,
+    "sendraw": bytes.fromhex,
+    "sendmany": lambda arg: [_payload(t) for t in arg.split(" | ")],
+    "sendsplit": _payload,
+    "ignore": unescape,
+}
+
+
 def load_script(path):
     steps = []
     with open(path, encoding="utf-8") as f:
@@ -189,6 +208,10 @@ def load_script(path):
             command, _, arg = line.lstrip().partition(" ")
             if command not in COMMANDS:
                 raise SystemExit("%s:%d: unknown command %r" % (path, number, command))
+            try:
+                ARGUMENT_CHECKS.get(command, str)(arg)
+            except ValueError as e:
+                raise SystemExit("%s:%d: bad argument of %s: %s" % (path, number, command, e))
             steps.append((number, command, arg))
     return steps
 
