@@ -70,7 +70,8 @@ int CPlayerSock::WritePackets() {
     if (!IsOpen()) return -1;
     int total = 0;
     for (;;) {
-        while (send_count_ < kReceiveBuffer && outgoing_.HasData()) {
+        // Refilled while a whole frame still has room behind what waits.
+        while (send_count_ < kSendBuffer - kMaxFrame && outgoing_.HasData()) {
             std::uint32_t length = 0;
             outgoing_.Pop(send_buffer_.data() + send_count_, &length);
             send_count_ += length;

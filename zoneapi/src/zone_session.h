@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame.h"
 #include "plat/window.h"
 #include "player_sock.h"
 #include "proxy_config.h"
@@ -29,7 +30,7 @@ inline constexpr int JOIN_SESSION4 = 123;
 // Hosting takes at most this many places; beyond it the opening is refused.
 inline constexpr int kMaxPlaces = 64;
 // The longest game data a caller may send: "103 " and the data must fit one frame.
-inline constexpr int kMaxGameData = static_cast<int>(4083 - 4);
+inline constexpr int kMaxGameData = static_cast<int>(kMaxPayload - 4);
 
 struct SessionPlayer {
     int status = 0;  // 0 free, 1 connected, 2 logged on
