@@ -32,6 +32,11 @@ int MessageId(std::string_view payload) {
     return id;
 }
 
+// A caller's game data: present when not empty, and short enough for one frame.
+bool GameDataFits(const char* data, int length) {
+    return length >= 0 && length <= kMaxGameData && (length == 0 || data);
+}
+
 // The next blank-ended word of text, and the rest after that blank; false without a blank.
 bool SplitWord(std::string_view text, std::string_view* word, std::string_view* rest) {
     std::size_t blank = text.find(' ');
@@ -227,7 +232,7 @@ bool CZoneSession::ConnectAndJoin(std::string_view server_code) {
 }
 
 int CZoneSession::SendToServer(const char* data, int length) {
-    if (length < 0 || length > kMaxGameData || (length > 0 && !data)) return -1;
+    if (!GameDataFits(data, length)) return -1;
     if (state != 2 || players.empty() || players[0].status == 0 || !players[0].link->IsOpen())
         return -1;
     return SendGameData(0, data, length);
@@ -235,7 +240,7 @@ int CZoneSession::SendToServer(const char* data, int length) {
 
 int CZoneSession::SendToClients(const char* data, int length, int first, int end) {
     if (state != 1) return -1;
-    if (length < 0 || length > kMaxGameData || (length > 0 && !data)) return -1;
+    if (!GameDataFits(data, length)) return -1;
     int result = 0;
     for (int i = first; i < end && i < record_count; ++i) {
         if (players[static_cast<std::size_t>(i)].status == 0) continue;
@@ -246,7 +251,7 @@ int CZoneSession::SendToClients(const char* data, int length, int first, int end
 
 int CZoneSession::SendToClient1(std::uint32_t id, const char* data, int length) {
     if (state != 1) return -1;
-    if (length < 0 || length > kMaxGameData || (length > 0 && !data)) return -1;
+    if (!GameDataFits(data, length)) return -1;
     for (int i = 0; i < record_count; ++i) {
         const SessionPlayer& p = players[static_cast<std::size_t>(i)];
         if (p.status != 0 && p.free_id == id) return SendGameData(i, data, length);
