@@ -87,13 +87,19 @@ class FrameReader:
     def feed(self, data):
         self.buffer += data
         payloads = []
-        while True:
-            parsed = parse_frame(bytes(self.buffer), self.k)
-            if parsed is None:
-                return payloads
-            payload, size = parsed
-            del self.buffer[:size]
-            payloads.append(payload)
+        at = 0
+        try:
+            while True:
+                # A frame takes at most MAX_FRAME bytes: only those are looked at, so that many
+                # small frames in one read do not copy the whole buffer each.
+                parsed = parse_frame(bytes(self.buffer[at : at + MAX_FRAME]), self.k)
+                if parsed is None:
+                    return payloads
+                payload, size = parsed
+                at += size
+                payloads.append(payload)
+        finally:
+            del self.buffer[:at]
 
 
 def main(argv):
