@@ -34,6 +34,11 @@ std::string Hex(std::string_view bytes) {
     return out;
 }
 
+// The bytes a copy-data carries (none without a pointer, whatever its size says).
+std::string_view BytesOf(const plat::CopyData& cd) {
+    return {static_cast<const char*>(cd.bytes), cd.bytes ? cd.size : 0};
+}
+
 std::string Result(const std::optional<plat::LResult>& r) {
     return r ? std::to_string(*r) : std::string("none");
 }
@@ -115,7 +120,7 @@ plat::LResult Lobby::Proc(const plat::Message& m) {
 }
 
 plat::LResult Lobby::OnCopyData(plat::WParam wparam, const plat::CopyData& cd) {
-    std::string_view bytes(static_cast<const char*>(cd.bytes), cd.bytes ? cd.size : 0);
+    const std::string_view bytes = BytesOf(cd);
     Log("recv process=" + std::to_string(plat::CopyDataSenderProcess()) +
         " wparam=" + std::to_string(wparam) + " data=" + std::to_string(cd.data) +
         " size=" + std::to_string(bytes.size()) + " text=\"" +
@@ -163,15 +168,13 @@ void Lobby::OnLibraryCommand(plat::WParam wparam, const plat::CopyData& cd) {
             return;
         }
         case kRequestToServer:
-            OnRequestText(
-                std::string_view(static_cast<const char*>(cd.bytes), cd.bytes ? cd.size : 0));
+            OnRequestText(BytesOf(cd));
             return;
         case kActivateZone:
             Log("activate");
             return;
         case kSendDataToLobby:
-            Log("game data data=" + std::to_string(cd.data) + " hex=" +
-                Hex(std::string_view(static_cast<const char*>(cd.bytes), cd.bytes ? cd.size : 0)));
+            Log("game data data=" + std::to_string(cd.data) + " hex=" + Hex(BytesOf(cd)));
             return;
         default:
             Log("ignored: command " + std::to_string(wparam));
