@@ -13,13 +13,9 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Characters that end a key. A file read by Load also ends keys at '\r'.
-bool EndsKey(char c, bool crSpecial) {
-    return c == '#' || c == ' ' || c == '\n' || c == '\t' || c == '=' || (crSpecial && c == '\r');
-}
-
-// Characters passed over between the '=' and the value.
-bool SkippedBeforeValue(char c, bool crSpecial) {
+// Characters that end a key, and that are passed over between the '=' and the value. A file
+// read by Load also counts '\r' among them.
+bool IsSeparator(char c, bool crSpecial) {
     return c == '#' || c == ' ' || c == '\n' || c == '\t' || c == '=' || (crSpecial && c == '\r');
 }
 
@@ -69,7 +65,7 @@ void ScriptReader::ParseLine(std::string_view line, bool crSpecial) {
     std::string_view key;
     if (!plus) {
         j = i + 1;  // the first character always belongs to the key
-        while (j < n && !EndsKey(line[j], crSpecial))
+        while (j < n && !IsSeparator(line[j], crSpecial))
             ++j;
         key = line.substr(i, j - i);
     }
@@ -79,7 +75,7 @@ void ScriptReader::ParseLine(std::string_view line, bool crSpecial) {
     }
     if (j == n) return;
     ++j;
-    while (j < n && SkippedBeforeValue(line[j], crSpecial))
+    while (j < n && IsSeparator(line[j], crSpecial))
         ++j;
     if (j == n) return;
 
