@@ -21,15 +21,6 @@ bool WadHolds(WadFile* wad, const char* name) {
     return wad && wad->IsOpen() && wad->SizeOf(name) >= 0;
 }
 
-// Frames stacked vertically: frame i starts frameHeight * i rows down.
-void BuildFrames(int count, int frameHeight, Point pos, std::vector<Point>& framePos,
-                 std::vector<Point>& frameSrc) {
-    framePos.assign(count, pos);
-    frameSrc.resize(count);
-    for (int i = 0; i < count; ++i)
-        frameSrc[i] = Point{0, i * frameHeight};
-}
-
 }  // namespace
 
 // ---- Picture ----
@@ -117,6 +108,31 @@ bool Picture::Draw(const DrawTarget& target) {
     return Blit(target, image, screenX, screenY, srcX, srcY, srcW, srcH);
 }
 
+// ---- StripSprite ----
+
+void StripSprite::BuildFrames(int count, int fh, Point pos) {
+    framePos.assign(count, pos);
+    frameSrc.resize(count);
+    for (int i = 0; i < count; ++i)
+        frameSrc[i] = Point{0, i * fh};
+}
+
+bool StripSprite::Draw(const DrawTarget& target) {
+    if (!target.pixels) return false;
+    Blit(target, image, screenX, screenY, srcX, srcY, srcW, srcH);
+    return true;
+}
+
+bool StripSprite::PtIn(int x, int y) {
+    if (!enabled) return false;
+    return screenX <= x && x <= screenX + srcW && screenY <= y && y <= screenY + srcH;
+}
+
+Element* StripSprite::HitTest(int x, int y) {
+    if (!image) return nullptr;
+    return image->PtInPixel(srcRect.left + x - screenX, srcRect.top + y - screenY) ? this : nullptr;
+}
+
 // ---- AnimaSprite ----
 
 AnimaSprite::AnimaSprite() {
@@ -138,7 +154,7 @@ bool AnimaSprite::Create(int newId, const Rect* r, const Point* o, Image* img, i
     rect = r ? *r : Rect{0, 0, img->Width(), fh};
     origin = o ? *o : Point{};
     srcRect = Rect{0, 0, img->Width(), fh};
-    BuildFrames(frameCount, fh, Point{rect.left, rect.top}, framePos, frameSrc);
+    BuildFrames(frameCount, fh, Point{rect.left, rect.top});
     UpdatePosition();
     visible = show ? 1 : 0;
     return true;
@@ -166,22 +182,6 @@ void AnimaSprite::UpdatePosition() {
     CutAtScreenEdge();
 }
 
-bool AnimaSprite::Draw(const DrawTarget& target) {
-    if (!target.pixels) return false;
-    Blit(target, image, screenX, screenY, srcX, srcY, srcW, srcH);
-    return true;
-}
-
-bool AnimaSprite::PtIn(int x, int y) {
-    if (!enabled) return false;
-    return screenX <= x && x <= screenX + srcW && screenY <= y && y <= screenY + srcH;
-}
-
-Element* AnimaSprite::HitTest(int x, int y) {
-    if (!image) return nullptr;
-    return image->PtInPixel(srcRect.left + x - screenX, srcRect.top + y - screenY) ? this : nullptr;
-}
-
 // ---- FrameSprite ----
 
 FrameSprite::FrameSprite() {
@@ -204,7 +204,7 @@ bool FrameSprite::Create(int newId, const Rect* sr, Image* img, const Rect* src,
     frameHeight = fh;
     frameCount = span / fh;
     frame = 0;
-    BuildFrames(frameCount, fh, Point{}, framePos, frameSrc);
+    BuildFrames(frameCount, fh, Point{});
     UpdatePosition();
     visible = show ? 1 : 0;
     return true;
@@ -222,22 +222,6 @@ void FrameSprite::UpdatePosition() {
     srcY = ToCoord(static_cast<long long>(srcRect.top) + src.y);
     srcW = ToCoord(srcRect.Width());
     srcH = ToCoord(srcRect.Height());
-}
-
-bool FrameSprite::Draw(const DrawTarget& target) {
-    if (!target.pixels) return false;
-    Blit(target, image, screenX, screenY, srcX, srcY, srcW, srcH);
-    return true;
-}
-
-bool FrameSprite::PtIn(int x, int y) {
-    if (!enabled) return false;
-    return screenX <= x && x <= screenX + srcW && screenY <= y && y <= screenY + srcH;
-}
-
-Element* FrameSprite::HitTest(int x, int y) {
-    if (!image) return nullptr;
-    return image->PtInPixel(srcRect.left + x - screenX, srcRect.top + y - screenY) ? this : nullptr;
 }
 
 // ---- SpriteSet ----

@@ -29,17 +29,12 @@ private:
     bool Finish(int id, const Rect* rect, const Point* origin, const Rect* srcRect, bool visible);
 };
 
-class AnimaSprite : public Element {
+// What AnimaSprite and FrameSprite share: a strip of frames stacked vertically in a shared
+// image, drawn and hit-tested alike.
+class StripSprite : public Element {
 public:
-    AnimaSprite();
-
-    bool Create(int id, const Rect* rect, const Point* origin, Image* image, int frameHeight,
-                bool visible);
-    // Steps to the next frame (after the last back to the first); returns the new frame + 1.
-    int NextFrame();
-
-    void UpdatePosition() override;
     bool Draw(const DrawTarget& target) override;
+    // Within the shown frame's source size, and only while enabled.
     bool PtIn(int x, int y) override;
     // Tests the strip's first frame, whatever frame is shown.
     Element* HitTest(int x, int y) override;
@@ -49,9 +44,26 @@ public:
     int frameHeight = 0;
     std::vector<Point> framePos;
     std::vector<Point> frameSrc;
+
+protected:
+    // count frames of frameHeight rows, all placed at pos; frame i starts frameHeight * i rows
+    // down the strip.
+    void BuildFrames(int count, int frameHeight, Point pos);
 };
 
-class FrameSprite : public Element {
+class AnimaSprite : public StripSprite {
+public:
+    AnimaSprite();
+
+    bool Create(int id, const Rect* rect, const Point* origin, Image* image, int frameHeight,
+                bool visible);
+    // Steps to the next frame (after the last back to the first); returns the new frame + 1.
+    int NextFrame();
+
+    void UpdatePosition() override;
+};
+
+class FrameSprite : public StripSprite {
 public:
     FrameSprite();
 
@@ -59,16 +71,8 @@ public:
                 bool visible);
 
     void UpdatePosition() override;
-    bool Draw(const DrawTarget& target) override;
-    bool PtIn(int x, int y) override;
-    Element* HitTest(int x, int y) override;
 
     Rect screenRect;  // absolute: no panel offset applies
-    int frame = 0;
-    int frameCount = 0;
-    int frameHeight = 0;
-    std::vector<Point> framePos;
-    std::vector<Point> frameSrc;
 };
 
 class SpriteSet : public Element {
