@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "picture/bmp.h"
@@ -14,6 +15,10 @@ namespace {
 
 // The table's text face.
 constexpr const char* kFace = "新細明體";
+
+// A band width that reaches every inner pixel: a ring or an outline this wide is the filled
+// shape (its inner edge's coverage is 0 everywhere).
+constexpr float kWhole = std::numeric_limits<float>::infinity();
 
 float Clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
@@ -149,18 +154,7 @@ void Canvas::Blend(int x, int y, Rgb colour, float coverage) {
 }
 
 void Canvas::FillEllipse(float cx, float cy, float rx, float ry, Rgb colour, float opacity) {
-    int x0 = static_cast<int>(std::floor(cx - rx - 1)),
-        x1 = static_cast<int>(std::ceil(cx + rx + 1));
-    int y0 = static_cast<int>(std::floor(cy - ry - 1)),
-        y1 = static_cast<int>(std::ceil(cy + ry + 1));
-    for (int y = std::max(0, y0); y <= std::min(h_ - 1, y1); ++y)
-        for (int x = std::max(0, x0); x <= std::min(w_ - 1, x1); ++x) {
-            float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
-            float d = std::sqrt(dx * dx + dy * dy);
-            // Distance to the edge in pixels, roughly.
-            float edge = (1 - d) * std::min(rx, ry);
-            Blend(x, y, colour, Clamp01(edge + 0.5f) * opacity);
-        }
+    FillRing(cx, cy, rx, ry, kWhole, colour, opacity);
 }
 
 void Canvas::FillRing(float cx, float cy, float rx, float ry, float width, Rgb colour,
@@ -173,6 +167,7 @@ void Canvas::FillRing(float cx, float cy, float rx, float ry, float width, Rgb c
         for (int x = std::max(0, x0); x <= std::min(w_ - 1, x1); ++x) {
             float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
             float d = std::sqrt(dx * dx + dy * dy);
+            // Distance to the outer edge in pixels, roughly.
             float outer = (1 - d) * std::min(rx, ry);
             float inner = outer - width;
             float c = Clamp01(outer + 0.5f) - Clamp01(inner + 0.5f);
@@ -187,14 +182,7 @@ void Canvas::FillRect(int x, int y, int w, int h, Rgb colour, float opacity) {
 }
 
 void Canvas::FillRoundRect(int x, int y, int w, int h, float r, Rgb colour, float opacity) {
-    for (int j = std::max(0, y); j < std::min(h_, y + h); ++j)
-        for (int i = std::max(0, x); i < std::min(w_, x + w); ++i) {
-            float px = i + 0.5f, py = j + 0.5f;
-            float qx = std::max({x + r - px, px - (x + w - r), 0.0f});
-            float qy = std::max({y + r - py, py - (y + h - r), 0.0f});
-            float edge = r - std::sqrt(qx * qx + qy * qy);
-            Blend(i, j, colour, Clamp01(edge + 0.5f) * opacity);
-        }
+    StrokeRoundRect(x, y, w, h, r, kWhole, colour, opacity);
 }
 
 void Canvas::StrokeRoundRect(int x, int y, int w, int h, float r, float width, Rgb colour,
