@@ -11,6 +11,12 @@ namespace {
 
 constexpr char kSourcePath[] = "qnvshare/src/netsocket.cpp";
 
+// The warning of a lost link; where names the operation that found it.
+std::string LostLine(const Socket& socket, int error, const char* where) {
+    return std::string(LOG_WARN) + "Aborted connection! (" + std::strerror(error) + ") from " +
+           socket.GetPeerAddress() + ":" + ToString(socket.GetPeerPort()) + "... [" + where + "]";
+}
+
 }  // namespace
 
 Socket::Socket(plat::TcpSocket descriptor, SocketHandler* handler, int id)
@@ -73,8 +79,7 @@ bool Socket::SendOnce() {
 }
 
 void Socket::Abort(int error) {
-    NetLogWrite(std::string(LOG_WARN) + "Aborted connection! (" + std::strerror(error) + ") from " +
-                GetPeerAddress() + ":" + ToString(GetPeerPort()) + "... [Socket::Update]");
+    NetLogWrite(LostLine(*this, error, "Socket::Update"));
     SetState(NETOP_ABORTED);
     loss_reported_ = true;
     // Last: the handler may delete this socket.
@@ -85,9 +90,7 @@ bool Socket::Flush() {
     if (!descriptor_.valid()) return false;
     const int ready = descriptor_.Poll(plat::sock::kWrite, 0);
     if (ready >= 0 && (!(ready & plat::sock::kWrite) || SendOnce())) return true;
-    NetLogWrite(std::string(LOG_WARN) + "Aborted connection! (" +
-                std::strerror(descriptor_.error()) + ") from " + GetPeerAddress() + ":" +
-                ToString(GetPeerPort()) + "... [Socket::Flush]");
+    NetLogWrite(LostLine(*this, descriptor_.error(), "Socket::Flush"));
     SetState(NETOP_FAILED);
     return false;
 }
