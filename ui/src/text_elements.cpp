@@ -23,6 +23,18 @@ PicRect ToPicRect(const Rect& r) {
     return PicRect{r.left, r.top, r.right, r.bottom};
 }
 
+// The first steps of the longer SetText forms of Label and TextBox: the colours, then the font
+// made again with the new sizes and weight.
+template <typename TextElement>
+void Restyle(TextElement& e, std::uint32_t colourRGB, std::uint32_t keyRGB, int fw, int fh,
+             int weight) {
+    e.colour = ColourFromRgb(colourRGB);
+    e.key = ColourFromRgb(keyRGB);
+    e.fontWidth = fw;
+    e.fontHeight = fh;
+    e.font = MakeFont(e.face, fh, fw, weight);
+}
+
 // Takes a text picture (5-5-5 already: never converted again).
 bool Take(Image& image, SPic16_* pic) {
     if (!pic) return false;
@@ -137,11 +149,7 @@ void Label::SetText(const char* t) {
 
 void Label::SetText(const char* t, std::uint32_t colourRGB, std::uint32_t keyRGB, int fw, int fh,
                     int weight) {
-    colour = ColourFromRgb(colourRGB);
-    key = ColourFromRgb(keyRGB);
-    fontWidth = fw;
-    fontHeight = fh;
-    font = MakeFont(face, fontHeight, fontWidth, weight);
+    Restyle(*this, colourRGB, keyRGB, fw, fh, weight);
     SetText(t);
 }
 
@@ -261,11 +269,7 @@ void TextBox::SetText(const char* t) {
 
 void TextBox::SetText(const char* t, std::uint32_t colourRGB, std::uint32_t keyRGB, int fw, int fh,
                       int weight) {
-    colour = ColourFromRgb(colourRGB);
-    key = ColourFromRgb(keyRGB);
-    fontWidth = fw;
-    fontHeight = fh;
-    font = MakeFont(face, fontHeight, fontWidth, weight);
+    Restyle(*this, colourRGB, keyRGB, fw, fh, weight);
     if (wrapped) {
         wrapped->textColour = colour;
         wrapped->keyColour = key;
