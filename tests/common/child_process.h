@@ -137,6 +137,18 @@ private:
     std::optional<int> status_;
 };
 
+// Runs a shell command; true when it exits with 0. out, when given, gets its standard output.
+inline bool Shell(const std::string& command, std::string* out = nullptr) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return false;
+    char buffer[256];
+    std::string text;
+    while (fgets(buffer, sizeof buffer, p))
+        text += buffer;
+    if (out) *out = text;
+    return pclose(p) == 0;
+}
+
 // A temporary folder, removed with its contents at the end.
 class TempFolder {
 public:

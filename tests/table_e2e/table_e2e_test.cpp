@@ -20,18 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using table_e2e::ReadFile;
 using testing_support::ChildProcess;
+using testing_support::Shell;
 using testing_support::TempFolder;
-
-bool Shell(const std::string& command, std::string* out = nullptr) {
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return false;
-    char buf[256];
-    std::string text;
-    while (fgets(buf, sizeof buf, p))
-        text += buf;
-    if (out) *out = text;
-    return pclose(p) == 0;
-}
 
 // Waits until pred holds, checking every 50 ms.
 template <typename Pred>

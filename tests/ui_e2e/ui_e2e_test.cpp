@@ -2,7 +2,11 @@
 // X server of the test run; xdotool moves and clicks the mouse; the window's pixels, read back
 // from the X server, must show the button's state frames, and the clicks must reach the dialog.
 #include <gtest/gtest.h>
-// After the test framework: Xlib's macros (None, Status) would break its headers.
+
+#include "child_process.h"
+#include "plat/clock.h"
+
+// After the other headers: Xlib's macros (None, Status) would break them.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -12,84 +16,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-
-#include "plat/clock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::Shell;
 
 // The button lies at (340, 280) of the frame, 120 x 40; frames: normal, hover, pressed.
 constexpr int kButtonX = 400, kButtonY = 300;
 constexpr std::uint32_t kNormal = 0x2040C0, kHover = 0x20C040, kPressed = 0xC03020;
 
-bool Shell(const std::string& command, std::string* out = nullptr) {
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return false;
-    char buffer[256];
-    std::string text;
-    while (fgets(buffer, sizeof buffer, p))
-        text += buffer;
-    if (out) *out = text;
-    return pclose(p) == 0;
+// Reads the demo's lines until one equals line; false when the demo ends or time runs out.
+bool WaitForLine(ChildProcess& demo, const std::string& line, std::uint32_t timeout_ms) {
+    const std::uint32_t start = plat::NowMs();
+    for (;;) {
+        const std::uint32_t spent = plat::NowMs() - start;
+        if (spent >= timeout_ms) return false;
+        const auto got = demo.ReadLine(timeout_ms - spent);
+        if (!got) return false;
+        if (*got == line) return true;
+    }
 }
-
-// The demo program, its standard output read line by line.
-class Demo {
-public:
-    explicit Demo(const fs::path& work) {
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            dup2(fds[1], 1);
-            close(fds[0]);
-            close(fds[1]);
-            execl(QNV_UI_DEMO, QNV_UI_DEMO, work.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        fd_ = fds[0];
-    }
-    ~Demo() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (fd_ >= 0) close(fd_);
-    }
-    // Waits for a line, up to timeout_ms.
-    bool WaitFor(const std::string& line, std::uint32_t timeout_ms) {
-        const std::uint32_t start = plat::NowMs();
-        while (plat::NowMs() - start < timeout_ms) {
-            std::size_t nl;
-            while ((nl = buffer_.find('\n')) != std::string::npos) {
-                std::string got = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                if (got == line) return true;
-            }
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 100) > 0) {
-                char chunk[256];
-                ssize_t n = read(fd_, chunk, sizeof chunk);
-                if (n <= 0) return false;
-                buffer_.append(chunk, static_cast<std::size_t>(n));
-            }
-        }
-        return false;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::string buffer_;
-};
 
 // A colour within 16 per channel: the server may widen 5-bit channels either way.
 bool Near(std::uint32_t a, std::uint32_t b) {
@@ -190,8 +141,9 @@ protected:
 };
 
 TEST_F(UiWindowTest, ButtonShowsItsStateFramesAndReportsTheClick) {
-    Demo demo(work_);
-    ASSERT_TRUE(demo.WaitFor("ready", 60000));
+    ChildProcess demo({QNV_UI_DEMO, work_.string()});
+    ASSERT_TRUE(demo.started());
+    ASSERT_TRUE(WaitForLine(demo, "ready", 60000));
     std::string found;
     ASSERT_TRUE(
         Shell("timeout 30 xdotool search --sync --onlyvisible --name 'QNV UI demo'", &found));
@@ -204,20 +156,20 @@ TEST_F(UiWindowTest, ButtonShowsItsStateFramesAndReportsTheClick) {
     ASSERT_TRUE(WaitForColour(w, kButtonX, kButtonY, kNormal, &last)) << std::hex << last;
     ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " " + std::to_string(kButtonX) + " " +
                       std::to_string(kButtonY)));
-    EXPECT_TRUE(demo.WaitFor("event 101 4", 20000));
+    EXPECT_TRUE(WaitForLine(demo, "event 101 4", 20000));
     EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kHover, &last)) << std::hex << last;
 
     ASSERT_TRUE(Shell("xdotool mousedown 1"));
-    EXPECT_TRUE(demo.WaitFor("event 101 0", 20000));
+    EXPECT_TRUE(WaitForLine(demo, "event 101 0", 20000));
     EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kPressed, &last)) << std::hex << last;
 
     ASSERT_TRUE(Shell("xdotool mouseup 1"));
-    EXPECT_TRUE(demo.WaitFor("event 101 1", 20000));
+    EXPECT_TRUE(WaitForLine(demo, "event 101 1", 20000));
     EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kNormal, &last)) << std::hex << last;
 
     // Off the button, outside the dialog: the pointer leaves it.
     ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " 20 20"));
-    EXPECT_TRUE(demo.WaitFor("event 101 5", 20000));
+    EXPECT_TRUE(WaitForLine(demo, "event 101 5", 20000));
 }
 
 }  // namespace
