@@ -79,6 +79,26 @@ TEST_F(ElementsTest, ButtonStatesAndFrames) {
     EXPECT_EQ(shop.GetState(), Button::kHover);
 }
 
+// A frame height read from a script may be any int: the frames it names past the picture draw
+// nothing, for the button and the check box alike, instead of wrapping round onto it.
+TEST_F(ElementsTest, FrameHeightsPastThePictureDrawNothing) {
+    auto strip = StateStrip();
+    Button b;
+    ASSERT_TRUE(b.Create(5, nullptr, nullptr, strip.get(), INT_MAX, true));
+    CheckBox c;
+    ASSERT_TRUE(c.Create(6, nullptr, nullptr, strip.get(), INT_MAX, true));
+    EXPECT_EQ(DrawnAt(b, 0, 0), uitest::kRed) << "frame 0 starts at the top";
+    for (int state : {1, 2, 3}) {
+        SCOPED_TRACE(state);
+        b.state = state;
+        c.SetState(state);
+        for (int y : {0, 2, 6}) {
+            EXPECT_EQ(DrawnAt(b, 0, y), 0x1234);
+            EXPECT_EQ(DrawnAt(c, 0, y), 0x1234);
+        }
+    }
+}
+
 TEST_F(ElementsTest, CheckBoxTogglesUnlessLocked) {
     auto strip = StateStrip();
     CheckBox c;

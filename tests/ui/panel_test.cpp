@@ -1,6 +1,8 @@
 // Elements, panels and dialogs: positions, hit tests, the focus walk, drawing order changes.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ui/dialog_base.h"
 #include "ui/picture_elements.h"
 #include "ui/screen.h"
@@ -43,6 +45,33 @@ TEST(ElementTest, HitTestReadsTheMaskAtTheSourceRow) {
     EXPECT_EQ(p.HitTest(1, 0), &p);
     EXPECT_FALSE(img->PtInPixel(4, 2));  // one column past the picture
     EXPECT_FALSE(img->PtInPixel(-1, 2));
+}
+
+// Script values can be any int: corners, sizes and hit tests near the ends of the range
+// saturate instead of wrapping round (or, in a sanitized build, aborting).
+TEST(ElementTest, ScriptValuesAtTheEndsOfTheIntRange) {
+    const Rect far = Rect::FromSize(INT_MAX - 5, INT_MIN + 5, 100, -100);
+    EXPECT_EQ(far.right, INT_MAX);
+    EXPECT_EQ(far.bottom, INT_MIN);
+    EXPECT_EQ((Rect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}).Width(), INT_MAX);
+    EXPECT_EQ((Rect{INT_MAX, INT_MAX, INT_MIN, INT_MIN}).Height(), INT_MIN);
+
+    // A panel whose right edge lies past the end of the range still holds points before it.
+    Panel p;
+    const Rect across{-100, 0, 100, 10};
+    const Point o{INT_MAX - 10, 0};
+    p.Init(nullptr, &across, &o);
+    EXPECT_TRUE(p.PtIn(INT_MAX - 50, 5));
+    EXPECT_FALSE(p.PtIn(0, 5));
+
+    // A source corner far off names no pixel of the picture.
+    auto img = uitest::Solid(4, 4, uitest::kRed);
+    Picture pic;
+    const Rect r = Rect::FromSize(0, 0, 4, 4), src = Rect::FromSize(INT_MAX, INT_MIN, 4, 4);
+    ASSERT_TRUE(pic.Create(1, &r, nullptr, img.get(), &src, true));
+    pic.enabled = 1;
+    EXPECT_EQ(pic.HitTest(100, 100), nullptr);
+    EXPECT_EQ(pic.HitTest(-100, -100), nullptr);
 }
 
 TEST(ImageTest, PlainPictureHasNoMaskAndHitsEverywhere) {

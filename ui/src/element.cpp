@@ -102,7 +102,12 @@ bool Element::PtIn(int x, int y) {
 
 Element* Element::HitTest(int x, int y) {
     if (!enabled || !image) return nullptr;
-    return image->PtInPixel(srcRect.left + x - screenX, srcRect.top + y - screenY) ? this : nullptr;
+    return PixelHits(x, y) ? this : nullptr;
+}
+
+bool Element::PixelHits(int x, int y) const {
+    return image->PtInPixel(SaturateInt(static_cast<long long>(srcRect.left) + x - screenX),
+                            SaturateInt(static_cast<long long>(srcRect.top) + y - screenY));
 }
 
 void Element::OnMouseOver() {}

@@ -1,5 +1,7 @@
 #include "ui/input_elements.h"
 
+#include <algorithm>
+
 #include "picture/wad.h"
 #include "plat/clock.h"
 #include "plat/codec.h"
@@ -13,6 +15,13 @@ bool HasPicture(const Image* image) {
 
 int ClampState(int s) {
     return s >= 0 && s <= 3 ? s : 0;
+}
+
+// The top of frame i of a strip. A frame height from a script may be any int: the product is
+// taken wide and held where adding a source row cannot overflow, outside every picture.
+int FrameTop(int i, int frameHeight) {
+    constexpr long long kFar = 1LL << 30;
+    return static_cast<int>(std::clamp(static_cast<long long>(i) * frameHeight, -kFar, kFar));
 }
 
 }  // namespace
@@ -31,7 +40,7 @@ bool Button::Finish(int newId, const Rect* r, const Point* o, int fh, bool show)
     frameHeight = fh;
     frameWidth = image->Width();
     for (int i = 0; i < 4; ++i)
-        frameOffsets[i] = i * fh;
+        frameOffsets[i] = FrameTop(i, fh);
     UpdatePosition();
     visible = show ? 1 : 0;
     return true;
@@ -138,7 +147,7 @@ bool CheckBox::Create(int newId, const Rect* r, const Point* o, Image* img, int 
 void CheckBox::UpdatePosition() {
     PlaceOnScreen();
     for (int i = 0; i < 4; ++i)
-        frameOffsets[i] = i * frameHeight;
+        frameOffsets[i] = FrameTop(i, frameHeight);
     srcX = 0;
     srcY = 0;
     srcW = ToCoord(frameWidth);

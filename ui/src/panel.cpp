@@ -23,11 +23,13 @@ void Panel::AddChild(Element* e, int tag, int childKind) {
 
 void Panel::PlaceChildren() {
     if (relative && parentOrigin)
-        origin = Point{parentOrigin->x + rect.left, parentOrigin->y + rect.top};
+        origin = Point{SaturateInt(static_cast<long long>(parentOrigin->x) + rect.left),
+                       SaturateInt(static_cast<long long>(parentOrigin->y) + rect.top)};
     for (const Child& c : children_) {
         if (c.childKind == CHILD_PANEL)
             // A nested panel follows this panel's origin and takes its own children along.
-            c.element->Move(origin.x + c.element->rect.left, origin.y + c.element->rect.top);
+            c.element->Move(SaturateInt(static_cast<long long>(origin.x) + c.element->rect.left),
+                            SaturateInt(static_cast<long long>(origin.y) + c.element->rect.top));
         else
             c.element->UpdatePosition();
     }
@@ -44,8 +46,9 @@ void Panel::Move(int x, int y) {
 }
 
 bool Panel::PtIn(int x, int y) {
-    return origin.x + rect.left <= x && x <= origin.x + rect.right && origin.y + rect.top <= y &&
-           y <= origin.y + rect.bottom;
+    const long long ox = origin.x, oy = origin.y;
+    return ox + rect.left <= x && x <= ox + rect.right && oy + rect.top <= y &&
+           y <= oy + rect.bottom;
 }
 
 Element* Panel::HitTest(int x, int y) {

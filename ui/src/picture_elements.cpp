@@ -130,7 +130,7 @@ bool StripSprite::PtIn(int x, int y) {
 
 Element* StripSprite::HitTest(int x, int y) {
     if (!image) return nullptr;
-    return image->PtInPixel(srcRect.left + x - screenX, srcRect.top + y - screenY) ? this : nullptr;
+    return PixelHits(x, y) ? this : nullptr;
 }
 
 // ---- AnimaSprite ----

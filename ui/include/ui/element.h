@@ -87,6 +87,10 @@ protected:
     bool Blit(const DrawTarget& target, const Image* img, int dx, int dy, int sx, int sy, int w,
               int h) const;
 
+    // Whether the image's pixel under screen point (x, y), counted from the source's corner,
+    // hits (image must be set).
+    bool PixelHits(int x, int y) const;
+
     // From now on the element owns img (null: owns nothing).
     void TakeImage(Image* img);
     // Releases an owned image and shares img.

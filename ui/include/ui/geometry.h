@@ -1,6 +1,14 @@
 // Small types shared by the element engine.
 #pragma once
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+
+// v held inside the int range. Corners and sizes come from scripts and may be any int, so their
+// sums and differences are taken wide and saturated rather than left to overflow.
+inline int SaturateInt(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
 
 // A rectangle as (left, top, right, bottom); right and bottom lie outside it.
 struct Rect {
@@ -9,10 +17,13 @@ struct Rect {
     int right = 0;
     int bottom = 0;
 
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
+    int Width() const { return SaturateInt(static_cast<long long>(right) - left); }
+    int Height() const { return SaturateInt(static_cast<long long>(bottom) - top); }
     bool IsEmpty() const { return right <= left || bottom <= top; }
-    static Rect FromSize(int x, int y, int w, int h) { return Rect{x, y, x + w, y + h}; }
+    static Rect FromSize(int x, int y, int w, int h) {
+        return Rect{x, y, SaturateInt(static_cast<long long>(x) + w),
+                    SaturateInt(static_cast<long long>(y) + h)};
+    }
 };
 
 struct Point {
