@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "ui/dialog_base.h"
+#include "ui/input_elements.h"
 #include "ui/picture_elements.h"
 #include "ui/screen.h"
 #include "ui_testing.h"
@@ -72,6 +73,13 @@ TEST(ElementTest, ScriptValuesAtTheEndsOfTheIntRange) {
     pic.enabled = 1;
     EXPECT_EQ(pic.HitTest(100, 100), nullptr);
     EXPECT_EQ(pic.HitTest(-100, -100), nullptr);
+
+    // A radio spot at the end of the range is cut there and still takes the points before it.
+    RadioGroup g;
+    const Point spots[] = {{INT_MAX - 2, INT_MIN}}, at{0, 0};
+    ASSERT_TRUE(g.Create(9, &at, img.get(), nullptr, spots, 1, true));
+    EXPECT_TRUE(g.PtIn(INT_MAX - 1, INT_MIN));
+    EXPECT_FALSE(g.PtIn(0, 0));
 }
 
 TEST(ImageTest, PlainPictureHasNoMaskAndHitsEverywhere) {

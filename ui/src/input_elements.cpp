@@ -203,7 +203,7 @@ bool RadioGroup::Create(int newId, const Point* o, Image* img, const Rect* src, 
     spots.assign(p, p + count);
     spotRects.clear();
     for (const Point& s : spots)
-        spotRects.push_back(Rect{s.x, s.y, s.x + img->Width(), s.y + frameHeight});
+        spotRects.push_back(Rect::FromSize(s.x, s.y, img->Width(), frameHeight));
     selected = 0;
     UpdatePosition();
     visible = show ? 1 : 0;
@@ -225,7 +225,8 @@ void RadioGroup::UpdatePosition() {
 }
 
 bool RadioGroup::PtIn(int x, int y) {
-    const int rx = x - origin.x, ry = y - origin.y;
+    const long long rx = static_cast<long long>(x) - origin.x,
+                    ry = static_cast<long long>(y) - origin.y;
     for (std::size_t i = 0; i < spotRects.size(); ++i) {
         const Rect& r = spotRects[i];
         if (rx >= r.left && rx < r.right && ry >= r.top && ry < r.bottom) {
