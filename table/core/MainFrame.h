@@ -15,9 +15,11 @@
 #include "Flags.h"
 #include "GameMessage.h"
 #include "LobbyLink.h"
+#include "RoomBackground.h"
 #include "StrBuf.h"
 #include "TableState.h"
 #include "TimedAction.h"
+#include "WidgetTable.h"
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/profile.h"
@@ -93,31 +95,6 @@ enum ParameterInitialize : int {
     USERLIST = 9,
 };
 
-// Dialog ids of the widgets.
-inline constexpr int IDD_FUNCTION = 3;
-inline constexpr int IDD_AUTOSELECT = 8;
-inline constexpr int IDD_CHATINFO = 10;
-inline constexpr int IDD_TIMEINFO = 12;
-inline constexpr int IDD_LOADING = 22;
-inline constexpr int IDD_MIRACLECTRL = 24;
-inline constexpr int IDD_MIRACLEDLG = 25;
-inline constexpr int IDD_SYSTEMDLG = 27;
-inline constexpr int IDD_CURRENTSEAT = 29;
-inline constexpr int IDD_PHRASE = 30;
-inline constexpr int IDD_EFFECT = 31;
-inline constexpr int IDD_EXIT = 33;
-inline constexpr int IDD_EMODLG = 39;
-inline constexpr int IDD_EMOTIONCTRL = 40;
-inline constexpr int IDD_DEALCTRL = 52;
-inline constexpr int IDD_INSURANCE = 53;
-inline constexpr int IDD_PINCH = 54;
-inline constexpr int IDD_BANKER = 55;
-inline constexpr int IDD_BET = 56;
-inline constexpr int IDD_CHIP = 57;
-inline constexpr int IDD_EXPLAIN = 58;
-inline constexpr int IDD_SHUFFLE = 59;
-inline constexpr int IDD_JACKPOT = 60;
-
 // The chat box of the chat board.
 inline constexpr int IDC_CHAT_EDIT = 600;
 
@@ -131,19 +108,11 @@ inline constexpr int IDC_SETTING_BUBBLE = 1504;
 inline constexpr const char* kProfileKey = "RivovEzod";
 inline constexpr const char* kSettingSection = "Setting";
 
-inline constexpr const char* kLoadingScript = "resource//loading.scp";
-inline constexpr const char* kBackgroundArchive = "resource\\back.wad";
-
 // The room the frame was started for.
 struct ParaServer {
     std::string RoomName;  // CP950, at most 1023 bytes
 };
 extern ParaServer g_ParaServer;
-
-// The background picture of a room, chosen by the prefix of its name (CP950 bytes).
-const char* BackgroundForRoom(std::string_view roomName);
-// Every background a room can get, once each.
-std::vector<const char*> RoomBackgrounds();
 
 // Where a window of window_w x window_h whose client area is 800x600 goes on a desktop: the
 // client area centred horizontally, centred vertically and raised by 20 pixels, then moved so

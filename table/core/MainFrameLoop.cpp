@@ -188,7 +188,7 @@ plat::LResult CMainFrame::ChildViewProc(const plat::Message& m) {
 bool CMainFrame::LoadLoadingCtrl() {
     if (m_pLoadingCtrl.Get()) ReleaseLoadingCtrl();
     m_pLoadingCtrl.Assign(new LoadingCtrl(m_pScreen.Get(), IDD_LOADING));
-    if (!m_pLoadingCtrl->Create(kLoadingScript)) {
+    if (!m_pLoadingCtrl->Create(WidgetPath(IDD_LOADING))) {
         // A half-built overlay is not kept: its panel leaves the screen with it.
         m_pLoadingCtrl.Reset();
         plat::MessageBox(m_hWnd, "loading ctrl load fail!!", kErrorTitle, plat::box::kIconError);

@@ -3,8 +3,9 @@
 #include <strings.h>
 #include <cstring>
 
-#include "MainFrame.h"
+#include "RoomBackground.h"
 #include "SoundFiles.h"
+#include "WidgetTable.h"
 #include "picture/wad.h"
 #include "plat/files.h"
 
@@ -12,7 +13,7 @@ namespace mkres {
 namespace {
 
 // The widget scripts the table client loads.
-const char* const kWidgetScripts[] = {kLoadingScript};
+const char* const kWidgetScripts[] = {"resource//loading.scp"};
 
 // The outside libraries, relative to the game folder.
 const char* const kOutsideLibraries[] = {"..\\QnvRes.dll", "..\\Skorvi.dll"};
