@@ -5,6 +5,7 @@
 #include "QNVCore.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "AllWidgets.h"
 #include "ClientMessages.h"
@@ -541,4 +542,44 @@ int CMainFrame::FindDialog(DialogBase* dialog) const {
     for (std::size_t i = 0; i < m_DialogList.size(); ++i)
         if (m_DialogList[i].dialog == dialog) return static_cast<int>(i);
     return -1;
+}
+
+void CMainFrame::BringDialogToTop(DialogBase* dialog) {
+    auto raise = [this](DialogBase* d) {
+        const int i = d ? FindDialog(d) : -1;
+        if (i < 0) return;
+        const DialogRecord record = m_DialogList[i];
+        m_DialogList.erase(m_DialogList.begin() + i);
+        m_DialogList.push_back(record);
+        if (m_pScreen.Get() && d->panel.Get()) m_pScreen->MoveToEnd(d->panel.Get());
+    };
+    if (FindDialog(dialog) < 0) return;
+    raise(dialog);
+    // The auto-play dialog stays above whatever is raised while it is open.
+    if (m_FlagCtrl.IsTrue(FLAG_PINCHOPEN)) raise(m_pPinchDlg.Get());
+}
+
+void CMainFrame::SendDialogToBack(DialogBase* dialog) {
+    const int i = dialog ? FindDialog(dialog) : -1;
+    if (i < 0) return;
+    const DialogRecord record = m_DialogList[i];
+    m_DialogList.erase(m_DialogList.begin() + i);
+    m_DialogList.insert(m_DialogList.begin(), record);
+    if (m_pScreen.Get() && dialog->panel.Get()) m_pScreen->MoveToFront(dialog->panel.Get());
+}
+
+void CMainFrame::RestoreDialogOrder() {
+    // The last raised is topmost; widgets that are not loaded are passed over.
+    for (auto& row : m_pSeatCards)
+        BringDialogToTop(row.Get());
+    BringDialogToTop(m_pChipDlg.Get());
+    for (auto& info : m_pInfoDialog)
+        BringDialogToTop(info.Get());
+    for (DialogBase* d : std::initializer_list<DialogBase*>{
+             m_pChatInfoDlg.Get(), m_pExitDlg.Get(), m_pJPDlg.Get(), m_pDealCtrl.Get(),
+             m_pBankerDlg.Get(), m_pFunction.Get(), m_pCurrentSeatCtrl.Get(), m_pEmoDlg.Get(),
+             m_pMiracleDlg.Get(), m_pSystemDlg.Get(), m_pExplainDlg.Get(), m_pEffectCtrl.Get(),
+             m_pEmotionCtrl.Get(), m_pMiracleCtrl.Get(), m_pPinchDlg.Get(), m_pPhraseCtrl.Get(),
+             m_pBetDlg.Get()})
+        BringDialogToTop(d);
 }

@@ -97,8 +97,10 @@ bool WidgetScript::Load(OwnedPtr<Image>& holder, const std::string& colour,
                         const std::string& alpha) {
     if (failed_) return false;
     holder.Assign(new Image);
-    if (!holder->LoadFromWadKeyed(Archive(), colour.c_str(), alpha.c_str(), 0, kWidgetMaskKey, 1))
+    if (!holder->LoadFromWadKeyed(Archive(), colour.c_str(), alpha.c_str(), 0, kWidgetMaskKey, 1)) {
+        holder.Reset();
         return Fail(("picture " + colour + " does not load").c_str());
+    }
     return true;
 }
 

@@ -94,7 +94,8 @@ public:
     // An integer in lo..hi: a count or an index that a fixed array takes.
     bool ReadCount(int& n, int lo, int hi);
 
-    // Loads a picture pair from the archive (or the two files) into holder.
+    // Loads a picture pair from the archive (or the two files) into holder; the holder is
+    // empty when it fails.
     bool Load(OwnedPtr<Image>& holder, const PicturePair& names);
     bool Load(OwnedPtr<Image>& holder, const std::string& colour, const std::string& alpha);
 
