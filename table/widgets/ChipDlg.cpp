@@ -30,13 +30,13 @@ void CountChips(int amount, const std::vector<std::int32_t>& units,
         }
 }
 
-// A path of n points from a to b: n - 1 equal steps (truncated toward zero), the last point b
-// itself.
+// A path of N points from a toward b: points 0..N-2 a whole number of steps of (b - a) /
+// divisor apart (truncated toward zero), the last point b itself. The player's path divides by
+// 11 for its 12 points, the others by 6 for their 8, so that their last step is short.
 template <std::size_t N>
-void MakePath(std::array<Point, N>& path, Point a, Point b) {
-    const int steps = static_cast<int>(N) - 1;
-    const int dx = (b.x - a.x) / steps, dy = (b.y - a.y) / steps;
-    for (int k = 0; k < steps; ++k)
+void MakePath(std::array<Point, N>& path, Point a, Point b, int divisor) {
+    const int dx = (b.x - a.x) / divisor, dy = (b.y - a.y) / divisor;
+    for (int k = 0; k + 1 < static_cast<int>(N); ++k)
         path[k] = {a.x + k * dx, a.y + k * dy};
     path[N - 1] = b;
 }
@@ -193,13 +193,14 @@ bool ChipDlg::ReadPlates(WidgetScript& s, const char* key, int lines) {
 void ChipDlg::ComputePaths() {
     for (int i = 0; i < kStacks; ++i) {
         const Point p = ScreenOf(m_Player[i].chip[0].Get());
-        MakePath(m_PlayerPath[i], p, kBankerPlace);
-        MakePath(m_BankerPath[i], ScreenOf(m_Banker[i].chip[0].Get()), {p.x, p.y + kPathDrop});
+        MakePath(m_PlayerPath[i], p, kBankerPlace, kPlayerPath - 1);
+        MakePath(m_BankerPath[i], ScreenOf(m_Banker[i].chip[0].Get()), {p.x, p.y + kPathDrop},
+                 kShortPath - 2);
     }
     for (int seat = 0; seat < kSeats; ++seat) {
         const Point bet = ScreenOf(m_Player[seat * kGroups].chip[0].Get());
         MakePath(m_InsurPath[seat], {bet.x, bet.y + kPathDrop},
-                 ScreenOf(m_Insur[seat * kGroups].chip[0].Get()));
+                 ScreenOf(m_Insur[seat * kGroups].chip[0].Get()), kShortPath - 2);
     }
 }
 

@@ -21,6 +21,14 @@
 #include "ui/image.h"
 #include "ui/screen.h"
 
+// Points compare and print in the tests' checks (found with Point, in the global namespace).
+inline bool operator==(Point a, Point b) {
+    return a.x == b.x && a.y == b.y;
+}
+inline std::ostream& operator<<(std::ostream& o, Point p) {
+    return o << "(" << p.x << ", " << p.y << ")";
+}
+
 namespace widget_testing {
 
 namespace fs = std::filesystem;
@@ -64,6 +72,17 @@ inline std::string WithValue(std::string script, std::string_view key, std::stri
     if (at == std::string::npos) return script;
     const std::size_t end = script.find('\n', at);
     script.replace(at, end - at, std::string(key) + " = " + std::string(value));
+    return script;
+}
+// Line n (from 0) of the list that follows key.
+inline std::string WithListLine(std::string script, std::string_view key, int n,
+                                std::string_view value) {
+    std::size_t at = KeyLine(script, key);
+    if (at == std::string::npos) return script;
+    for (int i = 0; i <= n; ++i)
+        at = script.find('\n', at) + 1;
+    const std::size_t end = script.find('\n', at);
+    script.replace(at, end - at, "+ = " + std::string(value));
     return script;
 }
 // The value of key's line, as written.

@@ -280,9 +280,10 @@ PackFiles ChipDlgArchive() {
     s.Key("CHIP_NUM", 4, amount, betDx, 0);
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(PlayerStack(seat, 1).x + 4, PlayerStack(seat, 1).y + 29);
+    // The plates lie over their amounts (they are made after them): a rim with a faint fill.
     Canvas money(kPlate.x, kPlate.y);
-    money.FillRoundRect(0, 0, kPlate.x, kPlate.y, 7, FromHex(0x101010), 0.8f);
-    money.StrokeRoundRect(0, 0, kPlate.x, kPlate.y, 7, 1, kGold, 0.8f);
+    money.FillRoundRect(0, 0, kPlate.x, kPlate.y, 7, FromHex(0x101010), 0.15f);
+    money.StrokeRoundRect(0, 0, kPlate.x, kPlate.y, 7, 1.2f, kGold, 0.9f);
     AddPair(files, "chip_plate", money);
     s.Key("MONEY_PIC", PairNames("chip_plate"));
     s.Key("MONEY_IMG", 4, plate, betDx, 0);
