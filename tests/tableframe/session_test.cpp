@@ -1,75 +1,11 @@
 // The table session through the zone binding: a zone library of the test's own joins at once,
 // the test queues the library's events and reads what the table sent.
-#include "QNVCore.h"
-#include "frame_testing.h"
-#include "plat/dynlib.h"
+#include "session_testing.h"
 
 namespace {
 
 using namespace frame_testing;
 using Strings = std::vector<std::string>;
-
-// The controls of the test library beside the test program.
-struct FakeZone {
-    std::unique_ptr<plat::DynLib> lib = plat::DynLib::Load("QNVAPI.DLL");
-    void (*Reset)(const char*, int) = lib->Find<void (*)(const char*, int)>("FakeQnv_Reset");
-    void (*Push)(int, const char*) = lib->Find<void (*)(int, const char*)>("FakeQnv_Push");
-    int (*SentCount)() = lib->Find<int (*)()>("FakeQnv_SentCount");
-    const char* (*SentAt)(int) = lib->Find<const char* (*)(int)>("FakeQnv_Sent");
-    int (*Exits)() = lib->Find<int (*)()>("FakeQnv_Exits");
-
-    Strings Sent() const {
-        Strings all;
-        for (int i = 0; i < SentCount(); ++i)
-            all.push_back(SentAt(i));
-        return all;
-    }
-};
-
-class SessionTest : public FrameTest {
-protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        ASSERT_NE(zone_.lib, nullptr);
-        plat::SetClock(&clock_);
-        zone_.Reset("JoinSession", 0);
-    }
-    void TearDown() override {
-        frame_.reset();
-        lobby_.reset();
-        plat::SetClock(nullptr);
-        FrameTest::TearDown();
-    }
-    // Runs the start-up to its last step.
-    void Start() {
-        lobby_ = std::make_unique<FakeLobby>();
-        lobby_->answers[REQUEST_PARAMETER] = "0 0 0";
-        lobby_->answers[REQUEST_ENCODEIDNICK] = "10001 玩家一";
-        frame_ = std::make_unique<CMainFrame>();
-        frame_->m_fJoin.on();
-        frame_->m_RoomName = "R1";
-        frame_->m_pProfile = plat::MakeMemoryProfile();
-        ASSERT_TRUE(frame_->CreateFrame());
-        Pump([&] { return frame_->m_InitStep == USERLIST; });
-        Pump();
-    }
-    void Event(int code, const std::string& text) {
-        zone_.Push(code, text.c_str());
-        Pump();
-    }
-    // A game message as the server sends it (code 103).
-    void Server(const std::string& text) { Event(103, text); }
-    bool Open() const { return plat::IsWindow(frame_->GetSafeHwnd()); }
-    void Joined() {
-        Start();
-        Event(107, "0212 x");
-    }
-
-    FakeZone zone_;
-    plat::FakeClock clock_{5000};
-    std::unique_ptr<FakeLobby> lobby_;
-    std::unique_ptr<CMainFrame> frame_;
-};
 
 TEST_F(SessionTest, JoinLogsInAndKeepsAlive) {
     Start();
@@ -296,31 +232,6 @@ TEST_F(SessionTest, PointMarksFollowTheBankersTotal) {
     EXPECT_EQ(frame_->m_ScoreMark[2][0], 2);  // blackjack against blackjack
     EXPECT_EQ(frame_->m_ScoreMark[3][0], 1);  // 21 against a blackjack
 }
-
-// A table already in session, with the member typed and seated at seat 1 next to Bob at 2.
-class SeatedTest : public SessionTest {
-protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        g_SeatCtrl = SeatCtrl{};
-        g_ServerInfo = ServerInfo{};
-        Joined();
-        Server("142 0 0");
-        Server("131 0 100 5000 20 T R 0 0 0 0 4 0 0");
-        Server("139 2 10001 me 0 1002 Bob 0");
-        Server("144 10001 1 5 me 3 0 10001 0");
-        Server("145 10001 0 18 1000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
-        Server("144 1002 1 5 Bob 25 -3 1002 2");
-        Server("145 1002 0 18 500 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
-        Server("205 0 0 4 0 0 1 10001 1 1002 0 0");
-        sentBefore_ = zone_.Sent().size();
-    }
-    Strings SentSince() const {
-        Strings all = zone_.Sent();
-        return Strings(all.begin() + static_cast<long>(sentBefore_), all.end());
-    }
-    std::size_t sentBefore_ = 0;
-};
 
 TEST_F(SeatedTest, RecordsAndSeatsFollowTheServer) {
     const PlayerRecord& bob = frame_->m_FreeIDToDB[1002];
