@@ -293,7 +293,14 @@ void DrawCut(const SPic16_* pic, u16* dst, int pitch, int dst_w, int dst_h, int 
     if (!pic || !dst) return;
     int kind = PicKind_(pic);
     if (kind >= kPicKinds) return;
-    if (!PicClipRect_(PicWidth_(pic), PicHeight_(pic), dst_w, dst_h, dx, dy, sx, sy, w, h)) return;
+    int pic_w = PicWidth_(pic), pic_h = PicHeight_(pic);
+    if (kind == PIC_FILL) {
+        // A fill covers w x h at (dx, dy) whatever its own size: no source to stay inside.
+        sx = sy = 0;
+        pic_w = w;
+        pic_h = h;
+    }
+    if (!PicClipRect_(pic_w, pic_h, dst_w, dst_h, dx, dy, sx, sy, w, h)) return;
     PicOpTable.draw[kind](pic, dst, pitch, dx, dy, sx, sy, w, h, alpha & 0xFF, flags);
 }
 }  // namespace

@@ -171,12 +171,13 @@ void RefDraw(const SPic16_* pic, GuardedBuffer& buf, int dx, int dy, int sx, int
     };
     const u8* b = PicBytes_(pic);
     if (kind == PIC_FILL) {
+        // w x h at (dx, dy), whatever the fill's own size and the source position.
         int a = b[8];
         u16 c = PicLoad16_(b + 6);
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
-                int u, v;
-                if (!inside(i, j, u, v) || a <= 7) continue;
+                const int x = dx + i, y = dy + j;
+                if (x < 0 || y < 0 || x >= buf.Width() || y >= buf.Height() || a <= 7) continue;
                 u16& d = buf.At(dx + i, dy + j);
                 d = a > 247 ? c : static_cast<u16>(T().t[a >> 3][c] + T().t[31 - (a >> 3)][d]);
             }
@@ -463,6 +464,23 @@ TEST(Blit, PartEdgeCases) {
     GuardedBuffer before(4, 4, 3), after(4, 4, 3);
     PicDraw_(fill.get(), after.Origin(), after.PitchBytes(), 0, 0, 0, 0, 0, 4, 255, 0);
     EXPECT_TRUE(before == after);
+    // A fill covers w x h at (dx, dy): its own size and the source position do not cut it.
+    for (bool clipped : {false, true}) {
+        GuardedBuffer buf(12, 6, 4);
+        if (clipped)
+            PicDrawClipped_(fill.get(), buf.Origin(), buf.PitchBytes(), 12, 6, 2, 1, 3, 2, 9, 4,
+                            255, 0);
+        else
+            PicDraw_(fill.get(), buf.Origin(), buf.PitchBytes(), 2, 1, 3, 2, 9, 4, 255, 0);
+        int filled = 0;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 12; ++x)
+                if (buf.At(x, y) == 0x7FFF) {
+                    ++filled;
+                    EXPECT_TRUE(x >= 2 && x < 11 && y >= 1 && y < 5) << x << "," << y;
+                }
+        EXPECT_EQ(filled, 9 * 4);
+    }
 }
 
 TEST(Blit, LineShapes) {
