@@ -456,13 +456,14 @@ void CMainFrame::OnDestroy() {
 }
 
 void CMainFrame::OnSetFocus() {
-    if (m_pDisplay) m_pDisplay->Raise();
     if (m_wndView) plat::SetFocusWindow(m_wndView);
 }
 
 void CMainFrame::OnActivate() {
     plat::Trace("frame: a second start hands over to this one");
-    if (m_wndView) plat::SetFocusWindow(m_wndView);
+    // Restored and in front of the others; the focus comes with it and goes on to the view.
+    if (m_pDisplay) m_pDisplay->Raise();
+    if (m_hWnd) plat::SetFocusWindow(m_hWnd);
 }
 
 void CMainFrame::CloseWindow(const char* reason) {
