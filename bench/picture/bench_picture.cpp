@@ -1,6 +1,7 @@
 // Blit speed against memcpy, SDL_BlitSurface and pixman on the same X1R5G5B5 buffers. Each
-// group draws the same sprite at the same place of an 800x600 screen; at the end the run
-// prints the ratios of each group (see bench/README.md for the method).
+// group draws the same sprite at the same places of an 800x600 screen; at the end the run
+// prints the processor, the load and the median ratios of each group (see bench/README.md for
+// the method).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -284,27 +285,77 @@ void RegisterAll() {
     RegisterSprite("chip40x40", Chip);
 }
 
+// The first line of /proc/cpuinfo that starts with key, without the key; empty when absent.
+std::string CpuInfo(const char* key) {
+    std::FILE* f = std::fopen("/proc/cpuinfo", "r");
+    if (!f) return {};
+    std::string value;
+    char line[512];
+    const std::size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, n) != 0) continue;
+        const char* colon = std::strchr(line, ':');
+        if (!colon) continue;
+        value = colon + 1;
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t\n") + 1);
+        break;
+    }
+    std::fclose(f);
+    return value;
+}
+
+// The processor as /proc/cpuinfo names it; the family and model numbers tell apart what a
+// virtual machine's name alone does not.
+std::string Processor() {
+    std::string name = CpuInfo("model name");
+    if (name.empty()) return "unknown processor";
+    const std::string family = CpuInfo("cpu family"), model = CpuInfo("model\t");
+    if (!family.empty() && !model.empty()) name += " (family " + family + ", model " + model + ")";
+    return name;
+}
+
+std::string LoadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f) return "unknown";
+    double one = 0, five = 0;
+    const int got = std::fscanf(f, "%lf %lf", &one, &five);
+    std::fclose(f);
+    if (got != 2) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (1 min), %.2f (5 min)", one, five);
+    return text;
+}
+
 // Prints each group's figures side by side once the run is over.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    bool ReportContext(const Context& context) override {
+        load_before_ = LoadAverage();
+        return ConsoleReporter::ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run>& runs) override {
-        // The fastest repetition: on a shared machine every disturbance only adds time.
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration) continue;
-            double ns = r.GetAdjustedRealTime();
-            auto [it, fresh] = ns_.emplace(r.run_name.function_name, ns);
-            if (!fresh && ns < it->second) it->second = ns;
-        }
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                ns_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        // The median repetition: the fastest one flatters whichever contender happened to run
+        // in a quiet moment, and a few disturbed ones do not move the median.
         std::map<std::string, std::map<std::string, double>> groups;
-        for (auto& [name, ns] : ns_) {
+        std::size_t reps = 0;
+        for (auto& [name, times] : ns_) {
             auto slash = name.find('/');
-            if (slash != std::string::npos)
-                groups[name.substr(0, slash)][name.substr(slash + 1)] = ns;
+            if (slash == std::string::npos || times.empty()) continue;
+            groups[name.substr(0, slash)][name.substr(slash + 1)] = Median(times);
+            reps = std::max(reps, times.size());
         }
+        std::printf("\nProcessor: %s\n", Processor().c_str());
+        std::printf("Load average: %s before, %s after\n", load_before_.c_str(),
+                    LoadAverage().c_str());
+        std::printf("Median of %zu repetitions of each benchmark\n", reps);
         std::printf("\n%-22s %10s %10s %10s %10s  %s\n", "group", "ours ns", "sdl ns", "pixman ns",
                     "memcpy ns", "speed of ours against the best other");
         for (auto& [group, g] : groups) {
@@ -321,7 +372,14 @@ public:
     }
 
 private:
-    std::map<std::string, double> ns_;
+    static double Median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> ns_;
+    std::string load_before_;
 };
 
 }  // namespace
