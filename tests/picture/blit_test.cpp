@@ -419,6 +419,29 @@ TEST(Blit, RowsLongerThanTheLongestSpan) {
     }
 }
 
+// Opaque runs of every length from 1 to past two copy pieces, each starting at another column:
+// the short copies move overlapping words, the long runs are drawn in pieces.
+TEST(Blit, SpriteRunsOfEveryLength) {
+    const int w = 140, h = 132;
+    std::vector<std::uint32_t> px(w * h, 0x0000F8u);  // the key
+    std::mt19937 r(17);
+    for (int y = 0; y < h; ++y)
+        for (int x = y % 7; x < y % 7 + y + 1; ++x)
+            px[y * w + x] = 0xFF000000u | (r() & 0xFFFFFF);
+    Pic keyed(PicMake16RleKeyed_(px.data(), w, h, 0x0000F8u, nullptr));
+    ASSERT_NE(keyed, nullptr);
+    const Rect rects[] = {{2, 1, 0, 0, w, h}, {2, 1, 3, 0, w - 3, h}};  // whole; from column 3
+    for (const Rect& rc : rects)
+        for (int flags : {0, 2}) {
+            GuardedBuffer want(w + 4, h + 2, 8), got(w + 4, h + 2, 8);
+            RefDraw(keyed.get(), want, rc.dx, rc.dy, rc.sx, rc.sy, rc.w, rc.h, 255, flags);
+            PicDrawClipped_(keyed.get(), got.Origin(), got.PitchBytes(), w + 4, h + 2, rc.dx, rc.dy,
+                            rc.sx, rc.sy, rc.w, rc.h, 255, flags);
+            EXPECT_TRUE(got == want)
+                << "from " << rc.sx << " flags " << flags << ": " << got.Diff(want);
+        }
+}
+
 TEST(Blit, UnclippedDrawEqualsClippedInsideTheBuffer) {
     for (Sample& s : Samples()) {
         int pw = PicWidth_(s.pic.get()), ph = PicHeight_(s.pic.get());
