@@ -142,7 +142,7 @@ PIC_TARGET_AVX2 inline void CopyAvx2(const u16* s, u16* d, int n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), a);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + bytes - 16), b);
     } else {
-        CopyShort(s, d, n);
+        CopySpan(s, d, n);
     }
 }
 #else
@@ -414,12 +414,7 @@ void SpansPlain(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int
                 int width) {
     SpansEither<Blends>(
         v, dst, pitch, row0, row_step, h, width,
-        [](const u16* s, u16* d, int n) {
-            if (n < 16)
-                CopyShort(s, d, n);
-            else
-                std::memcpy(d, s, static_cast<std::size_t>(n) * 2);
-        },
+        [](const u16* s, u16* d, int n) { CopySpan(s, d, n); },
         [](const u16*, const u8*, u16*, int) { return false; });
 }
 

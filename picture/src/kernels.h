@@ -64,23 +64,49 @@ inline void CopyEnds(const char* s, char* d, std::size_t bytes) {
     std::memcpy(d + bytes - sizeof b, &b, sizeof b);
 }
 
-// A short forward copy, inline: sprite spans are too short to pay for a library call. Moves
-// overlap at the end (source and destination never overlap each other).
-inline void CopyShort(const u16* s, u16* d, int n) {
+// The longest opaque span of a decoded sprite (see below).
+constexpr int kLongestCopy = 64;
+
+// A forward copy of a sprite span (at most kLongestCopy pixels), inline and without a loop:
+// spans are too short to pay for a library call. Each size class moves its first and last
+// bytes with overlapping moves (source and destination never overlap each other).
+inline void CopySpan(const u16* s, u16* d, int n) {
     const std::size_t bytes = static_cast<std::size_t>(n) * 2;
     const char* sp = reinterpret_cast<const char*>(s);
     char* dp = reinterpret_cast<char*>(d);
     if (bytes >= 16) {
 #if defined(__SSE2__)
-        std::size_t i = 0;
-        for (; i + 16 <= bytes; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i)));
-        if (i < bytes)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + bytes - 16),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + bytes - 16)));
+        auto load = [&](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + at));
+        };
+        auto store = [&](std::size_t at, __m128i v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + at), v);
+        };
+        if (bytes > 64) {
+            __m128i a = load(0), b = load(16), c = load(32), e = load(48);
+            __m128i f = load(bytes - 64), g = load(bytes - 48), i = load(bytes - 32),
+                    j = load(bytes - 16);
+            store(0, a);
+            store(16, b);
+            store(32, c);
+            store(48, e);
+            store(bytes - 64, f);
+            store(bytes - 48, g);
+            store(bytes - 32, i);
+            store(bytes - 16, j);
+        } else if (bytes > 32) {
+            __m128i a = load(0), b = load(16), c = load(bytes - 32), e = load(bytes - 16);
+            store(0, a);
+            store(16, b);
+            store(bytes - 32, c);
+            store(bytes - 16, e);
+        } else {
+            __m128i a = load(0), b = load(bytes - 16);
+            store(0, a);
+            store(bytes - 16, b);
+        }
 #else
-        std::memcpy(d, s, bytes);
+        std::memcpy(dp, sp, bytes);
 #endif
     } else if (bytes >= 8) {
         CopyEnds<std::uint64_t>(sp, dp, bytes);
@@ -119,7 +145,6 @@ void FillBlendRow(u16* d, int n, u16 colour, int l);
 // is read from its head, not worked out from n, so the walk never waits on arithmetic; the
 // count (not an end mark) ends a row, so no load waits on the copy before it.
 constexpr int kSpanHead = 3;
-constexpr int kLongestCopy = 64;
 inline int SpanWords(int n, bool alpha) {
     return kSpanHead + (alpha ? n + (n + 1) / 2 + n : n);
 }
