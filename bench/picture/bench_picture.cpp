@@ -358,7 +358,9 @@ public:
         std::printf("Median of %zu repetitions of each benchmark\n", reps);
         std::printf("\n%-22s %10s %10s %10s %10s  %s\n", "group", "ours ns", "sdl ns", "pixman ns",
                     "memcpy ns", "speed of ours against the best other");
-        for (auto& [group, g] : groups) {
+        for (auto& entry : groups) {
+            const std::string& group = entry.first;
+            auto& g = entry.second;  // not a structured binding: the lambda captures it
             auto get = [&](const char* k) { return g.count(k) ? g[k] : 0.0; };
             double ours = get("ours"), sdl = get("sdl"), pm = get("pixman"), mc = get("memcpy");
             double best = mc > 0 ? mc : (sdl > 0 && pm > 0 ? std::min(sdl, pm) : std::max(sdl, pm));
