@@ -169,9 +169,13 @@ constexpr int kPlaces = 8;
 constexpr int kX[kPlaces] = {333, 101, 517, 250, 640, 12, 404, 705};
 constexpr int kY[kPlaces] = {211, 37, 402, 123, 311, 480, 58, 260};
 
+// Each contender draws once before the clock runs: the first draw builds what is kept (our
+// blend table and decoded sprites, SDL's run-length form), and a first iteration that slow
+// would make the benchmark time too few iterations.
 void Ours(benchmark::State& st, const SPic16_* pic, int alpha) {
     Screen& s = TheScreen();
     int w = PicWidth_(pic), h = PicHeight_(pic);
+    PicDrawClipped_(pic, s.px.data(), kW * 2, kW, kH, kX[0], kY[0], 0, 0, w, h, alpha, 0);
     int k = 0;
     for (auto _ : st) {
         PicDrawClipped_(pic, s.px.data(), kW * 2, kW, kH, kX[k], kY[k], 0, 0, w, h, alpha, 0);
@@ -183,6 +187,8 @@ void Ours(benchmark::State& st, const SPic16_* pic, int alpha) {
 
 void Sdl(benchmark::State& st, SDL_Surface* src) {
     Screen& s = TheScreen();
+    SDL_Rect first{kX[0], kY[0], src->w, src->h};
+    SDL_BlitSurface(src, nullptr, s.sdl, &first);
     int k = 0;
     for (auto _ : st) {
         SDL_Rect r{kX[k], kY[k], src->w, src->h};
@@ -196,6 +202,7 @@ void Sdl(benchmark::State& st, SDL_Surface* src) {
 void Pixman(benchmark::State& st, pixman_op_t op, pixman_image_t* src, pixman_image_t* mask, int w,
             int h) {
     Screen& s = TheScreen();
+    pixman_image_composite32(op, src, mask, s.pix, 0, 0, 0, 0, kX[0], kY[0], w, h);
     int k = 0;
     for (auto _ : st) {
         pixman_image_composite32(op, src, mask, s.pix, 0, 0, 0, 0, kX[k], kY[k], w, h);
