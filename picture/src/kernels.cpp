@@ -120,7 +120,8 @@ PIC_TARGET_AVX2 inline void StoreAt(char* p, __m256i v) {
 }
 
 // Opaque sprite spans are at most kLongestCopy pixels: copies by size class with overlapping
-// first and last moves, all loads before the stores, without a call or a loop.
+// first and last moves, all loads before the stores, without a call or a loop (the classes
+// below 32 bytes are the plain ones).
 PIC_TARGET_AVX2 inline void CopyAvx2(const u16* s, u16* d, int n) {
     const std::size_t bytes = static_cast<std::size_t>(n) * 2;
     const char* sp = reinterpret_cast<const char*>(s);
@@ -136,11 +137,6 @@ PIC_TARGET_AVX2 inline void CopyAvx2(const u16* s, u16* d, int n) {
         __m256i a = LoadAt(sp), b = LoadAt(sp + bytes - 32);
         StoreAt(dp, a);
         StoreAt(dp + bytes - 32, b);
-    } else if (bytes >= 16) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + bytes - 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + bytes - 16), b);
     } else {
         CopySpan(s, d, n);
     }
