@@ -165,6 +165,8 @@ private:
     bool Fail(const std::string& what);
     void PostClose() const;
     void SetText(TextBox* box, std::string* kept, const std::string& text);
+    // The text of the confirm and message box (written to the trace too).
+    void SetMessageText(const std::string& text);
     void ShowMessageBox(const std::string& text);
 
     // Builders of the layout's keys.

@@ -167,7 +167,7 @@ void CShopDlg::ShowConfirm() {
     SetVisible(m_pConfirm.get(), true);
     SetVisible(m_pConfirmYes.get(), true);
     SetVisible(m_pConfirmNo.get(), true);
-    SetText(m_pMessage.get(), &m_MessageText, kConfirmText);
+    SetMessageText(kConfirmText);
     SetVisible(m_pMessage.get(), true);
 }
 
@@ -314,9 +314,13 @@ void CShopDlg::SetText(TextBox* box, std::string* kept, const std::string& text)
     if (box) box->SetText(text.c_str());
 }
 
-void CShopDlg::ShowMessageBox(const std::string& text) {
+void CShopDlg::SetMessageText(const std::string& text) {
     plat::Trace("shop: message \"%s\"", text.c_str());
     SetText(m_pMessage.get(), &m_MessageText, text);
+}
+
+void CShopDlg::ShowMessageBox(const std::string& text) {
+    SetMessageText(text);
     SetVisible(m_pConfirm.get(), true);
     SetVisible(m_pMessage.get(), true);
     SetVisible(m_pMessageOk.get(), true);

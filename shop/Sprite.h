@@ -121,7 +121,8 @@ public:
     void StopFramesAt(int frame);
     void StopFrames() { m_Frames.stopped = true; }
 
-    // Channel 2.
+    // Channel 2. (The element's own Move, of its origin, stays.)
+    using ClippedPicture::Move;
     void Move(SpritePoint from, SpritePoint to, std::uint32_t start, std::uint32_t duration,
               std::uint32_t endMessage, plat::LParam endParam);
     void MoveDelayed(SpritePoint from, SpritePoint to, std::uint32_t start, std::uint32_t duration,

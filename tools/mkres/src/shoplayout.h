@@ -35,7 +35,7 @@ inline constexpr int kCellRowY[4] = {183, 205, 261, 332};
 inline constexpr int kCellFont = 14;
 
 // The settings column at the right of the table.
-inline constexpr Box kSettings = {562, 118, 224, 260};
+inline constexpr Box kSettings = {562, 118, 228, 260};
 inline constexpr Box kCasteLabel = {570, 150, 104, 30};
 inline constexpr Box kPeriodLabel = {680, 150, 104, 30};
 inline constexpr Box kCasteChoice = {570, 186, 104, 30};
