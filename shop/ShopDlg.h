@@ -163,6 +163,9 @@ private:
     }
 
     bool Fail(const std::string& what);
+    // The four choice buttons usable or not; the confirm box (picture, yes, no, text) shown or not.
+    void SetChoices(bool on);
+    void SetConfirm(bool shown);
     void PostClose() const;
     void SetText(TextBox* box, std::string* kept, const std::string& text);
     // The text of the confirm and message box (written to the trace too).

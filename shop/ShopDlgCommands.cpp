@@ -164,18 +164,19 @@ void CShopDlg::DoCommand(int controlId) {
 
 void CShopDlg::ShowConfirm() {
     SetVisible(m_pMessageOk.get(), false);
-    SetVisible(m_pConfirm.get(), true);
-    SetVisible(m_pConfirmYes.get(), true);
-    SetVisible(m_pConfirmNo.get(), true);
     SetMessageText(kConfirmText);
-    SetVisible(m_pMessage.get(), true);
+    SetConfirm(true);
 }
 
 void CShopDlg::HideConfirm() {
-    SetVisible(m_pConfirm.get(), false);
-    SetVisible(m_pConfirmYes.get(), false);
-    SetVisible(m_pConfirmNo.get(), false);
-    SetVisible(m_pMessage.get(), false);
+    SetConfirm(false);
+}
+
+void CShopDlg::SetConfirm(bool shown) {
+    for (Element* e :
+         {static_cast<Element*>(m_pConfirm.get()), static_cast<Element*>(m_pConfirmYes.get()),
+          static_cast<Element*>(m_pConfirmNo.get()), static_cast<Element*>(m_pMessage.get())})
+        SetVisible(e, shown);
 }
 
 void CShopDlg::CloseMessage() {
@@ -208,18 +209,18 @@ void CShopDlg::PostClose() const {
 
 // ---- Choices ----
 
+void CShopDlg::SetChoices(bool on) {
+    for (Button* b :
+         {m_pBuy.get(), m_pCasteChoice.get(), m_pPeriodChoice.get(), m_pExplainOpen.get()})
+        Enable(b, on);
+}
+
 void CShopDlg::EnableChoices() {
-    Enable(m_pBuy.get(), true);
-    Enable(m_pCasteChoice.get(), true);
-    Enable(m_pPeriodChoice.get(), true);
-    Enable(m_pExplainOpen.get(), true);
+    SetChoices(true);
 }
 
 void CShopDlg::DisableChoices() {
-    Enable(m_pBuy.get(), false);
-    Enable(m_pCasteChoice.get(), false);
-    Enable(m_pPeriodChoice.get(), false);
-    Enable(m_pExplainOpen.get(), false);
+    SetChoices(false);
 }
 
 void CShopDlg::EnableCasteChoice(bool on) {
@@ -260,7 +261,11 @@ void CShopDlg::SelectCurrentCaste(int row) {
 }
 
 void CShopDlg::SetCurrentCaste(int caste) {
-    if (caste >= 0 && caste <= 3) m_CurrentCaste = caste;
+    if (caste < 0 || caste > 3) {
+        plat::Trace("shop: caste %d is none of 0..3, ignored", caste);
+        return;
+    }
+    m_CurrentCaste = caste;
 }
 
 // ---- Prices ----

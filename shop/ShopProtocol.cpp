@@ -136,6 +136,7 @@ void CShopGame::OnFillCasteBuy(char* rest) {
     const int caste = Decimal(f[5]);
     const int days = Decimal(f[6]);
     const int first = Decimal(f[7]), second = Decimal(f[8]);
+    if (caste < 0 || caste > 3) plat::Trace("shop: current caste %d is no row, ignored", caste);
     for (int row = 0; row < 4; ++row) {
         const std::size_t at = kFirstRow + kRowFields * static_cast<std::size_t>(row);
         if (row >= 1) {

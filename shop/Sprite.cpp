@@ -22,6 +22,14 @@ int Edge(const Rect& r, bool vertical) {
     return vertical ? r.top : r.left;
 }
 
+// Where a straight run stands: on its way, or at its end.
+SpritePoint Along(SpritePoint from, SpritePoint delta, bool finished, std::int64_t elapsed,
+                  std::int64_t duration) {
+    if (finished) return {from.x + delta.x, from.y + delta.y};
+    return {Between(from.x, delta.x, elapsed, duration),
+            Between(from.y, delta.y, elapsed, duration)};
+}
+
 }  // namespace
 
 // ---- ClippedPicture ----
@@ -149,8 +157,10 @@ const Sprite::Channel& Sprite::ChannelOf(int channel) const {
             return m_Move;
         case kHop:
             return m_Hop;
-        default:
+        case kFade:
             return m_Fade;
+        default:
+            return m_Timer;
     }
 }
 
@@ -164,6 +174,8 @@ Sprite::Channel* Sprite::ChannelPtr(int channel) {
             return &m_Hop;
         case kFade:
             return &m_Fade;
+        case kTimer:
+            return &m_Timer;
         default:
             return nullptr;
     }
@@ -343,15 +355,7 @@ void Sprite::StopFadeAt(int level) {
 
 void Sprite::ShowFor(std::uint32_t start, std::uint32_t duration, std::uint32_t endMessage,
                      plat::LParam endParam) {
-    m_Timer.stopped = false;
-    m_Timer.startPending = false;
-    m_Timer.hideAtEnd = m_Timer.hideAtEndDefault;
-    m_Timer.start = start;
-    m_Timer.end = start + duration;
-    m_Timer.startMessage = 0;
-    m_Timer.startParam = 0;
-    m_Timer.endMessage = endMessage;
-    m_Timer.endParam = endParam;
+    Start(m_Timer, start, duration, endMessage, endParam);
     Show();
 }
 
@@ -362,9 +366,7 @@ void Sprite::ShowForDelayed(std::uint32_t start, std::uint32_t duration, std::ui
     ShowFor(start, duration, endMessage, endParam);
     // Shown only when the start comes due.
     if (!wasVisible) Hide();
-    m_Timer.startMessage = startMessage;
-    m_Timer.startParam = startParam;
-    m_Timer.startPending = true;
+    Delay(m_Timer, 0, startMessage, startParam);
 }
 
 // ---- Sprite: ticking ----
@@ -393,6 +395,14 @@ bool Sprite::Advance(Channel& c, std::uint32_t now, bool* finished, std::int64_t
     *elapsed = std::max<std::int64_t>(0, static_cast<std::int32_t>(now - c.start));
     *duration = c.duration;
     return true;
+}
+
+void Sprite::RepeatMove(Channel& c, std::uint32_t now, SpritePoint* from, SpritePoint* delta,
+                        SpritePoint at) {
+    if (Repeat(c, now) && c.reverse) {
+        *from = at;
+        *delta = {-delta->x, -delta->y};
+    }
 }
 
 bool Sprite::Repeat(Channel& c, std::uint32_t now) {
@@ -425,13 +435,9 @@ void Sprite::Tick(std::uint32_t now) {
 void Sprite::TickFrames(std::uint32_t now) {
     Channel& c = m_Frames;
     if (c.stopped) return;
-    if (c.linked != kNoChannel && c.linked != kFrames) {
-        const bool linkedStopped =
-            c.linked == kTimer ? m_Timer.stopped : ChannelPtr(c.linked)->stopped;
-        if (linkedStopped) {
-            c.stopped = true;
-            return;
-        }
+    if (c.linked != kNoChannel && c.linked != kFrames && ChannelPtr(c.linked)->stopped) {
+        c.stopped = true;
+        return;
     }
     if (m_FrameMode == kScroll) return TickScroll(now);
     if (m_FrameMode == kCycle) {
@@ -505,14 +511,8 @@ void Sprite::TickMove(std::uint32_t now) {
     bool finished = false;
     std::int64_t elapsed = 0, duration = 0;
     if (!Advance(m_Move, now, &finished, &elapsed, &duration)) return;
-    SpritePoint at = {m_MoveFrom.x + m_MoveDelta.x, m_MoveFrom.y + m_MoveDelta.y};
-    if (!finished)
-        at = {Between(m_MoveFrom.x, m_MoveDelta.x, elapsed, duration),
-              Between(m_MoveFrom.y, m_MoveDelta.y, elapsed, duration)};
-    if (finished && Repeat(m_Move, now) && m_Move.reverse) {
-        m_MoveFrom = at;
-        m_MoveDelta = {-m_MoveDelta.x, -m_MoveDelta.y};
-    }
+    const SpritePoint at = Along(m_MoveFrom, m_MoveDelta, finished, elapsed, duration);
+    if (finished) RepeatMove(m_Move, now, &m_MoveFrom, &m_MoveDelta, at);
     PlaceAt(at.x, at.y);
 }
 
@@ -520,24 +520,17 @@ void Sprite::TickHop(std::uint32_t now) {
     bool finished = false;
     std::int64_t elapsed = 0, duration = 0;
     if (!Advance(m_Hop, now, &finished, &elapsed, &duration)) return;
-    SpritePoint at = {m_HopFrom.x + m_HopDelta.x, m_HopFrom.y + m_HopDelta.y};
-    if (!finished) {
-        at = {Between(m_HopFrom.x, m_HopDelta.x, elapsed, duration),
-              Between(m_HopFrom.y, m_HopDelta.y, elapsed, duration)};
-        // A period too short to halve makes no hop.
-        if (m_HopPeriod >= 2) {
-            const std::int64_t f = elapsed % m_HopPeriod - m_HopPeriod / 2;
-            auto offset = [&](int height) {
-                return static_cast<int>(height - f * f * height / m_HopHalfSquare);
-            };
-            at.x += offset(m_HopHeight.x);
-            at.y += offset(m_HopHeight.y);
-        }
+    SpritePoint at = Along(m_HopFrom, m_HopDelta, finished, elapsed, duration);
+    // A period too short to halve makes no hop.
+    if (!finished && m_HopPeriod >= 2) {
+        const std::int64_t f = elapsed % m_HopPeriod - m_HopPeriod / 2;
+        auto offset = [&](int height) {
+            return static_cast<int>(height - f * f * height / m_HopHalfSquare);
+        };
+        at.x += offset(m_HopHeight.x);
+        at.y += offset(m_HopHeight.y);
     }
-    if (finished && Repeat(m_Hop, now) && m_Hop.reverse) {
-        m_HopFrom = at;
-        m_HopDelta = {-m_HopDelta.x, -m_HopDelta.y};
-    }
+    if (finished) RepeatMove(m_Hop, now, &m_HopFrom, &m_HopDelta, at);
     m_HopAt = at;
     PlaceAt(at.x, at.y);
 }
@@ -557,16 +550,7 @@ void Sprite::TickFade(std::uint32_t now) {
 }
 
 void Sprite::TickTimer(std::uint32_t now) {
-    Timer& t = m_Timer;
-    if (t.stopped) return;
-    if (t.startPending) {
-        if (!NotBefore(now, t.start)) return;
-        Post(t.startMessage, t.startParam);
-        Show();
-        t.startPending = false;
-    }
-    if (!NotBefore(now, t.end)) return;
-    Post(t.endMessage, t.endParam);
-    if (t.hideAtEnd) Hide();
-    t.stopped = true;
+    bool finished = false;
+    std::int64_t elapsed = 0, duration = 0;
+    if (Advance(m_Timer, now, &finished, &elapsed, &duration) && finished) Finish(m_Timer);
 }

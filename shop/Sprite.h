@@ -69,6 +69,8 @@ public:
         Rect source;
     };
 
+    // One channel's run: its flags (the defaults are copied at each start), its messages, its
+    // times and repeats, and the channel whose end stops it (channel 1 only looks at it).
     struct Channel {
         bool stopped = true;
         bool startPending = false;
@@ -176,20 +178,7 @@ public:
     SpriteList* List() const { return m_pList; }
 
 private:
-    struct Timer {
-        bool stopped = true;
-        bool startPending = false;
-        bool hideAtEndDefault = true;
-        bool hideAtEnd = true;
-        std::uint32_t startMessage = 0;
-        plat::LParam startParam = 0;
-        std::uint32_t endMessage = 0;
-        plat::LParam endParam = 0;
-        std::uint32_t start = 0;
-        std::uint32_t end = 0;
-    };
-
-    // The common start of channels 1 to 4, and of their delayed forms.
+    // The common start of the channels, and of their delayed forms.
     static void Start(Channel& c, std::uint32_t start, std::uint32_t duration,
                       std::uint32_t endMessage, plat::LParam endParam);
     static void Delay(Channel& c, std::uint32_t delay, std::uint32_t startMessage,
@@ -204,6 +193,9 @@ private:
                  std::int64_t* duration);
     // A finished run: again (repeat), or the end message, the hide and the stop.
     bool Repeat(Channel& c, std::uint32_t now);
+    // The same for a move, which runs back from where it ended when it reverses.
+    void RepeatMove(Channel& c, std::uint32_t now, SpritePoint* from, SpritePoint* delta,
+                    SpritePoint at);
     void Finish(Channel& c);
     void Post(std::uint32_t message, plat::LParam param) const;
     void PlaceAt(int x, int y);
@@ -243,5 +235,6 @@ private:
     Channel m_Fade;
     int m_FadeFrom = 0, m_FadeDelta = 0, m_FadeLevel = 255;
 
-    Timer m_Timer;
+    // Hidden at its end unless told otherwise.
+    Channel m_Timer{.hideAtEndDefault = true, .hideAtEnd = true};
 };
