@@ -185,7 +185,8 @@ class Table:
         self.in_round = False
         self.hands = {}
         self.banker = []
-        self.bets = None
+        self.bets = None     # seat -> bet while bets are taken; None: not decided yet
+        self.bettors = {}    # seat -> the player who bets it
         self.question = None
         self.turn = None
         if not config.one_player:
@@ -317,7 +318,8 @@ class Table:
         except UnicodeDecodeError:
             ok = False
         if not ok:
-            self.log("REFUSED", link.cid, "(not a member's join)", gameserver.show(join_text or b""))
+            self.log("REFUSED", link.cid, "(not a member's join)",
+                     gameserver.show(join_text or b""))
             link.close()
             return
         self.clients[link] = Client(link, freeid, name)
@@ -338,7 +340,8 @@ class Table:
                     self.bets[seat] = 0
         if p.seat is None:
             return
-        if self.in_round and any(h.owner is p for h in self.hands.values()):
+        betting = self.bets and any(self.bets.get(s) for s in self.own_boxes(p))
+        if betting or any(h.owner is p for h in self.hands.values()):
             p.leaving = True
         else:
             self.free_seat(p)
@@ -634,20 +637,27 @@ class Table:
             self.banker_turn(banker_blackjack)
             self.score(banker_blackjack)
         self.end_round()
-        self.pause(self.config.pause)
+        # A round nobody bet on is not dealt again at once.
+        self.pause(self.config.pause if bets else max(self.config.pause, 1.0))
+
+    def in_play(self, player):
+        """A player the round can ask: a bot, or a member whose client saw the round begin."""
+        return player.bot or player.client is not None and player.client.in_round
 
     def betting(self):
         eligible = {}
         for p in self.seats:
-            if p and not p.reserved and not p.leaving and p.money >= self.config.min_bet:
+            if (p and self.in_play(p) and not p.reserved and not p.leaving
+                    and p.money >= self.config.min_bet):
                 for seat in self.own_boxes(p):
                     eligible[seat] = p
         self.bets = {seat: None for seat in eligible}
+        self.bettors = eligible
         self.phase = BETTING
         self.send_round(b"238")
         if any(p.bot or p.auto for p in eligible.values()):
             self.pause(self.config.bot_delay)
-        for p in set(eligible.values()):
+        for p in dict.fromkeys(eligible[seat] for seat in sorted(eligible)):
             if p.bot:
                 self.place_bets(p, {p.seat: rules.bot_bet(self.bot_rng, self.config.min_bet,
                                                           self.config.max_bet, p.money)})
@@ -665,7 +675,7 @@ class Table:
         placed = [self.bets.get(seat) or 0 for seat in range(4)]
         self.send_round(b"243 %d %d %d %d %d" % (1 if any(placed) else 0, *placed))
         self.bets = None
-        return {seat: bet for seat, bet in enumerate(placed) if bet}
+        return {seat: (self.bettors[seat], bet) for seat, bet in enumerate(placed) if bet}
 
     def place_bets(self, player, wanted, announce_none=False):
         for seat, bet in sorted(wanted.items()):
@@ -681,8 +691,7 @@ class Table:
 
     def deal(self, bets):
         self.phase = DEALING
-        for seat, bet in bets.items():
-            owner = self.owner(seat)
+        for seat, (owner, bet) in bets.items():
             self.hands[seat] = SeatHand(owner, owner.caste)
             self.hands[seat].book.set_bet(bet)
         self.draw()  # the burn card
@@ -737,7 +746,7 @@ class Table:
         if owner.bot:
             self.pause(self.config.bot_delay)
             return rules.bot_takes_insurance(hand.groups[0], even)
-        if owner.auto or owner.client is None:
+        if owner.auto or not self.in_play(owner):
             return False
         q = self.question = Question(
             seat, owner, COMMAND_EVEN_MONEY if even else COMMAND_INSURANCE)
@@ -797,7 +806,7 @@ class Table:
                 continue
             flags = self.offered(seat, group)
             owner = hand.owner
-            if owner.client is None and not owner.bot:
+            if not self.in_play(owner):
                 action = rules.STAND
             else:
                 self.send_round(b"207 %d %d %d %d %s" % (

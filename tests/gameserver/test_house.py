@@ -284,8 +284,8 @@ class WholeRounds(TableTest):
         round_start = kinds.index(b"133")
         self.assertEqual(kinds[round_start:round_start + 6],
                          [b"133", b"156", b"238", b"240", b"241", b"243"])
-        self.assertEqual(link.saw(b"154"), [b"154 0 0 0 0 0 1 2 %d %d 0 0 0 2 0 0 0 0 3 0 0 0 0 "
-                                            b"4 2 %d -1 307 0 0 0 0" % (c("c10"), c("dK"), c("h10"))])
+        deal = b"154 0 0 0 0 0 1 2 %d %d 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 %d -1 307 0 0 0 0"
+        self.assertEqual(link.saw(b"154"), [deal % (c("c10"), c("dK"), c("h10"))])
         self.assertEqual(member.turns, [(1, 0, rules.CAN_HIT | rules.CAN_STAND | rules.CAN_DOUBLE
                                          | rules.CAN_SPLIT | rules.CAN_SURRENDER)])
         self.assertEqual(link.got[-1], b"246")
@@ -333,7 +333,8 @@ class Checks(TableTest):
             "between": [
                 (b"999", "unknown message"), (b"abc 1", "no message id"),
                 (b"200 1", "not awaited"), (b"109 5555 20", "no such player"),
-                (b"109 %d" % MEMBER, "1 fields, 2 expected"), (b"206 1 %d" % MEMBER, "already seated"),
+                (b"109 %d" % MEMBER, "1 fields, 2 expected"),
+                (b"206 1 %d" % MEMBER, "already seated"),
                 (b"206 9 %d" % MEMBER, "no such seat"), (b"126 7", "tone out of range"),
                 (b"227 4 1 1", "no insurance question now"), (b"113 " + b"x" * 300, "chat text"),
                 (b"178 9999 1 x", "emotion of another"), (b"174 %d 9" % MEMBER, "out of range"),
@@ -343,7 +344,8 @@ class Checks(TableTest):
                 (b"105 0 %d Alice" % MEMBER, "already logged in")],
             238: [(b"239 0 4 50", "limits"), (b"239 0 4 20000", "limits"),
                   (b"239 0 1 100 100 100 100", "6 fields"), (b"239 1 4 100", "field 0"),
-                  (b"239 0 4 2000", "money"), (b"239 0 4 200", None), (b"239 0 4 200", "already bet")],
+                  (b"239 0 4 2000", "money"), (b"239 0 4 200", None),
+                  (b"239 0 4 200", "already bet")],
             226: [(b"227 6 1 1", "not the offered"), (b"227 4 2 1", "not the asked seat"),
                   (b"227 4 1 1", "beyond the member's money"), (b"227 4 1 0", None)],
             207: [(b"236 0 2 0", "not the acting hand"), (b"236 4 1 0", "not offered"),
@@ -452,21 +454,24 @@ class Leaving(TableTest):
         self.assertEqual(self.table.seats[0].freeid, MEMBER)
         self.assertFalse(back.closed)
 
-    def test_a_member_who_leaves_in_turn_stands_and_is_unseated_when_the_round_ends(self):
-        self.make(bots=3, seed=2)
-        member = Member(insurance=0)
-        link = self.join(member)
-        watcher = self.join(Member(freeid=2001, bet=None), name=b"Zed")  # the table is full
-        member.answer = lambda text, answer=member.answer: (
-            [self.table.inbox.put(("closed", link))] and [] if text.startswith(b"207 1 ")
-            else answer(text))
-        self.table.play_round()
-        self.drain()
-        self.assertIn(b"212 1 0", watcher.got)
-        self.assertIsNone(self.table.seats[1])
-        self.assertEqual(watcher.got[-1], b"205 0 0 4 1 1004 0 0 1 1002 1 1003")
-        self.assertTrue(self.logged("ACCOUNT 1 %d " % MEMBER))
-        self.assertEqual(self.logged("TIMEOUT") + self.logged("REFUSED"), [])
+    def test_a_member_who_leaves_in_the_round_stands_and_is_unseated_when_it_ends(self):
+        for moment in (b"240 %d 1 " % MEMBER, b"207 1 "):  # with a bet placed, in turn
+            with self.subTest(moment=moment):
+                self.make(bots=3, seed=2)
+                member = Member(insurance=0)
+                link = self.join(member)
+                watcher = self.join(Member(freeid=2001, bet=None), name=b"Zed")  # no seat
+                member.answer = lambda text, answer=member.answer, link=link, moment=moment: (
+                    [self.table.inbox.put(("closed", link))] and [] if text.startswith(moment)
+                    else answer(text))
+                self.table.play_round()
+                self.drain()
+                self.assertIn(b"212 1 0", watcher.got)
+                self.assertIsNone(self.table.seats[1])
+                self.assertEqual(watcher.got[-1], b"205 0 0 4 1 1004 0 0 1 1002 1 1003")
+                self.assertTrue(self.logged("ACCOUNT 1 %d " % MEMBER))
+                self.assertEqual(self.logged("TIMEOUT") + self.logged("REFUSED")
+                                 + self.logged("ERROR"), [])
 
 
 class Seats(TableTest):
