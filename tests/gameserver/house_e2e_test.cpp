@@ -4,58 +4,23 @@
 // round waits for an acknowledgement that does not come.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "child_process.h"
-#include "table_e2e_support.h"
+#include "hall_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using table_e2e::ReadFile;
-using testing_support::ChildProcess;
-using testing_support::TempFolder;
 
 constexpr int kRounds = 3;
 
-class HouseE2e : public ::testing::Test {
+class HouseE2e : public table_e2e::HallTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
-        root_ = temp_.path();
-        zone_ = root_ / "zone";
-        fs::copy(QNV_ZONE, zone_, fs::copy_options::recursive);
-        table_e2e::SetZoneEnvironment(root_);
-    }
-
-    void TearDown() override {
-        if (lobby_) lobby_->Kill();
-        table_e2e::EndTableLeftByLobby(zone_ / "lobby.log");
-    }
-
     // The house with short pauses, so that the rounds follow each other quickly.
     bool StartHouse() {
-        server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-            "/usr/bin/python3", GAMESERVER, "--house", "--link-constant", LINK_CONSTANT_FILE,
-            "--exit-on-stdin-eof", "--seed", "11", "--bots", "2", "--action-time", "2", "--pause",
-            "0.3", "--bot-delay", "0.1", "--rounds", std::to_string(kRounds)});
-        auto line = server_->ReadLine(30000);
-        if (!line || line->rfind("PORT ", 0) != 0) return false;
-        port_ = std::stoi(line->substr(5));
-        return true;
-    }
-
-    void StartLobby() {
-        std::ofstream(zone_ / "lobby.ini", std::ios::binary)
-            << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=R1\nPassCommandLine=1\n"
-               "ExitWithProgram=1\nLog=lobby.log\n[User]\nServerAddress=127.0.0.1\nServerPort="
-            << port_ << "\nMode=JoinSession\n";
-        lobby_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/bin/sh", "-c", "exec ./start 2>\"$0\"",
-                                     (root_ / "trace.txt").string()},
-            zone_.string());
+        return StartServer({"--house", "--seed", "11", "--bots", "2", "--action-time", "2",
+                            "--pause", "0.3", "--bot-delay", "0.1", "--rounds",
+                            std::to_string(kRounds)});
     }
 
     // The server's lines until the last round has ended, or until it falls silent.
@@ -75,11 +40,6 @@ protected:
             if (line.rfind(start, 0) == 0) ++n;
         return n;
     }
-
-    TempFolder temp_;
-    fs::path root_, zone_;
-    std::unique_ptr<ChildProcess> server_, lobby_;
-    int port_ = 0;
 };
 
 TEST_F(HouseE2e, TheHouseDealsRoundsToTheTableClientWithoutARefusalOrAStall) {
