@@ -969,9 +969,11 @@ class Table:
         if self.in_round:
             self.send_round(b"246")
         self.phase = WAITJOIN
-        for player, _ in owners.values():
+        for player in dict.fromkeys([p for p in self.seats if p] +
+                                    [p for p, _ in owners.values()]):
             self.log("ACCOUNT", self.round_no, player.freeid,
                      player.seat if player.seat is not None else -1, player.money)
+        for player, _ in owners.values():
             if player.auto:
                 player.auto.rounds -= 1
                 if player.auto.rounds > 0 and player.money >= self.config.min_bet:
@@ -1070,7 +1072,10 @@ def room_from_lobby(path):
         text = f.read().decode("cp950", errors="replace")
     ini = configparser.ConfigParser(interpolation=None, strict=False,
                                     comment_prefixes=(";",), inline_comment_prefixes=None)
-    ini.read_string(text)
+    try:
+        ini.read_string(text)
+    except configparser.Error as e:
+        raise ValueError("%s: %s" % (path, e))
     room = ini.get("Lobby", "Room", fallback="R1") or "R1"
     default = ("0 0 1 0 0 21 0 0 0 0 0 100 10000 0 0 30 0 0 " + room +
                " 0" * 23 + " 99 0 12 21 17 0 9 5" + " 0" * 10)

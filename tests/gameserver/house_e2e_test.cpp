@@ -59,7 +59,9 @@ TEST_F(HouseE2e, TheHouseDealsRoundsToTheTableClientWithoutARefusalOrAStall) {
     EXPECT_EQ(Count(lines, "TIMEOUT 1 ack"), 0) << lines;
     EXPECT_EQ(Count(lines, "ERROR"), 0) << lines;
     EXPECT_EQ(Count(lines, "CLOSED"), 0) << context;
-    EXPECT_EQ(Count(lines, "ACCOUNT "), 2 * kRounds) << lines;
+    // The member, who never bet, still has the money the account started with.
+    EXPECT_EQ(Count(lines, "ACCOUNT "), 3 * kRounds) << lines;
+    EXPECT_EQ(Count(lines, "ACCOUNT " + std::to_string(kRounds) + " 10001 1 100000"), 1) << lines;
 }
 
 }  // namespace

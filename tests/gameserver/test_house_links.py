@@ -146,8 +146,13 @@ class Links(unittest.TestCase):
         member.close()
 
     def test_impossible_rooms_stop_the_server_with_a_reason(self):
+        bad = os.path.join(self.folder.name, "bad.ini")
+        with open(bad, "w") as f:
+            f.write("Parameter=no section\n")
         for options, reason in [(("--min-bet", "500", "--max-bet", "100"), b"minimum"),
-                                (("--decks", "17"), b"decks"), (("--action-time", "0"), b"time")]:
+                                (("--decks", "17"), b"decks"), (("--action-time", "0"), b"time"),
+                                (("--lobby-ini", bad), b"bad.ini"),
+                                (("--lobby-ini", bad + ".none"), b"bad.ini.none")]:
             with self.subTest(options=options):
                 run = subprocess.run([sys.executable, GAMESERVER, "--house", *options],
                                      capture_output=True, timeout=20)
