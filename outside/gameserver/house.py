@@ -336,7 +336,7 @@ class Table:
         self.broadcast(b"141 %d 0 0" % p.freeid)
         if self.bets is not None:
             for seat, bet in self.bets.items():
-                if bet is None and self.owner(seat) is p:
+                if bet is None and self.bettors.get(seat) is p:
                     self.bets[seat] = 0
         if p.seat is None:
             return
