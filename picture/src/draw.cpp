@@ -64,6 +64,12 @@ void Draw16(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int s
     int pw = W(p), ph = H(p);
     Rows r = MakeRows(dst, pitch, dx, dy, sx, sy, w, h, pw, ph, flags);
     const u16* px = Plane16(p, kPic16Pixels) + r.col0;
+    if (l == 31 && (flags & 3) == 0 && w == pw && pitch == 2 * w) {
+        // Whole rows into a buffer just as wide (a background): both sides are one block.
+        std::memcpy(r.dst, px + static_cast<std::ptrdiff_t>(r.row0) * pw,
+                    static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2);
+        return;
+    }
     ForRows(r, h, [&](int y, u16* d) {
         const u16* s = px + static_cast<std::ptrdiff_t>(y) * pw;
         if (l == 31)
