@@ -3,6 +3,7 @@
 // tell pictures (seatcardres.wad).
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "WidgetTable.h"
@@ -176,24 +177,20 @@ PackFiles SeatCardResArchive() {
     PackFiles files;
     ScriptText s;
     s.Comment("The seat cards' pictures: effects of special hands, scores, hand texts, tells.");
+    // Rows of frames named by a template with the frame's number from 1.
+    auto rows = [&](const char* file, std::span<const EffectRow> list, Spot size, int frames) {
+        for (std::size_t row = 0; row < list.size(); ++row) {
+            const std::string base = file + std::to_string(row) + "_";
+            for (int f = 1; f <= frames; ++f)
+                AddPair(files, base + std::to_string(f),
+                        Banner(size, list[row].text, f - 1, frames, FromHex(list[row].colour)));
+            s.Plus("resource/" + base + "%d.bmp", "resource/" + base + "%da.bmp");
+        }
+    };
     s.Key("EFFECTPIC", 4, kEffectFrames, kEffectFrames, kEffectFrames, kEffectFrames);
-    for (int row = 0; row < 4; ++row) {
-        const std::string base = "seat_effect" + std::to_string(row) + "_";
-        for (int f = 1; f <= kEffectFrames; ++f)
-            AddPair(files, base + std::to_string(f),
-                    Banner(kSeatEffect, kEffects[row].text, f - 1, kEffectFrames,
-                           FromHex(kEffects[row].colour)));
-        s.Plus("resource/" + base + "%d.bmp", "resource/" + base + "%da.bmp");
-    }
+    rows("seat_effect", kEffects, kSeatEffect, kEffectFrames);
     s.Key("SCOREPIC", 3, kScoreFrames, kScoreFrames, kScoreFrames);
-    for (int row = 0; row < 3; ++row) {
-        const std::string base = "seat_score" + std::to_string(row) + "_";
-        for (int f = 1; f <= kScoreFrames; ++f)
-            AddPair(files, base + std::to_string(f),
-                    Banner(kSeatScore, kScores[row].text, f - 1, kScoreFrames,
-                           FromHex(kScores[row].colour)));
-        s.Plus("resource/" + base + "%d.bmp", "resource/" + base + "%da.bmp");
-    }
+    rows("seat_score", kScores, kSeatScore, kScoreFrames);
     s.Key("TEXT_PIC", 4);
     for (int k = 0; k < 4; ++k) {
         const std::string base = "hand_text" + std::to_string(k);
