@@ -35,4 +35,7 @@ public:
     // The rows the cards fly to: seats 0..3, then the banker's.
     void SetSeatCards(SeatCards* const rows[5]) { (void)rows; }
     int UpdateDealItemList() { return 0; }
+    // The deal waits for a seat's jackpot roll until it is released.
+    void ArmJackpot() {}
+    void ReleaseJackpot() {}
 };
