@@ -63,29 +63,39 @@ Canvas JackpotBack() {
     return c;
 }
 
-// Burst set 1: gold rays that grow and turn; set 2: sparks that fly out and fade.
+// Burst set 1: gold rays that shoot up and down from the line's plate and grow; set 2: sparks
+// that fly out round it and fade. Both leave the plate itself clear, since they are drawn over
+// it.
 Canvas Burst(int set, int frame) {
     const Box& b = kJackpotBurst;
+    const float cx = -b.x + kJackpotLine.w / 2.0f, cy = -b.y + kJackpotLine.h / 2.0f;
+    const float plateX = kJackpotLine.w / 2.0f, plateY = kJackpotLine.h / 2.0f + 1;
     Canvas c(b.w, b.h);
-    const float cx = b.w / 2.0f, cy = b.h / 2.0f;
     const float t = frame / 5.0f;
     if (set == 0) {
-        const int rays = 12;
-        for (int k = 0; k < rays; ++k) {
-            const float a = static_cast<float>(k * 2 * std::numbers::pi / rays + t * 0.5f);
-            const float len = 40 + 70 * t, half = 0.09f;
-            const Canvas::Vertex ray[3] = {
-                {cx, cy},
-                {cx + std::cos(a - half) * len, cy + std::sin(a - half) * len * 0.45f},
-                {cx + std::cos(a + half) * len, cy + std::sin(a + half) * len * 0.45f}};
-            c.FillPolygon(ray, k % 2 ? kGold : kFlame, 0.75f - 0.35f * t);
+        for (int k = 0; k < 7; ++k) {
+            const float a = static_cast<float>((25 + k * 130.0 / 6) * std::numbers::pi / 180);
+            const float dx = std::cos(a), dy = std::sin(a);
+            const float len = 12 + 18 * t;
+            for (int side : {-1, 1}) {
+                const float x0 = cx + dx / dy * plateY, y0 = cy + side * plateY;
+                const float x1 = x0 + dx * len, y1 = y0 + side * dy * len;
+                const float w0 = 3, w1 = 6 + 4 * t;  // half widths across the ray
+                const Canvas::Vertex ray[4] = {{x0 - dy * w0, y0 + side * dx * w0},
+                                               {x0 + dy * w0, y0 - side * dx * w0},
+                                               {x1 + dy * w1, y1 - side * dx * w1},
+                                               {x1 - dy * w1, y1 + side * dx * w1}};
+                c.FillPolygon(ray, k % 2 ? kGold : kFlame, 0.85f - 0.4f * t);
+            }
         }
     } else {
-        for (int k = 0; k < 16; ++k) {
-            const float a = static_cast<float>(k * 2 * std::numbers::pi / 16 + (k % 3) * 0.2f);
-            const float r = 20 + 90 * t * (0.7f + 0.3f * static_cast<float>(k % 4) / 3);
-            c.FillEllipse(cx + std::cos(a) * r, cy + std::sin(a) * r * 0.4f, 3 - 1.5f * t,
-                          3 - 1.5f * t, FromHex(0xFFFFFF), 1.0f - 0.6f * t);
+        for (int k = 0; k < 18; ++k) {
+            const float a = static_cast<float>(k * 2 * std::numbers::pi / 18 + (k % 3) * 0.2f);
+            const float r = 1.0f + 0.35f * t * (0.7f + 0.3f * static_cast<float>(k % 4) / 3);
+            const float x = std::cos(a) * (plateX + 6) * r, y = std::sin(a) * (plateY + 6) * r;
+            if (std::abs(x) < plateX && std::abs(y) < plateY) continue;
+            c.FillEllipse(cx + x, cy + y, 2.5f - 1.2f * t, 2.5f - 1.2f * t, FromHex(0xFFFFFF),
+                          1.0f - 0.6f * t);
         }
     }
     return c;
