@@ -196,6 +196,8 @@ public:
     void PresentFrame();
     void AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument);
     void RemoveTimedAction(Action member);
+    // Whether member is registered and running.
+    bool HasTimedAction(Action member) const;
     void ClearTimedActions();
     void RunTimedActions(std::uint32_t now);
     void TakeScreenshot();
