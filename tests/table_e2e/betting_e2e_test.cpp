@@ -8,18 +8,15 @@
 #include <fstream>
 
 #include "child_process.h"
-#include "picture/bmp.h"
-#include "picture/wad.h"
 #include "plat/clock.h"
 #include "table_e2e_support.h"
-
-// Last: Xlib's macros (None, Status, ...) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "window_pixels.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using table_e2e::OpaquePixels;
+using table_e2e::Pixel;
 using table_e2e::ReadFile;
 using testing_support::ChildProcess;
 using testing_support::Shell;
@@ -28,45 +25,6 @@ using testing_support::TempFolder;
 // Where the layout puts the two widgets on the screen (tools/mkres/src/layout.h).
 constexpr int kBankerX = 270, kBankerY = 48 + 2;  // the dealer's plate inside its panel
 constexpr int kBetX = 289, kBetY = 155;           // the bet dialog's base point
-
-struct Pixel {
-    int x, y;
-    std::uint32_t rgb;
-};
-
-// The opaque pixels of a picture pair of an archive inside a region of the picture, as the
-// screen shows them (5 bits a channel, widened), placed at (at_x, at_y) on the screen.
-std::vector<Pixel> OpaquePixels(const fs::path& archive, const char* colour, const char* alpha,
-                                int x0, int y0, int x1, int y1, int at_x, int at_y) {
-    WadFile wad;
-    if (!wad.Open(archive.c_str())) return {};
-    auto bytes = [&](const char* name) {
-        const int size = wad.SizeOf(name);
-        const std::uint8_t* raw = wad.ReadRaw(name);
-        return raw && size > 0 ? std::vector<std::uint8_t>(raw, raw + size)
-                               : std::vector<std::uint8_t>{};
-    };
-    const std::vector<std::uint8_t> c = bytes(colour), a = bytes(alpha);
-    BmpMemory cm, am;
-    if (!BmpParseMemory(c, cm) || !BmpParseMemory(a, am)) return {};
-    auto widen = [](int v) { return static_cast<std::uint32_t>((v >> 3) << 3 | (v >> 3) >> 2); };
-    std::vector<Pixel> out;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            if (am.palette[4 * am.Row(y)[x]] < 248) continue;  // the blue byte is the alpha
-            const std::uint8_t* p = cm.palette + 4 * cm.Row(y)[x];
-            out.push_back({at_x + x, at_y + y, widen(p[2]) << 16 | widen(p[1]) << 8 | widen(p[0])});
-        }
-    return out;
-}
-
-bool Near(std::uint32_t a, std::uint32_t b) {
-    for (int shift : {0, 8, 16}) {
-        const int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
-        if (d > 10 || d < -10) return false;
-    }
-    return true;
-}
 
 class BettingE2e : public ::testing::Test {
 protected:
@@ -98,30 +56,8 @@ protected:
         return false;
     }
 
-    // How many of the pixels the window shows as expected.
-    std::size_t Matching(Window w, const std::vector<Pixel>& expected, std::string* first_miss) {
-        XImage* image = XGetImage(display_, w, 0, 0, 800, 600, AllPlanes, ZPixmap);
-        if (!image) return 0;
-        auto channel = [](unsigned long v, unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1))
-                mask >>= 1, ++shift;
-            return static_cast<std::uint32_t>(((v >> shift) & mask) * 255 / (mask ? mask : 1));
-        };
-        std::size_t n = 0;
-        for (const Pixel& p : expected) {
-            const unsigned long v = XGetPixel(image, p.x, p.y);
-            const std::uint32_t rgb = channel(v, image->red_mask) << 16 |
-                                      channel(v, image->green_mask) << 8 |
-                                      channel(v, image->blue_mask);
-            if (Near(rgb, p.rgb))
-                ++n;
-            else if (first_miss && first_miss->empty())
-                *first_miss = std::to_string(p.x) + "," + std::to_string(p.y) + ": " +
-                              std::to_string(rgb) + " for " + std::to_string(p.rgb);
-        }
-        XDestroyImage(image);
-        return n;
+    std::size_t Matching(Window w, const std::vector<Pixel>& expected, std::string* miss) {
+        return table_e2e::Matching(display_, w, expected, miss);
     }
 
     TempFolder temp_;

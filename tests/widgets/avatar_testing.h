@@ -1,15 +1,12 @@
 // An avatar library of the tests' own: layers of the generator's avatar pack (with their places,
 // frame counts and scripts), or layers a test makes up; every call is written down.
 #pragma once
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "AvatarCtrl.h"
 #include "avatars.h"
-#include "picture/bmp.h"
 #include "picture/text.h"
 #include "ui/geometry.h"
 
@@ -40,23 +37,13 @@ public:
 
     // Every layer of the generator's avatar pack.
     void LoadPack() {
-        const mkres::PackFiles pack = mkres::AvatarPack();
-        auto find = [&](const std::string& name) -> const mkres::PackFile* {
-            return mkres::FindFile(pack, name);
-        };
-        for (const mkres::PackFile& f : pack) {
-            if (f.name.size() != 10 || f.name.compare(6, 4, ".bmp") != 0) continue;
-            const std::string code = f.name.substr(0, 6);
-            Layer l;
-            if (!Decode(f.bytes, l.picture)) continue;
-            if (const mkres::PackFile* m = find(code + "m.bmp")) Decode(m->bytes, l.mask);
-            if (const mkres::PackFile* t = find(code + ".txt")) {
-                const std::string text(t->bytes.begin(), t->bytes.end());
-                std::sscanf(Setting(text, "at").c_str(), "%d,%d", &l.at.x, &l.at.y);
-                l.frames = std::atoi(Setting(text, "frames").c_str());
-                l.script = Setting(text, "script");
-            }
-            layers[std::stoi(code)] = std::move(l);
+        for (mkres::AvatarLayerData& d : mkres::AvatarPackLayers()) {
+            Layer& l = layers[d.code];
+            l.picture = std::move(d.picture);
+            l.mask = std::move(d.mask);
+            l.at = Point{d.x, d.y};
+            l.frames = d.frames;
+            l.script = std::move(d.script);
         }
     }
 
@@ -90,28 +77,6 @@ public:
     std::map<int, Layer> layers;
     std::vector<std::string> calls;
     bool overfill = false;
-
-private:
-    static std::string Setting(const std::string& text, const std::string& key) {
-        const std::size_t at = text.find(key + "=");
-        if (at == std::string::npos) return {};
-        const std::size_t start = at + key.size() + 1;
-        return text.substr(start, text.find('\n', start) - start);
-    }
-    static bool Decode(const std::vector<std::uint8_t>& bytes, PicBitmap& out) {
-        BmpMemory bmp;
-        if (!BmpParseMemory(bytes, bmp) || bmp.bits != 8) return false;
-        out.width = bmp.width;
-        out.height = bmp.height;
-        out.pixels.resize(static_cast<std::size_t>(bmp.width) * bmp.height);
-        for (int y = 0; y < bmp.height; ++y)
-            for (int x = 0; x < bmp.width; ++x) {
-                const std::uint8_t* p = bmp.palette + 4 * bmp.Row(y)[x];
-                out.pixels[static_cast<std::size_t>(y) * bmp.width + x] =
-                    static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
-            }
-        return true;
-    }
 };
 
 }  // namespace widget_testing

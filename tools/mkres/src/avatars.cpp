@@ -1,11 +1,13 @@
 #include "avatars.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pack_files.h"
+#include "picture/bmp.h"
 #include "picture/wad.h"
 
 namespace mkres {
@@ -32,6 +34,31 @@ std::vector<std::uint8_t> Mask(const Canvas& c) {
         for (int x = 0; x < c.Width(); ++x)
             mask.Blend(x, y, FromHex(0xFFFFFF), c.Alpha(x, y));
     return mask.ColourBmp();
+}
+
+// An 8-bit picture of the pack as 0x00RRGGBB pixels.
+PicBitmap Decode(const std::vector<std::uint8_t>& bytes) {
+    PicBitmap out;
+    BmpMemory bmp;
+    if (!BmpParseMemory(bytes, bmp) || bmp.bits != 8) return out;
+    out.width = bmp.width;
+    out.height = bmp.height;
+    out.pixels.resize(static_cast<std::size_t>(bmp.width) * bmp.height);
+    for (int y = 0; y < bmp.height; ++y)
+        for (int x = 0; x < bmp.width; ++x) {
+            const std::uint8_t* p = bmp.palette + 4 * bmp.Row(y)[x];
+            out.pixels[static_cast<std::size_t>(y) * bmp.width + x] =
+                static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+        }
+    return out;
+}
+
+// The value of "key=" in a layer's text.
+std::string Setting(const std::string& text, const std::string& key) {
+    const std::size_t at = text.find(key + "=");
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + key.size() + 1;
+    return text.substr(start, text.find('\n', start) - start);
 }
 
 class Pack {
@@ -184,6 +211,28 @@ PackFiles AvatarPack() {
     LowerBody(pack);
     Accessories(pack);
     return std::move(pack.layers);
+}
+
+std::vector<AvatarLayerData> AvatarPackLayers() {
+    const PackFiles pack = AvatarPack();
+    std::vector<AvatarLayerData> layers;
+    for (const PackFile& f : pack) {
+        if (f.name.size() != 10 || f.name.compare(6, 4, ".bmp") != 0) continue;
+        const std::string code = f.name.substr(0, 6);
+        const PackFile* mask = FindFile(pack, code + "m.bmp");
+        const PackFile* text = FindFile(pack, code + ".txt");
+        if (!mask || !text) continue;
+        AvatarLayerData l;
+        l.code = std::stoi(code);
+        l.picture = Decode(f.bytes);
+        l.mask = Decode(mask->bytes);
+        const std::string settings(text->bytes.begin(), text->bytes.end());
+        std::sscanf(Setting(settings, "at").c_str(), "%d,%d", &l.x, &l.y);
+        l.frames = std::atoi(Setting(settings, "frames").c_str());
+        l.script = Setting(settings, "script");
+        layers.push_back(std::move(l));
+    }
+    return layers;
 }
 
 bool WriteAvatarPack(const std::string& folder) {
