@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "WidgetTable.h"
-#include "hall_test.h"
 #include "outside/skorvi.h"
-#include "plat/clock.h"
 #include "plat/dynlib.h"
-#include "window_pixels.h"
+#include "window_test.h"
 
 namespace {
 
@@ -19,7 +17,6 @@ namespace fs = std::filesystem;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
-using testing_support::Shell;
 
 // Where the layout puts the seat panels (tools/mkres/src/layout.h); the caste badge lies along
 // a panel's bottom, the face at its corner.
@@ -30,30 +27,8 @@ constexpr Spot kPanel[4] = {{405, 496}, {577, 384}, {205, 496}, {33, 384}};
 constexpr int kBadgeY = 76;
 constexpr Spot kPool = {12, 8};
 
-class SeatsE2e : public table_e2e::HallTest {
+class SeatsE2e : public table_e2e::WindowTest {
 protected:
-    void SetUp() override {
-        HallTest::SetUp();
-        if (IsSkipped()) return;
-        if (!Shell("command -v xdotool >/dev/null")) GTEST_SKIP() << "no xdotool";
-        display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr);
-    }
-    void TearDown() override {
-        HallTest::TearDown();
-        if (display_) XCloseDisplay(display_);
-    }
-    // The server's next line that starts with prefix.
-    bool AwaitServer(const std::string& prefix, std::uint32_t timeout_ms) {
-        const std::uint32_t start = plat::NowMs();
-        while (plat::NowMs() - start < timeout_ms) {
-            auto line = server_->ReadLine(timeout_ms);
-            if (!line) return false;
-            log_ += *line + "\n";
-            if (line->rfind(prefix, 0) == 0) return true;
-        }
-        return false;
-    }
     // The code of the layer of kind that the avatar library gives the player.
     std::string AvatarLayer(const char* freeid, const char* kind) {
         auto lib = plat::DynLib::Load((zone_ / "libSkorvi.so").string());
@@ -67,9 +42,6 @@ protected:
         const std::size_t at = words.find(std::string(" ") + kind);
         return at == std::string::npos ? std::string() : words.substr(at + 1, 6);
     }
-
-    Display* display_ = nullptr;
-    std::string log_;
 };
 
 TEST_F(SeatsE2e, FourSeatPanelsShowTheirPlayers) {
@@ -78,15 +50,8 @@ TEST_F(SeatsE2e, FourSeatPanelsShowTheirPlayers) {
     StartLobby();
     ASSERT_TRUE(AwaitServer("SEND 1 103 185 1234567", 90000))
         << log_ << ReadFile(root_ / "trace.txt");
-
-    const std::string lobbyLog = ReadFile(zone_ / "lobby.log");
-    const std::size_t at = lobbyLog.find("started pid=");
-    ASSERT_NE(at, std::string::npos) << lobbyLog;
-    const std::string pid = std::to_string(std::atoi(lobbyLog.c_str() + at + 12));
-    std::string found;
-    ASSERT_TRUE(Shell(
-        "timeout 30 xdotool search --sync --onlyvisible --pid " + pid + " --name 'v0212'", &found));
-    const Window window = std::stoul(found);
+    const Window window = TableWindow();
+    ASSERT_NE(window, 0u);
 
     // Carol at seat 0 has caste 2, the member at seat 1 caste 3: the inside of their badges
     // (the frame of caste 0 lies over the rims). Carol's avatar shows the card behind her bust
@@ -116,15 +81,7 @@ TEST_F(SeatsE2e, FourSeatPanelsShowTheirPlayers) {
     expected.insert(expected.end(), pool.begin(), pool.end());
 
     std::string miss;
-    std::size_t shown = 0;
-    const std::uint32_t start = plat::NowMs();
-    while (plat::NowMs() - start < 15000) {
-        miss.clear();
-        shown = table_e2e::Matching(display_, window, expected, &miss);
-        if (shown == expected.size()) break;
-        plat::SleepMs(100);
-    }
-    EXPECT_EQ(shown, expected.size()) << miss;
+    EXPECT_EQ(Shown(window, expected, 15000, &miss), expected.size()) << miss;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

@@ -89,32 +89,18 @@ TEST_F(SeatPanel, CreateBuildsFromTheGeneratedPackAndRefusesBrokenScripts) {
         EXPECT_EQ(slot.itemCode, -1);
     EXPECT_STREQ(FindWidget(IDD_SEATINFO0 + 2)->failText, "load other info 2 fail!!");
 
-    struct Case {
-        std::string name;
-        std::function<std::string(std::string)> edit;
-    };
-    std::vector<Case> cases;
-    for (const char* key : {"GROUP", "SHADOW_PIC", "SHADOW_IMG", "FACE_IMG", "CASTE_IMG",
-                            "CASTE_OFFSET", "NAME_LAB", "MONEY_LAB", "JOIN_PIC", "JOIN_BTN"})
-        cases.push_back(
-            {std::string("without ") + key, [key](std::string s) { return WithoutKey(s, key); }});
-    const struct {
-        const char* key;
-        std::string value;
-    } bad[] = {
-        {"JOIN_BTN", "47 26 96 0"},  // no frame height
-        {"JOIN_BTN", "47 26 96"},
-        {"CASTE_OFFSET", "5"},
-        {"SHADOW_PIC", "resource/seat_shadow.bmp"},
-        {"JOIN_PIC", "resource/" + std::string(120, 'j') + ".bmp resource/seat_joina.bmp"},
-        {"SHADOW_PIC", "resource/seat_shadow.bmp resource/nowhere.bmp"},
-    };
-    for (const auto& b : bad) {
-        std::string key = b.key, value = b.value;
-        cases.push_back({key + " = " + value,
-                         [key, value](std::string s) { return WithValue(s, key, value); }});
-    }
-    for (const Case& c : cases)
+    const std::vector<ScriptEdit> cases = BrokenScripts(
+        {"GROUP", "SHADOW_PIC", "SHADOW_IMG", "FACE_IMG", "CASTE_IMG", "CASTE_OFFSET", "NAME_LAB",
+         "MONEY_LAB", "JOIN_PIC", "JOIN_BTN"},
+        {
+            {"JOIN_BTN", "47 26 96 0"},  // no frame height
+            {"JOIN_BTN", "47 26 96"},
+            {"CASTE_OFFSET", "5"},
+            {"SHADOW_PIC", "resource/seat_shadow.bmp"},
+            {"JOIN_PIC", "resource/" + std::string(120, 'j') + ".bmp resource/seat_joina.bmp"},
+            {"SHADOW_PIC", "resource/seat_shadow.bmp resource/nowhere.bmp"},
+        });
+    for (const ScriptEdit& c : cases)
         EXPECT_FALSE(Build(c.edit)) << c.name;
 
     // A picture missing from the archive; a caste picture the frame could not load.

@@ -74,39 +74,24 @@ TEST_F(Jackpot, CreateBuildsFromTheGeneratedPackAndRefusesBrokenScripts) {
     EXPECT_EQ(jp_->m_pDigit[4][0]->screenY, 8 + 5 - 1);
     EXPECT_STREQ(FindWidget(IDD_JACKPOT)->failText, "load JPDlg2 fail!!");
 
-    struct Case {
-        std::string name;
-        std::function<std::string(std::string)> edit;
-    };
-    std::vector<Case> cases;
-    for (const char* key :
-         {"OFFSET_4", "GROUP", "BACK_PIC", "BACK_IMG", "EFFECT_PIC", "EFFECT_IMG1", "EFFECT_IMG2",
-          "NUM_PIC", "DOT_PIC", "NUMIIMG_PIC", "NUM_NUM", "MARQUEE_PIC", "MARQUEE_IMG"})
-        cases.push_back(
-            {std::string("without ") + key, [key](std::string s) { return WithoutKey(s, key); }});
-    const struct {
-        const char* key;
-        const char* value;
-    } bad[] = {
-        {"NUMIIMG_PIC", "resource/jp_digit%s.bmp resource/jp_digit%da.bmp"},
-        {"NUMIIMG_PIC", "resource/jp_digit%d%d.bmp resource/jp_digit%da.bmp"},
-        {"NUMIIMG_PIC", "resource/jp_digit0.bmp resource/jp_digit%da.bmp"},
-        {"NUMIIMG_PIC", "resource/jp_digit%d.bmp"},
-        {"NUM_NUM", "60 5 13"},
-        {"MARQUEE_IMG", "0 28 800"},
-    };
-    for (const auto& b : bad) {
-        std::string key = b.key, value = b.value;
-        cases.push_back({key + " = " + value,
-                         [key, value](std::string s) { return WithValue(s, key, value); }});
-    }
+    std::vector<ScriptEdit> cases = BrokenScripts(
+        {"OFFSET_4", "GROUP", "BACK_PIC", "BACK_IMG", "EFFECT_PIC", "EFFECT_IMG1", "EFFECT_IMG2",
+         "NUM_PIC", "DOT_PIC", "NUMIIMG_PIC", "NUM_NUM", "MARQUEE_PIC", "MARQUEE_IMG"},
+        {
+            {"NUMIIMG_PIC", "resource/jp_digit%s.bmp resource/jp_digit%da.bmp"},
+            {"NUMIIMG_PIC", "resource/jp_digit%d%d.bmp resource/jp_digit%da.bmp"},
+            {"NUMIIMG_PIC", "resource/jp_digit0.bmp resource/jp_digit%da.bmp"},
+            {"NUMIIMG_PIC", "resource/jp_digit%d.bmp"},
+            {"NUM_NUM", "60 5 13"},
+            {"MARQUEE_IMG", "0 28 800"},
+        });
     cases.push_back({"a burst template with %n", [](std::string s) {
                          return WithListLine(s, "EFFECT_PIC", 1,
                                              "resource/jp_burst2_%n.bmp resource/a%d.bmp");
                      }});
     cases.push_back({"an offset line of one number",
                      [](std::string s) { return WithListLine(s, "OFFSET_4", 4, "12"); }});
-    for (const Case& c : cases)
+    for (const ScriptEdit& c : cases)
         EXPECT_FALSE(Build(c.edit)) << c.name;
     // Every frame and digit the templates name must be there, the unshown digit 10 too.
     for (std::string_view gone : {"jp_burst2_5.bmp", "jp_digit10.bmp", "jp_dot.bmp"})

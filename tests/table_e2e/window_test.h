@@ -1,12 +1,16 @@
-// Pixels of the table's window read back under the X server, against the pack's own pictures.
+// Hall tests that read the table's window back under the X server and compare its pixels with
+// the pack's own pictures.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "hall_test.h"
 #include "picture/bmp.h"
 #include "picture/wad.h"
+#include "plat/clock.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -80,5 +84,66 @@ inline std::size_t Matching(Display* display, Window w, const std::vector<Pixel>
     XDestroyImage(image);
     return n;
 }
+
+// A hall test with the X display the table's window is on.
+class WindowTest : public HallTest {
+protected:
+    void SetUp() override {
+        HallTest::SetUp();
+        if (IsSkipped()) return;
+        if (!testing_support::Shell("command -v xdotool >/dev/null")) GTEST_SKIP() << "no xdotool";
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+    }
+    void TearDown() override {
+        HallTest::TearDown();
+        if (display_) XCloseDisplay(display_);
+    }
+
+    // The server's next line that starts with prefix; its lines are kept in log_.
+    bool AwaitServer(const std::string& prefix, std::uint32_t timeout_ms) {
+        const std::uint32_t start = plat::NowMs();
+        while (plat::NowMs() - start < timeout_ms) {
+            auto line = server_->ReadLine(timeout_ms);
+            if (!line) return false;
+            log_ += *line + "\n";
+            if (line->rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    }
+
+    // The window of the table this lobby started (others may be open on the X server); 0 when
+    // none shows within 30 s.
+    Window TableWindow() {
+        const std::string lobbyLog = ReadFile(zone_ / "lobby.log");
+        const std::size_t at = lobbyLog.find("started pid=");
+        if (at == std::string::npos) return 0;
+        const std::string pid = std::to_string(std::atoi(lobbyLog.c_str() + at + 12));
+        std::string found;
+        if (!testing_support::Shell(
+                "timeout 30 xdotool search --sync --onlyvisible --pid " + pid + " --name 'v0212'",
+                &found))
+            return 0;
+        return std::stoul(found);
+    }
+
+    // How many of the pixels the window shows as expected within timeout_ms; the first that
+    // differs at the last look in miss.
+    std::size_t Shown(Window w, const std::vector<Pixel>& expected, std::uint32_t timeout_ms,
+                      std::string* miss) {
+        std::size_t shown = 0;
+        const std::uint32_t start = plat::NowMs();
+        do {
+            miss->clear();
+            shown = Matching(display_, w, expected, miss);
+            if (shown == expected.size()) break;
+            plat::SleepMs(100);
+        } while (plat::NowMs() - start < timeout_ms);
+        return shown;
+    }
+
+    Display* display_ = nullptr;
+    std::string log_;
+};
 
 }  // namespace table_e2e
