@@ -34,8 +34,6 @@ public:
     void CompleteAllDealItem() {}
     // The rows the cards fly to: seats 0..3, then the banker's.
     void SetSeatCards(SeatCards* const rows[5]) { (void)rows; }
-    int UpdateDealItemList() { return 0; }
-    // The deal waits for a seat's jackpot roll until it is released.
-    void ArmJackpot() {}
+    // The deal waits for a seat's jackpot roll until the roll's end releases it.
     void ReleaseJackpot() {}
 };

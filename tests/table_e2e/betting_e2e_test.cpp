@@ -23,7 +23,8 @@ TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
     ASSERT_TRUE(
         StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
     StartLobby();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000))
+        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
 

@@ -49,7 +49,7 @@ TEST_F(SeatsE2e, FourSeatPanelsShowTheirPlayers) {
         StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
     StartLobby();
     ASSERT_TRUE(AwaitServer("SEND 1 103 185 1234567", 90000))
-        << log_ << ReadFile(root_ / "trace.txt");
+        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
 

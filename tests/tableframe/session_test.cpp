@@ -1,5 +1,6 @@
 // The table session through the zone binding: a zone library of the test's own joins at once,
 // the test queues the library's events and reads what the table sent.
+#include "AllWidgets.h"
 #include "session_testing.h"
 
 namespace {
