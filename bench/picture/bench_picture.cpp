@@ -307,7 +307,8 @@ public:
         }
         std::printf("\n%-22s %10s %10s %10s %10s  %s\n", "group", "ours ns", "sdl ns", "pixman ns",
                     "memcpy ns", "speed of ours against the best other");
-        for (auto& [group, g] : groups) {
+        for (auto& [group, members] : groups) {
+            auto& g = members;  // a lambda may not capture a structured binding before clang 16
             auto get = [&](const char* k) { return g.count(k) ? g[k] : 0.0; };
             double ours = get("ours"), sdl = get("sdl"), pm = get("pixman"), mc = get("memcpy");
             double best = mc > 0 ? mc : (sdl > 0 && pm > 0 ? std::min(sdl, pm) : std::max(sdl, pm));

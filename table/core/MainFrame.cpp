@@ -47,7 +47,7 @@ constexpr RoomBackground kBackgrounds[] = {
 constexpr const char* kDefaultBackground = "resource//bg_event.bmp";
 
 constexpr std::uint32_t kFrameInterval = 40;
-constexpr std::uint32_t kLobbyCheckInterval = 5000;
+[[maybe_unused]] constexpr std::uint32_t kLobbyCheckInterval = 5000;
 // WaitParameter gives up when more whole seconds than this have passed.
 constexpr std::uint32_t kParameterWaitSeconds = 5;
 

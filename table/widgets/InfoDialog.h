@@ -16,6 +16,7 @@ public:
     void Hide() override { HideKeepOrder(); }
     void Show() override { ShowKeepOrder(); }
 
+    using DialogBase::Create;
     bool Create(const char* path, Image* const castePictures[5]) {
         (void)path, (void)castePictures;
         return false;

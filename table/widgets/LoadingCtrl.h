@@ -17,6 +17,7 @@ public:
 
     // Builds the overlay from its script ("resource//loading.scp"); false when the script or a
     // picture does not load.
+    using DialogBase::Create;
     bool Create(const char* path);
     // Shows the next of the eight frames (after the last, or from a stray index, the first).
     // Does nothing while the loading picture or the frame is missing.
