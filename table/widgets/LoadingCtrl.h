@@ -28,7 +28,11 @@ public:
 
     int FrameIndex() const { return m_Frame; }
 
+    // Pictures before the elements that show them.
     OwnedPtr<Image> m_pFrame[kFrames];
+    OwnedPtr<Image> m_BackImage;
+    OwnedPtr<Image> m_ShadowImage;
+    OwnedPtr<Image> m_WordImage;
     OwnedPtr<Picture> m_pLoading;
     OwnedPtr<Picture> m_pBack;
     OwnedPtr<Picture> m_pShadow;
