@@ -442,9 +442,10 @@ void CMainFrame::RequiredFileFailed(const std::string& file) {
     std::fprintf(stderr, "vxk40217: cannot start: %s is missing or damaged\n", file.c_str());
 }
 
-void CMainFrame::CloseWindow(const char* reason) {
+void CMainFrame::CloseWindow(const char* reason, bool memberClose) {
     plat::Trace("frame: close (%s)", reason ? reason : "");
-    m_bCloseWithoutAsking = true;
+    // Only the member's own close may ask whether to leave a round.
+    if (!memberClose) m_bCloseWithoutAsking = true;
     if (plat::WindowId box = FindTableBox()) plat::SendMessage(box, plat::msg::kClose, 1);
     if (m_hWnd) plat::PostMessage(m_hWnd, plat::msg::kClose);
 }

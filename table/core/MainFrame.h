@@ -171,7 +171,8 @@ public:
     // The first copy is asked to come forward by a second start.
     void OnActivate();
     // Closes the table without asking (a fatal failure); the reason is for the trace.
-    void CloseWindow(const char* reason);
+    // memberClose: the member's own close (the exit button), which may ask first.
+    void CloseWindow(const char* reason, bool memberClose = false);
     // A file the table cannot start without is missing or damaged: one line on standard error
     // (the first such file only), and the program ends with a failure status.
     void RequiredFileFailed(const std::string& file);
@@ -307,6 +308,7 @@ public:
     void OnLButtonDown(int controlId);
     void OnLButtonUp(int controlId);
     void PressEnter(int dialogId, int controlId);
+    void ActionMiracle(int seat, int item);
     int InitQNVApi();
     // Sends the text of m_StrBuf (without its zero) to the game server.
     bool SendToServer();
@@ -404,9 +406,10 @@ public:
     void PlayInfoCards(const ScPlayInfo& p);
     void PlayInfoMoneyChips(const ScPlayInfo& p);
     void PlayInfoChips(const ScPlayInfo& p);
-    // offer: the own turn opens the action buttons (a repeated turn does not).
-    void NextAction(int seat, int group, int canDoFlag, bool offer);
-    // Ends the own turn's choice at once when an action message arrives.
+    // again: a repeated turn (an action the server did not take), which keeps the clock and
+    // offers the actions again only while the clock still runs.
+    void NextAction(int seat, int group, int canDoFlag, bool again);
+    // Ends the own turn's choice and its clock at once when an action message arrives.
     void StopTurn();
     // The short bubble of an action word at the seat (seat 2 on a one-player table).
     void ShowActionBubble(int seat, const char* text);
@@ -423,6 +426,45 @@ public:
     void RefreshMoney();
     // The round's end: the seats' money and jackpots become their records' money.
     void WriteBackMoney();
+
+    // ---- The command switch's commands ----
+    // The acting hand is the member's to play (HIT..SURRENDER may go out).
+    bool IsOwnTurn() const;
+    void PlayerAction(int action, bool hidePanel);
+    void AnswerInsurance(int command, int answer);
+    // The bet commands act only while the member, seated, is still to bet.
+    bool CanBet() const;
+    // The seat the bet dialog bets on (0..3), or -1.
+    int BetSeat() const;
+    void AddChip(int chip);
+    void ClearBet();
+    void ConfirmBet();
+    void ChooseBetSeat(int seat);
+    void RepeatBets();
+    // CS_BETTING with what lies on the table, the bet dialog hidden; record: the bets become
+    // the recorded last bets.
+    void SendBets(bool record);
+    // A changed amount goes into the book, the money is shown and FINISH follows the bets.
+    void BookBets();
+    void OpenAutoPlay();
+    void SendAutoPlay(int mode);
+    void CancelAutoPlay();
+    void SendReserve(bool reserve);
+    void ToggleRulesBook();
+    void CloseRulesBook();
+    void ToggleSettings();
+    void ToggleEmotions();
+    void ToggleMiracles();
+    void TurnRulesPage(bool next);
+    std::uint16_t ExplainWatch(std::uint32_t now, std::uint16_t argument);
+
+    // ---- The turn clock ----
+    void PlayCountDown2(int seat, int seconds, int code);
+    std::uint16_t CountdownTick(std::uint32_t now, std::uint16_t argument);
+    void StopTurnClock();
+    void OnCountdownCode(int code);
+    void NextSeat_MyTurn(int seat, int group, int canDoFlag);
+    void ShowTurnCircle(int seat);
 
     // ---- State ----
     plat::WindowId m_hWnd = 0;
@@ -510,6 +552,12 @@ public:
     std::array<std::array<int, 2>, 4> m_SeatWinKind{};
     std::array<std::array<int, 2>, 4> m_SeatWinAmount{};
     std::array<std::array<int, 2>, 4> m_ScoreMark{};
+    // The member's own insurance question is open (its answer not yet given).
+    bool m_InsurOpen = false;
+    // The rules book is open or opening (the frame's own record of what it asked the book).
+    bool m_bExplainOpen = false;
+    // When the running seat countdown runs out (the turn clock; 0 when stopped).
+    std::uint32_t m_CountdownEnd = 0;
 
     OwnedPtr<Screen> m_pScreen;
     OwnedPtr<ExitDlg> m_pExitDlg;
@@ -575,6 +623,12 @@ private:
 
     TimedActionList<CMainFrame> m_TimedActions;
 };
+
+// The element of control id among the dialog's direct children; null when there is none.
+Element* FindControl(DialogBase* dialog, int id);
+// The button of control id in the dialog enabled or disabled (Element::Disable,
+// Button::Enable); nothing when the dialog has no such control.
+void EnableControl(DialogBase* dialog, int id, bool enabled);
 
 // The frame of the running program (the child view's procedure and the idle handler use it).
 extern CMainFrame* g_pMainFrame;

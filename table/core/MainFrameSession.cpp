@@ -392,7 +392,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     m_Hands[n.seat].Reset();
                     if (n.cards.HasCards()) m_Hands[n.seat] = n.cards.hand;
                 }
-                NextAction(n.seat, n.group, n.canDoFlag, first);
+                NextAction(n.seat, n.group, n.canDoFlag, !first);
             };
             if (m.Id() == SC_NEXTACTION) {
                 if (auto n = ScNextAction::Parse(m)) begin_turn(*n, true);
@@ -530,6 +530,8 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_INSUR_FINISH:
             m_ServerPhase = PHASE_QUERING_INSUR2;
+            m_InsurOpen = false;
+            ReleaseInsuranceDlg();
             HideBanker();
             break;
         case SC_INSTANTWIN:
@@ -1610,29 +1612,6 @@ void CMainFrame::Reserve(const ScReserve& m) {
         effect->ClearReserve(m.seat);
 }
 
-void CMainFrame::NextAction(int seat, int group, int canDoFlag, bool offer) {
-    const int own = GetMySeat();
-    m_IsMyTurn = g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == seat);
-    if (IsPlayerSeat(seat) && m_pSeatCards[seat].Get()) m_pSeatCards[seat]->SetCurrGroup(group);
-    if (IsPlayerSeat(seat) && m_pCurrentSeatCtrl.Get()) {
-        m_pCurrentSeatCtrl->ShowCircle(seat);
-        m_pCurrentSeatCtrl->Show();
-    }
-    if (offer && m_IsMyTurn && IsPlayerSeat(seat) && m_FlagCtrl.IsFalse(FLAG_AUTOPLAY) &&
-        m_pAutoSelect.Get()) {
-        const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
-        const int money = m_SeatToMoneyIO[moneySeat] < 0 ? 0 : m_SeatToMoneyIO[moneySeat];
-        m_pAutoSelect->SetCanDoFlag(canDoFlag, seat, money, m_Payout.Bet(seat, 0),
-                                    m_Hands[seat].Count(group));
-    }
-    plat::Trace("turn: seat %d group %d offers %#x%s", seat, group, canDoFlag,
-                m_IsMyTurn ? " (own)" : "");
-}
-
-void CMainFrame::StopTurn() {
-    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
-}
-
 void CMainFrame::ShowActionBubble(int seat, const char* text) {
     const int at = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
     if (!IsPlayerSeat(at) || !m_pPhraseCtrl.Get()) return;
@@ -1700,32 +1679,6 @@ void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
             return;
     }
     RefreshMoney();
-}
-
-void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
-    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || !IsPlayerSeat(seat)) return;
-    if (m_pCurrentSeatCtrl.Get()) {
-        m_pCurrentSeatCtrl->ShowCircle(seat);
-        m_pCurrentSeatCtrl->Show();
-    }
-    if (!m_IsMyTurn) return;
-    const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
-    std::int64_t money = m_SeatToMoneyIO[moneySeat] < 0 ? 0 : m_SeatToMoneyIO[moneySeat];
-    // A player who cannot pay for insurance is declined without a question.
-    if ((canDoFlag & CANDO_INSURANCE) && money < m_Payout.Bet(seat, 0) / 2) {
-        if (FormatCommandInsur(m_StrBuf, COMMAND_INSURANCE, seat, 0)) SendToServer();
-        return;
-    }
-    if (m_pInsuranceDlg.Get()) {
-        m_pInsuranceDlg->ShowDoMode(canDoFlag, static_cast<int>(money), m_Payout.Bet(seat, 0));
-        m_pInsuranceDlg->Show();
-    }
-    ShowBanker(4, seat);
-    if (!g_ServerInfo.IsOnePlayerTable()) PlayBankerSound((canDoFlag & CANDO_INSURANCE) ? 2 : 3);
-    if (g_ServerInfo.IsOnePlayerTable() && m_FlagCtrl.IsTrue(FLAG_FIRSTINSUR)) {
-        PlayBankerSound(41);
-        m_FlagCtrl.Off(FLAG_FIRSTINSUR);
-    }
 }
 
 PlayerRecord* CMainFrame::SeatedRecord(int seat) {
