@@ -361,7 +361,8 @@ void CMainFrame::OnTimer(std::uint32_t id) {
             plat::KillTimer(m_hWnd, id);
             if (m_pBetDlg.Get()) m_pBetDlg->Hide();
             if (id == TIMER_BANKER_COUNTDOWN_INSUR) break;
-            if (OwnType() != SEATED) break;
+            // A bet that already went out is not sent a second time.
+            if (OwnType() != SEATED || m_FlagCtrl.IsTrue(FLAG_BETSENT)) break;
             // The betting time is over: what is on the table is the bet.
             bool betPlaced = false;
             if (m_pChipDlg.Get()) {

@@ -121,6 +121,14 @@ TEST_F(Commands, ChipsAreCutToTheLimitsAndTheMoney) {
     EXPECT_EQ(Chips().m_RecordMoney[1], 4000);
 }
 
+TEST_F(Commands, TheCountdownSendsNoSecondBet) {
+    Server("238");
+    Click(IDC_BET_CHIP0 + 1);
+    EXPECT_EQ(Click(IDC_BET_OK), Strings{"239 0 4 100"});
+    Pass(21000, 100);
+    EXPECT_EQ(Sends(), Strings{"239 0 4 100"});
+}
+
 TEST_F(Commands, SameBetsWhatTheSeatCanPayInHundreds) {
     Server("145 10001 0 18 650 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
     Server("238");
@@ -292,6 +300,91 @@ TEST_F(Commands, ChatLineAndEmotionKeys) {
     EXPECT_EQ(Sends().size(), 3u);
     frame_->DelDialog(chat, frame_->m_pScreen.Get());
     frame_->m_pChatInfoDlg.Reset();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace frame_testing;
+
+class Turns : public SeatedTest {
+protected:
+    void SetUp() override {
+        SeatedTest::SetUp();
+        // The action panel as a built one is listed (its script is not in the pack yet).
+        frame_->m_pAutoSelect.Assign(new AutoSelect(frame_->m_pScreen.Get(), IDD_AUTOSELECT));
+        frame_->AddDialog(frame_->m_pAutoSelect.Get(), IDD_AUTOSELECT);
+        Server("238");
+        Server("243 1 0 200 100 0");
+    }
+    void TearDown() override {
+        SeatedTest::TearDown();
+        ResetTableRecords();
+    }
+    // The action panel was raised to the top of the input order (the own turn offered).
+    bool Offered() {
+        const bool top = frame_->m_DialogList.back().dialog == frame_->m_pAutoSelect.Get();
+        frame_->SendDialogToBack(frame_->m_pAutoSelect.Get());
+        return top;
+    }
+};
+
+TEST_F(Turns, TheOwnTurnOffersItsActionsWhileItsClockRuns) {
+    Server("207 2 0 5 20 2 1 2 10 7 0 0 0");  // Bob's turn: a circle only
+    EXPECT_FALSE(frame_->m_IsMyTurn);
+    EXPECT_FALSE(Offered());
+    Server("207 1 0 15 20 1 1 2 8 24 0 0 0");
+    EXPECT_TRUE(frame_->m_IsMyTurn);
+    EXPECT_EQ(frame_->m_ServerPhase, PHASE_PLAYING);
+    EXPECT_EQ(frame_->m_Hands[1].Count(0), 2);
+    EXPECT_TRUE(Offered());
+    // An action the server did not take: offered again while the room's 20 s run.
+    Pass(5000, 500);
+    Server("208 0 0 1 0 5 20 1 1 2 8 24 0 0 0");
+    EXPECT_TRUE(Offered());
+    Pass(16000, 500);
+    Server("208 0 0 1 0 5 20 1 1 2 8 24 0 0 0");
+    EXPECT_FALSE(Offered());
+    // The member's click stops the clock at once.
+    Server("207 1 0 15 20 1 1 2 8 24 0 0 0");
+    EXPECT_TRUE(Offered());
+    frame_->OnLButtonUp(402);
+    EXPECT_EQ(frame_->m_CountdownEnd, 0u);
+    Server("208 0 0 1 0 5 20 1 1 2 8 24 0 0 0");
+    EXPECT_FALSE(Offered());
+    // Auto-play keeps the member's hands to the server.
+    frame_->m_FlagCtrl.On(FLAG_AUTOPLAY);
+    Server("207 1 0 15 20 1 1 2 8 24 0 0 0");
+    EXPECT_FALSE(Offered());
+    EXPECT_EQ(Sends(), Strings{"236 1 1 0"});
+}
+
+TEST_F(Turns, ActionMessagesEndTheTurnAndItsClock) {
+    for (const char* action : {"212 1 0", "209 1 0 5 0 300 0 0", "218 1 0 5 0 300 0 400",
+                               "220 1 0 0 0", "214 1 0 0 0 300 0"}) {
+        SCOPED_TRACE(action);
+        Server("207 1 0 31 20 1 1 2 8 24 0 0 0");
+        EXPECT_NE(frame_->m_CountdownEnd, 0u);
+        Server(action);
+        EXPECT_EQ(frame_->m_CountdownEnd, 0u);
+    }
+}
+
+TEST_F(Turns, TheInsuranceQuestionIsTimedAndClosedByTheServer) {
+    Server("226 1 32");
+    EXPECT_TRUE(frame_->m_InsurOpen);
+    EXPECT_NE(frame_->m_CountdownEnd, 0u);
+    EXPECT_EQ(frame_->m_pBankerDlg->GetState(), BankerDlg::STATE_INSURANCE);
+    Server("234");
+    EXPECT_FALSE(frame_->m_InsurOpen);
+    EXPECT_EQ(frame_->m_ServerPhase, PHASE_QUERING_INSUR2);
+    EXPECT_EQ(frame_->m_pInsuranceDlg.Get(), nullptr);
+    // Auto-play answers for the member.
+    frame_->m_FlagCtrl.On(FLAG_AUTOPLAY);
+    Server("226 1 32");
+    EXPECT_FALSE(frame_->m_InsurOpen);
+    EXPECT_TRUE(Sends().empty());
 }
 
 }  // namespace
