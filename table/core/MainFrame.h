@@ -416,6 +416,19 @@ public:
     void Point(const ScPoint& m);
     void CheckHandEnd(int seat, int group);
     void InstantWin(int messageId, const ScInstantWin& w);
+    // An insurance or even-money answer taken by the server: its chips move, and their end
+    // books and answers.
+    void InsurAnima(const ScInsurAnima& a);
+    // The banker's blackjack pays the seat's insurance: three times the stake comes back.
+    void PayInsuranceChips(int seat, int stake);
+    // Chips from the banker arrived at a hand: what the record's kind books and answers.
+    void PayoutArrived(int seat, int group, int kind);
+    // The chip animations (40 ms each).
+    std::uint16_t AnimaInsur(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaInsurPay(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaChip_B2P(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaChip_P2B(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaChipFade(std::uint32_t now, std::uint16_t argument);
     void NextAction_Insur(int seat, int canDoFlag);
     // The record of the player seated at seat; null for an empty seat or a player without one.
     PlayerRecord* SeatedRecord(int seat);

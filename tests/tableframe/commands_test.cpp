@@ -388,3 +388,85 @@ TEST_F(Turns, TheInsuranceQuestionIsTimedAndClosedByTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace frame_testing;
+
+// Chips moving between a seat and the banker: the book takes each payout, and the server hears
+// of it, when the chips arrive.
+class ChipMoves : public SeatedTest {
+protected:
+    void SetUp() override {
+        SeatedTest::SetUp();
+        Server("238");
+        Server("243 1 0 200 100 0");
+    }
+    void TearDown() override {
+        SeatedTest::TearDown();
+        ResetTableRecords();
+    }
+    std::int64_t Money() const { return frame_->m_SeatToMoneyIO[1]; }
+};
+
+TEST_F(ChipMoves, InsuranceGoesOutAndComesBackThreefold) {
+    ASSERT_EQ(Money(), 800);
+    Server("226 1 32");
+    frame_->OnLButtonUp(2601);
+    Server("232 1 229 1 100");
+    EXPECT_EQ(Money(), 700);
+    EXPECT_EQ(Sends(), Strings{"227 4 1 1"});
+    Pass(3000);
+    EXPECT_EQ(Sends(), (Strings{"227 4 1 1", "233 1 229"}));
+    Server("232 0 229 2 0");  // Bob declines: answered at once
+    EXPECT_EQ(Sends().back(), "233 2 229");
+    // The banker's blackjack: three times the stake, booked as the chips arrive.
+    Server("244 4 0 100 300 1");
+    EXPECT_EQ(Money(), 700);
+    Pass(4000);
+    EXPECT_EQ(frame_->m_Payout.InsurancePayout(1), 300);
+    EXPECT_EQ(Money(), 1000);
+    EXPECT_EQ(Sends().size(), 3u);
+}
+
+TEST_F(ChipMoves, EvenMoneyAndInstantWinsArePaidWhenTheirChipsArrive) {
+    Server("232 1 230 1 200");
+    EXPECT_EQ(Money(), 800);
+    Pass(3000);
+    EXPECT_EQ(Sends(), Strings{"233 1 231"});
+    EXPECT_EQ(Money(), 1200);
+
+    Server("238");
+    Server("243 1 0 200 100 0");
+    Server("222 1 0 3 300");  // a blackjack pays two and a half times the bet
+    EXPECT_EQ(Money(), 800);
+    Pass(3000);
+    EXPECT_EQ(Sends().back(), "223 1");
+    EXPECT_EQ(Money(), 1300);
+    // With no chips to move the answer cannot wait for them.
+    Server("222 1 0 3 0");
+    EXPECT_EQ(Sends().back(), "223 1");
+    EXPECT_EQ(Sends().size(), 3u);
+}
+
+TEST_F(ChipMoves, LostAndSurrenderedStacksGoToTheBanker) {
+    ChipDlg& chips = *frame_->m_pChipDlg;
+    Server("154 0 0 0 0 0 1 2 10 26 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0");
+    Server("209 1 0 5 0 300 0 0");  // 25: bust
+    EXPECT_EQ(chips.m_Money[1][0], 200);
+    Pass(3000);
+    EXPECT_EQ(chips.m_Money[1][0], 0);
+    EXPECT_EQ(Money(), 800);
+
+    Server("238");
+    Server("243 1 0 200 100 0");
+    Server("220 1 0 0 0");
+    EXPECT_EQ(Sends().back(), "221 1");
+    EXPECT_EQ(Money(), 900);  // half the bet comes back
+    EXPECT_EQ(chips.m_Money[1][1], 100);
+    Pass(4000);
+    EXPECT_EQ(chips.m_Money[1][0], 0);
+    EXPECT_EQ(chips.m_Money[1][1], 0);
+}
+
+}  // namespace
