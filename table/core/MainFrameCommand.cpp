@@ -408,7 +408,11 @@ void CMainFrame::SendBets(bool record) {
 
 void CMainFrame::OpenAutoPlay() {
     if (m_pFunction.Get()) m_pFunction->EnableAutoPlayButton(false);
-    if (!m_pPinchDlg.Get() && !LoadPinchDlg()) return;
+    if (!m_pPinchDlg.Get() && !LoadPinchDlg()) {
+        // No dialog to open: the button stays usable.
+        if (m_pFunction.Get()) m_pFunction->EnableAutoPlayButton(true);
+        return;
+    }
     m_pPinchDlg->Show();
     BringDialogToTop(m_pPinchDlg.Get());
     RefreshMoney();
