@@ -465,9 +465,9 @@ public:
     void SendReserve(bool reserve);
     void ToggleRulesBook();
     void CloseRulesBook();
-    void ToggleSettings();
-    void ToggleEmotions();
-    void ToggleMiracles();
+    // The settings (0), emotion (1) or miracle (2) dialog opened or closed; opening one
+    // closes the other two and the rules book.
+    void ToggleToolDialog(int tool);
     void TurnRulesPage(bool next);
     std::uint16_t ExplainWatch(std::uint32_t now, std::uint16_t argument);
 

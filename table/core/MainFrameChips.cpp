@@ -105,125 +105,81 @@ void CMainFrame::PayoutArrived(int seat, int group, int kind) {
 
 // ---- The animations ----
 
-std::uint16_t CMainFrame::AnimaInsur(std::uint32_t now, std::uint16_t) {
-    ChipDlg* chips = m_pChipDlg.Get();
+namespace {
+
+// One step of a chip animation: a chip shown is heard, a complete insurance stack shows the
+// money, and a finished stack's record goes to done; the action ends once nothing moves.
+template <typename Done>
+std::uint16_t StepChips(CMainFrame& frame, int (ChipDlg::*step)(std::uint32_t), std::uint32_t now,
+                        Done done) {
+    ChipDlg* chips = frame.m_pChipDlg.Get();
     if (!chips) return TIMEDACTION_FINISHED;
-    switch (chips->AnimaChip_P2I(now)) {
+    switch ((chips->*step)(now)) {
         case ChipDlg::ANIMA_IDLE:
             return TIMEDACTION_FINISHED;
         case ChipDlg::ANIMA_STEP:
-            PlaySound(SND_MONEY);
+            frame.PlaySound(SND_MONEY);
             break;
         case ChipDlg::ANIMA_INSUR_FULL:
-            RefreshMoney();
+            frame.RefreshMoney();
             break;
         case ChipDlg::ANIMA_DONE: {
             int seat = 0, group = 0, kind = 0;
             chips->GetLastMsg(seat, group, kind);
-            if (FormatInsurResult(m_StrBuf, seat, CS_INSURANCE_REPLY)) SendToServer();
+            done(*chips, seat, group, kind);
             break;
         }
         default:
             break;
     }
     return TIMEDACTION_RUNNING;
+}
+
+}  // namespace
+
+std::uint16_t CMainFrame::AnimaInsur(std::uint32_t now, std::uint16_t) {
+    return StepChips(*this, &ChipDlg::AnimaChip_P2I, now, [this](ChipDlg&, int seat, int, int) {
+        if (FormatInsurResult(m_StrBuf, seat, CS_INSURANCE_REPLY)) SendToServer();
+    });
 }
 
 std::uint16_t CMainFrame::AnimaInsurPay(std::uint32_t now, std::uint16_t) {
-    ChipDlg* chips = m_pChipDlg.Get();
-    if (!chips) return TIMEDACTION_FINISHED;
-    switch (chips->AnimaChip_I2P(now)) {
-        case ChipDlg::ANIMA_IDLE:
-            return TIMEDACTION_FINISHED;
-        case ChipDlg::ANIMA_STEP:
-            PlaySound(SND_MONEY);
-            break;
-        case ChipDlg::ANIMA_DONE: {
-            int seat = 0, group = 0, kind = 0;
-            chips->GetLastMsg(seat, group, kind);
-            m_Payout.PayInsurance(seat);
-            RefreshMoney();
-            break;
-        }
-        default:
-            break;
-    }
-    return TIMEDACTION_RUNNING;
+    return StepChips(*this, &ChipDlg::AnimaChip_I2P, now, [this](ChipDlg&, int seat, int, int) {
+        m_Payout.PayInsurance(seat);
+        RefreshMoney();
+    });
 }
 
 std::uint16_t CMainFrame::AnimaChip_B2P(std::uint32_t now, std::uint16_t) {
-    ChipDlg* chips = m_pChipDlg.Get();
-    if (!chips) return TIMEDACTION_FINISHED;
-    switch (chips->AnimaChip_B2P(now)) {
-        case ChipDlg::ANIMA_IDLE:
-            return TIMEDACTION_FINISHED;
-        case ChipDlg::ANIMA_STEP:
-            PlaySound(SND_MONEY);
-            break;
-        case ChipDlg::ANIMA_DONE: {
-            int seat = 0, group = 0, kind = 0;
-            chips->GetLastMsg(seat, group, kind);
-            PayoutArrived(seat, group, kind);
-            chips->SetAnimaChip_O2D(seat, group, 0, -1);
-            AddTimedAction(&CMainFrame::AnimaChipFade, kChipGap, 3);
-            RefreshMoney();
-            break;
-        }
-        default:
-            break;
-    }
-    return TIMEDACTION_RUNNING;
+    return StepChips(*this, &ChipDlg::AnimaChip_B2P, now,
+                     [this](ChipDlg& chips, int seat, int group, int kind) {
+                         PayoutArrived(seat, group, kind);
+                         chips.SetAnimaChip_O2D(seat, group, 0, -1);
+                         AddTimedAction(&CMainFrame::AnimaChipFade, kChipGap, 3);
+                         RefreshMoney();
+                     });
 }
 
 std::uint16_t CMainFrame::AnimaChip_P2B(std::uint32_t now, std::uint16_t) {
-    ChipDlg* chips = m_pChipDlg.Get();
-    if (!chips) return TIMEDACTION_FINISHED;
-    switch (chips->AnimaChip_P2B(now)) {
-        case ChipDlg::ANIMA_IDLE:
-            return TIMEDACTION_FINISHED;
-        case ChipDlg::ANIMA_STEP:
-            PlaySound(SND_MONEY);
-            break;
-        case ChipDlg::ANIMA_DONE: {
-            int seat = 0, group = 0, kind = 0;
-            chips->GetLastMsg(seat, group, kind);
-            // A surrendered hand's other half, set on group 1, fades where it lies.
-            if (kind == kSurrendered) {
-                chips->SetAnimaChip_O2D(seat, 1, 0, -1);
-                AddTimedAction(&CMainFrame::AnimaChipFade, kChipGap, 3);
-            } else {
-                chips->SetMoney(seat, group, 0);
-            }
-            break;
-        }
-        default:
-            break;
-    }
-    return TIMEDACTION_RUNNING;
+    return StepChips(*this, &ChipDlg::AnimaChip_P2B, now,
+                     [this](ChipDlg& chips, int seat, int group, int kind) {
+                         // A surrendered hand's other half, set on group 1, fades where it lies.
+                         if (kind == kSurrendered) {
+                             chips.SetAnimaChip_O2D(seat, 1, 0, -1);
+                             AddTimedAction(&CMainFrame::AnimaChipFade, kChipGap, 3);
+                         } else {
+                             chips.SetMoney(seat, group, 0);
+                         }
+                     });
 }
 
 std::uint16_t CMainFrame::AnimaChipFade(std::uint32_t now, std::uint16_t) {
-    ChipDlg* chips = m_pChipDlg.Get();
-    if (!chips) return TIMEDACTION_FINISHED;
-    switch (chips->AnimaChip_O2D(now)) {
-        case ChipDlg::ANIMA_IDLE:
-            return TIMEDACTION_FINISHED;
-        case ChipDlg::ANIMA_STEP:
-            PlaySound(SND_MONEY);
-            break;
-        case ChipDlg::ANIMA_DONE: {
-            int seat = 0, group = 0, kind = 0;
-            chips->GetLastMsg(seat, group, kind);
-            chips->SetMoney(seat, group, 0);
-            if (kind == kSettled) {
-                if (IsPlayerSeat(seat) && m_pSeatCards[seat].Get())
-                    m_pSeatCards[seat]->SetCurrGroup(group);
-                RefreshMoney();
-            }
-            break;
-        }
-        default:
-            break;
-    }
-    return TIMEDACTION_RUNNING;
+    return StepChips(*this, &ChipDlg::AnimaChip_O2D, now,
+                     [this](ChipDlg& chips, int seat, int group, int kind) {
+                         chips.SetMoney(seat, group, 0);
+                         if (kind != kSettled) return;
+                         if (IsPlayerSeat(seat) && m_pSeatCards[seat].Get())
+                             m_pSeatCards[seat]->SetCurrGroup(group);
+                         RefreshMoney();
+                     });
 }

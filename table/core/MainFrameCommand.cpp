@@ -101,13 +101,9 @@ void CMainFrame::OnLButtonUp(int id) {
             ToggleRulesBook();
             return;
         case IDC_SETTINGS:
-            ToggleSettings();
-            return;
         case IDC_EMOTIONS:
-            ToggleEmotions();
-            return;
         case IDC_MIRACLES:
-            ToggleMiracles();
+            ToggleToolDialog(id - IDC_SETTINGS);
             return;
         case IDC_RESERVE:
         case IDC_RESERVE_CANCEL:
@@ -526,46 +522,23 @@ void CMainFrame::TurnRulesPage(bool next) {
     }
 }
 
-namespace {
-
-// The rules book closes at once when another of the four opens.
-void ShutRulesBook(CMainFrame& frame) {
-    if (frame.m_pExplainDlg.Get()) frame.m_pExplainDlg->SetOpen(false);
-    frame.m_bExplainOpen = false;
-    frame.ReleaseExplainDlg();
-}
-
-}  // namespace
-
-void CMainFrame::ToggleSettings() {
-    if (m_pSystemDlg.Get()) {
-        ReleaseSystemDlg();
+void CMainFrame::ToggleToolDialog(int tool) {
+    DialogBase* const open[] = {m_pSystemDlg.Get(), m_pEmoDlg.Get(), m_pMiracleDlg.Get()};
+    void (CMainFrame::*const release[])() = {&CMainFrame::ReleaseSystemDlg,
+                                             &CMainFrame::ReleaseEmotionDlg,
+                                             &CMainFrame::ReleaseMiracleDlg};
+    bool (CMainFrame::*const load[])() = {&CMainFrame::LoadSystemDlg, &CMainFrame::LoadEmoDlg,
+                                          &CMainFrame::LoadMiracleDlg};
+    if (tool < 0 || tool >= 3) return;
+    if (open[tool]) {
+        (this->*release[tool])();
         return;
     }
-    LoadSystemDlg();
-    ReleaseEmotionDlg();
-    ReleaseMiracleDlg();
-    ShutRulesBook(*this);
-}
-
-void CMainFrame::ToggleEmotions() {
-    if (m_pEmoDlg.Get()) {
-        ReleaseEmotionDlg();
-        return;
-    }
-    LoadEmoDlg();
-    ReleaseSystemDlg();
-    ReleaseMiracleDlg();
-    ShutRulesBook(*this);
-}
-
-void CMainFrame::ToggleMiracles() {
-    if (m_pMiracleDlg.Get()) {
-        ReleaseMiracleDlg();
-        return;
-    }
-    LoadMiracleDlg();
-    ReleaseSystemDlg();
-    ReleaseEmotionDlg();
-    ShutRulesBook(*this);
+    (this->*load[tool])();
+    for (int other = 0; other < 3; ++other)
+        if (other != tool) (this->*release[other])();
+    // The rules book closes at once.
+    if (m_pExplainDlg.Get()) m_pExplainDlg->SetOpen(false);
+    m_bExplainOpen = false;
+    ReleaseExplainDlg();
 }
