@@ -7,14 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "AutoSelect.h"
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChipDlg.h"
+#include "CurrentSeatCtrl.h"
+#include "InsuranceDlg.h"
 #include "LoadingCtrl.h"
 #include "TableHost.h"
+#include "TimeInfoDlg.h"
 #include "WidgetTable.h"
 #include "archives.h"
 #include "plat/files.h"
@@ -34,7 +39,9 @@ struct Host : TableHost {
 struct Scratch {
     Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "resource");
-        for (const char* archive : {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad"})
+        for (const char* archive :
+             {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad", "autoselect.wad",
+              "insurancedlg.wad", "timeinfo.wad", "currentctrl.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -57,8 +64,11 @@ private:
     fs::path old_;
 };
 
-constexpr const char* kScripts[] = {"resource/loading.scp", "resource/bankerdlg.scp",
-                                    "resource/betdlg.scp", "resource/chipdlg.scp"};
+constexpr const char* kScripts[] = {"resource/loading.scp",    "resource/bankerdlg.scp",
+                                    "resource/betdlg.scp",     "resource/chipdlg.scp",
+                                    "resource/autoselect.scp", "resource/insurancedlg.scp",
+                                    "resource/timeinfo.scp",   "resource/currentctrl.scp"};
+constexpr int kWidgets = static_cast<int>(std::size(kScripts));
 
 void Drive(BankerDlg& b, std::uint8_t knobs) {
     b.SetDealerSet(knobs % 4);
@@ -107,6 +117,41 @@ void Drive(ChipDlg& c, std::uint8_t knobs) {
         c.AnimaChip_I2P(now);
 }
 
+void Drive(AutoSelect& a, std::uint8_t knobs) {
+    a.SetCanDoFlag(knobs * 0x01010101, knobs % 7 - 2, knobs * 50 - 3000, knobs * 20, knobs % 9 - 2);
+    a.DisableAll();
+    a.SetCanDoFlag(31, knobs % 4, 1000, 10, 5);
+    a.HideAll();
+}
+
+void Drive(InsuranceDlg& d, std::uint8_t knobs) {
+    d.ShowDoMode(knobs, 0, 0);
+    d.ShowDoMode(0x40, 0, 0);
+}
+
+void Drive(TimeInfoDlg& t, std::uint8_t knobs) {
+    t.Start(knobs * 300);
+    t.SetLimit(knobs * 1000, -knobs);
+    t.StartLimitIn(0);
+    for (std::uint32_t now = 0; now < 400; now += 40)
+        t.AnimaLimitIn(now);
+    t.StartLimitOut(400);
+    for (std::uint32_t now = 400; now < 800; now += 40)
+        t.AnimaLimitOut(now);
+    t.HideLimitPanel();
+    t.Stop();
+}
+
+void Drive(CurrentSeatCtrl& c, std::uint8_t knobs) {
+    c.ShowCircle(static_cast<std::uint16_t>(knobs % 6 - 1));
+    c.StartCountdown(knobs % 6 - 1, knobs % 4, 2);
+    for (std::uint32_t now = 0; now < 6000; now += 400) {
+        c.AnimaCircle(now);
+        c.TickCountdown(now);
+    }
+    c.HideAll();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -114,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     InFolder here(scratch.dir);
     const std::uint8_t knobs = data[0];
-    const int which = knobs % 4;
+    const int which = knobs % kWidgets;
     plat::WriteFileAtomic(kScripts[which],
                           std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     Screen screen;
@@ -122,9 +167,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Host host;
     host.minBet = knobs * 40;
     const char* path = kScripts[which];
+    // Widgets whose panel the frame lists are listed here.
+    auto listed = [&](DialogBase& widget) {
+        if (widget.panel.Get() && screen.IndexOf(widget.panel.Get()) < 0)
+            screen.AddEntry(widget.panel.Get(), CHILD_PANEL);
+    };
     auto run = [&](auto& widget) {
         if (!widget.Create(path)) return;
         widget.Show();
+        listed(widget);
         Drive(widget, knobs);
         screen.Render();
     };
@@ -148,9 +199,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             run(bet);
             break;
         }
-        default: {
+        case 3: {
             ChipDlg chips(&screen, IDD_CHIP);
             run(chips);
+            break;
+        }
+        case 4: {
+            AutoSelect actions(&screen, IDD_AUTOSELECT);
+            run(actions);
+            break;
+        }
+        case 5: {
+            InsuranceDlg offer(&screen, IDD_INSURANCE);
+            run(offer);
+            break;
+        }
+        case 6: {
+            TimeInfoDlg clock(&screen, IDD_TIMEINFO);
+            clock.Create(path);
+            clock.Show();
+            listed(clock);
+            Drive(clock, knobs);  // half built too: every call stays safe
+            screen.Render();
+            break;
+        }
+        default: {
+            CurrentSeatCtrl marker(&screen, IDD_CURRENTSEAT);
+            run(marker);
             break;
         }
     }
