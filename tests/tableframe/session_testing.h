@@ -93,6 +93,21 @@ protected:
         Strings all = zone_.Sent();
         return Strings(all.begin() + static_cast<long>(sentBefore_), all.end());
     }
+    // ms on the clock, the frame's timers and actions running every step of it.
+    void Pass(std::uint32_t ms, std::uint32_t step = 20) {
+        for (std::uint32_t t = 0; t < ms; t += step) {
+            clock_.Advance(step);
+            Pump();
+        }
+    }
+    // How often file was loaded and played.
+    int Played(const std::string& file) const {
+        int n = 0;
+        for (std::size_t i = 0; i + 1 < sounds_.calls.size(); ++i)
+            if (sounds_.calls[i].ends_with(" " + file) && sounds_.calls[i + 1].starts_with("play"))
+                ++n;
+        return n;
+    }
     std::size_t sentBefore_ = 0;
 };
 

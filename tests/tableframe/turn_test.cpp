@@ -12,20 +12,6 @@ using namespace frame_testing;
 
 class Turn : public SeatedTest {
 protected:
-    // ms on the clock, the frame's timers and actions running every step of it.
-    void Pass(std::uint32_t ms, std::uint32_t step = 20) {
-        for (std::uint32_t t = 0; t < ms; t += step) {
-            clock_.Advance(step);
-            Pump();
-        }
-    }
-    int Played(const std::string& file) const {
-        int n = 0;
-        for (std::size_t i = 0; i + 1 < sounds_.calls.size(); ++i)
-            if (sounds_.calls[i].ends_with(" " + file) && sounds_.calls[i + 1].starts_with("play"))
-                ++n;
-        return n;
-    }
     // The member bets bet at seat 1 and Bob 100 at seat 2; the cards are dealt.
     void Dealt(int bet = 200) {
         Server("238");

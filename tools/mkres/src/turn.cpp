@@ -16,12 +16,9 @@ const Rgb kRed = FromHex(0xE02828);
 
 // ---- Action buttons ----
 
-struct ActionButton {
-    const char* key;
-    const char* file;
-    const char* label;  // CP950
-};
-constexpr ActionButton kActions[5] = {
+// Key, picture and label of the buttons in their key order; the script places them in the
+// first seat's column (the widget moves them to the acting seat's).
+constexpr const char* kActionKeys[5][3] = {
     {"HIT_BTN", "as_hit", "補牌"},
     {"DOUBLE_BTN", "as_double", "加倍"},
     {"STAND_BTN", "as_stand", "停牌"},
@@ -146,13 +143,13 @@ PackFiles AutoSelectArchive() {
     }
     const Spot home = kActionColumn[0];
     s.Key("BACK_IMG", home.x, home.y, kActionBackW, ActionBackH(1));
+    ButtonKey buttons[5];
     for (int k = 0; k < 5; ++k) {
-        const ActionButton& a = kActions[k];
-        AddPair(files, a.file, ButtonStrip(kActionButton.x, kActionButton.y, a.label, 16));
         const Spot at = ActionOffset(k);
-        s.Key(a.key, home.x + at.x, home.y + at.y, kActionButton.x, kActionButton.y,
-              PairNames(a.file));
+        buttons[k] = {kActionKeys[k][0], kActionKeys[k][1], kActionKeys[k][2],
+                      Box{home.x + at.x, home.y + at.y, kActionButton.x, kActionButton.y}};
     }
+    AddButtonKeys(files, s, buttons, 16);
     s.Key("SEAT2POS", 4);
     for (const Spot& column : kActionColumn)
         s.Plus(column);
@@ -183,22 +180,13 @@ PackFiles InsuranceDlgArchive() {
     };
     caption("INSUR_IMG", "insur_caption", "購買保險", "保險金為注額的一半，賠二比一");
     caption("EVEN_IMG", "even_caption", "選擇現賠", "二十一點立即以一比一賠付");
-    struct Answer {
-        const char* key;
-        const char* file;
-        const char* label;
-        Box box;
-    };
-    const Answer answers[] = {
+    const ButtonKey answers[] = {
         {"INSUR_BTN", "insur_yes", "買保險", kInsurYes},
         {"INSUR_NO_BTN", "insur_no", "不買", kInsurNo},
         {"EVEN_BTN", "even_yes", "現賠", kInsurYes},
         {"EVEN_NO_BTN", "even_no", "不現賠", kInsurNo},
     };
-    for (const Answer& a : answers) {
-        AddPair(files, a.file, ButtonStrip(a.box.w, a.box.h, a.label, 18));
-        s.Key(a.key, a.box, PairNames(a.file));
-    }
+    AddButtonKeys(files, s, answers, 18);
     PutScript(files, "insurancedlg.scp", s);
     return files;
 }
