@@ -19,7 +19,8 @@ class BettingE2e : public demo_window::DemoTableTest {};
 
 TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
     StartDemo();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000))
+        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
 

@@ -16,7 +16,8 @@ class TurnE2e : public demo_window::DemoTableTest {};
 
 TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     StartDemo();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000))
+        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
     const fs::path resource = zone_ / "vxk40217" / "resource";
