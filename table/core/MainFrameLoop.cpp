@@ -54,7 +54,7 @@ void CMainFrame::RemoveTimedAction(Action member) {
 }
 
 bool CMainFrame::HasTimedAction(Action member) const {
-    return m_TimedActions.Contains(member);
+    return m_TimedActions.IsRunning(member);
 }
 
 void CMainFrame::ClearTimedActions() {

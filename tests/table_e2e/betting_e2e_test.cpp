@@ -2,23 +2,27 @@
 // stand-in plays its demo script, and during betting the window shows the banker counting down
 // over the bet dialog; the pixels read back from the window are the pack's own pictures. Then
 // the countdown sends the member's bet and the bets are answered once their chips are shown.
-#include "demo_window.h"
+#include <gtest/gtest.h>
+
+#include "window_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using demo_window::OpaquePixels;
-using demo_window::Pixel;
+using table_e2e::OpaquePixels;
+using table_e2e::Pixel;
 using table_e2e::ReadFile;
 
 // Where the layout puts the two widgets on the screen (tools/mkres/src/layout.h).
 constexpr int kBankerX = 270, kBankerY = 48 + 2;  // the dealer's plate inside its panel
 constexpr int kBetX = 289, kBetY = 155;           // the bet dialog's base point
 
-class BettingE2e : public demo_window::DemoTableTest {};
+class BettingE2e : public table_e2e::WindowTest {};
 
 TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
-    StartDemo();
+    ASSERT_TRUE(
+        StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
+    StartLobby();
     ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000))
         << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
     const Window window = TableWindow();
@@ -35,16 +39,15 @@ TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
     ASSERT_GT(bet.size(), 100u);
     // The banker slides open within a second; the countdown runs for 15.
     std::string miss;
-    const auto shown = AwaitShown(window, {banker, bet}, 10000, &miss);
-    EXPECT_EQ(shown[0], banker.size()) << miss;
-    EXPECT_EQ(shown[1], bet.size()) << miss;
+    std::vector<Pixel> both = banker;
+    both.insert(both.end(), bet.begin(), bet.end());
+    EXPECT_EQ(Shown(window, both, 10000, &miss), both.size()) << miss;
 
     // At zero the member's bet goes out; each bet is answered once its chips stand.
     EXPECT_TRUE(AwaitServer("RECV 1 103 239 0 4 0", 30000)) << log_;
     EXPECT_TRUE(AwaitServer("RECV 1 103 242 1", 10000)) << log_;
     EXPECT_TRUE(AwaitServer("RECV 1 103 242 2", 10000)) << log_;
-    // The round goes to its end (the insurance question and the member's turn take their time).
-    EXPECT_TRUE(AwaitServer("RECV 1 103 121", 60000)) << log_;
+    EXPECT_TRUE(AwaitServer("RECV 1 103 121", 30000)) << log_;  // the round went to its end
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

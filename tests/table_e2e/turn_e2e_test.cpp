@@ -2,20 +2,34 @@
 // slides in with the table's bets, the insurance offer asks the member, and on the member's
 // turn the five action buttons stand in their column beside the seat over the countdown's bulb;
 // the pixels read back from the window are the pack's own pictures where the layout puts them.
-#include "demo_window.h"
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "layout.h"
+#include "window_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using demo_window::OpaquePixels;
-using demo_window::Pixel;
+using table_e2e::OpaquePixels;
+using table_e2e::Pixel;
 using table_e2e::ReadFile;
 
-class TurnE2e : public demo_window::DemoTableTest {};
+std::vector<Pixel> Joined(const std::vector<std::vector<Pixel>>& sets) {
+    std::vector<Pixel> all;
+    for (const auto& set : sets)
+        all.insert(all.end(), set.begin(), set.end());
+    return all;
+}
+
+class TurnE2e : public table_e2e::WindowTest {};
 
 TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
-    StartDemo();
+    ASSERT_TRUE(
+        StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
+    StartLobby();
     ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000))
         << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
     const Window window = TableWindow();
@@ -23,12 +37,14 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     const fs::path resource = zone_ / "vxk40217" / "resource";
     std::string miss;
 
-    // Betting: the limit panel's captions at the top right.
+    // Betting: the limit panel's top caption at the top right, above the band where the
+    // jackpot's announcement crosses the screen at the same time.
     const mkres::Box& limit = mkres::kLimitPanel;
-    const std::vector<Pixel> limitPanel = OpaquePixels(
-        resource / "timeinfo.wad", "limit.bmp", "limita.bmp", 0, 0, 60, limit.h, limit.x, limit.y);
-    ASSERT_GT(limitPanel.size(), 500u);
-    EXPECT_EQ(AwaitShown(window, {limitPanel}, 10000, &miss)[0], limitPanel.size()) << miss;
+    const std::vector<Pixel> limitPanel =
+        OpaquePixels(resource / "timeinfo.wad", "limit.bmp", "limita.bmp", 0, 0, 60,
+                     mkres::kMarqueeBand.y - limit.y, limit.x, limit.y);
+    ASSERT_GT(limitPanel.size(), 200u);
+    EXPECT_EQ(Shown(window, limitPanel, 10000, &miss), limitPanel.size()) << miss;
 
     // The insurance question: the offer's back and its insurance pair.
     ASSERT_TRUE(AwaitServer("SEND 1 103 226 1 32", 60000)) << log_;
@@ -44,10 +60,8 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
                      mkres::kInsurNo.h, group.x + mkres::kInsurNo.x, group.y + mkres::kInsurNo.y);
     ASSERT_GT(rim.size(), 500u);
     ASSERT_GT(yes.size(), 1000u);
-    const auto offer = AwaitShown(window, {rim, yes, no}, 4000, &miss);
-    EXPECT_EQ(offer[0], rim.size()) << miss;
-    EXPECT_EQ(offer[1], yes.size()) << miss;
-    EXPECT_EQ(offer[2], no.size()) << miss;
+    const std::vector<Pixel> offer = Joined({rim, yes, no});
+    EXPECT_EQ(Shown(window, offer, 4000, &miss), offer.size()) << miss;
     // No answer from the member: the server takes it as a no.
     EXPECT_TRUE(AwaitServer("RECV 1 103 233 1 229", 15000)) << log_;
 
@@ -74,9 +88,8 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     wanted.push_back(OpaquePixels(resource / "currentctrl.wad", "countdown_bulb.bmp",
                                   "countdown_bulba.bmp", 0, 0, 26, badge.h, seat.x + badge.x,
                                   seat.y + badge.y));
-    const auto turn = AwaitShown(window, wanted, 8000, &miss);
-    for (std::size_t i = 0; i < wanted.size(); ++i)
-        EXPECT_EQ(turn[i], wanted[i].size()) << i << ": " << miss;
+    const std::vector<Pixel> turn = Joined(wanted);
+    EXPECT_EQ(Shown(window, turn, 8000, &miss), turn.size()) << miss;
 
     // The table's seconds run out; the server stands the member.
     EXPECT_TRUE(AwaitServer("RECV 1 103 213 1", 30000)) << log_;

@@ -9,16 +9,7 @@ namespace {
 
 using namespace frame_testing;
 
-class Betting : public SeatedTest {
-protected:
-    // What the table sent since it was seated, without its keep-alives.
-    Strings Sends() const {
-        Strings out;
-        for (const std::string& m : SentSince())
-            if (m != "127") out.push_back(m);
-        return out;
-    }
-};
+class Betting : public SeatedTest {};
 
 TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
     BankerDlg* banker = frame_->m_pBankerDlg.Get();
@@ -54,8 +45,10 @@ TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
     Pass(1000, 100);
     EXPECT_EQ(Sends().size(), 1u);  // once
 
-    // The end of the deal closes the banker.
+    // The end of betting leaves the banker open until the deal; the end of the deal closes it.
     Server("243 1 0 200 100 0");
+    Pass(400);
+    EXPECT_EQ(banker->GetState(), BankerDlg::STATE_BET_COUNTDOWN);
     Server("201");
     Pass(400);
     EXPECT_EQ(banker->GetState(), BankerDlg::STATE_CLOSE);

@@ -114,7 +114,14 @@ protected:
             Pump();
         }
     }
-    // How often file was loaded and played.
+    // What the table sent since it was seated, without its keep-alives.
+    Strings Sends() const {
+        Strings out;
+        for (const std::string& m : SentSince())
+            if (m != "127") out.push_back(m);
+        return out;
+    }
+    // How often the file was played.
     int Played(const std::string& file) const {
         int n = 0;
         for (std::size_t i = 0; i + 1 < sounds_.calls.size(); ++i)
@@ -122,6 +129,7 @@ protected:
                 ++n;
         return n;
     }
+
     using Board = std::vector<std::pair<std::string, std::uint32_t>>;
     std::size_t sentBefore_ = 0;
     Board board_;
