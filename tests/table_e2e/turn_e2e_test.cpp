@@ -27,13 +27,8 @@ std::vector<Pixel> Joined(const std::vector<std::vector<Pixel>>& sets) {
 class TurnE2e : public table_e2e::WindowTest {};
 
 TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
-    ASSERT_TRUE(
-        StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
-    StartLobby();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000))
-        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
-    const Window window = TableWindow();
-    ASSERT_NE(window, 0u);
+    const Window window = OpenDemoTable("SEND 1 103 238");
+    ASSERT_NE(window, 0u) << log_;
     const fs::path resource = zone_ / "vxk40217" / "resource";
     std::string miss;
 
