@@ -342,6 +342,28 @@ public:
     bool IsSeatedPlayer(int freeid) const;
     std::string NoticePrefix() const;
 
+    // ---- Turns: the action offer, the insurance question, the seat countdown, the turn clock
+    // and the limit panel ----
+    // Whether a turn of seat is the member's (a one-player table plays every turn).
+    bool IsOwnTurn(int seat) const;
+    void NextAction(int seat, int group, int canDoFlag);
+    // A repeated turn: offered again only while the turn's countdown has time left.
+    void NextAction_Again(int seat, int group, int canDoFlag);
+    void NextSeat_MyTurn(int seat, int group, int canDoFlag);
+    void ShowTurnCircle(int seat);
+    void NextAction_Insur(int seat, int canDoFlag);
+    // Ends the own turn's choice at once when an action message arrives.
+    void StopTurn();
+    void StopTurnClock();
+    // Starts the countdown of seat (-1: none) with its end code, in place of any running one.
+    void PlayCountDown2(int seat, int seconds, int code);
+    void OnCountdownCode(int code);
+    std::uint16_t CountdownTick(std::uint32_t now, std::uint16_t argument);
+    // The limit panel slides in (or out) under its timed action.
+    void StartLimitSlide(bool in);
+    std::uint16_t LimitInTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t LimitOutTick(std::uint32_t now, std::uint16_t argument);
+
     // ---- Players, seats and records ----
     void PlayerList(const ScPlayerList& m);
     void PlayerJoin(int freeid, const std::string& name, int type, bool restricted);
@@ -406,11 +428,6 @@ public:
     void PlayInfoCards(const ScPlayInfo& p);
     void PlayInfoMoneyChips(const ScPlayInfo& p);
     void PlayInfoChips(const ScPlayInfo& p);
-    // again: a repeated turn (an action the server did not take), which keeps the clock and
-    // offers the actions again only while the clock still runs.
-    void NextAction(int seat, int group, int canDoFlag, bool again);
-    // Ends the own turn's choice and its clock at once when an action message arrives.
-    void StopTurn();
     // The short bubble of an action word at the seat (seat 2 on a one-player table).
     void ShowActionBubble(int seat, const char* text);
     void Point(const ScPoint& m);
@@ -429,7 +446,6 @@ public:
     std::uint16_t AnimaChip_B2P(std::uint32_t now, std::uint16_t argument);
     std::uint16_t AnimaChip_P2B(std::uint32_t now, std::uint16_t argument);
     std::uint16_t AnimaChipFade(std::uint32_t now, std::uint16_t argument);
-    void NextAction_Insur(int seat, int canDoFlag);
     // The record of the player seated at seat; null for an empty seat or a player without one.
     PlayerRecord* SeatedRecord(int seat);
     void Calculate_MoneyIO();
@@ -442,7 +458,7 @@ public:
 
     // ---- The command switch's commands ----
     // The acting hand is the member's to play (HIT..SURRENDER may go out).
-    bool IsOwnTurn() const;
+    bool CanPlayTurn() const;
     void PlayerAction(int action, bool hidePanel);
     void AnswerInsurance(int command, int answer);
     // The bet commands act only while the member, seated, is still to bet.
@@ -470,14 +486,6 @@ public:
     void ToggleToolDialog(int tool);
     void TurnRulesPage(bool next);
     std::uint16_t ExplainWatch(std::uint32_t now, std::uint16_t argument);
-
-    // ---- The turn clock ----
-    void PlayCountDown2(int seat, int seconds, int code);
-    std::uint16_t CountdownTick(std::uint32_t now, std::uint16_t argument);
-    void StopTurnClock();
-    void OnCountdownCode(int code);
-    void NextSeat_MyTurn(int seat, int group, int canDoFlag);
-    void ShowTurnCircle(int seat);
 
     // ---- State ----
     plat::WindowId m_hWnd = 0;
@@ -569,8 +577,6 @@ public:
     bool m_InsurOpen = false;
     // The rules book is open or opening (the frame's own record of what it asked the book).
     bool m_bExplainOpen = false;
-    // When the running seat countdown runs out (the turn clock; 0 when stopped).
-    std::uint32_t m_CountdownEnd = 0;
 
     OwnedPtr<Screen> m_pScreen;
     OwnedPtr<ExitDlg> m_pExitDlg;

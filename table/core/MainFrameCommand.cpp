@@ -199,7 +199,7 @@ void CMainFrame::OnLButtonUp(int id) {
 
 // ---- Turns and insurance ----
 
-bool CMainFrame::IsOwnTurn() const {
+bool CMainFrame::CanPlayTurn() const {
     if (m_ServerPhase != PHASE_PLAYING) return false;
     const int own = GetMySeat();
     if (g_ServerInfo.IsOnePlayerTable())
@@ -210,7 +210,7 @@ bool CMainFrame::IsOwnTurn() const {
 void CMainFrame::PlayerAction(int action, bool hidePanel) {
     // The button is heard even when the click does nothing.
     PlaySound(SND_BUTTON);
-    if (!IsOwnTurn()) return;
+    if (!CanPlayTurn()) return;
     if (FormatPlayerAction(m_StrBuf, action, m_CurrSeat, m_CurrGroup)) SendToServer();
     if (AutoSelect* panel = m_pAutoSelect.Get()) {
         panel->DisableAll();

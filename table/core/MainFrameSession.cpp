@@ -387,7 +387,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_NEXTACTION:
         case SC_NEXTACTION_AGAIN: {
             // Both carry the turn and the acting hand; only the first is a new turn.
-            auto begin_turn = [this](const auto& n, bool first) {
+            auto begin_turn = [this](const auto& n) {
                 m_ServerPhase = PHASE_PLAYING;
                 m_CurrSeat = n.seat;
                 m_CurrGroup = n.group;
@@ -395,12 +395,16 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     m_Hands[n.seat].Reset();
                     if (n.cards.HasCards()) m_Hands[n.seat] = n.cards.hand;
                 }
-                NextAction(n.seat, n.group, n.canDoFlag, !first);
+                m_IsMyTurn = IsOwnTurn(n.seat);
             };
             if (m.Id() == SC_NEXTACTION) {
-                if (auto n = ScNextAction::Parse(m)) begin_turn(*n, true);
+                if (auto n = ScNextAction::Parse(m)) {
+                    begin_turn(*n);
+                    NextAction(n->seat, n->group, n->canDoFlag);
+                }
             } else if (auto n = ScNextActionAgain::Parse(m)) {
-                begin_turn(*n, false);
+                begin_turn(*n);
+                NextAction_Again(n->seat, n->group, n->canDoFlag);
             }
             break;
         }
@@ -503,9 +507,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_NEXTACTION_INSUR:
             if (auto n = ScNextActionInsur::Parse(m)) {
                 m_CurrSeat = n->seat;
-                int own = GetMySeat();
-                m_IsMyTurn =
-                    g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == n->seat);
+                m_IsMyTurn = IsOwnTurn(n->seat);
                 NextAction_Insur(n->seat, n->canDoFlag);
             }
             break;
@@ -526,6 +528,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_BANKER_ACTION:
             if (auto b = ScBankerAction::Parse(m)) {
                 if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+                StopTurnClock();
                 m_UnUsedSize = b->shoeCount;
                 DealCtrl2* deal = m_pDealCtrl.Get();
                 if (b->subCode == BANKER_ACTION_SHOWCOVER) {
@@ -723,7 +726,7 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
         if (row.Get()) row->Hide();
     if (m_pBankerCards.Get()) m_pBankerCards->Hide();
     if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
-    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->HideLimitElements(true);
+    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->HideLimitPanel();
     m_FlagCtrl.On(FLAG_LIMITOUT);
     m_FlagCtrl.On(13);
     CloseMsgBox("LIMITOUT");
@@ -1163,8 +1166,7 @@ void CMainFrame::SeatList(const ScSeatList& m) {
         anyone = anyone || g_SeatCtrl.IsSeated(seat);
     if (!anyone) {
         if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
-        if (m_pTimeInfoDlg.Get() && !m_pTimeInfoDlg->hidden)
-            m_pTimeInfoDlg->StartLimitOut(plat::NowMs());
+        if (m_pTimeInfoDlg.Get() && m_pTimeInfoDlg->IsLimitIn()) StartLimitSlide(false);
         HideBanker();
     }
 }
@@ -1174,7 +1176,7 @@ void CMainFrame::ServerInfo() {
     if (m_pBetDlg.Get()) m_pBetDlg->SetChipSetByBaseBet();
     if (m_pTimeInfoDlg.Get()) {
         m_pTimeInfoDlg->SetLimit(g_ServerInfo.maxBet, g_ServerInfo.minBet);
-        m_pTimeInfoDlg->HideLimitElements(false);
+        m_pTimeInfoDlg->HideLimitLabels();
     }
     if (g_ServerInfo.jackpotOn) NeedJP2Dlg();
     plat::Trace("room: %s, table %s, %d s to act, table of %d", g_ServerInfo.roomName.c_str(),
@@ -1289,7 +1291,7 @@ void CMainFrame::BettingStart() {
         if (chips) chips->Show();
         return;
     }
-    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->StartLimitIn(plat::NowMs());
+    StartLimitSlide(true);
     const int own = GetMySeat();
     if (g_ServerInfo.IsOnePlayerTable()) {
         ShowBanker(1, 0);
@@ -1393,7 +1395,7 @@ void CMainFrame::BettingFinish(const ScBettingFinish& m) {
         chips->Show();
     }
     RefreshMoney();
-    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->StartLimitOut(plat::NowMs());
+    StartLimitSlide(false);
 }
 
 void CMainFrame::DealCard(const ScDealCard& m) {
