@@ -18,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzzshop::File& target = valid[data[0] % valid.size()];
     fuzzshop::Write(target.name, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
 
-    Screen screen;
-    if (!screen.Create(800, 600)) std::abort();
+    // One screen for the process: a fresh 800x600 one per input cost most of each run (under
+    // the sanitizer every large block comes back as new pages).
+    static Screen screen;
+    static const bool made = screen.Create(800, 600);
+    if (!made) std::abort();
     SpriteList sprites;
     {
         CShopDlg dlg(&screen, IDD_SHOP);

@@ -141,6 +141,23 @@ TEST_F(SdlSoundTest, PlainPlayerPlaysOneFileAtATime) {
     EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
+// Without a sound card the sound library prints its own lines on stderr (eight of them); the
+// device says it once in the table's words instead. The card asked for does not exist, so the
+// case is the same on a machine with a sound card.
+TEST(SdlSoundNoCard, SaysSoOnceInsteadOfTheSoundLibrarysLines) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("ALSA_CARD", "qnv_no_such_card", 1);
+    testing::internal::CaptureStderr();
+    auto first = plat::OpenSoundDevice();
+    auto second = plat::OpenSoundDevice();
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("ALSA_CARD");
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->IsAudible());
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    EXPECT_EQ(err, "sound: no sound device; playing without sound\n");
+}
+
 TEST(SoundFactory, InstalledFactoryIsUsed) {
     int made = 0;
     plat::SetSoundDeviceFactory([&made] {
