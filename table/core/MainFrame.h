@@ -214,6 +214,9 @@ public:
 
     // ---- Frame loop, timed actions and screenshots ----
     void FrameTick();
+    // What the application's idle handler does: a frame tick; answers the milliseconds until
+    // the next tick is due, for which the message loop may sleep.
+    long IdleTick();
     void PresentFrame();
     void AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument);
     void RemoveTimedAction(Action member);

@@ -40,6 +40,12 @@ void CMainFrame::FrameTick() {
     m_FrameTime = now;
 }
 
+long CMainFrame::IdleTick() {
+    FrameTick();
+    const std::uint32_t since = plat::NowMs() - m_FrameTime;
+    return since >= kFrameGap ? 0 : static_cast<long>(kFrameGap - since);
+}
+
 void CMainFrame::PresentFrame() {
     if (m_pDisplay && m_pScreen.Get()) m_pDisplay->Present(m_pScreen->Buffer(), m_pScreen->pitch);
 }

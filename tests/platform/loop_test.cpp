@@ -169,6 +169,98 @@ TEST_F(LoopTest, FindLocalWindowByClassAndTitle) {
     EXPECT_EQ(plat::FindLocalWindow("VEVUZara", "QNVZone"), 0u);
 }
 
+// The loop on a clock that jumps where the loop would wait: every wait it asks for is seen.
+class SteppingLoop : public ::testing::Test {
+protected:
+    void SetUp() override { plat::SetClock(&clock_); }
+    void TearDown() override {
+        plat::SetIdleWaitHandler({});
+        Drain();
+        plat::SetClock(nullptr);
+    }
+    // Runs the loop through ms of the clock, what is due at the end included: it stops after
+    // the wait that goes past the end.
+    void RunFor(std::uint32_t ms) {
+        const std::uint32_t end = clock_.NowMs() + ms;
+        plat::RunNestedLoop([&] { return static_cast<std::int32_t>(clock_.NowMs() - end) > 0; });
+    }
+    plat::SteppingClock clock_{1000};
+};
+
+TEST_F(SteppingLoop, IdleWorkIsDoneOnTimeWithoutWakingInBetween) {
+    // Work every 40 ms, as a frame tick: the handler names the time until its next turn.
+    std::vector<std::uint32_t> done;
+    std::uint32_t last = 0;
+    plat::SetIdleWaitHandler([&](long) {
+        const std::uint32_t now = plat::NowMs();
+        if (done.empty() || now - last >= 40) done.push_back(last = now);
+        return static_cast<long>(40 - (plat::NowMs() - last));
+    });
+    RunFor(400);
+    ASSERT_EQ(done.size(), 11u);
+    for (std::size_t i = 1; i < done.size(); ++i)
+        EXPECT_EQ(done[i] - done[i - 1], 40u) << i;
+    // One wait per turn of work, each to the next turn: no polling.
+    EXPECT_EQ(clock_.Waits(), std::vector<int>(11, 40));
+}
+
+TEST_F(SteppingLoop, TheEarliestOfTimerAndIdleTimeEndsAWait) {
+    Recorder r;
+    std::vector<std::uint32_t> fired;
+    r.also = [&](const Message& m) {
+        if (m.id == plat::msg::kTimer) fired.push_back(plat::NowMs());
+    };
+    plat::SetTimer(r.id, 1, 30);
+    long idle_wait = 50;
+    plat::SetIdleWaitHandler([&](long) { return idle_wait; });
+    RunFor(60);
+    EXPECT_EQ(fired, (std::vector<std::uint32_t>{1030, 1060}));
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{30, 30, 30}));
+
+    // From 1090 with idle work every 20 ms: idle at 1110, the timer at 1120, idle at 1140.
+    clock_.ClearWaits();
+    idle_wait = 20;
+    RunFor(40);
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{20, 10, 20}));
+
+    // A handler that waits for messages leaves the timer (next at 1150) to end the waits.
+    clock_.ClearWaits();
+    idle_wait = plat::kIdleUntilMessage;
+    RunFor(90);
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{10, 30, 30, 30}));
+}
+
+TEST_F(SteppingLoop, HandlerThatOnlySaysMoreSleepsFiveMilliseconds) {
+    int calls = 0;
+    plat::SetIdleHandler([&](long) {
+        ++calls;
+        return true;
+    });
+    RunFor(20);
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{5, 5, 5, 5, 5}));
+}
+
+TEST_F(SteppingLoop, PumpHooksCapTheWaitUnlessTheyHaveNoLimit) {
+    const struct {
+        std::uint32_t limit;
+        std::vector<int> waits;
+    } cases[] = {
+        {10, {10, 10, 10, 10, 10}},
+        {plat::kNoWaitLimit, {40, 40}},
+    };
+    for (const auto& c : cases) {
+        int pumps = 0;
+        int hook = plat::AddPumpHook([&] { ++pumps; }, c.limit);
+        plat::SetIdleWaitHandler([](long) { return 40L; });
+        clock_.ClearWaits();
+        RunFor(40);
+        plat::RemovePumpHook(hook);
+        EXPECT_EQ(clock_.Waits(), c.waits) << c.limit;
+        EXPECT_GE(pumps, static_cast<int>(c.waits.size())) << c.limit;
+    }
+}
+
 // Real time from here on: the loop waits on the system clock.
 TEST(Loop, RunsUntilQuitAndCallsIdle) {
     Recorder r;

@@ -140,9 +140,12 @@ struct ThreadLoop {
     int next_source = 1;
     std::map<int, PumpHook> pumps;
     int next_pump = 1;
-    IdleHandler idle;
+    IdleWaitHandler idle;
     long idle_count = 0;
 };
+
+// The longest single wait: poll takes an int of milliseconds.
+constexpr long kMaxWaitMs = 24L * 3600 * 1000;
 
 thread_local std::unique_ptr<ThreadLoop> t_loop;
 
@@ -222,10 +225,10 @@ void PumpSources(ThreadLoop& loop, int timeout_ms) {
     for (auto& h : hooks)
         (*h)();
     if (!hooks.empty() && timeout_ms != 0) {
-        std::uint32_t cap = ~0u;
+        std::uint32_t cap = kNoWaitLimit;
         for (auto& [id, p] : loop.pumps)
             cap = std::min(cap, p.max_wait);
-        if (timeout_ms < 0 || static_cast<std::uint32_t>(timeout_ms) > cap)
+        if (cap != kNoWaitLimit && (timeout_ms < 0 || static_cast<std::uint32_t>(timeout_ms) > cap))
             timeout_ms = static_cast<int>(cap);
     }
 
@@ -236,6 +239,7 @@ void PumpSources(ThreadLoop& loop, int timeout_ms) {
         fds.push_back(pollfd{s.fd, s.events, 0});
         ids.push_back(id);
     }
+    if (timeout_ms != 0) timeout_ms = GetClock().BeforeWait(timeout_ms);
     int n = poll(fds.data(), fds.size(), timeout_ms);
     if (n <= 0) return;
     if (fds[0].revents & POLLIN) ClearWakeAndRunSent(loop);
@@ -268,15 +272,15 @@ bool Turn(ThreadLoop& loop, int* quit_code) {
         DispatchMessage(m);
         return true;
     }
-    bool more = false;
+    long idle_wait = kIdleUntilMessage;
     if (loop.idle) {
-        IdleHandler idle = loop.idle;  // the handler may replace itself
-        more = idle(loop.idle_count++);
+        IdleWaitHandler idle = loop.idle;  // the handler may replace itself
+        idle_wait = idle(loop.idle_count++);
     }
     if (loop.HasPosted()) return true;
     long wait = loop.NextTimerWait(NowMs());
-    if (more && (wait < 0 || wait > 5)) wait = 5;
-    PumpSources(loop, static_cast<int>(wait));
+    if (idle_wait >= 0 && (wait < 0 || wait > idle_wait)) wait = idle_wait;
+    PumpSources(loop, static_cast<int>(std::min(wait, long{kMaxWaitMs})));
     return true;
 }
 
@@ -442,6 +446,14 @@ bool WindowHasFocus(WindowId window) {
 }
 
 void SetIdleHandler(IdleHandler handler) {
+    if (!handler) return SetIdleWaitHandler({});
+    // The fixed sleep of a handler that only says "more".
+    SetIdleWaitHandler([handler = std::move(handler)](long count) {
+        return handler(count) ? 5L : kIdleUntilMessage;
+    });
+}
+
+void SetIdleWaitHandler(IdleWaitHandler handler) {
     Here().idle = std::move(handler);
 }
 
