@@ -376,6 +376,7 @@ public:
     int m_Tone = 0;
     std::uint32_t m_KeyTime = 0;
     std::uint32_t m_FrameTime = 0;
+    bool m_bFrameTimer = false;  // TIMER_FRAME runs (from the end of window creation)
     int m_SoundPan[4] = {0, 0, 0, 0};
     int m_SoundVolume[4] = {0, 0, 0, 0};
     int m_CurrentBGM = 0;

@@ -218,15 +218,21 @@ TEST_F(StartedFrame, TheLoopTicksEvery40MsAndSleepsBetween) {
     auto display = std::make_unique<PresentTimes>(frame_->m_wndView);
     PresentTimes* presents = display.get();
     frame_->m_pDisplay = std::move(display);
+    // The frame timer out of step with the ticks, as at start-up, where it starts before the
+    // first tick: it falls in step with them.
+    frame_->FrameTick();
+    clock_.Advance(13);
+    plat::SetTimer(frame_->m_hWnd, TIMER_FRAME, 40);
+    presents->times.clear();
     clock_.ClearWaits();
     RunLoopFor(1000);
     const auto& t = presents->times;
     ASSERT_GE(t.size(), 25u);
     for (std::size_t i = 1; i < t.size(); ++i)
         EXPECT_EQ(t[i] - t[i - 1], 40u) << i;
-    // Each wait ends at a tick or at a timer of the frame: none of the 5 ms naps of a loop that
-    // polls (two hundred of them in a second).
-    EXPECT_LE(clock_.Waits().size(), 2 * t.size());
+    // Each wait ends at a tick (the frame timer falls due with it) or at another timer of the
+    // frame: none of the 5 ms naps of a loop that polls (two hundred of them in a second).
+    EXPECT_LE(clock_.Waits().size(), t.size() + 5);
     for (int wait : clock_.Waits())
         EXPECT_GT(wait, 5);
 }

@@ -21,6 +21,9 @@ constexpr std::size_t kMaxWavBytes = 64u << 20;
 class Mixer {
 public:
     static std::shared_ptr<Mixer> Open() {
+        // The audio subsystem starts SDL's events, which would take SIGINT and SIGTERM over and
+        // turn them into quit events nobody reads: the programs handle their own signals.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Trace("sound: no audio subsystem: %s", SDL_GetError());
             return nullptr;
