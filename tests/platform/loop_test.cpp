@@ -241,24 +241,14 @@ TEST_F(SteppingLoop, HandlerThatOnlySaysMoreSleepsFiveMilliseconds) {
     EXPECT_EQ(clock_.Waits(), (std::vector<int>{5, 5, 5, 5, 5}));
 }
 
-TEST_F(SteppingLoop, PumpHooksCapTheWaitUnlessTheyHaveNoLimit) {
-    const struct {
-        std::uint32_t limit;
-        std::vector<int> waits;
-    } cases[] = {
-        {10, {10, 10, 10, 10, 10}},
-        {plat::kNoWaitLimit, {40, 40}},
-    };
-    for (const auto& c : cases) {
-        int pumps = 0;
-        int hook = plat::AddPumpHook([&] { ++pumps; }, c.limit);
-        plat::SetIdleWaitHandler([](long) { return 40L; });
-        clock_.ClearWaits();
-        RunFor(40);
-        plat::RemovePumpHook(hook);
-        EXPECT_EQ(clock_.Waits(), c.waits) << c.limit;
-        EXPECT_GE(pumps, static_cast<int>(c.waits.size())) << c.limit;
-    }
+TEST_F(SteppingLoop, PumpHooksCapTheWait) {
+    int pumps = 0;
+    int hook = plat::AddPumpHook([&] { ++pumps; }, 10);
+    plat::SetIdleWaitHandler([](long) { return 40L; });
+    RunFor(40);
+    plat::RemovePumpHook(hook);
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{10, 10, 10, 10, 10}));
+    EXPECT_GE(pumps, 5);
 }
 
 // Real time from here on: the loop waits on the system clock.

@@ -45,9 +45,7 @@ void ModifyPollSource(int id, short events);
 void RemovePollSource(int id);
 
 // A function run on every pass of the loop, last before the loop blocks (device event pumps).
-// While a pump is registered the loop wakes at least every max_wait_ms; a pump whose device also
-// wakes the loop through a poll source of its own passes kNoWaitLimit.
-inline constexpr std::uint32_t kNoWaitLimit = 0xFFFFFFFFu;
+// While a pump is registered the loop wakes at least every max_wait_ms.
 int AddPumpHook(std::function<void()> hook, std::uint32_t max_wait_ms = 10);
 void RemovePumpHook(int id);
 

@@ -225,10 +225,10 @@ void PumpSources(ThreadLoop& loop, int timeout_ms) {
     for (auto& h : hooks)
         (*h)();
     if (!hooks.empty() && timeout_ms != 0) {
-        std::uint32_t cap = kNoWaitLimit;
+        std::uint32_t cap = ~0u;
         for (auto& [id, p] : loop.pumps)
             cap = std::min(cap, p.max_wait);
-        if (cap != kNoWaitLimit && (timeout_ms < 0 || static_cast<std::uint32_t>(timeout_ms) > cap))
+        if (timeout_ms < 0 || static_cast<std::uint32_t>(timeout_ms) > cap)
             timeout_ms = static_cast<int>(cap);
     }
 

@@ -74,18 +74,35 @@ void ReleaseVideo() {
     hub.pump = 0;
     if (hub.video_source) RemovePollSource(hub.video_source);
     hub.video_source = 0;
+    ForgetVideoEventFd();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+// How often SDL's event pump runs when the window system is quiet.
+constexpr Uint32 kUpkeepMs = 1000;
 
 void WatchVideoEvents(SDL_Window* window) {
     Hub& hub = TheHub();
     if (hub.video_source || hub.users == 0) return;
     const int fd = VideoEventFd(window);
     if (fd < 0) return;
-    // The loop sleeps until the window system has something: no pumping on a clock.
+    // The loop sleeps until the window system has something instead of pumping every few
+    // milliseconds. Before it sleeps, events already taken off the connection, or queued by SDL
+    // itself, are handled; once a second SDL gets a whole pump for its own upkeep (it keeps the
+    // screen saver away while a window is open).
     hub.video_source = AddPollSource(fd, POLLIN, [](short) { PumpEvents(); });
     RemovePumpHook(hub.pump);
-    hub.pump = AddPumpHook(PumpEvents, kNoWaitLimit);
+    hub.pump = AddPumpHook(
+        [] {
+            static Uint32 last = 0;
+            const Uint32 now = SDL_GetTicks();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || VideoEventsQueued() ||
+                now - last >= kUpkeepMs) {
+                last = now;
+                PumpEvents();
+            }
+        },
+        kUpkeepMs);
 }
 
 void RegisterBoxWindow(Uint32 sdl_window_id, BoxWindowClient* client) {

@@ -33,6 +33,10 @@ bool ConvertFrameArea(const std::uint16_t* frame, int frame_pitch, const FrameRe
 // The X server's part (x11_video.cpp). The descriptor that becomes readable when the window
 // system has events for SDL (the X connection), or -1 where there is none to watch.
 int VideoEventFd(SDL_Window* window);
+// Whether events of that connection were already read from it (by a call that waited for the
+// server) and wait in the client library, where the descriptor no longer shows them.
+bool VideoEventsQueued();
+void ForgetVideoEventFd();
 // False when the window's X server has no direct rendering, so that no renderer there runs on a
 // graphics processor; true for other window systems.
 bool ServerRendersDirectly(SDL_Window* window);

@@ -13,6 +13,8 @@ namespace plat {
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+::Display* g_watched = nullptr;  // the connection VideoEventFd handed out
+
 ::Display* XDisplayOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -26,11 +28,26 @@ namespace {
 
 int VideoEventFd(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (::Display* x = XDisplayOf(window)) return ConnectionNumber(x);
+    g_watched = XDisplayOf(window);
+    if (g_watched) return ConnectionNumber(g_watched);
 #else
     (void)window;
 #endif
     return -1;
+}
+
+bool VideoEventsQueued() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return g_watched && XEventsQueued(g_watched, QueuedAlready) > 0;
+#else
+    return false;
+#endif
+}
+
+void ForgetVideoEventFd() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    g_watched = nullptr;
+#endif
 }
 
 bool ServerRendersDirectly(SDL_Window* window) {
