@@ -13,6 +13,9 @@ namespace plat {
 namespace {
 
 constexpr int kChannels = 64;
+// Frames the mixer fills at a time: 46 ms at 44.1 kHz. The audio thread wakes once per fill
+// while the device is open (always, with the table's music): half as often as with 1024.
+constexpr int kMixFrames = 2048;
 // Sound files of the table are short; music is at most a few minutes of PCM.
 constexpr std::size_t kMaxWavBytes = 64u << 20;
 
@@ -28,7 +31,7 @@ public:
             Trace("sound: no audio subsystem: %s", SDL_GetError());
             return nullptr;
         }
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kMixFrames) != 0) {
             Trace("sound: cannot open the mixer: %s", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
