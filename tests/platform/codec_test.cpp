@@ -229,8 +229,8 @@ TEST_P(CodecVectorsTest, TrickyCells) {
         EXPECT_EQ(plat::Cp950ToUtf32(c.cp950), c.unicode) << c.what;
         EXPECT_EQ(ref.Decode(c.cp950), c.unicode) << c.what;
         // At every place of the codec's windows.
-        for (std::size_t pad = 0; pad < 40; ++pad) {
-            const std::string text = std::string(pad, 'a') + c.cp950 + std::string(33, 'b');
+        for (std::size_t pad = 0; pad < 72; ++pad) {
+            const std::string text = std::string(pad, 'a') + c.cp950 + std::string(70, 'b');
             ASSERT_EQ(plat::Cp950ToUtf8(text), Reference::Utf8(ref.Decode(text)))
                 << c.what << " " << pad;
         }

@@ -179,31 +179,33 @@ const StartTable& Starts() {
 #endif
 
 #if defined(__SSE2__)
-// Decodes the window of 32 bytes at w (w[32] readable as the trail of a pair that begins at
-// w[31]) whose lead bytes are `leads`; answers the bytes read (32 or 33), or 0, with nothing
-// written, when the window holds a lead byte without a pair.
-[[gnu::always_inline]] inline unsigned DecodeWindow(const unsigned char* w, std::uint32_t leads,
+// Decodes the window of kBytes (32 or 64) at w (w[kBytes] readable as the trail of a pair that
+// begins at the window's last byte) whose lead bytes are `leads`; answers the bytes read
+// (kBytes or one more), or 0, with nothing written, when the window holds a lead byte without
+// a pair.
+template <unsigned kBytes>
+[[gnu::always_inline]] inline unsigned DecodeWindow(const unsigned char* w, std::uint64_t leads,
                                                     const DecodeSteps& steps,
                                                     const StartTable& starts, Sink& sink) {
     std::uint64_t begin = 0;
     unsigned carry = 0;
-    for (unsigned group = 0; group < 4; ++group) {
+    for (unsigned group = 0; group < kBytes / 8; ++group) {
         const unsigned e = starts.entry[carry][leads >> (8 * group) & 0xFF];
         begin |= static_cast<std::uint64_t>(e & 0xFF) << (8 * group);
         carry = e >> 8;
     }
-    // Room for 32 characters, or sixteen bad pairs whose lengths carry kBadPair. One loop over
-    // the window's characters, so that its end is guessed wrong once a window.
-    char* const o = sink.Reserve(16 * ((kBadPair >> 24) + 3) + 32 * 3);
+    // Room for a character per byte, or a bad pair per two bytes whose lengths carry kBadPair.
+    // One loop over the window's characters, so that its end is guessed wrong once a window.
+    char* const o = sink.Reserve(kBytes / 2 * ((kBadPair >> 24) + 3) + kBytes * 3);
     char* q = o;
     for (; begin; begin &= begin - 1) {
         const std::uint32_t s = steps.at[PairAt(w + __builtin_ctzll(begin))];
         Store4(q, s);
         q += s >> 24;
     }
-    if (static_cast<std::size_t>(q - o) > 32 * 3) return 0;
+    if (static_cast<std::size_t>(q - o) > kBytes * 3) return 0;
     sink.Advance(static_cast<std::size_t>(q - o));
-    return 32 + carry;
+    return kBytes + carry;
 }
 
 // Windows of 32 bytes from i, i at a character's start; a window with a bad pair goes to the
@@ -213,7 +215,7 @@ std::size_t DecodeWindows(const unsigned char* p, std::size_t n, std::size_t i, 
     const StartTable& starts = Starts();
     while (i + 33 <= n) {
         const std::uint32_t leads = Bits(Leads(Flipped(p + i)), Leads(Flipped(p + i + 16)));
-        const unsigned read = DecodeWindow(p + i, leads, steps, starts, sink);
+        const unsigned read = DecodeWindow<32>(p + i, leads, steps, starts, sink);
         i = read ? i + read : DecodePlain(p, n, i, i + 32, sink);
     }
     return i;
@@ -480,18 +482,23 @@ QNV_CODEC_AVX2 inline void CharactersAtAvx2(const unsigned char* w, std::uint16_
     }
 }
 
-// DecodeWindows with the lead bytes found 32 at a time.
+// The lead bytes (0x81..0xFE) among 32 at p.
+QNV_CODEC_AVX2 inline std::uint32_t LeadBits32(const unsigned char* p) {
+    const __m256i f =
+        _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), Set32(0x80));
+    return Bits32(_mm256_and_si256(_mm256_cmpgt_epi8(f, _mm256_setzero_si256()),
+                                   _mm256_cmpgt_epi8(Set32(0x7F), f)));
+}
+
+// DecodeWindows with windows of 64 bytes, their lead bytes found 32 at a time.
 QNV_CODEC_AVX2 std::size_t DecodeWindowsAvx2(const unsigned char* p, std::size_t n, std::size_t i,
                                              Sink& sink) {
     const DecodeSteps& steps = Steps();
     const StartTable& starts = Starts();
-    while (i + 33 <= n) {
-        const __m256i f = _mm256_xor_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), Set32(0x80));
-        const std::uint32_t leads = Bits32(_mm256_and_si256(
-            _mm256_cmpgt_epi8(f, _mm256_setzero_si256()), _mm256_cmpgt_epi8(Set32(0x7F), f)));
-        const unsigned read = DecodeWindow(p + i, leads, steps, starts, sink);
-        i = read ? i + read : DecodePlain(p, n, i, i + 32, sink);
+    while (i + 65 <= n) {
+        const std::uint64_t leads = LeadBits32(p + i) | std::uint64_t{LeadBits32(p + i + 32)} << 32;
+        const unsigned read = DecodeWindow<64>(p + i, leads, steps, starts, sink);
+        i = read ? i + read : DecodePlain(p, n, i, i + 64, sink);
     }
     return i;
 }
