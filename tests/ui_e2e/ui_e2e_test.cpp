@@ -7,8 +7,7 @@
 #include "plat/clock.h"
 
 // After the other headers: Xlib's macros (None, Status) would break them.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "window_pixel.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -109,19 +108,7 @@ protected:
 
     // The colour of a pixel of the window, 0x00RRGGBB.
     std::uint32_t PixelAt(Window w, int x, int y) {
-        XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFF;
-        unsigned long v = XGetPixel(image, 0, 0);
-        auto channel = [v](unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1))
-                mask >>= 1, ++shift;
-            return static_cast<std::uint32_t>(((v >> shift) & mask) * 255 / (mask ? mask : 1));
-        };
-        std::uint32_t rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
-                            channel(image->blue_mask);
-        XDestroyImage(image);
-        return rgb;
+        return testing_support::WindowPixel(display_, w, x, y);
     }
 
     // Polls until the pixel shows the colour; the demo draws a frame every 30 ms.
@@ -170,6 +157,39 @@ TEST_F(UiWindowTest, ButtonShowsItsStateFramesAndReportsTheClick) {
     // Off the button, outside the dialog: the pointer leaves it.
     ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " 20 20"));
     EXPECT_TRUE(WaitForLine(demo, "event 101 5", 20000));
+}
+
+// The display shows only frames that differ from the one before: after a stretch in which
+// nothing changes, the next change must still reach the screen, and a window that is hidden
+// and shown again must be painted again although no new frame comes.
+TEST_F(UiWindowTest, ChangesAfterAnIdleStretchAndExposuresShow) {
+    ChildProcess demo({QNV_UI_DEMO, work_.string()});
+    ASSERT_TRUE(demo.started());
+    ASSERT_TRUE(WaitForLine(demo, "ready", 60000));
+    std::string found;
+    ASSERT_TRUE(
+        Shell("timeout 30 xdotool search --sync --onlyvisible --name 'QNV UI demo'", &found));
+    const Window w = std::stoul(found);
+    const std::string id = std::to_string(w);
+    std::uint32_t last = 0;
+    ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " 10 10"));
+    ASSERT_TRUE(WaitForColour(w, kButtonX, kButtonY, kNormal, &last)) << std::hex << last;
+
+    // Idle: the same frame over and over for two seconds.
+    plat::SleepMs(2000);
+    EXPECT_TRUE(Near(PixelAt(w, kButtonX, kButtonY), kNormal));
+    EXPECT_TRUE(Near(PixelAt(w, 5, 5), 0x104020));  // the background
+
+    // The first change after it shows.
+    ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " " + std::to_string(kButtonX) + " " +
+                      std::to_string(kButtonY)));
+    EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kHover, &last)) << std::hex << last;
+
+    // Hidden and shown again with nothing new to show: painted from the kept frame.
+    ASSERT_TRUE(Shell("xdotool windowunmap --sync " + id));
+    ASSERT_TRUE(Shell("xdotool windowmap --sync " + id));
+    EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kHover, &last)) << std::hex << last;
+    EXPECT_TRUE(WaitForColour(w, 5, 5, 0x104020, &last)) << std::hex << last;
 }
 
 }  // namespace
