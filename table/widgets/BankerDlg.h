@@ -23,7 +23,7 @@ public:
     void StartCountdown(int seconds) { (void)seconds; }
     // The banker's state picture: 1 betting, 2 bet countdown, 3 dealing, 4 insurance, 5 the
     // banker's turn, 12 none.
-    void SetState(int mode, int seat) { (void)mode, (void)seat; }
+    void SetState(int mode, int seat) { state = mode, (void)seat; }
     // True when the number on display changed.
     bool TickCountdown() { return false; }
     int GetCountdown() const { return 0; }
@@ -36,4 +36,7 @@ public:
         (void)point;
         return nullptr;
     }
+
+    // The state last set (0 before any).
+    int state = 0;
 };

@@ -22,7 +22,8 @@ public:
     }
     virtual void InfoShow() {}
     void SetName(const char* name) { (void)name; }
-    void SetMoney(int money, int change) { (void)money, (void)change; }
+    // The money shown and the change beside it.
+    void SetMoney(int money, int change) { shownMoney = money, shownChange = change; }
     void HideInfo() {}
     void SetAvatar(const char* description) { (void)description; }
     void SetCaste(int caste) { (void)caste; }
@@ -34,4 +35,6 @@ public:
     bool IsAvatarAnimated() const { return false; }
 
     bool joinActive = false;
+    int shownMoney = 0;
+    int shownChange = 0;
 };

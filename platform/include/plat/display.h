@@ -35,8 +35,9 @@ public:
     // False (nothing shown) for a null frame or a pitch shorter than a row. Only what differs
     // from the last frame goes to the machine; a frame equal to it costs one comparison.
     virtual bool Present(const std::uint16_t* pixels, int pitch_bytes) = 0;
-    // Restores the window if it is minimised and brings it in front of the others.
-    virtual void Raise() {}
+    // Restores the window if it is minimised and brings it in front of the others. Overrides
+    // call this too: it counts the requests.
+    virtual void Raise() { ++raises_; }
 
     WindowId Window() const { return options_.window; }
     int Width() const { return options_.width; }
@@ -49,6 +50,8 @@ public:
     std::uint64_t ShownCount() const { return shown_; }
     // The areas the last present changed, top to bottom (empty when it changed nothing).
     const std::vector<FrameRect>& LastChanges() const { return changes_; }
+    // How often the window was asked to come to the front.
+    std::uint64_t RaiseCount() const { return raises_; }
     // The title currently shown (CP950).
     const std::string& Title() const { return title_; }
 
@@ -67,6 +70,7 @@ protected:
     std::vector<FrameRect> changes_;
     std::uint64_t frames_ = 0;
     std::uint64_t shown_ = 0;
+    std::uint64_t raises_ = 0;
     std::string title_;
 };
 
