@@ -55,19 +55,21 @@ const std::string& Utf8Text() {
     return text;
 }
 
-void BM_Cp950ToUtf8(benchmark::State& state) {
-    const std::string& in = Big5Text();
+// One of the codec's conversions on the whole text.
+void Ours(benchmark::State& state, std::string (*convert)(std::string_view),
+          const std::string& in) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(plat::Cp950ToUtf8(in));
+        benchmark::DoNotOptimize(convert(in));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+void BM_Cp950ToUtf8(benchmark::State& state) {
+    Ours(state, plat::Cp950ToUtf8, Big5Text());
 }
 BENCHMARK(BM_Cp950ToUtf8)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 void BM_Utf8ToCp950(benchmark::State& state) {
-    const std::string& in = Utf8Text();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plat::Utf8ToCp950(in));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+    Ours(state, plat::Utf8ToCp950, Utf8Text());
 }
 BENCHMARK(BM_Utf8ToCp950)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 

@@ -17,7 +17,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,7 @@ protected:
         fs::create_directories(work_);
     }
     void TearDown() override {
+        demo_.reset();
         if (display_) XCloseDisplay(display_);
         if (!work_.empty()) fs::remove_all(work_);
     }
@@ -122,25 +125,36 @@ protected:
         return false;
     }
 
+    // Starts the demo and finds its window, with the pointer away from the button and the
+    // button drawn in its normal frame.
+    Window StartDemo() {
+        demo_ =
+            std::make_unique<ChildProcess>(std::vector<std::string>{QNV_UI_DEMO, work_.string()});
+        if (!demo_->started() || !WaitForLine(*demo_, "ready", 60000)) return 0;
+        std::string found;
+        if (!Shell("timeout 30 xdotool search --sync --onlyvisible --name 'QNV UI demo'", &found))
+            return 0;
+        const Window w = std::stoul(found);
+        std::uint32_t last = 0;
+        if (!Shell("xdotool mousemove --window " + std::to_string(w) + " 10 10") ||
+            !WaitForColour(w, kButtonX, kButtonY, kNormal, &last))
+            return 0;
+        return w;
+    }
+
     OwnXServer server_;
     Display* display_ = nullptr;
     fs::path work_;
+    std::unique_ptr<ChildProcess> demo_;
 };
 
 TEST_F(UiWindowTest, ButtonShowsItsStateFramesAndReportsTheClick) {
-    ChildProcess demo({QNV_UI_DEMO, work_.string()});
-    ASSERT_TRUE(demo.started());
-    ASSERT_TRUE(WaitForLine(demo, "ready", 60000));
-    std::string found;
-    ASSERT_TRUE(
-        Shell("timeout 30 xdotool search --sync --onlyvisible --name 'QNV UI demo'", &found));
-    const Window w = std::stoul(found);
-    const std::string id = std::to_string(w);
-
     // Away from the button first (the pointer may start anywhere), then onto it.
+    const Window w = StartDemo();
+    ASSERT_NE(w, 0u);
+    ChildProcess& demo = *demo_;
+    const std::string id = std::to_string(w);
     std::uint32_t last = 0;
-    ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " 10 10"));
-    ASSERT_TRUE(WaitForColour(w, kButtonX, kButtonY, kNormal, &last)) << std::hex << last;
     ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " " + std::to_string(kButtonX) + " " +
                       std::to_string(kButtonY)));
     EXPECT_TRUE(WaitForLine(demo, "event 101 4", 20000));
@@ -163,17 +177,10 @@ TEST_F(UiWindowTest, ButtonShowsItsStateFramesAndReportsTheClick) {
 // nothing changes, the next change must still reach the screen, and a window that is hidden
 // and shown again must be painted again although no new frame comes.
 TEST_F(UiWindowTest, ChangesAfterAnIdleStretchAndExposuresShow) {
-    ChildProcess demo({QNV_UI_DEMO, work_.string()});
-    ASSERT_TRUE(demo.started());
-    ASSERT_TRUE(WaitForLine(demo, "ready", 60000));
-    std::string found;
-    ASSERT_TRUE(
-        Shell("timeout 30 xdotool search --sync --onlyvisible --name 'QNV UI demo'", &found));
-    const Window w = std::stoul(found);
+    const Window w = StartDemo();
+    ASSERT_NE(w, 0u);
     const std::string id = std::to_string(w);
     std::uint32_t last = 0;
-    ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " 10 10"));
-    ASSERT_TRUE(WaitForColour(w, kButtonX, kButtonY, kNormal, &last)) << std::hex << last;
 
     // Idle: the same frame over and over for two seconds.
     plat::SleepMs(2000);

@@ -208,18 +208,6 @@ template <unsigned kBytes>
     return kBytes + carry;
 }
 
-// Windows of 32 bytes from i, i at a character's start; a window with a bad pair goes to the
-// plain loop. Answers where the windows ended.
-std::size_t DecodeWindows(const unsigned char* p, std::size_t n, std::size_t i, Sink& sink) {
-    const DecodeSteps& steps = Steps();
-    const StartTable& starts = Starts();
-    while (i + 33 <= n) {
-        const std::uint32_t leads = Bits(Leads(Flipped(p + i)), Leads(Flipped(p + i + 16)));
-        const unsigned read = DecodeWindow<32>(p + i, leads, steps, starts, sink);
-        i = read ? i + read : DecodePlain(p, n, i, i + 32, sink);
-    }
-    return i;
-}
 #endif
 
 // ---- UTF-8 -> CP950 ----
@@ -394,25 +382,6 @@ struct Utf8Marks {
     return static_cast<unsigned>(__builtin_ctzll(begin >> 28 << 28));
 }
 
-// Windows of 32 bytes from i, i at a character's start, checked whole (the characters that
-// start in the first 28 bytes each end inside the window); a window with anything unusual in
-// it goes to the plain loop. Answers where the windows ended.
-std::size_t EncodeWindows(std::string_view text, std::size_t i, Sink& sink) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const EncodeForms& forms = Forms();
-    while (i + 34 <= text.size()) {
-        std::uint32_t follow;
-        if (!GoodWindow(p + i, &follow)) {
-            i = EncodePlain(text, i, i + 28, sink);
-            continue;
-        }
-        alignas(16) std::uint16_t chars[32];
-        CharactersAt(p + i, chars);
-        CharactersAt(p + i + 16, chars + 16);
-        i += PutWindow(chars, follow, forms, sink);
-    }
-    return i;
-}
 #endif
 
 std::atomic<bool> g_sse2_only{false};
@@ -490,34 +459,88 @@ QNV_CODEC_AVX2 inline std::uint32_t LeadBits32(const unsigned char* p) {
                                    _mm256_cmpgt_epi8(Set32(0x7F), f)));
 }
 
-// DecodeWindows with windows of 64 bytes, their lead bytes found 32 at a time.
-QNV_CODEC_AVX2 std::size_t DecodeWindowsAvx2(const unsigned char* p, std::size_t n, std::size_t i,
-                                             Sink& sink) {
+// The AVX2 forms of the window work.
+struct Avx2Vectors {
+    static constexpr unsigned kDecodeBytes = 64;
+    QNV_CODEC_AVX2 static std::uint64_t Leads(const unsigned char* p) {
+        return LeadBits32(p) | std::uint64_t{LeadBits32(p + 32)} << 32;
+    }
+    QNV_CODEC_AVX2 static bool Good(const unsigned char* w, std::uint32_t* follow) {
+        return GoodWindowAvx2(w, follow);
+    }
+    QNV_CODEC_AVX2 static void Characters(const unsigned char* w, std::uint16_t* out) {
+        CharactersAtAvx2(w, out);
+    }
+};
+#endif
+
+#if defined(__SSE2__)
+// The SSE2 forms of the window work.
+struct Sse2Vectors {
+    static constexpr unsigned kDecodeBytes = 32;
+    static std::uint64_t Leads(const unsigned char* p) {
+        return Bits(::plat::Leads(Flipped(p)), ::plat::Leads(Flipped(p + 16)));
+    }
+    static bool Good(const unsigned char* w, std::uint32_t* follow) {
+        return GoodWindow(w, follow);
+    }
+    static void Characters(const unsigned char* w, std::uint16_t* out) {
+        CharactersAt(w, out);
+        CharactersAt(w + 16, out + 16);
+    }
+};
+
+// Windows of V::kDecodeBytes from i, i at a character's start; a window with a bad pair goes to
+// the plain loop. Answers where the windows ended.
+template <typename V>
+[[gnu::always_inline]] inline std::size_t DecodeLoop(const unsigned char* p, std::size_t n,
+                                                     std::size_t i, Sink& sink) {
     const DecodeSteps& steps = Steps();
     const StartTable& starts = Starts();
-    while (i + 65 <= n) {
-        const std::uint64_t leads = LeadBits32(p + i) | std::uint64_t{LeadBits32(p + i + 32)} << 32;
-        const unsigned read = DecodeWindow<64>(p + i, leads, steps, starts, sink);
-        i = read ? i + read : DecodePlain(p, n, i, i + 64, sink);
+    while (i + V::kDecodeBytes + 1 <= n) {
+        const unsigned read =
+            DecodeWindow<V::kDecodeBytes>(p + i, V::Leads(p + i), steps, starts, sink);
+        i = read ? i + read : DecodePlain(p, n, i, i + V::kDecodeBytes, sink);
     }
     return i;
 }
 
-// EncodeWindows with the AVX2 checks and values.
-QNV_CODEC_AVX2 std::size_t EncodeWindowsAvx2(std::string_view text, std::size_t i, Sink& sink) {
+// Windows of 32 bytes from i, i at a character's start, checked whole (the characters that
+// start in the first 28 bytes each end inside the window); a window with anything unusual in
+// it goes to the plain loop. Answers where the windows ended.
+template <typename V>
+[[gnu::always_inline]] inline std::size_t EncodeLoop(std::string_view text, std::size_t i,
+                                                     Sink& sink) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const EncodeForms& forms = Forms();
     while (i + 34 <= text.size()) {
         std::uint32_t follow;
-        if (!GoodWindowAvx2(p + i, &follow)) {
+        if (!V::Good(p + i, &follow)) {
             i = EncodePlain(text, i, i + 28, sink);
             continue;
         }
         alignas(32) std::uint16_t chars[32];
-        CharactersAtAvx2(p + i, chars);
+        V::Characters(p + i, chars);
         i += PutWindow(chars, follow, forms, sink);
     }
     return i;
+}
+
+std::size_t DecodeWindows(const unsigned char* p, std::size_t n, std::size_t i, Sink& sink) {
+    return DecodeLoop<Sse2Vectors>(p, n, i, sink);
+}
+std::size_t EncodeWindows(std::string_view text, std::size_t i, Sink& sink) {
+    return EncodeLoop<Sse2Vectors>(text, i, sink);
+}
+#endif
+
+#if defined(__x86_64__)
+QNV_CODEC_AVX2 std::size_t DecodeWindowsAvx2(const unsigned char* p, std::size_t n, std::size_t i,
+                                             Sink& sink) {
+    return DecodeLoop<Avx2Vectors>(p, n, i, sink);
+}
+QNV_CODEC_AVX2 std::size_t EncodeWindowsAvx2(std::string_view text, std::size_t i, Sink& sink) {
+    return EncodeLoop<Avx2Vectors>(text, i, sink);
 }
 #endif
 
