@@ -1,16 +1,27 @@
 // The compositor on a busy table: an 800x600 background and 30 dialog panels of cards, chips,
-// a plate and labels, some of them fading. Compared with a plain copy of an 800x600 frame.
+// a plate and labels, some of them fading; and the table in betting, its widgets built from the
+// build's resource pack (the banker counting down, the bet dialog with a chip in flight, the
+// chip stacks of four seats with insurance and a payout on its way). Compared with a plain copy
+// of an 800x600 frame.
 //
 //   build/bench/ui/bench_ui --benchmark_repetitions=20 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BankerDlg.h"
+#include "BetDlg.h"
+#include "ChipDlg.h"
+#include "TableHost.h"
+#include "WidgetTable.h"
 #include "picture/pic16.h"
 #include "picture/rle.h"
+#include "picture/wad.h"
+#include "plat/clock.h"
 #include "plat/font.h"
 #include "ui/dialog_base.h"
 #include "ui/picture_elements.h"
@@ -119,6 +130,95 @@ void BM_ComposeBusyScene(benchmark::State& state) {
     state.counters["checksum"] = static_cast<double>(sum % 1000000);
 }
 BENCHMARK(BM_ComposeBusyScene)->Unit(benchmark::kMicrosecond);
+
+// The widgets of the betting phase as the frame loads and drives them.
+class BettingScene : public TableHost {
+public:
+    BettingScene() : old_(std::filesystem::current_path()) {
+        plat::SetClock(&clock_);
+        std::filesystem::current_path(QNV_GAME_PACK);
+        screen.Create(800, 600);
+        WadFile back;
+        back.Open("resource\\back.wad");
+        screen.LoadBackground(&back, "resource//bg_event.bmp");
+        // In the frame's loading order; the bet dialog is raised above the chips in betting.
+        bet = std::make_unique<BetDlg>(&screen, IDD_BET);
+        bet->SetHost(this);
+        chips = std::make_unique<ChipDlg>(&screen, IDD_CHIP);
+        banker = std::make_unique<BankerDlg>(&screen, IDD_BANKER);
+        ok = bet->Create(WidgetPath(IDD_BET)) && chips->Create(WidgetPath(IDD_CHIP)) &&
+             banker->Create(WidgetPath(IDD_BANKER));
+        screen.MoveToEnd(bet->panel.Get());
+
+        banker->Show();
+        banker->StartCountdown(15);
+        banker->SetState(BankerDlg::STATE_BET_COUNTDOWN, 0);
+        for (int i = 0; i < 5; ++i)
+            Step(80, [&](std::uint32_t now) { banker->AnimaSlide(now); });
+        Step(1000, [&](std::uint32_t) { banker->TickCountdown(); });
+
+        bet->Show();
+        bet->SetChipSetByBaseBet();
+        bet->SetSeat(1);
+        bet->ShowSelect();
+        bet->StartChipFly(2, clock_.NowMs());
+        std::int32_t landed[3];
+        Step(50, [&](std::uint32_t now) { bet->AnimaChipFly(now, landed); });
+        Step(50, [&](std::uint32_t now) { bet->AnimaChipFly(now, landed); });
+
+        chips->Show();
+        const int bets[4][2] = {{1260, 0}, {4444, 0}, {99, 600}, {5000, 0}};
+        for (int seat = 0; seat < 4; ++seat)
+            for (int group = 0; group < 2; ++group)
+                chips->SetMoney(seat, group, bets[seat][group]);
+        chips->RefreshChip(-1);
+        chips->SetInsurMoney(3, 0, 2500);
+        chips->RefreshInsurChip(-1);
+        chips->SetAnimaChip_B2P(0, 0, 1890, 3);
+        for (int i = 0; i < 6; ++i)
+            Step(250, [&](std::uint32_t now) { chips->AnimaChip_B2P(now); });
+        chips->SetAnimaBetting(2, 660, 10);
+        Step(250, [&](std::uint32_t now) { chips->AnimaBetting(now); });
+    }
+    ~BettingScene() {
+        banker.reset();
+        chips.reset();
+        bet.reset();
+        std::filesystem::current_path(old_);
+        plat::SetClock(nullptr);
+    }
+    int TableMinBet() const override { return 100; }
+    int TableMaxBet() const override { return 5000; }
+
+    Screen screen;
+    std::unique_ptr<BetDlg> bet;
+    std::unique_ptr<ChipDlg> chips;
+    std::unique_ptr<BankerDlg> banker;
+    bool ok = false;
+
+private:
+    template <typename F>
+    void Step(std::uint32_t ms, F f) {
+        clock_.Advance(ms);
+        f(clock_.NowMs());
+    }
+    std::filesystem::path old_;
+    plat::FakeClock clock_{100000};
+};
+
+void BM_ComposeBettingScene(benchmark::State& state) {
+    BettingScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the widgets did not load from the build's pack");
+        return;
+    }
+    for (auto _ : state) {
+        scene.screen.Render();
+        benchmark::DoNotOptimize(scene.screen.Buffer());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ComposeBettingScene)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy800x600(benchmark::State& state) {
     std::vector<std::uint16_t> from(800 * 600, 0x1234), to(800 * 600);

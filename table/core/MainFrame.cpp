@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "AllWidgets.h"
 #include "ClientMessages.h"
@@ -29,24 +30,6 @@ CMainFrame* g_pMainFrame = nullptr;
 
 namespace {
 
-struct RoomBackground {
-    const char* prefix;
-    const char* picture;
-};
-
-// First match wins; the prefixes are compared as CP950 bytes.
-constexpr RoomBackground kBackgrounds[] = {
-    {"豪賭區", "resource//bg_gamble.bmp"},    {"公會區", "resource//bg_guild.bmp"},
-    {"特訓區", "resource//bg_train.bmp"},     {"高手區", "resource//bg_expert.bmp"},
-    {"休閒區", "resource//bg_try.bmp"},       {"試玩區", "resource//bg_try.bmp"},
-    {"名人區", "resource//bg_celebrity.bmp"}, {"切磋區", "resource//bg_contest.bmp"},
-    {"情人區", "resource//bg_contest.bmp"},   {"回饋區", "resource//bg_event.bmp"},
-    {"活動區", "resource//bg_event.bmp"},     {"福委區", "resource//bg_weal.bmp"},
-    {"彩金區", "resource//bg_jackpot.bmp"},   {"免費區", "resource//bg_free.bmp"},
-    {"超人區", "resource//bg_superman.bmp"},
-};
-constexpr const char* kDefaultBackground = "resource//bg_event.bmp";
-
 constexpr std::uint32_t kFrameInterval = 40;
 constexpr std::uint32_t kLobbyCheckInterval = 5000;
 // WaitParameter gives up when more whole seconds than this have passed.
@@ -68,25 +51,6 @@ const char* StepName(int step) {
 }
 
 }  // namespace
-
-const char* BackgroundForRoom(std::string_view roomName) {
-    for (const auto& row : kBackgrounds)
-        if (roomName.starts_with(row.prefix)) return row.picture;
-    return kDefaultBackground;
-}
-
-std::vector<const char*> RoomBackgrounds() {
-    std::vector<const char*> all;
-    auto add = [&all](const char* picture) {
-        for (const char* p : all)
-            if (std::strcmp(p, picture) == 0) return;
-        all.push_back(picture);
-    };
-    for (const auto& row : kBackgrounds)
-        add(row.picture);
-    add(kDefaultBackground);
-    return all;
-}
 
 WindowPlace PlaceFrameWindow(int desktop_w, int desktop_h, int window_w, int window_h) {
     WindowPlace p;
@@ -591,4 +555,44 @@ int CMainFrame::FindDialog(DialogBase* dialog) const {
     for (std::size_t i = 0; i < m_DialogList.size(); ++i)
         if (m_DialogList[i].dialog == dialog) return static_cast<int>(i);
     return -1;
+}
+
+void CMainFrame::BringDialogToTop(DialogBase* dialog) {
+    auto raise = [this](DialogBase* d) {
+        const int i = d ? FindDialog(d) : -1;
+        if (i < 0) return;
+        const DialogRecord record = m_DialogList[i];
+        m_DialogList.erase(m_DialogList.begin() + i);
+        m_DialogList.push_back(record);
+        if (m_pScreen.Get() && d->panel.Get()) m_pScreen->MoveToEnd(d->panel.Get());
+    };
+    if (FindDialog(dialog) < 0) return;
+    raise(dialog);
+    // The auto-play dialog stays above whatever is raised while it is open.
+    if (m_FlagCtrl.IsTrue(FLAG_PINCHOPEN)) raise(m_pPinchDlg.Get());
+}
+
+void CMainFrame::SendDialogToBack(DialogBase* dialog) {
+    const int i = dialog ? FindDialog(dialog) : -1;
+    if (i < 0) return;
+    const DialogRecord record = m_DialogList[i];
+    m_DialogList.erase(m_DialogList.begin() + i);
+    m_DialogList.insert(m_DialogList.begin(), record);
+    if (m_pScreen.Get() && dialog->panel.Get()) m_pScreen->MoveToFront(dialog->panel.Get());
+}
+
+void CMainFrame::RestoreDialogOrder() {
+    // The last raised is topmost; widgets that are not loaded are passed over.
+    for (auto& row : m_pSeatCards)
+        BringDialogToTop(row.Get());
+    BringDialogToTop(m_pChipDlg.Get());
+    for (auto& info : m_pInfoDialog)
+        BringDialogToTop(info.Get());
+    for (DialogBase* d : std::initializer_list<DialogBase*>{
+             m_pChatInfoDlg.Get(), m_pExitDlg.Get(), m_pJPDlg.Get(), m_pDealCtrl.Get(),
+             m_pBankerDlg.Get(), m_pFunction.Get(), m_pCurrentSeatCtrl.Get(), m_pEmoDlg.Get(),
+             m_pMiracleDlg.Get(), m_pSystemDlg.Get(), m_pExplainDlg.Get(), m_pEffectCtrl.Get(),
+             m_pEmotionCtrl.Get(), m_pMiracleCtrl.Get(), m_pPinchDlg.Get(), m_pPhraseCtrl.Get(),
+             m_pBetDlg.Get()})
+        BringDialogToTop(d);
 }

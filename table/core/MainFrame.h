@@ -15,9 +15,12 @@
 #include "Flags.h"
 #include "GameMessage.h"
 #include "LobbyLink.h"
+#include "RoomBackground.h"
 #include "StrBuf.h"
+#include "TableHost.h"
 #include "TableState.h"
 #include "TimedAction.h"
+#include "WidgetTable.h"
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/profile.h"
@@ -28,6 +31,7 @@
 #include "ui/owned_ptr.h"
 
 class Screen;
+class WadFile;
 class AutoSelect;
 class BankerDlg;
 class BetDlg;
@@ -93,31 +97,6 @@ enum ParameterInitialize : int {
     USERLIST = 9,
 };
 
-// Dialog ids of the widgets.
-inline constexpr int IDD_FUNCTION = 3;
-inline constexpr int IDD_AUTOSELECT = 8;
-inline constexpr int IDD_CHATINFO = 10;
-inline constexpr int IDD_TIMEINFO = 12;
-inline constexpr int IDD_LOADING = 22;
-inline constexpr int IDD_MIRACLECTRL = 24;
-inline constexpr int IDD_MIRACLEDLG = 25;
-inline constexpr int IDD_SYSTEMDLG = 27;
-inline constexpr int IDD_CURRENTSEAT = 29;
-inline constexpr int IDD_PHRASE = 30;
-inline constexpr int IDD_EFFECT = 31;
-inline constexpr int IDD_EXIT = 33;
-inline constexpr int IDD_EMODLG = 39;
-inline constexpr int IDD_EMOTIONCTRL = 40;
-inline constexpr int IDD_DEALCTRL = 52;
-inline constexpr int IDD_INSURANCE = 53;
-inline constexpr int IDD_PINCH = 54;
-inline constexpr int IDD_BANKER = 55;
-inline constexpr int IDD_BET = 56;
-inline constexpr int IDD_CHIP = 57;
-inline constexpr int IDD_EXPLAIN = 58;
-inline constexpr int IDD_SHUFFLE = 59;
-inline constexpr int IDD_JACKPOT = 60;
-
 // The chat box of the chat board.
 inline constexpr int IDC_CHAT_EDIT = 600;
 
@@ -131,19 +110,11 @@ inline constexpr int IDC_SETTING_BUBBLE = 1504;
 inline constexpr const char* kProfileKey = "RivovEzod";
 inline constexpr const char* kSettingSection = "Setting";
 
-inline constexpr const char* kLoadingScript = "resource//loading.scp";
-inline constexpr const char* kBackgroundArchive = "resource\\back.wad";
-
 // The room the frame was started for.
 struct ParaServer {
     std::string RoomName;  // CP950, at most 1023 bytes
 };
 extern ParaServer g_ParaServer;
-
-// The background picture of a room, chosen by the prefix of its name (CP950 bytes).
-const char* BackgroundForRoom(std::string_view roomName);
-// Every background a room can get, once each.
-std::vector<const char*> RoomBackgrounds();
 
 // Where a window of window_w x window_h whose client area is 800x600 goes on a desktop: the
 // client area centred horizontally, centred vertically and raised by 20 pixels, then moved so
@@ -165,7 +136,7 @@ inline constexpr std::uint32_t kBoardEnd = 0xff;
 // two-byte character 16 and never split; continuation lines start with two blanks.
 std::vector<std::string> WrapBoardText(std::string_view text, int width);
 
-class CMainFrame {
+class CMainFrame final : public TableHost {
 public:
     using Action = TimedAction<CMainFrame>::Member;
 
@@ -182,6 +153,10 @@ public:
     plat::LResult WindowProc(const plat::Message& m);
     // The child view's procedure: input to the dialogs, paint, then the due timed actions.
     plat::LResult ChildViewProc(const plat::Message& m);
+
+    // ---- What the widgets ask of the frame ----
+    int TableMinBet() const override;
+    int TableMaxBet() const override;
 
     // ---- Creation and start-up steps ----
     int OnCreate();
@@ -240,11 +215,73 @@ public:
     void AddDialog(DialogBase* dialog, int id);
     void DelDialog(DialogBase* dialog, Screen* screen);
     int FindDialog(DialogBase* dialog) const;
+    // The listed dialog goes to the top of the list and of the screen (the auto-play dialog
+    // stays above it while open), or to the bottom of both.
+    void BringDialogToTop(DialogBase* dialog);
+    void SendDialogToBack(DialogBase* dialog);
+    // The drawing and input order of the table's widgets, the bet dialog topmost.
+    void RestoreDialogOrder();
 
-    // ---- Loading ----
+    // ---- Widget loading: one sub-step per UM_LOADGAME, the loader and the releaser of each
+    // widget, the pictures the frame shares among widgets ----
+    void LoadStep(int step);
+    void RegisterPanels();
     bool LoadLoadingCtrl();
     void ReleaseLoadingCtrl();
+    void LoadMiddlePool(WadFile* archive);
+    void LoadJackpotPool(WadFile* archive);
+    void LoadCastePictures();
+    void LoadSeatCardsRes();
+    void LoadSeatCards();
+    bool LoadDealCtrl2();
+    bool FunctionDlg();
+    void LoadSeatInfoDlg();
+    bool LoadBetDlg();
+    bool LoadChipDlg();
+    bool LoadChatInfoDlg();
+    bool LoadAutoSelectDlg();
+    bool LoadExitDlg();
+    bool LoadTimeOnfoDlg();
+    bool LoadBankerDlg();
+    bool LoadCurrentSeatCtrl();
+    bool LoadMiracleCtrl();
+    bool LoadEffectCtrl();
+    bool LoadPhraseCtrl();
+    bool LoadEmotionCtrl();
+    // On demand.
+    bool LoadJP2Dlg();
+    bool LoadInsuranceDlg();
+    bool LoadPinchDlg();
+    bool LoadExplainDlg();
+    bool LoadShuffleCtrl();
+    bool LoadMiracleDlg();
+    bool LoadEmoDlg();
+    bool LoadSystemDlg();
+    void ReleaseMiracleDlg();
+    void ReleaseEmotionDlg();
+    void ReleaseEmotionCtrl();
+    void ReleaseInsuranceDlg();
+    void ReleaseExplainDlg();
+    void ReleaseShuffleCtrl();
+    void ReleaseSystemDlg();
+
+    // ---- Widget ticks and the animations of the widgets (timed actions) ----
     std::uint16_t AnimaLoading(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t BankerTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t BetChipTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t ChatFadeTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t CircleTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t EffectTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t MiracleTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t PhraseTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t EmotionTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t PinchTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t SeatCardsTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t UpdateDealCtrl2(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t SpecialHandEffect(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaShuffle(std::uint32_t now, std::uint16_t argument);
+    // The bets shown chip by chip; its end answers CS_BETTING_ANIMA.
+    std::uint16_t AnimaBetting(std::uint32_t now, std::uint16_t argument);
 
     // ---- Sounds ----
     void PlaySound(const char* file);
@@ -385,6 +422,7 @@ public:
     std::map<int, int> m_PlayerType;
     int m_InitStep = 0;
     int m_LoadStep = 0;
+    bool m_bLoadDone = false;
     int m_Tone = 0;
     std::uint32_t m_KeyTime = 0;
     std::uint32_t m_FrameTime = 0;
@@ -481,6 +519,13 @@ public:
     OwnedPtr<EmoDlg> m_pEmoDlg;
     OwnedPtr<SystemSetting> m_pSystemSetting;
     OwnedPtr<SystemDlg> m_pSystemDlg;
+    // The pictures the frame shares among widgets.
+    OwnedPtr<Image> m_pPoolPic[POOL_COUNT];
+    OwnedPtr<Image> m_pCastePic[kCasteCount];
+    OwnedPtr<Image> m_pEffectPic[4][9];
+    OwnedPtr<Image> m_pScorePic[3][9];
+    OwnedPtr<Image> m_pTextPic[4];
+    OwnedPtr<Image> m_pTellPic[6];
     OwnedPtr<plat::SoundDevice> m_pSound;
     OwnedPtr<plat::SoundBuffer> m_pSoundBuffer;
     OwnedPtr<plat::SoundBuffer> m_pJPBuffer[2];
@@ -491,6 +536,17 @@ public:
     OwnedPtr<plat::SoundBuffer> m_pEmotionBuffer[4];
 
 private:
+    // The common loader: the widget of dialog id built into its holder from the widget table's
+    // script (extra arguments go to its Create), with the frame as its host when it takes one,
+    // and listed. A widget that is not built is dropped (ReportLoadFailure tells why).
+    template <typename W, typename... Extra>
+    W* BuildWidget(OwnedPtr<W>& holder, int id, Extra... extra);
+    // The loader's box for a built widget whose files fail; none for a shell.
+    void ReportLoadFailure(int id);
+    // Off the open-dialog list and the screen, and deleted.
+    template <typename W>
+    void DropWidget(OwnedPtr<W>& holder);
+
     bool TableSoundsOn() const;
     // Makes a fresh buffer for member (cutting its sound) and plays file once on it.
     void PlayOn(OwnedPtr<plat::SoundBuffer>& member, const char* file, int pan, int volume,

@@ -1,5 +1,5 @@
-// The frame loop: the frame tick, timed actions, presentation, screenshots, the keyboard poll,
-// the child view's procedure and the loading steps.
+// The frame loop: the frame tick, timed actions, presentation, screenshots, the keyboard poll
+// and the child view's procedure.
 #include <string_view>
 
 #include "AllWidgets.h"
@@ -21,8 +21,6 @@ constexpr std::uint32_t kFrameGap = 40;
 constexpr std::uint32_t kKeyGap = 80;
 // After a handled key the next poll waits this much longer, so a held key repeats every 280 ms.
 constexpr std::uint32_t kKeyRepeatDelay = 200;
-// The last loading message registers the panels and hands back to the start-up steps.
-constexpr int kLoadSteps = 24;
 
 constexpr std::uint16_t kScreenshotNoticeColour = 0xFFFF;
 
@@ -190,50 +188,4 @@ plat::LResult CMainFrame::ChildViewProc(const plat::Message& m) {
         m_Input.HandleMessage(m);
     RunTimedActions(plat::NowMs());
     return m_OldViewProc ? m_OldViewProc(m) : 0;
-}
-
-// ---- Loading ----
-
-bool CMainFrame::LoadLoadingCtrl() {
-    if (m_pLoadingCtrl.Get()) ReleaseLoadingCtrl();
-    m_pLoadingCtrl.Assign(new LoadingCtrl(m_pScreen.Get(), IDD_LOADING));
-    if (!m_pLoadingCtrl->Create(kLoadingScript)) {
-        // A half-built overlay is not kept: its panel leaves the screen with it.
-        m_pLoadingCtrl.Reset();
-        plat::MessageBox(m_hWnd, "loading ctrl load fail!!", kErrorTitle, plat::box::kIconError);
-        return false;
-    }
-    AddDialog(m_pLoadingCtrl.Get(), IDD_LOADING);
-    m_pLoadingCtrl->Show();
-    m_pLoadingCtrl->NextFrame();
-    return true;
-}
-
-void CMainFrame::ReleaseLoadingCtrl() {
-    RemoveTimedAction(&CMainFrame::AnimaLoading);
-    if (!m_pLoadingCtrl.Get()) return;
-    DelDialog(m_pLoadingCtrl.Get(), m_pScreen.Get());
-    m_pLoadingCtrl.Reset();
-}
-
-std::uint16_t CMainFrame::AnimaLoading(std::uint32_t, std::uint16_t) {
-    if (m_pLoadingCtrl.Get()) m_pLoadingCtrl->NextFrame();
-    return TIMEDACTION_RUNNING;
-}
-
-plat::LResult CMainFrame::LoadGame() {
-    RunTimedActions(plat::NowMs());
-    PresentFrame();
-    if (m_LoadStep == 12 && m_pSound.Get() && m_pBGMBuffer[0].Get())
-        m_pBGMBuffer[0]->Load(SND_BGMNORMAL);
-    if (m_LoadStep < kLoadSteps) {
-        ++m_LoadStep;
-        plat::PostMessage(m_hWnd, UM_LOADGAME);
-        return 0;
-    }
-    // The loading overlay stays above every widget until the table is joined.
-    if (LoadingCtrl* loading = m_pLoadingCtrl.Get(); loading && loading->panel.Get())
-        m_pScreen->MoveToEnd(loading->panel.Get());
-    plat::PostMessage(m_hWnd, UM_INITIALIZE);
-    return 0;
 }

@@ -348,13 +348,16 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_BETTING_ANIMA:
             if (auto b = ScBettingAnima::Parse(m); b && m_ServerPhase == PHASE_BETTING) {
+                // The bet is shown chip by chip; the animation's end answers. Without the chips,
+                // or with the amount already shown, the answer goes at once.
                 ChipDlg* chips = m_pChipDlg.Get();
-                if (chips && IsPlayerSeat(b->seat)) {
-                    if (chips->m_Money[b->seat][0] == b->amount)
-                        chips->RefreshChip(b->seat);
-                    else
-                        chips->SetAnimaBetting(b->seat, b->amount, 10);
+                if (!IsPlayerSeat(b->seat)) break;
+                if (chips && chips->m_Money[b->seat][0] != b->amount) {
+                    chips->SetAnimaBetting(b->seat, b->amount, 10);
+                    AddTimedAction(&CMainFrame::AnimaBetting, 120, 3);
+                    break;
                 }
+                if (chips) chips->RefreshChip(b->seat);
                 if (FormatBettingAnima(m_StrBuf, b->seat)) SendToServer();
             }
             break;
@@ -1182,7 +1185,7 @@ void CMainFrame::SeatList(const ScSeatList& m) {
 
 void CMainFrame::ServerInfo() {
     if (g_ServerInfo.IsOnePlayerTable()) ShowSeatPanels(true);
-    if (m_pBetDlg.Get()) m_pBetDlg->SetChipSetByBaseBet(g_ServerInfo.minBet);
+    if (m_pBetDlg.Get()) m_pBetDlg->SetChipSetByBaseBet();
     if (m_pTimeInfoDlg.Get()) {
         m_pTimeInfoDlg->SetLimit(g_ServerInfo.maxBet, g_ServerInfo.minBet);
         m_pTimeInfoDlg->HideLimitElements(false);
@@ -1285,6 +1288,7 @@ void CMainFrame::BettingStart() {
     }
     m_ServerPhase = PHASE_BETTING;
     m_FlagCtrl.Off(FLAG_BETSENT);
+    if (!m_pBetDlg.Get()) LoadBetDlg();
     BetDlg* bet = m_pBetDlg.Get();
     ChipDlg* chips = m_pChipDlg.Get();
     CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get();
@@ -1357,12 +1361,14 @@ void CMainFrame::BettingStart() {
         PlayBankerSound(0);
         if (bet) bet->EnableChips(false);
     }
+    RestoreDialogOrder();
 }
 
 void CMainFrame::BettingBet(const ScBettingBet& m) {
     if (m.freeid == m_MyFreeID) {
         if (m_FlagCtrl.IsFalse(FLAG_RESERVED) && m_pFunction.Get()) m_pFunction->DisableReserve();
         m_FlagCtrl.On(FLAG_INROUND);
+        RemoveTimedAction(&CMainFrame::AnimaBetting);
         if (m_pBetDlg.Get()) m_pBetDlg->Hide();
     }
     g_SeatCtrl.SetBet(m.seat, m.bet);
@@ -1375,6 +1381,7 @@ void CMainFrame::BettingBet(const ScBettingBet& m) {
 }
 
 void CMainFrame::BettingFinish(const ScBettingFinish& m) {
+    RemoveTimedAction(&CMainFrame::AnimaBetting);
     // The betting time is over; the banker stays as it is until the deal.
     StopBankerCountdowns();
     if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
@@ -1561,6 +1568,7 @@ void CMainFrame::Reserve(const ScReserve& m) {
                     RefreshMoney();
                 }
                 if (m_ServerPhase == PHASE_BETTING) {
+                    RemoveTimedAction(&CMainFrame::AnimaBetting);
                     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
                     if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
                     HideBanker();

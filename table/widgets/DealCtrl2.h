@@ -7,6 +7,7 @@
 #include "ui/dialog_base.h"
 
 class Screen;
+class SeatCards;
 
 class DealCtrl2 : public DialogBase {
 public:
@@ -31,4 +32,6 @@ public:
     void SetDealMsg(int messageId) { (void)messageId; }
     // Puts every queued card in place at once.
     void CompleteAllDealItem() {}
+    // The rows the cards fly to: seats 0..3, then the banker's.
+    void SetSeatCards(SeatCards* const rows[5]) { (void)rows; }
 };

@@ -26,4 +26,7 @@ public:
     }
     void NextPage() {}
     void PrevPage() {}
+    int GetPage() const { return 0; }
+    // The next-page (3001) or previous-page (3002) button enabled or disabled.
+    void EnablePageButton(int controlId, bool enabled) { (void)controlId, (void)enabled; }
 };

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "FrameSequence.h"
 #include "ui/dialog_base.h"
 
 class Screen;
@@ -28,11 +29,19 @@ public:
     void SetAvatar(const char* description) { (void)description; }
     void SetCaste(int caste) { (void)caste; }
     void Clean() {}
-    void ResetFace() {}
+    void ResetFace() {
+        for (SeatItemSlot& slot : m_SeatItems)
+            slot.itemCode = -1;
+    }
     // The join button with its companion element: shown and enabled, or hidden and disabled.
     void SetJoinActive(bool active) { joinActive = active; }
     // Whether the seat's avatar has animated layers.
     bool IsAvatarAnimated() const { return false; }
+    // The ids the frame gives the join button and the two elements that go with the seat.
+    void SetControlIds(int join, int first, int second) { (void)join, (void)first, (void)second; }
+
+    // Four item slots, made and freed with the panel; nothing reads or fills their lists.
+    SeatItemSlot m_SeatItems[4];
 
     bool joinActive = false;
     int shownMoney = 0;

@@ -1,25 +1,7 @@
 #include "LoadingCtrl.h"
 
-#include "picture/wad.h"
+#include "WidgetScript.h"
 #include "ui/panel.h"
-#include "ui/screen.h"
-#include "ui/script_reader.h"
-
-namespace {
-
-// The key colour the table loads its keyed pictures with.
-constexpr int kKeyColour = 31;
-
-struct Box {
-    int x = 0, y = 0, w = 0, h = 0;
-    Rect ToRect() const { return Rect::FromSize(x, y, w, h); }
-};
-
-void ReadBox(ScriptReader& s, Box& b) {
-    s.ReadInt(b.x).ReadInt(b.y).ReadInt(b.w).ReadInt(b.h);
-}
-
-}  // namespace
 
 LoadingCtrl::LoadingCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
     InitWidget(dialogId, true);
@@ -27,61 +9,33 @@ LoadingCtrl::LoadingCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
 
 bool LoadingCtrl::Create(const char* path) {
     if (!panel.Get()) return false;
-    ScriptReader script;
-    WadFile wad;
-    if (!OpenWidgetScript(path, script, wad)) return false;
-    WadFile* archive = wad.IsOpen() ? &wad : nullptr;
-    char colour[128] = {}, alpha[128] = {};
-
-    Box group;
-    script.Find("GROUP");
-    ReadBox(script, group);
-    panel->Move(group.x, group.y);
-    panel->SetRect(0, 0, group.w, group.h);
+    WidgetScript s;
+    Box group, loading, box;
+    PicturePair names;
+    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
+    MoveGroup(*panel, group);
 
     // The background lies on the GROUP values themselves, relative to the origin.
-    script.Find("BACK_IMG");
-    script.ReadWord(colour, sizeof colour).ReadWord(alpha, sizeof alpha);
-    Rect backRect = group.ToRect();
-    m_pBack.Assign(new Picture);
-    if (!m_pBack->CreateFromWad(0, &backRect, nullptr, archive, colour, alpha, nullptr, true))
+    if (!s.Key("BACK_IMG", names) || !s.Load(m_BackImage, names) ||
+        !AddPicture(*panel, m_pBack, group, m_BackImage.Get()))
         return false;
 
     // One line per frame; the key's own value is not read.
-    script.Find("LOADING_PIC");
-    for (auto& frame : m_pFrame) {
-        script.NextValue();
-        colour[0] = alpha[0] = '\0';
-        script.ReadWord(colour, sizeof colour).ReadWord(alpha, sizeof alpha);
-        frame.Assign(new Image);
-        if (!frame->LoadFromWadKeyed(archive, colour, alpha, 0, kKeyColour, 1)) return false;
-    }
+    if (!s.Key("LOADING_PIC")) return false;
+    for (auto& frame : m_pFrame)
+        if (!s.Next(names) || !s.Load(frame, names)) return false;
 
-    Box loading;
-    script.Find("LOADING_IMG");
-    ReadBox(script, loading);
-    Rect loadingRect = loading.ToRect();
-    m_pLoading.Assign(new Picture);
-    if (!m_pLoading->CreateEmpty(0, &loadingRect, nullptr)) return false;  // hidden until a frame
+    // Hidden until the first frame is shown.
+    if (!s.Key("LOADING_IMG", loading) || !AddPicture(*panel, m_pLoading, loading, nullptr))
+        return false;
 
-    // A picture on a line of its own: x y w h, then its colour and alpha pictures. Like the
-    // picture names, a value the line lacks stays as the previous line left it.
-    Box box;
-    auto placed = [&](const char* key, OwnedPtr<Picture>& out) {
-        script.Find(key);
-        ReadBox(script, box);
-        script.ReadWord(colour, sizeof colour).ReadWord(alpha, sizeof alpha);
-        Rect rect = box.ToRect();
-        out.Assign(new Picture);
-        return out->CreateFromWad(0, &rect, nullptr, archive, colour, alpha, nullptr, true);
+    // A picture on a line of its own: x y w h, then its colour and alpha pictures.
+    auto placed = [&](const char* key, OwnedPtr<Image>& image, OwnedPtr<Picture>& out) {
+        return s.Key(key, box, names) && s.Load(image, names) &&
+               AddPicture(*panel, out, box, image.Get());
     };
-    if (!placed("SHADOW_IMG", m_pShadow) || !placed("WORD_IMG", m_pWord)) return false;
-
-    panel->AddChild(m_pBack.Get(), 0);
-    panel->AddChild(m_pLoading.Get(), 0);
-    panel->AddChild(m_pShadow.Get(), 0);
-    panel->AddChild(m_pWord.Get(), 0);
-    return true;
+    return placed("SHADOW_IMG", m_ShadowImage, m_pShadow) &&
+           placed("WORD_IMG", m_WordImage, m_pWord);
 }
 
 void LoadingCtrl::NextFrame() {

@@ -17,6 +17,7 @@ public:
 
     // Builds the overlay from its script ("resource//loading.scp"); false when the script or a
     // picture does not load.
+    using DialogBase::Create;
     bool Create(const char* path);
     // Shows the next of the eight frames (after the last, or from a stray index, the first).
     // Does nothing while the loading picture or the frame is missing.
@@ -27,7 +28,11 @@ public:
 
     int FrameIndex() const { return m_Frame; }
 
+    // Pictures before the elements that show them.
     OwnedPtr<Image> m_pFrame[kFrames];
+    OwnedPtr<Image> m_BackImage;
+    OwnedPtr<Image> m_ShadowImage;
+    OwnedPtr<Image> m_WordImage;
     OwnedPtr<Picture> m_pLoading;
     OwnedPtr<Picture> m_pBack;
     OwnedPtr<Picture> m_pShadow;

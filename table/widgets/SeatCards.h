@@ -4,16 +4,38 @@
 #pragma once
 #include <cstdint>
 
+#include "WidgetTable.h"
 #include "ui/dialog_base.h"
 
+class Image;
 class Screen;
+
+// The seat cards' shared picture tables (the frame's, loaded from resource//seatcardres.wad):
+// effects of the special hands (4 rows of up to 9 frames), scores (3 rows of up to 9), hand
+// texts and tells. Places the script left unfilled are null.
+struct SeatCardPictures {
+    static constexpr int kEffectRows = 4;
+    static constexpr int kScoreRows = 3;
+    static constexpr int kFrames = 9;
+    static constexpr int kTexts = 4;
+    static constexpr int kTells = 6;
+    Image* effect[kEffectRows][kFrames] = {};
+    Image* score[kScoreRows][kFrames] = {};
+    Image* text[kTexts] = {};
+    Image* tell[kTells] = {};
+};
 
 class SeatCards : public DialogBase {
 public:
     SeatCards(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
 
+    // The rows keep the base Show: shown, a row goes below every other panel.
     void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+
+    // The pictures the frame shares among the rows, handed over before Create.
+    void SetResources(Image* const pool[POOL_COUNT]) { (void)pool; }
+    void SetResourceTables(const SeatCardPictures& tables) { (void)tables; }
+    void SetBanker(bool banker) { isBanker = banker; }
 
     bool Create(const char* path) {
         (void)path;
@@ -49,4 +71,16 @@ public:
     void HideGroupScore(int group) { (void)group; }
     // Starts moving the second card to group 1.
     void InitanimaSplit(std::uint32_t now) { (void)now; }
+    // The steps the frame's seat-card tick drives: the card move, the tell, the effect.
+    int AnimaClean(std::uint32_t now) {
+        (void)now;
+        return 0;
+    }
+    void AnimaTell(std::uint32_t now) { (void)now; }
+    int AnimaEffect(std::uint32_t now) {
+        (void)now;
+        return 0;
+    }
+
+    bool isBanker = false;
 };

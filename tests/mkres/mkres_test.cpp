@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "archives.h"
 #include "check.h"
 #include "picture/bmp.h"
 #include "picture/wad.h"
@@ -33,6 +34,13 @@ TEST(Pack, TheBuildsGameFolderHoldsEveryFileTheTableOpens) {
     auto files = mkres::TableClientFiles();
     EXPECT_NE(std::find(files.begin(), files.end(), "sound\\pk_countdown.wav"), files.end());
     EXPECT_NE(std::find(files.begin(), files.end(), "resource//loading.scp"), files.end());
+    // Every built widget of the widget table, and the pictures the frame shares; no shell.
+    for (const char* f :
+         {"resource//bankerdlg.wad", "resource\\betdlg.wad", "resource\\chipdlg.wad",
+          "resource//seatcardres.wad", "resource//pool.wad: middlebackpool.bmp",
+          "resource//caste.wad: seatinfo_caste04a.bmp"})
+        EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
+    EXPECT_EQ(std::find(files.begin(), files.end(), "resource//dealctrl2.scp"), files.end());
 }
 
 TEST(Pack, CheckFindsWhatIsMissing) {
@@ -41,6 +49,8 @@ TEST(Pack, CheckFindsWhatIsMissing) {
     fs::copy(QNV_ZONE, root, fs::copy_options::recursive);
     fs::path game = root / "vxk40217";
     fs::remove(game / "sound" / "bj_draw.wav");
+    fs::remove(game / "sound" / "banker2_07.wav");  // a voice line the banker's script names
+    fs::remove(game / "resource" / "caste.wad");
     fs::remove(root / "libSkorvi.so");
     // The loading script names a picture its archive does not hold.
     WadFile wad;
@@ -64,15 +74,20 @@ TEST(Pack, CheckFindsWhatIsMissing) {
     fs::remove_all(root);
     EXPECT_EQ(missing, (std::vector<std::string>{"resource//loading.scp: resource/nowhere.bmp",
                                                  "resource//loading.scp: resource/nowherea.bmp",
-                                                 "sound//bj_draw.wav", "..\\Skorvi.dll"}));
+                                                 "resource//bankerdlg.wad: sound/banker2_07.wav",
+                                                 "resource//caste.wad", "sound//bj_draw.wav",
+                                                 "..\\Skorvi.dll"}));
 }
 
 // Every picture of the pack is an uncompressed 8-bit BMP whose size field counts the two bytes
 // the table's in-memory reader expects behind the rows; scripts have LF line ends.
 TEST(Pack, ArchivesHoldTheFormatsTheTableReads) {
-    for (const char* archive : {"back.wad", "loading.wad"}) {
+    std::vector<std::string> archives = {"resource/back.wad"};
+    for (const mkres::ArchiveMaker& a : mkres::PackArchives())
+        archives.push_back(a.path);
+    for (const std::string& archive : archives) {
         WadFile wad;
-        ASSERT_TRUE(wad.Open((kGame / "resource" / archive).c_str())) << archive;
+        ASSERT_TRUE(wad.Open((kGame / archive).c_str())) << archive;
         for (std::uint32_t i = 0; i < wad.Count(); ++i) {
             const WadEntry& e = wad.Entries()[i];
             std::vector<std::uint8_t> bytes = Entry(wad, e);
@@ -112,6 +127,9 @@ TEST(Pack, BackgroundsFillTheScreen) {
 TEST(Sounds, EverySoundIsAShortPcmWave) {
     auto sounds = mkres::TableSounds();
     EXPECT_EQ(sounds.size(), 19u);  // eighteen of the table and the silent table's warning
+    auto voices = mkres::BankerVoices();
+    EXPECT_EQ(voices.size(), 126u);  // three dealers of 42 lines
+    sounds.insert(sounds.end(), voices.begin(), voices.end());
     for (const auto& s : sounds) {
         const auto& b = s.bytes;
         ASSERT_GT(b.size(), 44u) << s.name;

@@ -96,7 +96,9 @@ TEST_F(FrameTest, StartUpRunsItsStepsInOrder) {
     // LOAD: the overlay turns while 25 loading messages pass, then the zone step follows.
     std::vector<std::uint32_t> seen = Pump([&] { return frame->m_InitStep > QNVAPI; });
     ASSERT_TRUE(frame->m_pLoadingCtrl.Get());
-    EXPECT_EQ(frame->FindDialog(frame->m_pLoadingCtrl.Get()), 0);
+    // Listed first, raised above the widgets loaded after it.
+    EXPECT_EQ(frame->FindDialog(frame->m_pLoadingCtrl.Get()),
+              static_cast<int>(frame->m_DialogList.size()) - 1);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), UM_LOADGAME), 25);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), UM_INITIALIZE), 2);  // LOAD, QNVAPI
     EXPECT_NE(

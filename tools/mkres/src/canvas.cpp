@@ -181,6 +181,34 @@ void Canvas::FillRect(int x, int y, int w, int h, Rgb colour, float opacity) {
             Blend(i, j, colour, opacity);
 }
 
+void Canvas::FillPolygon(std::span<const Vertex> points, Rgb colour, float opacity) {
+    if (points.size() < 3) return;
+    float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (const Vertex& p : points) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    auto inside = [&](float px, float py) {
+        bool in = false;
+        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            const Vertex &a = points[i], &b = points[j];
+            if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x)
+                in = !in;
+        }
+        return in;
+    };
+    for (int y = std::max(0, static_cast<int>(y0)); y <= std::min(h_ - 1, static_cast<int>(y1));
+         ++y)
+        for (int x = std::max(0, static_cast<int>(x0)); x <= std::min(w_ - 1, static_cast<int>(x1));
+             ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    hits += inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4) ? 1 : 0;
+            Blend(x, y, colour, hits / 16.0f * opacity);
+        }
+}
+
 void Canvas::FillRoundRect(int x, int y, int w, int h, float r, Rgb colour, float opacity) {
     StrokeRoundRect(x, y, w, h, r, kWhole, colour, opacity);
 }
@@ -220,6 +248,24 @@ void Canvas::Text(std::string_view text, int x, int y, int height, Rgb colour, f
 void Canvas::TextCentred(std::string_view text, int cx, int y, int height, Rgb colour,
                          float opacity) {
     Text(text, cx - TextWidth(text, height) / 2, y, height, colour, opacity);
+}
+
+void Canvas::BoldText(std::string_view text, int x, int y, int height, Rgb colour, Rgb shadow) {
+    Text(text, x + 1, y + 2, height, shadow, 0.6f);
+    Text(text, x + 2, y + 2, height, shadow, 0.6f);
+    Text(text, x, y, height, colour);
+    Text(text, x + 1, y, height, colour);
+}
+
+void Canvas::BoldTextCentred(std::string_view text, int cx, int y, int height, Rgb colour,
+                             Rgb shadow) {
+    BoldText(text, cx - (TextWidth(text, height) + 1) / 2, y, height, colour, shadow);
+}
+
+void Canvas::Draw(const Canvas& src, int x, int y, float opacity) {
+    for (int j = 0; j < src.h_; ++j)
+        for (int i = 0; i < src.w_; ++i)
+            Blend(x + i, y + j, src.rgb_[src.Index(i, j)], src.alpha_[src.Index(i, j)] * opacity);
 }
 
 std::vector<std::uint8_t> Canvas::ColourBmp() const {

@@ -3,6 +3,7 @@
 // for them, alpha pictures whose palette index is the alpha).
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
     void FillRing(float cx, float cy, float rx, float ry, float width, Rgb colour,
                   float opacity = 1.0f);
     void FillRect(int x, int y, int w, int h, Rgb colour, float opacity = 1.0f);
+    // A polygon (any shape, even-odd rule), with 4x4 samples a pixel for its edge.
+    struct Vertex {
+        float x, y;
+    };
+    void FillPolygon(std::span<const Vertex> points, Rgb colour, float opacity = 1.0f);
     // A rectangle with rounded corners of radius r.
     void FillRoundRect(int x, int y, int w, int h, float r, Rgb colour, float opacity = 1.0f);
     // The outline of a rounded rectangle, width pixels wide inside its edge.
@@ -50,6 +56,11 @@ public:
     void TextCentred(std::string_view cp950, int cx, int y, int height, Rgb colour,
                      float opacity = 1.0f);
     int TextWidth(std::string_view cp950, int height) const;
+    // Bold text: the glyphs drawn twice, one pixel apart, over a soft shadow.
+    void BoldText(std::string_view cp950, int x, int y, int height, Rgb colour, Rgb shadow);
+    void BoldTextCentred(std::string_view cp950, int cx, int y, int height, Rgb colour, Rgb shadow);
+    // Paints another canvas over this one at (x, y), its alpha as coverage.
+    void Draw(const Canvas& src, int x, int y, float opacity = 1.0f);
 
     // The colour picture: an 8-bit BMP with a palette chosen for it (at most 256 colours of
     // 5 bits per channel, the depth the table shows).

@@ -2,6 +2,7 @@
 // generator draws and the scripts it writes, so that what is drawn on the felt and the widgets
 // placed over it agree.
 #pragma once
+#include <cstdint>
 
 namespace mkres {
 
@@ -28,8 +29,16 @@ inline constexpr Box kChipTray = {260, 0, 280, 44};
 inline constexpr Spot kSeatCircle[4] = {{500, 420}, {672, 306}, {300, 420}, {128, 306}};
 inline constexpr int kSeatCircleRadius = 40;
 
-// The rules printed on the felt.
-inline constexpr int kRulesTop = 150;
+// The rules printed on the felt, below the bet dialog; the insurance places lie on their last
+// line.
+inline constexpr int kRulesTop = 292;
+
+// The nine chip denominations, smallest first, and their colours: the tray on the felt, the
+// bet dialog's chips and the stacks all show them alike.
+inline constexpr int kChipKinds = 9;
+inline constexpr int kMoneyUnits[kChipKinds] = {1, 5, 10, 50, 100, 500, 1000, 5000, 10000};
+inline constexpr std::uint32_t kChipColours[kChipKinds] = {
+    0xF2F2F2, 0xC8202A, 0x1E3C9A, 0x1E7A34, 0x2E2E2E, 0x8A3AB0, 0xE8B020, 0xE06A1A, 0x1A9AA0};
 
 // The loading overlay (its panel covers the screen; its pictures lie in the middle).
 inline constexpr Box kLoadingGroup = {0, 0, kScreenW, kScreenH};
@@ -37,5 +46,66 @@ inline constexpr Box kLoadingPlate = {240, 236, 320, 180};
 inline constexpr Box kLoadingChip = {364, 258, 72, 72};
 inline constexpr Box kLoadingShadow = {356, 328, 88, 22};
 inline constexpr Box kLoadingWord = {250, 362, 300, 40};
+
+// ---- The banker panel (panel coordinates below its GROUP) ----
+inline constexpr Box kBankerGroup = {270, 48, 260, 100};
+inline constexpr Box kBankerPlate = {0, 2, 260, 96};  // the sliding dealer and his plate
+inline constexpr int kBankerFigureWidth = 92;         // the dealer at the plate's left
+inline constexpr Box kBankerCaption = {96, 10, 158, 36};
+inline constexpr Box kBankerNumber = {148, 50, 66, 32};     // countdown and point number
+inline constexpr Box kBankerBigNumber = {138, 46, 90, 40};  // built, never shown
+inline constexpr Spot kSmallDigit = {24, 32};               // one cell of the digit strips
+inline constexpr Spot kBigDigit = {32, 40};
+
+// ---- The bet dialog (screen coordinates; its GROUP is the whole screen) ----
+inline constexpr Spot kBetBase = {289, 155};  // where the dialog lays itself out
+inline constexpr Box kBetBack = {0, 0, 222, 128};
+inline constexpr Box kBetSelect[3] = {{12, 28, 62, 62}, {80, 28, 62, 62}, {148, 28, 62, 62}};
+inline constexpr int kBetChipInset = 5;  // the chip face inside its button
+inline constexpr int kBetChipSize = 52;
+inline constexpr Box kBetLeft = {2, 48, 14, 22};
+inline constexpr Box kBetRight = {206, 48, 14, 22};
+inline constexpr Box kBetSame = {10, 94, 98, 28};
+inline constexpr Box kBetFinish = {114, 94, 98, 28};
+// The row below a seat's circle: OK, CLEAR and RESET, from the seat's point.
+inline constexpr Box kBetOk = {0, 0, 56, 26};
+inline constexpr Box kBetClear = {60, 0, 56, 26};
+inline constexpr Box kBetReset = {120, 0, 56, 26};
+inline constexpr Spot SeatButtonsPoint(int seat) {
+    return {kSeatCircle[seat].x - 88, kSeatCircle[seat].y + 48};
+}
+// Where a flying chip lands: on the circle.
+inline constexpr Spot SeatChipLanding(int seat) {
+    return {kSeatCircle[seat].x - kBetChipSize / 2, kSeatCircle[seat].y - kBetChipSize / 2};
+}
+
+// ---- The chip stacks (screen coordinates) ----
+inline constexpr Spot kStackChip = {30, 14};  // one chip seen from the side
+inline constexpr int kStackStep = -5;         // from a chip to the one above it
+inline constexpr Spot kPlate = {50, 16};      // the plate behind an amount
+inline constexpr Spot kAmountDigit = {14, 14};
+inline constexpr int kAmountSpacing = -6;
+// Chip 0 of a seat's bet (group 0) and split (group 1) stack.
+inline constexpr Spot PlayerStack(int seat, int group) {
+    return {kSeatCircle[seat].x - kStackChip.x / 2 + group * 48, kSeatCircle[seat].y - 2};
+}
+// Chip 0 of the banker's payout for a stack: by the banker, toward the seat.
+inline constexpr Spot BankerStack(int seat, int group) {
+    return {400 + (kSeatCircle[seat].x - 400) * 45 / 100 - kStackChip.x / 2 + group * 32, 200};
+}
+// Chip 0 of a seat's insurance (group 0) and its payout (group 1).
+inline constexpr Spot InsuranceStack(int seat, int group) {
+    return {kSeatCircle[seat].x + (400 - kSeatCircle[seat].x) * 40 / 100 - kStackChip.x / 2 +
+                group * 34,
+            kSeatCircle[seat].y - 70};
+}
+
+// ---- Cards (the pool sheets: 13 ranks across, 4 suits down) ----
+inline constexpr Spot kCard = {56, 76};
+inline constexpr Spot kCasteBadge = {178, 24};
+inline constexpr Spot kSeatEffect = {150, 56};
+inline constexpr Spot kSeatScore = {90, 36};
+inline constexpr Spot kHandText = {96, 32};
+inline constexpr Spot kTell = {64, 26};
 
 }  // namespace mkres

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "archives.h"
 #include "avatars.h"
-#include "canvas.h"
-#include "layout.h"
 #include "picture/wad.h"
 #include "plat/files.h"
 #include "synth.h"
@@ -35,8 +34,6 @@ constexpr RoomStyle kRooms[] = {
     {"bg_free.bmp", "免費區", 0x3A5A48},    {"bg_superman.bmp", "超人區", 0x123A8A},
 };
 
-const Rgb kGold = FromHex(0xE8C25A);
-const Rgb kPaleGold = FromHex(0xF4DE9A);
 const Rgb kWood = FromHex(0x3A2416);
 const Rgb kShadow = FromHex(0x000000);
 
@@ -77,12 +74,10 @@ Canvas RoomBackground(const RoomStyle& room) {
     const Box& t = kChipTray;
     c.FillRoundRect(t.x, t.y - 10, t.w, t.h + 10, 8, FromHex(0x2A180E));
     c.StrokeRoundRect(t.x, t.y - 10, t.w, t.h + 10, 8, 2, FromHex(0x8A6A3A));
-    const std::uint32_t chips[] = {0xF2F2F2, 0xC8202A, 0x1E7A34, 0x1E3C9A,
-                                   0x3A3A3A, 0x8A3AB0, 0xE8B020, 0xE06A1A};
-    const int slot = (t.w - 16) / 8;
-    for (int i = 0; i < 8; ++i) {
+    const int slot = (t.w - 16) / kChipKinds;
+    for (int i = 0; i < kChipKinds; ++i) {
         int x = t.x + 8 + i * slot;
-        c.FillRoundRect(x + 2, t.y + 4, slot - 4, t.h - 10, 4, FromHex(chips[i]));
+        c.FillRoundRect(x + 2, t.y + 4, slot - 4, t.h - 10, 4, FromHex(kChipColours[i]));
         for (int s = 0; s < 5; ++s)  // the edges of the stacked chips
             c.FillRect(x + 3, t.y + 8 + s * 6, slot - 6, 1, kShadow, 0.35f);
     }
@@ -106,88 +101,9 @@ Canvas RoomBackground(const RoomStyle& room) {
     return c;
 }
 
-struct Picture {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-};
-
-void AddPair(std::vector<Picture>& out, const std::string& base, const Canvas& c) {
-    out.push_back({base + ".bmp", c.ColourBmp()});
-    out.push_back({base + "a.bmp", c.AlphaBmp()});
-}
-
-// One frame of the spinning chip: seven white edge marks and a gold one, turned by 45 degrees
-// a frame, so the gold mark goes round once in eight frames.
-Canvas ChipFrame(int frame) {
-    const Box& b = kLoadingChip;
-    Canvas c(b.w, b.h);
-    const float cx = b.w / 2.0f, cy = b.h / 2.0f, r = b.w / 2.0f - 2;
-    c.FillEllipse(cx, cy, r, r, FromHex(0xB81E2A));
-    for (int k = 0; k < 8; ++k) {
-        float a = static_cast<float>((k * 45 + frame * 45) * std::numbers::pi / 180.0);
-        Rgb mark = k == 0 ? kGold : FromHex(0xF4F4F4);
-        float mx = cx + std::cos(a) * (r - 5), my = cy + std::sin(a) * (r - 5);
-        c.FillEllipse(mx, my, 5, 5, mark);
-    }
-    c.FillRing(cx, cy, r - 13, r - 13, 2, FromHex(0xF4F4F4), 0.9f);
-    c.FillEllipse(cx, cy, r - 17, r - 17, FromHex(0x8A121C));
-    c.TextCentred("BJ", static_cast<int>(cx), static_cast<int>(cy) - 9, 18, kPaleGold);
-    return c;
-}
-
-std::vector<Picture> LoadingPictures() {
-    std::vector<Picture> out;
-    Canvas back(kLoadingGroup.w, kLoadingGroup.h);
-    const Box& p = kLoadingPlate;
-    back.FillRoundRect(p.x + 4, p.y + 6, p.w, p.h, 16, kShadow, 0.35f);
-    back.FillRoundRect(p.x, p.y, p.w, p.h, 16, FromHex(0x0E1A12), 0.86f);
-    back.StrokeRoundRect(p.x, p.y, p.w, p.h, 16, 3, kGold, 0.95f);
-    back.StrokeRoundRect(p.x + 6, p.y + 6, p.w - 12, p.h - 12, 11, 1, kGold, 0.45f);
-    AddPair(out, "loading_back", back);
-
-    for (int f = 0; f < 8; ++f) {
-        Canvas chip = ChipFrame(f);
-        out.push_back({"loading_chip" + std::to_string(f) + ".bmp", chip.ColourBmp()});
-        if (f == 0) out.push_back({"loading_chipa.bmp", chip.AlphaBmp()});  // one shape for all
-    }
-
-    Canvas shadow(kLoadingShadow.w, kLoadingShadow.h);
-    for (int i = 0; i < 6; ++i)
-        shadow.FillEllipse(shadow.Width() / 2.0f, shadow.Height() / 2.0f,
-                           shadow.Width() / 2.0f - i * 5, shadow.Height() / 2.0f - i * 1.5f,
-                           kShadow, 0.12f);
-    AddPair(out, "loading_shadow", shadow);
-
-    Canvas word(kLoadingWord.w, kLoadingWord.h);
-    word.TextCentred("載入中，請稍候…", word.Width() / 2 + 1, 9, 24, kShadow, 0.8f);
-    word.TextCentred("載入中，請稍候…", word.Width() / 2, 8, 24, kPaleGold);
-    AddPair(out, "loading_word", word);
-    return out;
-}
-
-std::string LoadingScript() {
-    auto box = [](const Box& b) {
-        return std::to_string(b.x) + " " + std::to_string(b.y) + " " + std::to_string(b.w) + " " +
-               std::to_string(b.h);
-    };
-    std::string s;
-    s += "# The loading overlay: background, eight chip frames, shadow and word.\n";
-    s += "GROUP = " + box(kLoadingGroup) + "\n";
-    s += "BACK_IMG = resource/loading_back.bmp resource/loading_backa.bmp\n";
-    s += "LOADING_PIC = 0\n";
-    for (int f = 0; f < 8; ++f)
-        s += "+ = resource/loading_chip" + std::to_string(f) + ".bmp resource/loading_chipa.bmp\n";
-    s += "LOADING_IMG = " + box(kLoadingChip) + "\n";
-    s += "SHADOW_IMG = " + box(kLoadingShadow) +
-         " resource/loading_shadow.bmp resource/loading_shadowa.bmp\n";
-    s += "WORD_IMG = " + box(kLoadingWord) +
-         " resource/loading_word.bmp resource/loading_worda.bmp\n";
-    return s;
-}
-
-bool WriteArchive(const fs::path& path, const std::vector<Picture>& pictures) {
+bool WriteArchive(const fs::path& path, const PackFiles& files) {
     std::vector<WadSource> entries;
-    for (const auto& p : pictures)
+    for (const auto& p : files)
         entries.push_back({p.name, std::span<const std::uint8_t>(p.bytes)});
     if (!WadWriteFile(path.c_str(), entries)) {
         std::fprintf(stderr, "mkres: cannot write %s\n", path.c_str());
@@ -212,19 +128,18 @@ bool WritePack(const std::string& gameFolder) {
     fs::create_directories(game / "resource", ec);
     fs::create_directories(game / "sound", ec);
 
-    std::vector<Picture> backgrounds;
+    PackFiles backgrounds;
     for (const RoomStyle& room : kRooms)
         backgrounds.push_back({room.file, RoomBackground(room).ColourBmp()});
     if (!WriteArchive(game / "resource" / "back.wad", backgrounds)) return false;
 
-    std::vector<Picture> loading = LoadingPictures();
-    std::string script = LoadingScript();
-    loading.insert(loading.begin(),
-                   {"loading.scp", std::vector<std::uint8_t>(script.begin(), script.end())});
-    if (!WriteArchive(game / "resource" / "loading.wad", loading)) return false;
+    for (const ArchiveMaker& archive : PackArchives())
+        if (!WriteArchive(game / archive.path, archive.make())) return false;
 
     for (const SoundFile& sound : TableSounds())
         if (!WriteFile(game / sound.name, sound.bytes)) return false;
+    for (const SoundFile& voice : BankerVoices())
+        if (!WriteFile(game / voice.name, voice.bytes)) return false;
 
     // The avatar library lives in the lobby's folder, above the game folder.
     return WriteAvatarPack((game / "..").lexically_normal().string());

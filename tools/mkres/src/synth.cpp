@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace mkres {
@@ -216,6 +217,35 @@ std::vector<SoundFile> TableSounds() {
     warning.Note(0, 0.15, 330, 0.6, Wave::Square, 0.2);
     warning.Note(0.25, 0.15, 262, 0.6, Wave::Square, 0.2);
     add("sound/m04.wav", warning);
+    return out;
+}
+
+std::string BankerVoiceName(int set, int line) {
+    char name[40];
+    std::snprintf(name, sizeof name, "sound/banker%d_%02d.wav", set, line);
+    return name;
+}
+
+std::vector<SoundFile> BankerVoices() {
+    // Each dealer speaks at a pitch of his own; a line is one to four syllables whose pitch
+    // falls for a statement and rises for a question (lines 2 and 3 ask about insurance).
+    const double voice[kBankerSets] = {165, 260, 130};
+    std::vector<SoundFile> out;
+    for (int set = 0; set < kBankerSets; ++set)
+        for (int line = 0; line < kBankerLines; ++line) {
+            const int syllables = 1 + (line * 7 + set) % 4;
+            const bool question = line == 2 || line == 3 || line == 41;
+            const double step = 0.11;
+            Track t(syllables * step + 0.06);
+            for (int k = 0; k < syllables; ++k) {
+                const double rise = question ? 1.0 + 0.12 * k : 1.12 - 0.06 * k;
+                const double f = voice[set] * rise * (1.0 + 0.04 * ((line + k) % 3));
+                t.Slide(k * step, step * 0.9, f, f * (question ? 1.08 : 0.94), 0.5);
+                t.Note(k * step, step * 0.9, f * 2, 0.25, Wave::Triangle, 0.05);
+                t.Noise(k * step, 0.02, 0.08, 0.6, 0.01);
+            }
+            out.push_back({BankerVoiceName(set, line), t.Wav()});
+        }
     return out;
 }
 

@@ -39,4 +39,11 @@ struct SoundFile {
 // Every sound of the table.
 std::vector<SoundFile> TableSounds();
 
+// The banker's voice: three dealers of 42 lines each (phrases and spoken totals), tones in the
+// dealer's own pitch rather than speech.
+inline constexpr int kBankerSets = 3;
+inline constexpr int kBankerLines = 42;
+std::string BankerVoiceName(int set, int line);  // "sound/banker<set>_<line>.wav"
+std::vector<SoundFile> BankerVoices();
+
 }  // namespace mkres

@@ -1,0 +1,88 @@
+#include "WidgetTable.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr WidgetInfo kWidgets[] = {
+    {IDD_LOADING, "LoadingCtrl", "resource//loading.scp", "loading ctrl load fail!!", true},
+    {IDD_SEATCARDS0, "SeatCards", "resource//seatcard0.scp", "seat0 card load fail!!", false},
+    {IDD_SEATCARDS0 - 1, "SeatCards", "resource//seatcard1.scp", "seat0 card load fail!!", false},
+    {IDD_SEATCARDS0 - 2, "SeatCards", "resource//seatcard2.scp", "seat0 card load fail!!", false},
+    {IDD_SEATCARDS0 - 3, "SeatCards", "resource//seatcard3.scp", "seat0 card load fail!!", false},
+    {IDD_BANKERCARDS, "SeatCards", "resource//bankercard.scp", "banker card load fail!!", false},
+    {IDD_DEALCTRL, "DealCtrl2", "resource//dealctrl2.scp", "load  deal ctrl 2 fail!!", false},
+    {IDD_FUNCTION, "Function", "resource//function.scp", "load funtiondlg fail!!", false},
+    {IDD_SEATINFO0, "InfoDialog", "resource//seatinfo0.scp", "load other info 0 fail!!", false},
+    {IDD_SEATINFO0 + 1, "InfoDialog", "resource//seatinfo1.scp", "load other info 1 fail!!", false},
+    {IDD_SEATINFO0 + 2, "InfoDialog", "resource//seatinfo2.scp", "load other info 2 fail!!", false},
+    {IDD_SEATINFO0 + 3, "InfoDialog", "resource//seatinfo3.scp", "load seotherlf info 2 fail!!",
+     false},
+    {IDD_BET, "BetDlg", "resource\\betdlg.wad", "load bet dialog fail!!", true},
+    {IDD_CHIP, "ChipDlg", "resource\\chipdlg.wad", "load chip dialog fail!!", true},
+    {IDD_CHATINFO, "ChatInfoDlg", "resource//chatinfo.scp", "load chatinfo fail!!", false},
+    {IDD_AUTOSELECT, "AutoSelect", "resource//autoselect.scp", "load autoselect fail!!", false},
+    {IDD_EXIT, "ExitDlg", "resource//exitdlg.scp", "load exitdlg fail!!", false},
+    {IDD_TIMEINFO, "TimeInfoDlg", "resource//timeinfo.scp", "timeinfo load fail!!", false},
+    {IDD_BANKER, "BankerDlg", "resource//bankerdlg.wad", "load banker dialog fail!!", true},
+    {IDD_CURRENTSEAT, "CurrentSeatCtrl", "resource//currentctrl.scp", "current ctrl load fail!!",
+     false},
+    {IDD_MIRACLECTRL, "MiracleCtrl", "resource//miraclectrl.scp", "miracle ctrl load fail!!",
+     false},
+    {IDD_EFFECT, "EffectCtrl", "resource//effectctrl.scp", "effect ctrl load fail!!", false},
+    {IDD_PHRASE, "PhraseCtrl", "resource//phrasectrl.scp", nullptr, false},
+    {IDD_EMOTIONCTRL, "EmotionCtrl", "resource//emoctrl.scp", "emotion ctrl load fail!!", false},
+    // Loaded on demand.
+    {IDD_JACKPOT, "JPDlg2", "resource//jackpotdlg2.wad", "load JPDlg2 fail!!", false},
+    {IDD_INSURANCE, "InsuranceDlg", "resource\\insurancedlg.scp", "load insur dialog fail!!",
+     false},
+    {IDD_PINCH, "PinchDlg", "resource\\pinchdlg.scp", "load pinch dialog fail!!", false},
+    {IDD_EXPLAIN, "ExplainDlg", "resource//explain.wad", "load explain dialog fail!!", false},
+    {IDD_SHUFFLE, "ShuffleCtrl", "resource\\shufflectrl.wad", "load shuffle dialog fail!!", false},
+    {IDD_MIRACLEDLG, "MiracleDlg", "resource//miracledlg.scp", "load  miracledlg fail!!", false},
+    {IDD_EMODLG, "EmoDlg", "resource//emodlg.scp", "emotion dlg load fail!!", false},
+    {IDD_SYSTEMDLG, "SystemDlg", "resource//settingdlg.scp", nullptr, false},
+};
+
+struct PoolNames {
+    const char* colour;
+    const char* alpha;
+};
+constexpr PoolNames kPool[POOL_COUNT] = {
+    {"resource//middlepool.bmp", "resource//middlepoola.bmp"},
+    {"resource//middlebackpool.bmp", "resource//middlebackpoola.bmp"},
+    {"resource//middlepool_g.bmp", "resource//middlepoola.bmp"},
+    {"resource//middleback_g.bmp", "resource//middleback_ga.bmp"},
+    {"resource//jackpotpool.bmp", "resource//middlepoola.bmp"},
+    {"resource//jackpotpool_g.bmp", "resource//middlepoola.bmp"},
+};
+
+}  // namespace
+
+std::span<const WidgetInfo> Widgets() {
+    return kWidgets;
+}
+
+const WidgetInfo* FindWidget(int dialogId) {
+    for (const WidgetInfo& w : kWidgets)
+        if (w.dialogId == dialogId) return &w;
+    return nullptr;
+}
+
+const char* WidgetPath(int dialogId) {
+    const WidgetInfo* w = FindWidget(dialogId);
+    return w ? w->script : "";
+}
+
+PictureFiles PoolPicture(int which) {
+    if (which < 0 || which >= POOL_COUNT) return {};
+    return {kPool[which].colour, kPool[which].alpha};
+}
+
+PictureFiles CastePicture(int caste) {
+    if (caste < 0 || caste >= kCasteCount) return {};
+    char colour[48], alpha[48];
+    std::snprintf(colour, sizeof colour, "resource//seatinfo_caste%02d.bmp", caste);
+    std::snprintf(alpha, sizeof alpha, "resource//seatinfo_caste%02da.bmp", caste);
+    return {colour, alpha};
+}

@@ -1,0 +1,196 @@
+#include "WidgetScript.h"
+
+#include "plat/trace.h"
+#include "ui/image.h"
+#include "ui/input_elements.h"
+#include "ui/panel.h"
+#include "ui/picture_elements.h"
+
+Box Box::Moved(int dx, int dy) const {
+    return Box{SaturateInt(static_cast<long long>(x) + dx),
+               SaturateInt(static_cast<long long>(y) + dy), w, h};
+}
+
+bool WidgetScript::Open(const char* path) {
+    key_ = path ? path : "";
+    if (!OpenWidgetScript(path, reader_, wad_)) return Fail("the script does not load");
+    return true;
+}
+
+bool WidgetScript::Key(const char* key) {
+    key_ = key ? key : "";
+    if (failed_) return false;
+    if (!reader_.Find(key)) return Fail("missing");
+    return true;
+}
+
+void WidgetScript::Next() {
+    reader_.NextValue();
+}
+
+bool WidgetScript::ReadFailed(const char* what) {
+    return Fail(what);
+}
+
+bool WidgetScript::Read(int& value) {
+    if (failed_) return false;
+    int v = 0;
+    if (!reader_.ReadInt(v).Good()) return ReadFailed("a number is missing");
+    value = v;
+    return true;
+}
+
+bool WidgetScript::Read(Box& box) {
+    Box b;
+    if (!Read(b.x, b.y, b.w, b.h)) return false;
+    box = b;
+    return true;
+}
+
+bool WidgetScript::Read(Point& point) {
+    Point p;
+    if (!Read(p.x, p.y)) return false;
+    point = p;
+    return true;
+}
+
+bool WidgetScript::Read(std::string& word) {
+    if (failed_) return false;
+    std::string w;
+    if (!reader_.ReadString(w).Good()) return ReadFailed("a name is missing");
+    if (w.size() > kMaxWord) return ReadFailed("a name is too long");
+    word = std::move(w);
+    return true;
+}
+
+bool WidgetScript::Read(PicturePair& pair) {
+    PicturePair p;
+    if (!Read(p.colour, p.alpha)) return false;
+    pair = std::move(p);
+    return true;
+}
+
+bool WidgetScript::Read(Unused&) {
+    if (failed_) return false;
+    std::string ignored;
+    if (!reader_.ReadString(ignored).Good()) return ReadFailed("a value is missing");
+    return true;
+}
+
+void WidgetScript::ReadOptional(std::string& word) {
+    if (!failed_) reader_.ReadString(word);
+}
+
+bool WidgetScript::ReadCount(int& n, int lo, int hi) {
+    int v = 0;
+    if (!Read(v)) return false;
+    if (v < lo || v > hi) return Fail("a count is out of range");
+    n = v;
+    return true;
+}
+
+bool WidgetScript::Load(OwnedPtr<Image>& holder, const PicturePair& names) {
+    return Load(holder, names.colour, names.alpha);
+}
+
+bool WidgetScript::Load(OwnedPtr<Image>& holder, const std::string& colour,
+                        const std::string& alpha) {
+    if (failed_) return false;
+    holder.Assign(new Image);
+    if (!holder->LoadFromWadKeyed(Archive(), colour.c_str(), alpha.c_str(), 0, kWidgetMaskKey, 1)) {
+        holder.Reset();
+        return Fail(("picture " + colour + " does not load").c_str());
+    }
+    return true;
+}
+
+bool WidgetScript::Fail(const char* why) {
+    if (!failed_) {
+        failed_ = true;
+        error_ = key_ + ": " + why;
+        plat::Trace("widget script: %s", error_.c_str());
+    }
+    return false;
+}
+
+bool FormatName(std::string_view pattern, std::span<const int> values, std::string& out) {
+    std::string name;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c != '%') {
+            name += c;
+            continue;
+        }
+        if (++i >= pattern.size()) return false;
+        if (pattern[i] == '%') {
+            name += '%';
+            continue;
+        }
+        const bool zeros = pattern[i] == '0';
+        if (zeros) ++i;
+        int width = 0;
+        if (i < pattern.size() && pattern[i] >= '1' && pattern[i] <= '9')
+            width = pattern[i++] - '0';
+        if (i >= pattern.size() || (pattern[i] != 'd' && pattern[i] != 'i')) return false;
+        if (used >= values.size()) return false;
+        const long long v = values[used++];
+        const std::string sign = v < 0 ? "-" : "";
+        const std::string digits = std::to_string(v < 0 ? -v : v);
+        const std::size_t len = sign.size() + digits.size();
+        const std::string pad(len < static_cast<std::size_t>(width) ? width - len : 0,
+                              zeros ? '0' : ' ');
+        name += zeros ? sign + pad + digits : pad + sign + digits;
+    }
+    if (used != values.size() || name.size() > WidgetScript::kMaxWord) return false;
+    out = std::move(name);
+    return true;
+}
+
+// ---- Elements ----
+
+void MoveGroup(Panel& panel, const Box& group) {
+    panel.Move(group.x, group.y);
+    panel.SetRect(0, 0, group.w, group.h);
+}
+
+bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image, bool visible,
+                int id) {
+    holder.Assign(new Picture);
+    const Rect r = box.ToRect();
+    const bool made = image ? holder->Create(id, &r, nullptr, image, nullptr, visible)
+                            : holder->CreateEmpty(id, &r, nullptr);
+    if (!made) return false;
+    panel.AddChild(holder.Get(), 0);
+    return true;
+}
+
+bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
+                  int spacing, int align, bool visible) {
+    holder.Assign(new NumberBox);
+    const Rect r = box.ToRect();
+    if (!holder->Create(0, &r, nullptr, digits, 0, 0, align, visible)) return false;
+    holder->SetAlign(align);
+    holder->SetSpacing(spacing);
+    panel.AddChild(holder.Get(), 0);
+    return true;
+}
+
+bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, Image* image,
+               bool visible) {
+    if (box.h <= 0) return false;
+    holder.Assign(new Button);
+    const Rect r = box.ToRect();
+    if (!holder->Create(id, &r, nullptr, image, box.h, visible)) return false;
+    panel.AddChild(holder.Get(), id);
+    return true;
+}
+
+bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
+                   bool visible, int id) {
+    holder.Assign(new AnimaSprite);
+    const Rect r = box.ToRect();
+    if (!holder->Create(id, &r, nullptr, image, box.h, visible)) return false;
+    panel.AddChild(holder.Get(), id);
+    return true;
+}

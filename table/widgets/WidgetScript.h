@@ -1,0 +1,141 @@
+// The recipe every table widget is built by: its Create opens its script with WidgetScript,
+// reads its keys in order and makes its elements with the Add helpers below. A widget's
+// Create is then a short list of keys:
+//
+//     WidgetScript s;
+//     Box group, back;
+//     PicturePair names;
+//     if (!s.Open(path) || !s.Key("GROUP", group)) return false;
+//     MoveGroup(*panel, group);
+//     if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names)) return false;
+//     if (!s.Key("BACK_IMG", back) || !AddPicture(*panel, m_pBack, back, m_pBackImage.Get()))
+//         return false;
+//
+// Every reading target starts at 0 or empty. A missing key, a value that is not there or not a
+// number, a word longer than kMaxWord bytes, a count outside its array and a bad name template
+// fail the reading (one trace line names the key); Create then returns false, and what was
+// built so far stays in the widget's holders until the widget is deleted.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "picture/wad.h"
+#include "ui/geometry.h"
+#include "ui/owned_ptr.h"
+#include "ui/script_reader.h"
+
+class AnimaSprite;
+class Button;
+class Image;
+class NumberBox;
+class Panel;
+class Picture;
+
+// A rectangle as scripts write it: x y w h.
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    Rect ToRect() const { return Rect::FromSize(x, y, w, h); }
+    Box Moved(int dx, int dy) const;
+};
+
+// A colour picture and the picture of its alpha (two words).
+struct PicturePair {
+    std::string colour;
+    std::string alpha;
+};
+
+// One item of a value that is read and not used.
+struct Unused {};
+
+// The key colour every widget picture builds its hit mask with.
+inline constexpr int kWidgetMaskKey = 31;
+
+class WidgetScript {
+public:
+    // The longest word a script may give (the word buffer of 128 bytes).
+    static constexpr std::size_t kMaxWord = 127;
+
+    // "dir/name.ext" ("/", "//" or "\"; the extension does not matter): the archive
+    // "dir/name.wad" and its entry "name.scp", else the loose script "dir/name.scp".
+    bool Open(const char* path);
+    // The open archive, or null when the script was loose (pictures are files then).
+    WadFile* Archive() { return wad_.IsOpen() ? &wad_ : nullptr; }
+
+    // Selects the value of key (false when it is missing), then reads values from it.
+    bool Key(const char* key);
+    template <typename... T>
+    bool Key(const char* key, T&... values) {
+        return Key(key) && Read(values...);
+    }
+    // Selects the value stored after the current one: the next line of a list. Past the last
+    // stored line the last one is read again, and then its following words.
+    void Next();
+    template <typename... T>
+    bool Next(T&... values) {
+        Next();
+        return Read(values...);
+    }
+
+    // Reads from the selected value, in order; each fails when its item is not there.
+    bool Read(int& value);
+    bool Read(Box& box);
+    bool Read(Point& point);
+    bool Read(std::string& word);  // at most kMaxWord bytes
+    bool Read(PicturePair& pair);
+    bool Read(Unused&);
+    template <typename T, typename... More>
+    bool Read(T& first, More&... more) {
+        return Read(first) && (Read(more) && ...);
+    }
+    // A word of any length when the value has one more; never a failure (target unchanged).
+    void ReadOptional(std::string& word);
+    // An integer in lo..hi: a count or an index that a fixed array takes.
+    bool ReadCount(int& n, int lo, int hi);
+
+    // Loads a picture pair from the archive (or the two files) into holder; the holder is
+    // empty when it fails.
+    bool Load(OwnedPtr<Image>& holder, const PicturePair& names);
+    bool Load(OwnedPtr<Image>& holder, const std::string& colour, const std::string& alpha);
+
+    // Records a failure of the selected key; always false, so "return s.Fail(...)" reads well.
+    bool Fail(const char* why);
+    bool Failed() const { return failed_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    bool ReadFailed(const char* what);
+
+    ScriptReader reader_;
+    WadFile wad_;
+    std::string key_;
+    std::string error_;
+    bool failed_ = false;
+};
+
+// Fills a name template taken from a script with values. The template must hold exactly
+// values.size() integer conversions (%d or %i, with an optional 0 flag and a width below 10)
+// and no other conversion ("%%" stands for a percent sign); false for anything else, or for a
+// name longer than WidgetScript::kMaxWord bytes. Never a printf of the script's text.
+bool FormatName(std::string_view pattern, std::span<const int> values, std::string& out);
+
+// ---- Elements. Each makes the element, takes it into its holder (deleting what the holder
+// had) and adds it to the panel, relative to the panel's origin; false when it cannot be made.
+
+// GROUP: the panel moves to (x, y) and takes the rectangle (0, 0, w, h).
+void MoveGroup(Panel& panel, const Box& group);
+// A picture showing the whole of image (null: an empty picture, hidden, that the widget fills
+// later with Picture::SetImage).
+bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
+                bool visible = true, int id = 0);
+// Digits from a picture of ten cells 0..9 side by side; value 0.
+bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
+                  int spacing, int align, bool visible = true);
+// A button whose picture holds its four state frames (normal, hover, pressed, disabled)
+// stacked from the top, each box.h high.
+bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, Image* image,
+               bool visible = true);
+// A frame strip: frames box.h high stacked from the top of image; at least one whole frame.
+bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
+                   bool visible = true, int id = 0);

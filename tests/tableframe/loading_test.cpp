@@ -1,0 +1,262 @@
+// The frame's widget loading: one sub-step per UM_LOADGAME, the built widgets listed and shown
+// as their loaders say, shells dropped without a word, a damaged file of a built widget
+// reported by its loader's box, and the panels registered with the screen at the end.
+#include <fstream>
+
+#include "AllWidgets.h"
+#include "frame_testing.h"
+#include "picture/wad.h"
+#include "plat/msgbox.h"
+#include "ui/screen.h"
+
+namespace {
+
+using namespace frame_testing;
+using Strings = std::vector<std::string>;
+
+class Loading : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        lobby_.answers[REQUEST_PARAMETER] = "0 0 0";
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->m_fJoin.on();
+        frame_->m_RoomName = "R1";
+        frame_->m_pProfile = plat::MakeMemoryProfile();
+    }
+    void TearDown() override {
+        frame_.reset();
+        FrameTest::TearDown();
+    }
+    // The game folder's resource/ as a folder of its own, each file linked to the build's, so
+    // that a test can change one.
+    void OwnResourceFolder() {
+        const fs::path res = root_ / "game" / "resource";
+        fs::remove(res);
+        fs::create_directory(res);
+        for (const auto& e : fs::directory_iterator(fs::path(QNV_GAME_PACK) / "resource"))
+            fs::create_symlink(e.path(), res / e.path().filename());
+    }
+    // Replaces a file of resource/ by its first bytes.
+    void Damage(const std::string& name) {
+        const fs::path p = root_ / "game" / "resource" / name;
+        const std::string bytes =
+            plat::ReadWholeFile((fs::path(QNV_GAME_PACK) / "resource" / name).string())
+                .value_or("");
+        fs::remove(p);
+        std::ofstream(p, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
+    // Up to the LOAD step's first UM_LOADGAME.
+    void StartToLoad() {
+        ASSERT_TRUE(frame_->CreateFrame());
+        Pump([&] { return frame_->m_InitStep > LOAD; });
+    }
+    bool Listed(DialogBase* d) const { return d && frame_->FindDialog(d) >= 0; }
+
+    FakeLobby lobby_;
+    std::unique_ptr<CMainFrame> frame_;
+};
+
+TEST_F(Loading, RunsEverySubStepInOrder) {
+    StartToLoad();
+    // What stands after each UM_LOADGAME: the message's sub-step and what it loaded.
+    struct After {
+        int step;
+        bool pool, tables, castes, betChip, music, banker;
+    };
+    std::vector<After> after;
+    std::vector<std::uint32_t> seen;
+    plat::Message m;
+    while (frame_->m_InitStep == QNVAPI && plat::PeekMessage(&m)) {
+        seen.push_back(m.id);
+        const int step = frame_->m_LoadStep;
+        plat::DispatchMessage(m);
+        if (m.id != UM_LOADGAME) continue;
+        auto played = [&] {
+            return std::find(sounds_.calls.begin(), sounds_.calls.end(),
+                             "load 1 sound//pk_bgmnormal.wav") != sounds_.calls.end();
+        };
+        after.push_back({step, frame_->m_pPoolPic[POOL_JACKPOT_GREY].Get() != nullptr,
+                         frame_->m_pTellPic[5].Get() != nullptr,
+                         frame_->m_pCastePic[4].Get() != nullptr,
+                         Listed(frame_->m_pBetDlg.Get()) && Listed(frame_->m_pChipDlg.Get()),
+                         played(), Listed(frame_->m_pBankerDlg.Get())});
+        if (after.size() > 30) break;
+    }
+    ASSERT_EQ(after.size(), 25u);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), UM_LOADGAME), 25);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), UM_INITIALIZE), 1);
+    for (int k = 0; k < 25; ++k) {
+        const After& a = after[k];
+        EXPECT_EQ(a.step, std::min(k, 24)) << k;
+        EXPECT_EQ(a.pool, k >= 0) << k;
+        EXPECT_EQ(a.tables, k >= 3) << k;
+        EXPECT_EQ(a.castes, k >= 7) << k;
+        EXPECT_EQ(a.betChip, k >= 8) << k;
+        EXPECT_EQ(a.music, k >= 12) << k;
+        EXPECT_EQ(a.banker, k >= 14) << k;
+    }
+    EXPECT_TRUE(boxes_.boxes.empty());
+    // More loading messages change nothing: the loading runs once.
+    Pump();
+    frame_->LoadGame();
+    EXPECT_EQ(plat::PendingMessageCount(), 0u);
+
+    // The built widgets as their loaders leave them; the shells are gone.
+    EXPECT_TRUE(frame_->m_pBetDlg->hidden);
+    EXPECT_EQ(frame_->m_pBetDlg->m_pFinishBtn->GetState(), Button::kDisabled);
+    EXPECT_TRUE(frame_->m_pChipDlg->hidden);
+    EXPECT_FALSE(frame_->m_pBankerDlg->hidden);
+    EXPECT_EQ(frame_->m_pBetDlg->ChipSet(), 0);  // no minimum bet yet
+    for (DialogBase* shell : std::initializer_list<DialogBase*>{
+             frame_->m_pSeatCards[0].Get(), frame_->m_pDealCtrl.Get(), frame_->m_pFunction.Get(),
+             frame_->m_pInfoDialog[0].Get(), frame_->m_pChatInfoDlg.Get(),
+             frame_->m_pEmotionCtrl.Get()})
+        EXPECT_EQ(shell, nullptr);
+    // The screen: the three self-registered panels, the overlay raised above them.
+    const auto& entries = frame_->m_pScreen->Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries.back().element, frame_->m_pLoadingCtrl->panel.Get());
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 3);
+
+    // On-demand shells load nothing and say nothing.
+    EXPECT_FALSE(frame_->LoadShuffleCtrl());
+    EXPECT_FALSE(frame_->LoadExplainDlg());
+    EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
+    EXPECT_EQ(frame_->m_DialogList.size(), 4u);
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
+    StartToLoad();
+    Pump([&] { return frame_->m_LoadStep == 24; });
+    // Widgets that stand built by now (shells here: their panels are what counts).
+    Screen* screen = frame_->m_pScreen.Get();
+    frame_->m_pSeatCards[2].Assign(new SeatCards(screen, IDD_SEATCARDS0 - 2));
+    frame_->m_pInfoDialog[1].Assign(new InfoDialog(screen, IDD_SEATINFO0 + 1));
+    frame_->m_pChatInfoDlg.Assign(new ChatInfoDlg(screen, IDD_CHATINFO));
+    frame_->m_pFunction.Assign(new Function(screen, IDD_FUNCTION));
+    frame_->m_pEmotionCtrl.Assign(new EmotionCtrl(screen, IDD_EMOTIONCTRL));
+    frame_->m_pExitDlg.Assign(new ExitDlg(screen, IDD_EXIT));
+    const std::size_t before = screen->Entries().size();
+    Pump([&] { return frame_->m_InitStep > QNVAPI; });
+    std::vector<Element*> order;
+    for (const auto& e : screen->Entries())
+        order.push_back(e.element);
+    ASSERT_EQ(order.size(), before + 6);
+    // The seat cards are shown by the base Show: below every other panel.
+    EXPECT_EQ(order.front(), frame_->m_pSeatCards[2]->panel.Get());
+    EXPECT_FALSE(frame_->m_pSeatCards[2]->hidden);
+    const std::vector<Element*> tail(order.end() - 6, order.end());
+    EXPECT_EQ(tail, (std::vector<Element*>{
+                        frame_->m_pInfoDialog[1]->panel.Get(), frame_->m_pChatInfoDlg->panel.Get(),
+                        frame_->m_pFunction->panel.Get(), frame_->m_pExitDlg->panel.Get(),
+                        frame_->m_pEmotionCtrl->panel.Get(), frame_->m_pLoadingCtrl->panel.Get()}));
+}
+
+TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
+    const std::string hall = HallTitle;
+    const struct {
+        const char* file;
+        bool remove;
+        Strings boxes;
+    } cases[] = {
+        {"bankerdlg.wad", false, {"ERROR|load banker dialog fail!!"}},
+        {"betdlg.wad", false, {"ERROR|load bet dialog fail!!"}},
+        {"chipdlg.wad", true, {"ERROR|load chip dialog fail!!"}},
+        {"pool.wad", true, {hall + "|load pool.wad fail!!"}},
+        {"caste.wad",
+         true,
+         {hall + "|load caste.wad fail!!", hall + "|load castepic fail!!",
+          hall + "|load castepic fail!!", hall + "|load castepic fail!!",
+          hall + "|load castepic fail!!", hall + "|load castepic fail!!"}},
+        {"seatcardres.wad", true, {}},  // the seat cards' pictures are not reported
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        OwnResourceFolder();
+        if (c.remove)
+            fs::remove(root_ / "game" / "resource" / c.file);
+        else
+            Damage(c.file);
+        boxes_.boxes.clear();
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->m_fJoin.on();
+        frame_->m_RoomName = "R1";
+        frame_->m_pProfile = plat::MakeMemoryProfile();
+        ASSERT_TRUE(frame_->CreateFrame());
+        Pump([&] { return frame_->m_InitStep > QNVAPI; });
+        EXPECT_EQ(boxes_.boxes, c.boxes);
+        // A widget that failed is gone: off the list and the screen.
+        for (DialogBase* d : std::initializer_list<DialogBase*>{
+                 frame_->m_pBankerDlg.Get(), frame_->m_pBetDlg.Get(), frame_->m_pChipDlg.Get()})
+            EXPECT_TRUE(!d || Listed(d));
+        const std::size_t built = (frame_->m_pBankerDlg.Get() ? 1 : 0) +
+                                  (frame_->m_pBetDlg.Get() ? 1 : 0) +
+                                  (frame_->m_pChipDlg.Get() ? 1 : 0);
+        EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 1);
+        frame_.reset();
+        Pump();
+        fs::remove_all(root_ / "game" / "resource");
+    }
+}
+
+TEST_F(Loading, SeatCardPictureCountsBeyondTheTablesEndTheReading) {
+    OwnResourceFolder();
+    ASSERT_TRUE(frame_->CreateFrame());
+    // The build's archive with its script as the case has it.
+    const fs::path archive = root_ / "game" / "resource" / "seatcardres.wad";
+    WadFile build;
+    ASSERT_TRUE(build.Open((fs::path(QNV_GAME_PACK) / "resource" / "seatcardres.wad").c_str()));
+    const std::string script = build.ReadText("seatcardres.scp");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = script;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const struct {
+        std::string name, script;
+        bool effects, scores, tells;
+    } cases[] = {
+        {"whole", script, true, true, true},
+        {"a tenth frame", replaced("EFFECTPIC = 4 6 6 6 6", "EFFECTPIC = 4 6 6 6 10"), false, false,
+         false},
+        {"a fifth row", replaced("EFFECTPIC = 4 6 6 6 6", "EFFECTPIC = 5 6 6 6 6"), false, false,
+         false},
+        {"a negative count", replaced("SCOREPIC = 3 5 5 5", "SCOREPIC = 3 5 -1 5"), true, false,
+         false},
+        {"a template of text", replaced("seat_effect0_%d.bmp", "seat_effect0_%s.bmp"), false, false,
+         false},
+        {"a template of two numbers", replaced("seat_score1_%d.bmp", "seat_score1_%d_%d.bmp"), true,
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::uint8_t>> keep;
+        std::vector<WadSource> entries;
+        for (std::uint32_t i = 0; i < build.Count(); ++i) {
+            const WadEntry& e = build.Entries()[i];
+            const std::uint8_t* raw = build.ReadRaw(e.name);
+            keep.push_back(std::string(e.name) == "seatcardres.scp"
+                               ? std::vector<std::uint8_t>(c.script.begin(), c.script.end())
+                               : std::vector<std::uint8_t>(raw, raw + e.size));
+        }
+        for (std::uint32_t i = 0; i < build.Count(); ++i)
+            entries.push_back({build.Entries()[i].name, keep[i]});
+        fs::remove(archive);
+        ASSERT_TRUE(WadWriteFile(archive.c_str(), entries));
+        for (auto& row : frame_->m_pEffectPic)
+            for (auto& p : row)
+                p.Reset();
+        frame_->m_pScorePic[2][4].Reset();
+        frame_->m_pTellPic[5].Reset();
+        frame_->LoadSeatCardsRes();
+        EXPECT_EQ(frame_->m_pEffectPic[3][5].Get() != nullptr, c.effects);
+        EXPECT_EQ(frame_->m_pScorePic[2][4].Get() != nullptr, c.scores);
+        EXPECT_EQ(frame_->m_pTellPic[5].Get() != nullptr, c.tells);
+        EXPECT_EQ(frame_->m_pEffectPic[0][6].Get(), nullptr);  // beyond the six frames
+    }
+    EXPECT_TRUE(boxes_.boxes.empty());  // none of this is reported
+}
+
+}  // namespace

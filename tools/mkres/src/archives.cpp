@@ -1,0 +1,106 @@
+// The archives of the pack, by the path the generator writes them at.
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "archives.h"
+
+namespace mkres {
+namespace {
+
+const Rgb kShadow = FromHex(0x000000);
+
+// One frame of the spinning chip: seven white edge marks and a gold one, turned by 45 degrees
+// a frame, so the gold mark goes round once in eight frames.
+Canvas ChipFrame(int frame) {
+    const Box& b = kLoadingChip;
+    Canvas c(b.w, b.h);
+    const float cx = b.w / 2.0f, cy = b.h / 2.0f, r = b.w / 2.0f - 2;
+    c.FillEllipse(cx, cy, r, r, FromHex(0xB81E2A));
+    for (int k = 0; k < 8; ++k) {
+        float a = static_cast<float>((k * 45 + frame * 45) * std::numbers::pi / 180.0);
+        Rgb mark = k == 0 ? kGold : FromHex(0xF4F4F4);
+        float mx = cx + std::cos(a) * (r - 5), my = cy + std::sin(a) * (r - 5);
+        c.FillEllipse(mx, my, 5, 5, mark);
+    }
+    c.FillRing(cx, cy, r - 13, r - 13, 2, FromHex(0xF4F4F4), 0.9f);
+    c.FillEllipse(cx, cy, r - 17, r - 17, FromHex(0x8A121C));
+    c.TextCentred("BJ", static_cast<int>(cx), static_cast<int>(cy) - 9, 18, kPaleGold);
+    return c;
+}
+
+PackFiles LoadingPictures() {
+    PackFiles out;
+    Canvas back(kLoadingGroup.w, kLoadingGroup.h);
+    const Box& p = kLoadingPlate;
+    back.FillRoundRect(p.x + 4, p.y + 6, p.w, p.h, 16, kShadow, 0.35f);
+    back.FillRoundRect(p.x, p.y, p.w, p.h, 16, FromHex(0x0E1A12), 0.86f);
+    back.StrokeRoundRect(p.x, p.y, p.w, p.h, 16, 3, kGold, 0.95f);
+    back.StrokeRoundRect(p.x + 6, p.y + 6, p.w - 12, p.h - 12, 11, 1, kGold, 0.45f);
+    AddPair(out, "loading_back", back);
+
+    for (int f = 0; f < 8; ++f) {
+        Canvas chip = ChipFrame(f);
+        out.push_back({"loading_chip" + std::to_string(f) + ".bmp", chip.ColourBmp()});
+        if (f == 0) out.push_back({"loading_chipa.bmp", chip.AlphaBmp()});  // one shape for all
+    }
+
+    Canvas shadow(kLoadingShadow.w, kLoadingShadow.h);
+    for (int i = 0; i < 6; ++i)
+        shadow.FillEllipse(shadow.Width() / 2.0f, shadow.Height() / 2.0f,
+                           shadow.Width() / 2.0f - i * 5, shadow.Height() / 2.0f - i * 1.5f,
+                           kShadow, 0.12f);
+    AddPair(out, "loading_shadow", shadow);
+
+    Canvas word(kLoadingWord.w, kLoadingWord.h);
+    word.TextCentred("載入中，請稍候…", word.Width() / 2 + 1, 9, 24, kShadow, 0.8f);
+    word.TextCentred("載入中，請稍候…", word.Width() / 2, 8, 24, kPaleGold);
+    AddPair(out, "loading_word", word);
+    return out;
+}
+
+ScriptText LoadingScript() {
+    ScriptText s;
+    s.Comment("The loading overlay: background, eight chip frames, shadow and word.");
+    s.Key("GROUP", kLoadingGroup);
+    s.Key("BACK_IMG", PairNames("loading_back"));
+    s.Key("LOADING_PIC", 0);
+    for (int f = 0; f < 8; ++f)
+        s.Plus("resource/loading_chip" + std::to_string(f) + ".bmp", "resource/loading_chipa.bmp");
+    s.Key("LOADING_IMG", kLoadingChip);
+    s.Key("SHADOW_IMG", kLoadingShadow, PairNames("loading_shadow"));
+    s.Key("WORD_IMG", kLoadingWord, PairNames("loading_word"));
+    return s;
+}
+
+constexpr ArchiveMaker kArchives[] = {
+    {"resource/loading.wad", LoadingArchive},
+    {"resource/bankerdlg.wad", BankerDlgArchive},
+    {"resource/betdlg.wad", BetDlgArchive},
+    {"resource/chipdlg.wad", ChipDlgArchive},
+    {"resource/pool.wad", PoolArchive},
+    {"resource/caste.wad", CasteArchive},
+    {"resource/seatcardres.wad", SeatCardResArchive},
+};
+
+}  // namespace
+
+PackFiles LoadingArchive() {
+    PackFiles files = LoadingPictures();
+    PutScript(files, "loading.scp", LoadingScript());
+    return files;
+}
+
+std::span<const ArchiveMaker> PackArchives() {
+    return kArchives;
+}
+
+PackFiles ArchiveFiles(std::string_view path) {
+    for (const ArchiveMaker& a : kArchives) {
+        const std::string_view full = a.path;
+        if (full == path || full.substr(full.rfind('/') + 1) == path) return a.make();
+    }
+    return {};
+}
+
+}  // namespace mkres

@@ -1,0 +1,44 @@
+// The archives of the pack: the built widgets' (script first, then its pictures) and the
+// pictures the frame shares among widgets.
+#pragma once
+#include <span>
+
+#include "pack_files.h"
+
+namespace mkres {
+
+PackFiles LoadingArchive();
+PackFiles BankerDlgArchive();
+PackFiles BetDlgArchive();
+PackFiles ChipDlgArchive();
+PackFiles PoolArchive();
+PackFiles CasteArchive();
+PackFiles SeatCardResArchive();
+
+// Every archive the generator writes, by its path below the game folder.
+struct ArchiveMaker {
+    const char* path;  // "resource/bankerdlg.wad"
+    PackFiles (*make)();
+};
+std::span<const ArchiveMaker> PackArchives();
+// The files of the archive at path ("resource/bankerdlg.wad" or just "bankerdlg.wad"); empty
+// for an archive the generator does not write.
+PackFiles ArchiveFiles(std::string_view path);
+
+// The colours every widget picture draws with.
+inline const Rgb kGold = FromHex(0xE8C25A);
+inline const Rgb kPaleGold = FromHex(0xF4DE9A);
+inline const Rgb kInk = FromHex(0x000000);
+inline const Rgb kPlateGreen = FromHex(0x0E1A12);
+
+// A dark plate with a gold rim, as the loading overlay and the dialogs have.
+void Plate(Canvas& c, int x, int y, int w, int h, float radius, float opacity = 0.88f);
+// A button of four frames stacked (normal, hover, pressed, disabled) with its label.
+Canvas ButtonStrip(int w, int h, std::string_view label, int textHeight);
+// A chip seen from above with its value, and from the side (one chip of a stack).
+Canvas ChipFace(int kind, int size);
+Canvas StackChip(int kind);
+// Ten digit cells 0..9 side by side.
+Canvas DigitStrip(Spot cell, int textHeight, Rgb colour);
+
+}  // namespace mkres

@@ -1,0 +1,216 @@
+// Pictures the frame loads once and hands to several widgets: the card sheets and backs
+// (pool.wad), the caste badges (caste.wad) and the seat cards' effect, score, hand-text and
+// tell pictures (seatcardres.wad).
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "WidgetTable.h"
+#include "archives.h"
+#include "picture/wad.h"
+
+namespace mkres {
+namespace {
+
+using V = Canvas::Vertex;
+
+const Rgb kRed = FromHex(0xC81E28);
+const Rgb kBlack = FromHex(0x1A1A1A);
+
+// A suit sign of height size centred on (cx, cy): 0 clubs, 1 diamonds, 2 hearts, 3 spades.
+void Suit(Canvas& c, int suit, float cx, float cy, float size, Rgb colour) {
+    const float s = size / 2;
+    switch (suit) {
+        case 0:
+            c.FillEllipse(cx, cy - s * 0.45f, s * 0.42f, s * 0.42f, colour);
+            c.FillEllipse(cx - s * 0.45f, cy + s * 0.1f, s * 0.42f, s * 0.42f, colour);
+            c.FillEllipse(cx + s * 0.45f, cy + s * 0.1f, s * 0.42f, s * 0.42f, colour);
+            c.FillPolygon(std::array{V{cx - s * 0.12f, cy}, V{cx + s * 0.12f, cy},
+                                     V{cx + s * 0.35f, cy + s}, V{cx - s * 0.35f, cy + s}},
+                          colour);
+            break;
+        case 1:
+            c.FillPolygon(std::array{V{cx, cy - s}, V{cx + s * 0.72f, cy}, V{cx, cy + s},
+                                     V{cx - s * 0.72f, cy}},
+                          colour);
+            break;
+        case 2:
+            c.FillEllipse(cx - s * 0.45f, cy - s * 0.35f, s * 0.52f, s * 0.52f, colour);
+            c.FillEllipse(cx + s * 0.45f, cy - s * 0.35f, s * 0.52f, s * 0.52f, colour);
+            c.FillPolygon(std::array{V{cx - s * 0.95f, cy - s * 0.2f},
+                                     V{cx + s * 0.95f, cy - s * 0.2f}, V{cx, cy + s}},
+                          colour);
+            break;
+        default:
+            c.FillEllipse(cx - s * 0.45f, cy + s * 0.15f, s * 0.48f, s * 0.48f, colour);
+            c.FillEllipse(cx + s * 0.45f, cy + s * 0.15f, s * 0.48f, s * 0.48f, colour);
+            c.FillPolygon(std::array{V{cx, cy - s}, V{cx + s * 0.92f, cy + s * 0.05f},
+                                     V{cx - s * 0.92f, cy + s * 0.05f}},
+                          colour);
+            c.FillPolygon(
+                std::array{V{cx - s * 0.1f, cy + s * 0.2f}, V{cx + s * 0.1f, cy + s * 0.2f},
+                           V{cx + s * 0.35f, cy + s}, V{cx - s * 0.35f, cy + s}},
+                colour);
+            break;
+    }
+}
+
+constexpr const char* kRanks[13] = {"A", "2", "3",  "4", "5", "6", "7",
+                                    "8", "9", "10", "J", "Q", "K"};
+
+enum class Tint { Plain, Grey, Jackpot };
+
+Rgb Tinted(Rgb c, Tint t) {
+    if (t == Tint::Grey) {
+        const float v = (c.r * 0.3f + c.g * 0.59f + c.b * 0.11f) * 0.62f;
+        return {v, v, v};
+    }
+    return c;
+}
+
+// One card face in a cell of the sheet.
+void CardFace(Canvas& c, int x, int y, int rank, int suit, Tint tint) {
+    const int w = kCard.x, h = kCard.y;
+    const Rgb paper = tint == Tint::Jackpot ? FromHex(0xFFF2C0) : FromHex(0xFAFAF6);
+    const Rgb ink = Tinted(suit == 1 || suit == 2 ? kRed : kBlack, tint);
+    c.FillRoundRect(x, y, w, h, 5, Tinted(paper, tint));
+    c.StrokeRoundRect(x, y, w, h, 5, 1, Tinted(FromHex(0x8A8A80), tint));
+    if (tint == Tint::Jackpot) c.StrokeRoundRect(x + 2, y + 2, w - 4, h - 4, 4, 2, kGold);
+    c.Text(kRanks[rank], x + 4, y + 3, 16, ink);
+    Suit(c, suit, x + 10.0f, y + 26.0f, 10, ink);
+    Suit(c, suit, x + w / 2.0f + 4, y + h / 2.0f + 8, 26, ink);
+}
+
+Canvas CardSheet(Tint tint) {
+    Canvas c(kCard.x * 13, kCard.y * 4);
+    for (int suit = 0; suit < 4; ++suit)
+        for (int rank = 0; rank < 13; ++rank)
+            CardFace(c, rank * kCard.x, suit * kCard.y, rank, suit, tint);
+    return c;
+}
+
+Canvas CardBack(Tint tint) {
+    Canvas c(kCard.x, kCard.y);
+    c.FillRoundRect(0, 0, kCard.x, kCard.y, 5, Tinted(FromHex(0xFAFAF6), tint));
+    c.FillRoundRect(4, 4, kCard.x - 8, kCard.y - 8, 3, Tinted(FromHex(0x9A1A24), tint));
+    for (int k = -kCard.y; k < kCard.x; k += 8) {  // a diagonal lattice
+        for (int i = 0; i < kCard.y; ++i) {
+            const int a = k + i, b = k + kCard.y - i;
+            if (a >= 5 && a < kCard.x - 5 && i >= 5 && i < kCard.y - 5)
+                c.Blend(a, i, Tinted(FromHex(0xE8B8B8), tint), 0.6f);
+            if (b >= 5 && b < kCard.x - 5 && i >= 5 && i < kCard.y - 5)
+                c.Blend(b, i, Tinted(FromHex(0xE8B8B8), tint), 0.6f);
+        }
+    }
+    c.StrokeRoundRect(0, 0, kCard.x, kCard.y, 5, 1, Tinted(FromHex(0x8A8A80), tint));
+    return c;
+}
+
+// A word that swells and brightens over the frames of an effect or a score.
+Canvas Banner(Spot size, std::string_view text, int frame, int frames, Rgb colour) {
+    Canvas c(size.x, size.y);
+    const float t = frames > 1 ? static_cast<float>(frame) / (frames - 1) : 1.0f;
+    int height = static_cast<int>(size.y * (0.5f + 0.3f * t));
+    while (height > 8 && c.TextWidth(text, height) > size.x - 16)
+        --height;
+    c.FillRoundRect(2, 2, size.x - 4, size.y - 4, size.y / 2.0f - 2, kInk, 0.35f + 0.3f * t);
+    c.BoldTextCentred(text, size.x / 2, (size.y - height) / 2, height,
+                      Mix(colour, FromHex(0xFFFFFF), 0.4f * (1 - t)), kInk);
+    return c;
+}
+
+struct EffectRow {
+    const char* text;
+    std::uint32_t colour;
+};
+constexpr int kEffectFrames = 6;
+constexpr EffectRow kEffects[4] = {
+    {"三條七", 0xFF6A3A}, {"黑桃BJ", 0xE8C25A}, {"過五關", 0x6AD0FF}, {"BLACKJACK", 0xF4DE9A}};
+constexpr int kScoreFrames = 5;
+constexpr EffectRow kScores[3] = {{"贏", 0xF4DE9A}, {"輸", 0xB0B0B0}, {"和", 0x9AD8FF}};
+constexpr const char* kHandTexts[4] = {"", "BLACKJACK", "紅心BJ", "黑桃BJ"};
+constexpr const char* kTells[6] = {"要牌", "停牌", "加倍", "分牌", "投降", "爆牌"};
+
+}  // namespace
+
+PackFiles PoolArchive() {
+    Canvas jackpotGrey = CardSheet(Tint::Jackpot);
+    jackpotGrey.Shade([](int, int, Rgb c) { return Tinted(c, Tint::Grey); });
+    // The four sheets share one shape, so their alpha is one picture; the backs have theirs.
+    const Canvas pictures[POOL_COUNT] = {CardSheet(Tint::Plain),   CardBack(Tint::Plain),
+                                         CardSheet(Tint::Grey),    CardBack(Tint::Grey),
+                                         CardSheet(Tint::Jackpot), jackpotGrey};
+    PackFiles files;
+    for (int p = 0; p < POOL_COUNT; ++p) {
+        const PictureFiles names = PoolPicture(p);
+        files.push_back({WadReduceName(names.colour), pictures[p].ColourBmp()});
+        if (!FindFile(files, WadReduceName(names.alpha)))
+            files.push_back({WadReduceName(names.alpha), pictures[p].AlphaBmp()});
+    }
+    return files;
+}
+
+PackFiles CasteArchive() {
+    constexpr const char* kNames[kCasteCount] = {"銅牌會員", "銀牌會員", "金牌會員", "白金會員",
+                                                 "鑽石會員"};
+    constexpr std::uint32_t kColours[kCasteCount] = {0xB87333, 0xC8C8D0, 0xE8C25A, 0xE0E8F0,
+                                                     0x9AE0FF};
+    PackFiles files;
+    for (int caste = 0; caste < kCasteCount; ++caste) {
+        Canvas c(kCasteBadge.x, kCasteBadge.y);
+        const Rgb metal = FromHex(kColours[caste]);
+        c.FillRoundRect(0, 0, kCasteBadge.x, kCasteBadge.y, kCasteBadge.y / 2.0f, kPlateGreen,
+                        0.9f);
+        c.StrokeRoundRect(0, 0, kCasteBadge.x, kCasteBadge.y, kCasteBadge.y / 2.0f, 2, metal);
+        for (int star = 0; star <= caste; ++star)
+            c.FillEllipse(14.0f + star * 13, kCasteBadge.y / 2.0f, 5, 5, metal);
+        c.BoldText(kNames[caste], 84, (kCasteBadge.y - 16) / 2, 16, metal, kInk);
+        const PictureFiles names = CastePicture(caste);
+        files.push_back({WadReduceName(names.colour), c.ColourBmp()});
+        files.push_back({WadReduceName(names.alpha), c.AlphaBmp()});
+    }
+    return files;
+}
+
+PackFiles SeatCardResArchive() {
+    PackFiles files;
+    ScriptText s;
+    s.Comment("The seat cards' pictures: effects of special hands, scores, hand texts, tells.");
+    // Rows of frames named by a template with the frame's number from 1.
+    auto rows = [&](const char* file, std::span<const EffectRow> list, Spot size, int frames) {
+        for (std::size_t row = 0; row < list.size(); ++row) {
+            const std::string base = file + std::to_string(row) + "_";
+            for (int f = 1; f <= frames; ++f)
+                AddPair(files, base + std::to_string(f),
+                        Banner(size, list[row].text, f - 1, frames, FromHex(list[row].colour)));
+            s.Plus("resource/" + base + "%d.bmp", "resource/" + base + "%da.bmp");
+        }
+    };
+    s.Key("EFFECTPIC", 4, kEffectFrames, kEffectFrames, kEffectFrames, kEffectFrames);
+    rows("seat_effect", kEffects, kSeatEffect, kEffectFrames);
+    s.Key("SCOREPIC", 3, kScoreFrames, kScoreFrames, kScoreFrames);
+    rows("seat_score", kScores, kSeatScore, kScoreFrames);
+    s.Key("TEXT_PIC", 4);
+    for (int k = 0; k < 4; ++k) {
+        const std::string base = "hand_text" + std::to_string(k);
+        Canvas c(kHandText.x, kHandText.y);
+        if (*kHandTexts[k]) c.BoldTextCentred(kHandTexts[k], kHandText.x / 2, 7, 18, kGold, kInk);
+        AddPair(files, base, c);
+        s.Plus(PairNames(base));
+    }
+    s.Key("TELL_PIC", 6);
+    for (int k = 0; k < 6; ++k) {
+        const std::string base = "tell" + std::to_string(k);
+        Canvas c(kTell.x, kTell.y);
+        c.FillRoundRect(0, 0, kTell.x, kTell.y, kTell.y / 2.0f, k == 5 ? kRed : kPlateGreen, 0.9f);
+        c.StrokeRoundRect(0, 0, kTell.x, kTell.y, kTell.y / 2.0f, 1.5f, kGold);
+        c.BoldTextCentred(kTells[k], kTell.x / 2, (kTell.y - 16) / 2, 16, kPaleGold, kInk);
+        AddPair(files, base, c);
+        s.Plus(PairNames(base));
+    }
+    PutScript(files, "seatcardres.scp", s);
+    return files;
+}
+
+}  // namespace mkres
