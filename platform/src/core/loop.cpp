@@ -142,6 +142,8 @@ struct ThreadLoop {
     int next_pump = 1;
     IdleWaitHandler idle;
     long idle_count = 0;
+    // The last wait ended with nothing ready: the turn it ends needs no pump of its own.
+    bool waited_quiet = false;
 };
 
 // The longest single wait: poll takes an int of milliseconds.
@@ -216,8 +218,8 @@ void ClearWakeAndRunSent(ThreadLoop& loop) {
 }
 
 // Runs sent work and every pump hook, then dispatches the poll sources that are ready within
-// timeout_ms, then sent work again.
-void PumpSources(ThreadLoop& loop, int timeout_ms) {
+// timeout_ms, then sent work again. Answers whether nothing was ready.
+bool PumpSources(ThreadLoop& loop, int timeout_ms) {
     RunSent(loop);
     std::vector<std::shared_ptr<std::function<void()>>> hooks;
     for (auto& [id, p] : loop.pumps)
@@ -241,7 +243,7 @@ void PumpSources(ThreadLoop& loop, int timeout_ms) {
     }
     if (timeout_ms != 0) timeout_ms = GetClock().BeforeWait(timeout_ms);
     int n = poll(fds.data(), fds.size(), timeout_ms);
-    if (n <= 0) return;
+    if (n <= 0) return n == 0;
     if (fds[0].revents & POLLIN) ClearWakeAndRunSent(loop);
     for (std::size_t i = 1; i < fds.size(); ++i) {
         if (!fds[i].revents) continue;
@@ -250,6 +252,7 @@ void PumpSources(ThreadLoop& loop, int timeout_ms) {
         auto callback = it->second.callback;
         (*callback)(fds[i].revents);
     }
+    return false;
 }
 
 // Takes the next message: posted messages first, then a due timer.
@@ -261,7 +264,10 @@ bool Take(ThreadLoop& loop, Message* out) {
 // One turn of a loop: pump, then one message, or else idle and wait. Returns false when a quit
 // message was taken (its code in *quit_code).
 bool Turn(ThreadLoop& loop, int* quit_code) {
-    PumpSources(loop, 0);
+    // After a wait that ran out with nothing ready (the usual wake-up for a tick or a timer), a
+    // second look at the sources would find them as they were a moment ago.
+    if (!loop.waited_quiet) PumpSources(loop, 0);
+    loop.waited_quiet = false;
     Message m;
     if (Take(loop, &m)) {
         loop.idle_count = 0;
@@ -280,7 +286,7 @@ bool Turn(ThreadLoop& loop, int* quit_code) {
     if (loop.HasPosted()) return true;
     long wait = loop.NextTimerWait(NowMs());
     if (idle_wait >= 0 && (wait < 0 || wait > idle_wait)) wait = idle_wait;
-    PumpSources(loop, static_cast<int>(std::min(wait, long{kMaxWaitMs})));
+    loop.waited_quiet = PumpSources(loop, static_cast<int>(std::min(wait, long{kMaxWaitMs})));
     return true;
 }
 
