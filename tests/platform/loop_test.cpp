@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -285,6 +286,33 @@ TEST_F(SteppingLoop, PumpHooksCapTheWait) {
     plat::RemovePumpHook(hook);
     EXPECT_EQ(clock_.Waits(), (std::vector<int>{10, 10, 10, 10, 10}));
     EXPECT_GE(pumps, 5);
+}
+
+TEST_F(SteppingLoop, ASourceMadeReadyByATimerIsServedBeforeTheNextWait) {
+    // The turn after a wait that ran out skips its look at the sources; what a message handler
+    // makes ready must still be seen at once, not after the next wait.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    Recorder r;
+    r.also = [&](const Message& m) {
+        if (m.id == plat::msg::kTimer) {
+            ASSERT_EQ(write(fds[1], "x", 1), 1);
+        }
+    };
+    std::vector<std::uint32_t> served;
+    int source = plat::AddPollSource(fds[0], POLLIN, [&](short) {
+        char c;
+        ASSERT_EQ(read(fds[0], &c, 1), 1);
+        served.push_back(plat::NowMs());
+    });
+    plat::SetTimer(r.id, 1, 40);
+    plat::SetIdleWaitHandler([](long) { return plat::kIdleUntilMessage; });
+    RunFor(120);
+    plat::RemovePollSource(source);
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_EQ(served, (std::vector<std::uint32_t>{1040, 1080, 1120}));
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{40, 40, 40, 40}));
 }
 
 // Real time from here on: the loop waits on the system clock.
