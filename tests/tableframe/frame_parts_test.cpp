@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include "AllWidgets.h"
@@ -258,10 +259,11 @@ TEST_F(StartedFrame, TheLoopTicksEvery40MsAndSleepsBetween) {
     for (std::size_t i = 1; i < t.size(); ++i)
         EXPECT_EQ(t[i] - t[i - 1], 40u) << i;
     // Each wait ends at a tick (the frame timer falls due with it) or at another timer of the
-    // frame: none of the 5 ms naps of a loop that polls (two hundred of them in a second).
-    EXPECT_LE(clock_.Waits().size(), t.size() + 5);
-    for (int wait : clock_.Waits())
-        EXPECT_GT(wait, 5);
+    // frame (one runs every 250 ms, and may fall due just before a tick): none of the 5 ms naps
+    // of a loop that polls (two hundred of them in a second).
+    const auto& waits = clock_.Waits();
+    EXPECT_LE(waits.size(), t.size() + 5);
+    EXPECT_LE(std::count_if(waits.begin(), waits.end(), [](int wait) { return wait <= 5; }), 5);
 }
 
 TEST_F(StartedFrame, TimedActionOf20MsRunsOnMouseTrafficAndOncePerTickWithout) {
