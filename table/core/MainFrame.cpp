@@ -361,7 +361,8 @@ void CMainFrame::OnTimer(std::uint32_t id) {
             plat::KillTimer(m_hWnd, id);
             if (m_pBetDlg.Get()) m_pBetDlg->Hide();
             if (id == TIMER_BANKER_COUNTDOWN_INSUR) break;
-            if (OwnType() != SEATED) break;
+            // A bet that already went out is not sent a second time.
+            if (OwnType() != SEATED || m_FlagCtrl.IsTrue(FLAG_BETSENT)) break;
             // The betting time is over: what is on the table is the bet.
             bool betPlaced = false;
             if (m_pChipDlg.Get()) {
@@ -442,9 +443,10 @@ void CMainFrame::RequiredFileFailed(const std::string& file) {
     std::fprintf(stderr, "vxk40217: cannot start: %s is missing or damaged\n", file.c_str());
 }
 
-void CMainFrame::CloseWindow(const char* reason) {
+void CMainFrame::CloseWindow(const char* reason, bool memberClose) {
     plat::Trace("frame: close (%s)", reason ? reason : "");
-    m_bCloseWithoutAsking = true;
+    // Only the member's own close may ask whether to leave a round.
+    if (!memberClose) m_bCloseWithoutAsking = true;
     if (plat::WindowId box = FindTableBox()) plat::SendMessage(box, plat::msg::kClose, 1);
     if (m_hWnd) plat::PostMessage(m_hWnd, plat::msg::kClose);
 }

@@ -171,7 +171,8 @@ public:
     // The first copy is asked to come forward by a second start.
     void OnActivate();
     // Closes the table without asking (a fatal failure); the reason is for the trace.
-    void CloseWindow(const char* reason);
+    // memberClose: the member's own close (the exit button), which may ask first.
+    void CloseWindow(const char* reason, bool memberClose = false);
     // A file the table cannot start without is missing or damaged: one line on standard error
     // (the first such file only), and the program ends with a failure status.
     void RequiredFileFailed(const std::string& file);
@@ -310,6 +311,7 @@ public:
     void OnLButtonDown(int controlId);
     void OnLButtonUp(int controlId);
     void PressEnter(int dialogId, int controlId);
+    void ActionMiracle(int seat, int item);
     int InitQNVApi();
     // Sends the text of m_StrBuf (without its zero) to the game server.
     bool SendToServer();
@@ -434,6 +436,19 @@ public:
     void Point(const ScPoint& m);
     void CheckHandEnd(int seat, int group);
     void InstantWin(int messageId, const ScInstantWin& w);
+    // An insurance or even-money answer taken by the server: its chips move, and their end
+    // books and answers.
+    void InsurAnima(const ScInsurAnima& a);
+    // The banker's blackjack pays the seat's insurance: three times the stake comes back.
+    void PayInsuranceChips(int seat, int stake);
+    // Chips from the banker arrived at a hand: what the record's kind books and answers.
+    void PayoutArrived(int seat, int group, int kind);
+    // The chip animations (40 ms each).
+    std::uint16_t AnimaInsur(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaInsurPay(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaChip_B2P(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaChip_P2B(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaChipFade(std::uint32_t now, std::uint16_t argument);
     // The record of the player seated at seat; null for an empty seat or a player without one.
     PlayerRecord* SeatedRecord(int seat);
     void Calculate_MoneyIO();
@@ -443,6 +458,37 @@ public:
     void RefreshMoney();
     // The round's end: the seats' money and jackpots become their records' money.
     void WriteBackMoney();
+
+    // ---- The command switch's commands ----
+    // The acting hand is the member's to play (HIT..SURRENDER may go out).
+    bool CanPlayTurn() const;
+    void PlayerAction(int action, bool hidePanel);
+    void AnswerInsurance(int command, int answer);
+    // The bet commands act only while the member, seated, is still to bet.
+    bool CanBet() const;
+    // The seat the bet dialog bets on (0..3), or -1.
+    int BetSeat() const;
+    void AddChip(int chip);
+    void ClearBet();
+    void ConfirmBet();
+    void ChooseBetSeat(int seat);
+    void RepeatBets();
+    // CS_BETTING with what lies on the table, the bet dialog hidden; record: the bets become
+    // the recorded last bets.
+    void SendBets(bool record);
+    // A changed amount goes into the book, the money is shown and FINISH follows the bets.
+    void BookBets();
+    void OpenAutoPlay();
+    void SendAutoPlay(int mode);
+    void CancelAutoPlay();
+    void SendReserve(bool reserve);
+    void ToggleRulesBook();
+    void CloseRulesBook();
+    // The settings (0), emotion (1) or miracle (2) dialog opened or closed; opening one
+    // closes the other two and the rules book.
+    void ToggleToolDialog(int tool);
+    void TurnRulesPage(bool next);
+    std::uint16_t ExplainWatch(std::uint32_t now, std::uint16_t argument);
 
     // ---- State ----
     plat::WindowId m_hWnd = 0;
@@ -531,6 +577,10 @@ public:
     std::array<std::array<int, 2>, 4> m_SeatWinKind{};
     std::array<std::array<int, 2>, 4> m_SeatWinAmount{};
     std::array<std::array<int, 2>, 4> m_ScoreMark{};
+    // The member's own insurance question is open (its answer not yet given).
+    bool m_InsurOpen = false;
+    // The rules book is open or opening (the frame's own record of what it asked the book).
+    bool m_bExplainOpen = false;
 
     OwnedPtr<Screen> m_pScreen;
     OwnedPtr<ExitDlg> m_pExitDlg;
@@ -596,6 +646,12 @@ private:
 
     TimedActionList<CMainFrame> m_TimedActions;
 };
+
+// The element of control id among the dialog's direct children; null when there is none.
+Element* FindControl(DialogBase* dialog, int id);
+// The button of control id in the dialog enabled or disabled (Element::Disable,
+// Button::Enable); nothing when the dialog has no such control.
+void EnableControl(DialogBase* dialog, int id, bool enabled);
 
 // The frame of the running program (the child view's procedure and the idle handler use it).
 extern CMainFrame* g_pMainFrame;

@@ -144,22 +144,11 @@ void CMainFrame::PollKeyboard() {
     m_KeyTime = now;
 }
 
-namespace {
-
-Element* ChildWithId(DialogBase* dialog, int id) {
-    if (!dialog || !dialog->panel.Get()) return nullptr;
-    for (const auto& child : dialog->panel->Children())
-        if (child.element->id == id) return child.element;
-    return nullptr;
-}
-
-}  // namespace
-
 void CMainFrame::FocusChatBox() {
     if (IsSpectator()) return;
     if (m_Input.focus && m_Input.focus->id == IDC_CHAT_EDIT) return;
     ChatInfoDlg* chat = m_pChatInfoDlg.Get();
-    Element* edit = ChildWithId(chat, IDC_CHAT_EDIT);
+    Element* edit = FindControl(chat, IDC_CHAT_EDIT);
     if (!edit) return;
     m_Input.FocusElement(chat, edit);
 }

@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kGameCode = "vxk40217";
 constexpr int kBoardWidth = 280;
 
+// The chip animations step every 40 ms.
+constexpr std::uint16_t kChipGap = 40;
+
 // No hand holds more cards than this; a server that sends more is not followed.
 constexpr std::size_t kMaxHandCards = 16;
 
@@ -492,6 +495,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     if (m_pSeatCards[s->seat].Get())
                         m_pSeatCards[s->seat]->InitAnimaClean(plat::NowMs(), 0);
                     chips->SetAnimaChip_P2B(s->seat, s->group, half, 12);
+                    AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
                 } else if (m_pSeatCards[s->seat].Get()) {
                     m_pSeatCards[s->seat]->InitAnimaClean(plat::NowMs(), 0);
                 }
@@ -508,30 +512,11 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             }
             break;
         case SC_INSUR_ANIMA:
-            if (auto a = ScInsurAnima::Parse(m)) {
-                if (a->accepted && !a->IsEvenMoney()) {
-                    m_Payout.SetInsurance(a->seat);
-                    RefreshMoney();
-                }
-                // Without the chip animation the answer goes back at once.
-                if (ChipDlg* chips = m_pChipDlg.Get();
-                    chips && a->accepted && IsPlayerSeat(a->seat)) {
-                    if (a->IsEvenMoney())
-                        chips->SetAnimaChip_B2P(a->seat, 0, a->amount, MSG_EVENMONEY);
-                    else
-                        chips->SetAnimaChip_P2I(a->seat, a->amount, 9);
-                }
-                if (a->IsEvenMoney())
-                    ShowActionBubble(a->seat, a->accepted ? "現賠" : "不現賠");
-                else if (!a->accepted)
-                    ShowActionBubble(a->seat, "不保險");
-                int reply = a->IsEvenMoney() ? CS_EVENMONEY : CS_INSURANCE_REPLY;
-                if (a->accepted && a->IsEvenMoney()) m_Payout.PayEvenMoney(a->seat);
-                if (FormatInsurResult(m_StrBuf, a->seat, reply)) SendToServer();
-            }
+            if (auto a = ScInsurAnima::Parse(m)) InsurAnima(*a);
             break;
         case SC_INSUR_FINISH:
             m_ServerPhase = PHASE_QUERING_INSUR2;
+            m_InsurOpen = false;
             ReleaseInsuranceDlg();
             HideBanker();
             break;
@@ -570,11 +555,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     for (int seat = 0; seat < 4; ++seat)
                         m_pChipDlg->SetAnimaChip_P2I(seat, 0, 9);
                 } else if (b->subCode == BANKER_ACTION_INSUR && IsPlayerSeat(b->insurSeat)) {
-                    if (m_pChipDlg.Get())
-                        m_pChipDlg->SetAnimaChip_I2P(b->insurSeat, b->insurAmount, 11);
-                    // The insurance payout chips book it when they arrive; without them, now.
-                    m_Payout.PayInsurance(b->insurSeat);
-                    RefreshMoney();
+                    PayInsuranceChips(b->insurSeat, b->insurAmount);
                 }
             }
             break;
@@ -1520,8 +1501,10 @@ void CMainFrame::CheckHandEnd(int seat, int group) {
     if (hard > 21 && soft > 21) {
         plat::Trace("seat %d group %d busts", seat, group);
         if (row) row->InitAnimaClean(plat::NowMs(), 0);
-        if (ChipDlg* chips = m_pChipDlg.Get())
+        if (ChipDlg* chips = m_pChipDlg.Get()) {
             chips->SetAnimaChip_P2B(seat, group, chips->m_Money[seat][group], -1);
+            AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
+        }
     } else {
         if ((hand.size() == 5 || IsTripleSeven(hand)) && row) row->InitAnimaClean(plat::NowMs(), 0);
     }
@@ -1656,30 +1639,6 @@ void CMainFrame::Point(const ScPoint& m) {
     }
     RefreshMoney();
     if (FormatWinLoseDone(m_StrBuf)) SendToServer();
-}
-
-void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
-    // The chip animation pays the hand and answers at its end; without it, it ends now.
-    const int chipMessage = InstantWinChipMessage(messageId, w.kind);
-    if (chipMessage >= 0 && m_pChipDlg.Get() && IsPlayerSeat(w.seat) && IsPlayedGroup(w.group))
-        m_pChipDlg->SetAnimaChip_B2P(w.seat, w.group, w.amount, chipMessage);
-    switch (chipMessage) {
-        case MSG_INSTANTWIN_BJ_BEGIN:
-            m_Payout.PayHand(w.seat, w.group, 2);
-            if (FormatInstantWinDone(m_StrBuf, w.seat)) SendToServer();
-            break;
-        case MSG_INSTANTWIN_CLASSICBJ_BEGIN:
-            m_Payout.PayHand(w.seat, w.group, 5);
-            if (FormatClassicBjDone(m_StrBuf, w.seat)) SendToServer();
-            break;
-        case MSG_INSTANTWIN_SUBCLASSICBJ_BEGIN:
-            m_Payout.PayHand(w.seat, w.group, 4);
-            if (FormatClassicBjDone(m_StrBuf, w.seat)) SendToServer();
-            break;
-        default:
-            return;
-    }
-    RefreshMoney();
 }
 
 PlayerRecord* CMainFrame::SeatedRecord(int seat) {

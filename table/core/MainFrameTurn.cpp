@@ -72,6 +72,8 @@ void CMainFrame::NextSeat_MyTurn(int seat, int group, int canDoFlag) {
 }
 
 void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
+    // A question to another seat ends the member's chance to answer the last one.
+    m_InsurOpen = false;
     if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || !IsPlayerSeat(seat)) return;
     ShowTurnCircle(seat);
     if (!m_IsMyTurn) return;
@@ -83,6 +85,7 @@ void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
         if (FormatCommandInsur(m_StrBuf, COMMAND_INSURANCE, seat, 0)) SendToServer();
         return;
     }
+    m_InsurOpen = true;
     if (m_pInsuranceDlg.Get()) {
         m_pInsuranceDlg->ShowDoMode(canDoFlag, static_cast<int>(money), m_Payout.Bet(seat, 0));
         m_pInsuranceDlg->Show();

@@ -519,11 +519,16 @@ TEST_F(SeatedTest, ARoundIsBookedAndWrittenBack) {
 }
 
 TEST_F(SeatedTest, InstantWinsAnswerByTheirChipKind) {
+    // Each answers when its chips have arrived from the banker.
     Server("222 1 0 3 100");  // a blackjack: CS_INSTANTWIN_DONE
+    EXPECT_TRUE(SentSince().empty());
+    Pass(3000);
     Server("224 1 0 2 100");  // a classic blackjack: CS_CLASSICBJ_DONE
+    Pass(3000);
     Server("222 1 0 4 100");  // no chips for this kind: no answer
     Server("225 9 0 3 100");  // no such seat
-    EXPECT_EQ(SentSince(), (Strings{"223 1", "118 1"}));
+    Pass(3000);
+    EXPECT_EQ(Sends(), (Strings{"223 1", "118 1"}));
 }
 
 TEST_F(SeatedTest, InsuranceTheMemberCannotPayIsDeclinedAtOnce) {

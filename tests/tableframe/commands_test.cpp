@@ -1,0 +1,387 @@
+// The command switch at a seated table: every click's request, and the table states in which a
+// click sends nothing. The bet and chip dialogs are the built ones from the build's pack.
+#include "AllWidgets.h"
+#include "ClientMessages.h"
+#include "MessageIds.h"
+#include "plat/input.h"
+#include "session_testing.h"
+#include "ui/input_elements.h"
+
+namespace {
+
+using namespace frame_testing;
+
+// The room, seat and auto-play records are the program's globals: the next test starts clean.
+void ResetTableRecords() {
+    g_ServerInfo = ServerInfo{};
+    g_SeatCtrl = SeatCtrl{};
+    g_PinchSetting = PinchSetting{};
+}
+
+class Commands : public SeatedTest {
+protected:
+    void TearDown() override {
+        SeatedTest::TearDown();
+        ResetTableRecords();
+    }
+    // What one click sent, without the keep-alives.
+    Strings Click(int id) {
+        const std::size_t before = Sends().size();
+        frame_->OnLButtonUp(id);
+        const Strings all = Sends();
+        return Strings(all.begin() + static_cast<long>(before), all.end());
+    }
+    void SetOwnType(int type) { frame_->m_PlayerType[10001] = type; }
+    ChipDlg& Chips() { return *frame_->m_pChipDlg; }
+    BetDlg& Bet() { return *frame_->m_pBetDlg; }
+};
+
+// Phase x acting seat x button: only the member's own turn in play sends an action, and it names
+// the acting hand; the button is heard every time.
+TEST_F(Commands, OnlyTheOwnTurnInPlaySendsAnAction) {
+    const struct {
+        int id;
+        int action;
+    } buttons[] = {{400, 0}, {401, 2}, {402, 1}, {403, 3}, {404, 5}};
+    int clicks = 0;
+    for (int phase = PHASE_WAITJOIN; phase <= PHASE_SCORING; ++phase)
+        for (int acting : {1, 2, -1})
+            for (const auto& b : buttons) {
+                SCOPED_TRACE("phase " + std::to_string(phase) + " seat " + std::to_string(acting) +
+                             " control " + std::to_string(b.id));
+                frame_->m_ServerPhase = phase;
+                frame_->m_CurrSeat = acting;
+                frame_->m_CurrGroup = 1;
+                const bool allowed = phase == PHASE_PLAYING && acting == 1;
+                EXPECT_EQ(Click(b.id), allowed ? Strings{"236 " + std::to_string(b.action) + " 1 1"}
+                                               : Strings{});
+                ++clicks;
+            }
+    EXPECT_EQ(Played("sound//pk_button.wav"), clicks);
+}
+
+// Phase x bet button x own type: a bet goes out only in the betting phase, from a seated member
+// who has not sent one yet.
+TEST_F(Commands, BetsGoOutOnlyWhileTheSeatedMemberIsToBet) {
+    Server("238");
+    for (int phase = PHASE_WAITJOIN; phase <= PHASE_SCORING; ++phase)
+        for (int type : {SEATED, GAMER, VIEWER})
+            for (int id : {IDC_BET_OK, IDC_BET_FINISH, IDC_BET_SAME}) {
+                SCOPED_TRACE("phase " + std::to_string(phase) + " type " + std::to_string(type) +
+                             " control " + std::to_string(id));
+                frame_->m_ServerPhase = phase;
+                SetOwnType(type);
+                frame_->m_FlagCtrl.Off(FLAG_BETSENT);
+                Chips().SetMoney(1, 0, 300);
+                Chips().m_RecordMoney[1] = 300;
+                Bet().SetSeat(1);
+                const bool allowed = phase == PHASE_BETTING && type == SEATED;
+                EXPECT_EQ(Click(id), allowed ? Strings{"239 0 4 300"} : Strings{});
+                // Sent once: a second click finds the bet gone out.
+                EXPECT_EQ(Click(id), Strings{});
+                EXPECT_EQ(frame_->m_FlagCtrl.IsTrue(FLAG_BETSENT), allowed);
+                // Chips and CLEAR change nothing outside the betting time either.
+                frame_->m_FlagCtrl.Off(FLAG_BETSENT);
+                Click(IDC_BET_CHIP0 + 1);
+                EXPECT_EQ(Chips().m_Money[1][0], allowed ? 400 : 300);
+                Click(IDC_BET_CLEAR);
+                EXPECT_EQ(Chips().m_Money[1][0], allowed ? 0 : 300);
+            }
+}
+
+TEST_F(Commands, ChipsAreCutToTheLimitsAndTheMoney) {
+    Server("145 10001 0 18 100000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    Server("238");
+    ASSERT_EQ(Bet().ChipSet(), 3);  // 50, 100 and 500 for a minimum of 100
+    // The first chip is raised to the minimum bet.
+    EXPECT_TRUE(Click(IDC_BET_CHIP0).empty());
+    EXPECT_EQ(Chips().m_Money[1][0], 100);
+    EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 100);
+    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 99900);
+    EXPECT_TRUE(Bet().m_pOkBtn->IsVisible());
+    // A 500 on 4800 under a maximum of 5000 adds 200; at the maximum nothing more goes on.
+    Chips().SetMoney(1, 0, 4800);
+    Click(IDC_BET_CHIP0 + 2);
+    EXPECT_EQ(Chips().m_Money[1][0], 5000);
+    EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 5000);
+    Click(IDC_BET_CHIP0 + 2);
+    EXPECT_EQ(Chips().m_Money[1][0], 5000);
+    // A chip the member cannot pay is dropped.
+    Server("145 10001 0 18 4040 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    Click(IDC_BET_CLEAR);
+    EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 0);
+    Chips().SetMoney(1, 0, 4000);
+    frame_->BookBets();
+    Click(IDC_BET_CHIP0 + 1);
+    EXPECT_EQ(Chips().m_Money[1][0], 4000);
+    Click(IDC_BET_CHIP0);
+    EXPECT_EQ(Chips().m_Money[1][0], 4000);
+    EXPECT_EQ(Click(IDC_BET_OK), Strings{"239 0 4 4000"});
+    EXPECT_TRUE(Bet().hidden);
+    EXPECT_EQ(Chips().m_RecordMoney[1], 4000);
+}
+
+TEST_F(Commands, TheCountdownSendsNoSecondBet) {
+    Server("238");
+    Click(IDC_BET_CHIP0 + 1);
+    EXPECT_EQ(Click(IDC_BET_OK), Strings{"239 0 4 100"});
+    Pass(21000, 100);
+    EXPECT_EQ(Sends(), Strings{"239 0 4 100"});
+}
+
+TEST_F(Commands, SameBetsWhatTheSeatCanPayInHundreds) {
+    Server("145 10001 0 18 650 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    Server("238");
+    Chips().m_RecordMoney[1] = 1000;
+    EXPECT_EQ(Click(IDC_BET_SAME), Strings{"239 0 4 600"});
+    EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 600);
+    EXPECT_EQ(Chips().m_RecordMoney[1], 600);
+    // Nothing to repeat: a zero bet goes out and the record stays.
+    Server("238");
+    Chips().m_RecordMoney[1] = 0;
+    EXPECT_EQ(Click(IDC_BET_SAME), Strings{"239 0 4 0"});
+}
+
+TEST_F(Commands, InsuranceIsAnsweredOncePerOwnQuestion) {
+    Server("238");
+    Server("243 1 0 200 100 0");
+    for (int id : {2601, 2602, 2603, 2604})
+        EXPECT_TRUE(Click(id).empty());  // no question yet
+    Server("226 1 32");
+    EXPECT_TRUE(frame_->m_InsurOpen);
+    EXPECT_EQ(Click(2601), Strings{"227 4 1 1"});
+    EXPECT_TRUE(Click(2602).empty());
+    Server("226 2 32");  // Bob's question
+    EXPECT_TRUE(Click(2601).empty());
+    Server("226 1 64");
+    EXPECT_EQ(Click(2604), Strings{"227 6 1 0"});
+    Server("226 1 64");
+    Server("234");  // the questions are over before the member answers
+    EXPECT_TRUE(Click(2603).empty());
+}
+
+TEST_F(Commands, JoinReserveAndAutoPlayRequests) {
+    EXPECT_EQ(Click(658), Strings{"206 2 10001"});
+    EXPECT_EQ(Click(517), Strings{"255 1"});
+    EXPECT_EQ(Click(518), Strings{"255 0"});
+    frame_->m_FlagCtrl.On(FLAG_AUTOPLAY);
+    EXPECT_TRUE(Click(517).empty());
+    EXPECT_TRUE(Click(518).empty());
+    frame_->m_FlagCtrl.Off(FLAG_AUTOPLAY);
+
+    // START with recorded bets on seats 0 and 2: the switches 1 0 1 0 and the book's bets.
+    g_PinchSetting.point = 17;
+    g_PinchSetting.count = 5;
+    g_PinchSetting.money = 300;
+    g_PinchSetting.options[0] = 1;
+    Chips().m_RecordMoney[0] = 100;
+    Chips().m_RecordMoney[2] = 300;
+    frame_->m_Payout.SetBet(1, 200);
+    const std::string tabs(11, '\t');
+    EXPECT_EQ(Click(2707), Strings{"123 1 1 17 5 300 " + tabs + "1 0 0 " + tabs + "1 0 1 0 " +
+                                   tabs + "0 200 0 0"});
+    EXPECT_EQ(g_PinchSetting.seatSwitches[2], 1);
+    EXPECT_EQ(Click(511), Strings{"123 1 0 17 5 300 " + tabs + "1 0 0 " + tabs + "1 0 1 0 " + tabs +
+                                  "0 0 0 0"});
+}
+
+TEST_F(Commands, ControlsWithoutACaseSendNothing) {
+    for (int id : {0, 399, 405, 516, 600, 601, 2801, 2802, 2808, 2701, 2709, 1207, 9999, -1})
+        EXPECT_TRUE(Click(id).empty()) << id;
+}
+
+class OnePlayerCommands : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        JoinedAtTable(1, "1 10001 me 0");
+        Server("145 10001 0 18 100000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+        Server("205 0 0 1 0 0 0 0 1 10001 0 0");
+        Server("238");
+    }
+    void TearDown() override {
+        SessionTest::TearDown();
+        ResetTableRecords();
+    }
+    Strings Sends() const {
+        Strings out;
+        for (const std::string& m : zone_.Sent())
+            if (m.starts_with("239") || m.starts_with("236")) out.push_back(m);
+        return out;
+    }
+};
+
+TEST_F(OnePlayerCommands, OkMovesToTheNextEmptyBoxUntilAllFourHoldABet) {
+    BetDlg& bet = *frame_->m_pBetDlg;
+    ChipDlg& chips = *frame_->m_pChipDlg;
+    EXPECT_EQ(bet.GetSeat(), 0);
+    frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
+    frame_->OnLButtonUp(IDC_BET_SEAT0 + 1);
+    EXPECT_EQ(bet.GetSeat(), 1);
+    frame_->OnLButtonUp(IDC_BET_CHIP0 + 2);
+    frame_->OnLButtonUp(IDC_BET_OK);
+    EXPECT_EQ(bet.GetSeat(), 2);  // boxes 0 and 1 hold bets
+    EXPECT_TRUE(Sends().empty());
+    EXPECT_EQ(frame_->m_SeatToMoneyIO[2], 100000 - 600);
+    frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
+    frame_->OnLButtonUp(IDC_BET_OK);
+    EXPECT_EQ(bet.GetSeat(), 3);
+    frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
+    frame_->OnLButtonUp(IDC_BET_OK);
+    EXPECT_EQ(Sends(), Strings{"239 0 1 100 500 100 100"});
+    EXPECT_EQ(chips.m_RecordMoney[1], 500);
+
+    // The member plays every box: any box's turn is the member's.
+    frame_->m_ServerPhase = PHASE_PLAYING;
+    frame_->m_CurrSeat = 3;
+    frame_->m_CurrGroup = 0;
+    frame_->OnLButtonUp(402);
+    EXPECT_EQ(Sends().back(), "236 1 3 0");
+}
+
+TEST_F(OnePlayerCommands, FinishSendsTheBoxesAtOnce) {
+    frame_->OnLButtonUp(IDC_BET_SEAT0 + 3);
+    frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
+    frame_->OnLButtonUp(IDC_BET_FINISH);
+    EXPECT_EQ(Sends(), Strings{"239 0 1 0 0 0 100"});
+}
+
+// The member's own words: Enter sends the chat line as typed, unless the table closed chat; the
+// emotion hot keys send the member's emotion with Ctrl only.
+TEST_F(Commands, ChatLineAndEmotionKeys) {
+    auto* chat = new ChatInfoDlg(frame_->m_pScreen.Get(), IDD_CHATINFO);
+    frame_->m_pChatInfoDlg.Assign(chat);
+    // The board's edit box as the built board will hold it (the panel does not own it).
+    auto box = std::make_unique<EditBox>();
+    EditBox* edit = box.get();
+    edit->id = IDC_CHAT_EDIT;
+    chat->panel->AddChild(edit, 0);
+    frame_->AddDialog(chat, IDD_CHATINFO);
+    edit->text = "大家好 hi";
+    frame_->PressEnter(IDD_CHATINFO, IDC_CHAT_EDIT);
+    frame_->PressEnter(IDD_CHATINFO, 601);  // not the chat box
+    edit->text.clear();
+    frame_->PressEnter(IDD_CHATINFO, IDC_CHAT_EDIT);  // nothing typed
+    EXPECT_EQ(Sends(), Strings{"113 大家好 hi"});
+    g_ServerInfo.featureLocks = LOCK_CHAT;
+    edit->text = "hi";
+    frame_->PressEnter(IDD_CHATINFO, IDC_CHAT_EDIT);
+    EXPECT_EQ(Sends().size(), 1u);
+    ASSERT_FALSE(board_.empty());
+    EXPECT_EQ(board_.back().first, "[系統公告]: 對話功能不開放。");
+
+    frame_->m_pEmotionCtrl.Assign(new EmotionCtrl(frame_->m_pScreen.Get(), IDD_EMOTIONCTRL));
+    frame_->m_pEmotionCtrl->SetEmotionText(9, "笑");
+    auto keys = std::make_unique<plat::FakeInput>();
+    plat::FakeInput* input = keys.get();
+    frame_->m_InputDevice = std::move(keys);
+    auto press = [&](std::initializer_list<int> codes) {
+        clock_.Advance(300);
+        for (int c : codes)
+            input->Press(c);
+        frame_->PollKeyboard();
+        for (int c : codes)
+            input->Release(c);
+    };
+    press({'1'});  // without Ctrl
+    press({plat::key::kLeftCtrl, '0'});
+    press({plat::key::kRightCtrl, 'e'});
+    press({plat::key::kLeftCtrl, 'f'});  // taken, but no emotion
+    const Strings sent = Sends();
+    EXPECT_EQ(Strings(sent.begin() + 1, sent.end()), (Strings{"178 10001 9 笑", "178 10001 12 "}));
+    g_ServerInfo.featureLocks = LOCK_EMOTION;
+    press({plat::key::kLeftCtrl, '2'});
+    EXPECT_EQ(Sends().size(), 3u);
+    EXPECT_EQ(board_.back().first, "[系統公告]: 心情泡泡功能不開放。");
+    // While the chat box has the focus the keys are the member's typing.
+    g_ServerInfo.featureLocks = 0;
+    frame_->m_Input.FocusElement(chat, edit);
+    press({plat::key::kLeftCtrl, '3'});
+    EXPECT_EQ(Sends().size(), 3u);
+    frame_->DelDialog(chat, frame_->m_pScreen.Get());
+    frame_->m_pChatInfoDlg.Reset();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace frame_testing;
+
+// Chips moving between a seat and the banker: the book takes each payout, and the server hears
+// of it, when the chips arrive.
+class ChipMoves : public SeatedTest {
+protected:
+    void SetUp() override {
+        SeatedTest::SetUp();
+        Server("238");
+        Server("243 1 0 200 100 0");
+    }
+    void TearDown() override {
+        SeatedTest::TearDown();
+        ResetTableRecords();
+    }
+    std::int64_t Money() const { return frame_->m_SeatToMoneyIO[1]; }
+};
+
+TEST_F(ChipMoves, InsuranceGoesOutAndComesBackThreefold) {
+    ASSERT_EQ(Money(), 800);
+    Server("226 1 32");
+    frame_->OnLButtonUp(2601);
+    Server("232 1 229 1 100");
+    EXPECT_EQ(Money(), 700);
+    EXPECT_EQ(Sends(), Strings{"227 4 1 1"});
+    Pass(3000);
+    EXPECT_EQ(Sends(), (Strings{"227 4 1 1", "233 1 229"}));
+    Server("232 0 229 2 0");  // Bob declines: answered at once
+    EXPECT_EQ(Sends().back(), "233 2 229");
+    // The banker's blackjack: three times the stake, booked as the chips arrive.
+    Server("244 4 0 100 300 1");
+    EXPECT_EQ(Money(), 700);
+    Pass(4000);
+    EXPECT_EQ(frame_->m_Payout.InsurancePayout(1), 300);
+    EXPECT_EQ(Money(), 1000);
+    EXPECT_EQ(Sends().size(), 3u);
+}
+
+TEST_F(ChipMoves, EvenMoneyAndInstantWinsArePaidWhenTheirChipsArrive) {
+    Server("232 1 230 1 200");
+    EXPECT_EQ(Money(), 800);
+    Pass(3000);
+    EXPECT_EQ(Sends(), Strings{"233 1 231"});
+    EXPECT_EQ(Money(), 1200);
+
+    Server("238");
+    Server("243 1 0 200 100 0");
+    Server("222 1 0 3 300");  // a blackjack pays two and a half times the bet
+    EXPECT_EQ(Money(), 800);
+    Pass(3000);
+    EXPECT_EQ(Sends().back(), "223 1");
+    EXPECT_EQ(Money(), 1300);
+    // With no chips to move the answer cannot wait for them.
+    Server("222 1 0 3 0");
+    EXPECT_EQ(Sends().back(), "223 1");
+    EXPECT_EQ(Sends().size(), 3u);
+}
+
+TEST_F(ChipMoves, LostAndSurrenderedStacksGoToTheBanker) {
+    ChipDlg& chips = *frame_->m_pChipDlg;
+    Server("154 0 0 0 0 0 1 2 10 26 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0");
+    Server("209 1 0 5 0 300 0 0");  // 25: bust
+    EXPECT_EQ(chips.m_Money[1][0], 200);
+    Pass(3000);
+    EXPECT_EQ(chips.m_Money[1][0], 0);
+    EXPECT_EQ(Money(), 800);
+
+    Server("238");
+    Server("243 1 0 200 100 0");
+    Server("220 1 0 0 0");
+    EXPECT_EQ(Sends().back(), "221 1");
+    EXPECT_EQ(Money(), 900);  // half the bet comes back
+    EXPECT_EQ(chips.m_Money[1][1], 100);
+    Pass(4000);
+    EXPECT_EQ(chips.m_Money[1][0], 0);
+    EXPECT_EQ(chips.m_Money[1][1], 0);
+}
+
+}  // namespace
