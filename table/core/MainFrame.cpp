@@ -200,7 +200,7 @@ int CMainFrame::OnCreate() {
     m_pScreen->Render();
     m_InitStep = LOBBY;
     plat::PostMessage(m_hWnd, UM_INITIALIZE);
-    plat::SetTimer(m_hWnd, TIMER_FRAME, kFrameInterval);
+    m_bFrameTimer = plat::SetTimer(m_hWnd, TIMER_FRAME, kFrameInterval);
     return 0;
 }
 

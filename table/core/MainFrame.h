@@ -194,6 +194,9 @@ public:
 
     // ---- Frame loop, timed actions and screenshots ----
     void FrameTick();
+    // What the application's idle handler does: a frame tick; answers the milliseconds until
+    // the next tick is due, for which the message loop may sleep.
+    long IdleTick();
     void PresentFrame();
     void AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument);
     void RemoveTimedAction(Action member);
@@ -510,6 +513,7 @@ public:
     int m_Tone = 0;
     std::uint32_t m_KeyTime = 0;
     std::uint32_t m_FrameTime = 0;
+    bool m_bFrameTimer = false;  // TIMER_FRAME runs (from the end of window creation)
     int m_SoundPan[4] = {0, 0, 0, 0};
     int m_SoundVolume[4] = {0, 0, 0, 0};
     int m_CurrentBGM = 0;

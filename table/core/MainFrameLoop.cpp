@@ -36,6 +36,15 @@ void CMainFrame::FrameTick() {
     if (m_pScreen.Get()) m_pScreen->Render();
     PresentFrame();
     m_FrameTime = now;
+    // The frame timer's next period starts with this tick, whichever way it came: the timer and
+    // the idle handler's next tick then fall due together, one wake-up for both.
+    if (m_bFrameTimer) plat::SetTimer(m_hWnd, TIMER_FRAME, kFrameGap);
+}
+
+long CMainFrame::IdleTick() {
+    FrameTick();
+    const std::uint32_t since = plat::NowMs() - m_FrameTime;
+    return since >= kFrameGap ? 0 : static_cast<long>(kFrameGap - since);
 }
 
 void CMainFrame::PresentFrame() {

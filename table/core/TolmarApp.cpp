@@ -11,7 +11,7 @@ CTolmarApp::CTolmarApp() {
 }
 
 CTolmarApp::~CTolmarApp() {
-    plat::SetIdleHandler({});
+    plat::SetIdleWaitHandler({});
     m_pMainWnd.reset();
 }
 
@@ -43,15 +43,14 @@ bool CTolmarApp::InitInstance(const std::vector<std::string>& args) {
     return true;
 }
 
-bool CTolmarApp::OnIdle(long) {
-    if (m_pMainWnd) m_pMainWnd->FrameTick();
-    return true;
+long CTolmarApp::OnIdle(long) {
+    return m_pMainWnd ? m_pMainWnd->IdleTick() : plat::kIdleUntilMessage;
 }
 
 int CTolmarApp::Run() {
-    plat::SetIdleHandler([this](long count) { return OnIdle(count); });
+    plat::SetIdleWaitHandler([this](long count) { return OnIdle(count); });
     int code = plat::RunMessageLoop();
-    plat::SetIdleHandler({});
+    plat::SetIdleWaitHandler({});
     if (m_pMainWnd) m_RequiredFileMissing = m_pMainWnd->RequiredFileMissing();
     m_pMainWnd.reset();
     return code;

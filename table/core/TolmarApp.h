@@ -22,8 +22,9 @@ public:
     // args: the words after the program path. True to run the message loop; false ends the
     // program (with ExitStatus).
     bool InitInstance(const std::vector<std::string>& args);
-    // One frame tick; the loop calls it again after a short sleep while nothing is waiting.
-    bool OnIdle(long count);
+    // One frame tick; answers the milliseconds until the next one is due, for which the loop
+    // sleeps unless a message, timer or event comes first.
+    long OnIdle(long count);
     // The message loop; the frame's destruction ends it.
     int Run();
     // The program's exit status: 1 when the start ended because a file the table needs is

@@ -9,6 +9,12 @@
 #include "plat/input.h"
 #include "plat/window.h"
 
+namespace plat {
+void PrintTo(const FrameRect& r, std::ostream* out) {
+    *out << "{" << r.x << "," << r.y << " " << r.w << "x" << r.h << "}";
+}
+}  // namespace plat
+
 namespace {
 
 using plat::keystate::kHeld;
@@ -134,6 +140,47 @@ TEST(DisplayTest, NullDisplayKeepsFramesAndFollowsTheTitle) {
     EXPECT_EQ(d->Title(), "T2");
     d.reset();
     plat::DestroyWindow(frame);
+}
+
+TEST(DisplayTest, OnlyWhatChangedIsShown) {
+    plat::WindowId w =
+        plat::CreateWindow({"Frame", "", 0}, [](const plat::Message&) { return plat::LResult{0}; });
+    using Rects = std::vector<plat::FrameRect>;
+    using Pixel = std::pair<int, int>;
+    const struct {
+        const char* what;
+        std::vector<Pixel> pixels;  // changed from the frame before
+        Rects shown;
+    } cases[] = {
+        {"an equal frame", {}, {}},
+        {"the first pixel", {{0, 0}}, {{0, 0, 1, 1}}},
+        {"the last pixel", {{39, 39}}, {{39, 39, 1, 1}}},
+        {"one row's ends", {{0, 5}, {39, 5}}, {{0, 5, 40, 1}}},
+        {"neighbouring rows join", {{3, 7}, {9, 8}, {5, 9}}, {{3, 7, 7, 3}}},
+        {"a row between parts them", {{3, 7}, {9, 9}}, {{3, 7, 1, 1}, {9, 9, 1, 1}}},
+    };
+    auto d = plat::CreateNullDisplay({w, 40, 40});
+    std::vector<std::uint16_t> frame(40 * 40, 0x1234);
+    ASSERT_TRUE(d->Present(frame.data(), 80));
+    EXPECT_EQ(d->LastChanges(), (Rects{{0, 0, 40, 40}}));  // the first frame is shown whole
+    for (const auto& c : cases) {
+        for (auto [x, y] : c.pixels)
+            frame[y * 40 + x] ^= 0x0421;
+        const std::uint64_t presented = d->FrameCount(), shown = d->ShownCount();
+        ASSERT_TRUE(d->Present(frame.data(), 80));
+        EXPECT_EQ(d->LastChanges(), c.shown) << c.what;
+        EXPECT_EQ(d->LastFrame(), frame) << c.what;
+        EXPECT_EQ(d->FrameCount(), presented + 1) << c.what;
+        EXPECT_EQ(d->ShownCount(), shown + (c.shown.empty() ? 0 : 1)) << c.what;
+    }
+    // Changes in more places than are worth listing are shown as one area around them all.
+    for (int y = 1; y < 40; y += 2)
+        frame[y * 40 + y] ^= 1;
+    ASSERT_TRUE(d->Present(frame.data(), 80));
+    EXPECT_EQ(d->LastChanges(), (Rects{{1, 1, 39, 39}}));
+    EXPECT_EQ(d->LastFrame(), frame);
+    d.reset();
+    plat::DestroyWindow(w);
 }
 
 TEST(DisplayTest, NullDisplayOnRequest) {

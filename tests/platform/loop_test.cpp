@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -203,6 +204,115 @@ TEST_F(LoopTest, FocusChangesAreSentToBothWindows) {
     plat::SetFocusWindow(0);
     EXPECT_FALSE(plat::WindowHasFocus(frame.id));
     EXPECT_EQ(got(b).back(), Seen::value_type(plat::msg::kKillFocus, frame.id));
+}
+
+// The loop on a clock that jumps where the loop would wait: every wait it asks for is seen.
+class SteppingLoop : public ::testing::Test {
+protected:
+    void SetUp() override { plat::SetClock(&clock_); }
+    void TearDown() override {
+        plat::SetIdleWaitHandler({});
+        Drain();
+        plat::SetClock(nullptr);
+    }
+    // Runs the loop through ms of the clock, what is due at the end included: it stops after
+    // the wait that goes past the end.
+    void RunFor(std::uint32_t ms) {
+        const std::uint32_t end = clock_.NowMs() + ms;
+        plat::RunNestedLoop([&] { return static_cast<std::int32_t>(clock_.NowMs() - end) > 0; });
+    }
+    plat::SteppingClock clock_{1000};
+};
+
+TEST_F(SteppingLoop, IdleWorkIsDoneOnTimeWithoutWakingInBetween) {
+    // Work every 40 ms, as a frame tick: the handler names the time until its next turn.
+    std::vector<std::uint32_t> done;
+    std::uint32_t last = 0;
+    plat::SetIdleWaitHandler([&](long) {
+        const std::uint32_t now = plat::NowMs();
+        if (done.empty() || now - last >= 40) done.push_back(last = now);
+        return static_cast<long>(40 - (plat::NowMs() - last));
+    });
+    RunFor(400);
+    ASSERT_EQ(done.size(), 11u);
+    for (std::size_t i = 1; i < done.size(); ++i)
+        EXPECT_EQ(done[i] - done[i - 1], 40u) << i;
+    // One wait per turn of work, each to the next turn: no polling.
+    EXPECT_EQ(clock_.Waits(), std::vector<int>(11, 40));
+}
+
+TEST_F(SteppingLoop, TheEarliestOfTimerAndIdleTimeEndsAWait) {
+    Recorder r;
+    std::vector<std::uint32_t> fired;
+    r.also = [&](const Message& m) {
+        if (m.id == plat::msg::kTimer) fired.push_back(plat::NowMs());
+    };
+    plat::SetTimer(r.id, 1, 30);
+    long idle_wait = 50;
+    plat::SetIdleWaitHandler([&](long) { return idle_wait; });
+    RunFor(60);
+    EXPECT_EQ(fired, (std::vector<std::uint32_t>{1030, 1060}));
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{30, 30, 30}));
+
+    // From 1090 with idle work every 20 ms: idle at 1110, the timer at 1120, idle at 1140.
+    clock_.ClearWaits();
+    idle_wait = 20;
+    RunFor(40);
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{20, 10, 20}));
+
+    // A handler that waits for messages leaves the timer (next at 1150) to end the waits.
+    clock_.ClearWaits();
+    idle_wait = plat::kIdleUntilMessage;
+    RunFor(90);
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{10, 30, 30, 30}));
+}
+
+TEST_F(SteppingLoop, HandlerThatOnlySaysMoreSleepsFiveMilliseconds) {
+    int calls = 0;
+    plat::SetIdleHandler([&](long) {
+        ++calls;
+        return true;
+    });
+    RunFor(20);
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{5, 5, 5, 5, 5}));
+}
+
+TEST_F(SteppingLoop, PumpHooksCapTheWait) {
+    int pumps = 0;
+    int hook = plat::AddPumpHook([&] { ++pumps; }, 10);
+    plat::SetIdleWaitHandler([](long) { return 40L; });
+    RunFor(40);
+    plat::RemovePumpHook(hook);
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{10, 10, 10, 10, 10}));
+    EXPECT_GE(pumps, 5);
+}
+
+TEST_F(SteppingLoop, ASourceMadeReadyByATimerIsServedBeforeTheNextWait) {
+    // The turn after a wait that ran out skips its look at the sources; what a message handler
+    // makes ready must still be seen at once, not after the next wait.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    Recorder r;
+    r.also = [&](const Message& m) {
+        if (m.id == plat::msg::kTimer) {
+            ASSERT_EQ(write(fds[1], "x", 1), 1);
+        }
+    };
+    std::vector<std::uint32_t> served;
+    int source = plat::AddPollSource(fds[0], POLLIN, [&](short) {
+        char c;
+        ASSERT_EQ(read(fds[0], &c, 1), 1);
+        served.push_back(plat::NowMs());
+    });
+    plat::SetTimer(r.id, 1, 40);
+    plat::SetIdleWaitHandler([](long) { return plat::kIdleUntilMessage; });
+    RunFor(120);
+    plat::RemovePollSource(source);
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_EQ(served, (std::vector<std::uint32_t>{1040, 1080, 1120}));
+    EXPECT_EQ(clock_.Waits(), (std::vector<int>{40, 40, 40, 40}));
 }
 
 // Real time from here on: the loop waits on the system clock.

@@ -1,6 +1,7 @@
 // The table client as the member meets it: started by the stand-in lobby in a window of the X
 // server, it runs its start-up steps, takes its own screenshot on the F12 hot key, hands over
-// to itself when started twice, and saves its settings when the window system closes it.
+// to itself when started twice, saves its settings when the window system closes it, and keeps
+// its picture on the screen while nothing changes and when its window is shown again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +14,7 @@
 #include "table_e2e_support.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
-#include <X11/Xlib.h>
+#include "window_pixel.h"
 
 namespace {
 
@@ -85,6 +86,16 @@ protected:
     }
 
     std::string Trace() const { return ReadFile(root_ / "trace.txt"); }
+
+    // The expert zone's felt, as the lobby's room shows it.
+    std::vector<std::uint8_t> ExpertFelt() {
+        WadFile back;
+        if (!back.Open((zone_ / "vxk40217" / "resource" / "back.wad").c_str())) return {};
+        const int size = back.SizeOf("bg_expert.bmp");
+        if (size <= 0) return {};
+        const std::uint8_t* raw = back.ReadRaw("bg_expert.bmp");
+        return std::vector<std::uint8_t>(raw, raw + size);
+    }
 
     // The top-level window (a child of the root) that holds w.
     Window TopLevel(Window w) {
@@ -175,12 +186,8 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     std::string picture = ReadFile(shot);
 
     // It shows the expert zone's felt where the loading overlay leaves it uncovered.
-    WadFile back;
-    ASSERT_TRUE(back.Open((zone_ / "vxk40217" / "resource" / "back.wad").c_str()));
-    int size = back.SizeOf("bg_expert.bmp");
-    ASSERT_GT(size, 0);
-    const std::uint8_t* raw = back.ReadRaw("bg_expert.bmp");
-    std::vector<std::uint8_t> expert(raw, raw + size);
+    const std::vector<std::uint8_t> expert = ExpertFelt();
+    ASSERT_FALSE(expert.empty());
     for (auto [x, y] : {std::pair{30, 60}, {770, 60}, {400, 120}, {120, 480}, {20, 590}})
         EXPECT_EQ(ShotColour(picture, x, y), BackgroundColour(expert, x, y)) << x << "," << y;
 
@@ -214,6 +221,50 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     EXPECT_NE(settings.find("BGM=1"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Sound="), std::string::npos) << settings;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+// Frames equal to the one shown are not shown again: what the X server has must still be
+// the table's picture after a while with nothing new, and after the window was hidden and
+// shown again.
+TEST_F(TableE2e, WindowKeepsItsPictureWhileIdleAndWhenShownAgain) {
+    ChildProcess lobby({"/bin/sh", "-c", "exec ./start 2>\"$0\"", (root_ / "trace.txt").string()},
+                       zone_.string());
+    ASSERT_TRUE(lobby.started());
+    ASSERT_TRUE(
+        WaitUntil([&] { return Trace().find("start-up complete") != std::string::npos; }, 60000))
+        << Trace();
+    std::string found;
+    ASSERT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --name 'v0212'", &found));
+    const Window window = std::stoul(found);
+    const std::vector<std::uint8_t> expert = ExpertFelt();
+    ASSERT_FALSE(expert.empty());
+    // Points of the felt that nothing of the table covers.
+    const std::pair<int, int> felt[] = {{30, 60}, {770, 60}, {20, 590}, {790, 590}};
+    auto shows_felt = [&] {
+        for (auto [x, y] : felt)
+            if (testing_support::WindowPixel(display_, window, x, y) !=
+                BackgroundColour(expert, x, y))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(shows_felt, 20000));
+    plat::SleepMs(2000);
+    for (auto [x, y] : felt)
+        EXPECT_EQ(testing_support::WindowPixel(display_, window, x, y),
+                  BackgroundColour(expert, x, y))
+            << x << "," << y;
+
+    const std::string id = std::to_string(window);
+    ASSERT_TRUE(Shell("xdotool windowunmap --sync " + id));
+    ASSERT_TRUE(Shell("xdotool windowmap --sync " + id));
+    EXPECT_TRUE(WaitUntil(shows_felt, 20000));
+    for (auto [x, y] : felt)
+        EXPECT_EQ(testing_support::WindowPixel(display_, window, x, y),
+                  BackgroundColour(expert, x, y))
+            << x << "," << y;
+
+    RequestClose(window);
+    EXPECT_TRUE(lobby.Wait(30000).has_value()) << Trace();
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include "AllWidgets.h"
@@ -140,7 +141,14 @@ protected:
         keys_->Press(code);
         keys_->Release(code);
     }
-    plat::FakeClock clock_{5000};
+    // Runs the message loop, with the application's idle handler, through ms of the clock.
+    void RunLoopFor(std::uint32_t ms) {
+        plat::SetIdleWaitHandler([this](long) { return frame_->IdleTick(); });
+        const std::uint32_t end = clock_.NowMs() + ms;
+        plat::RunNestedLoop([&] { return static_cast<std::int32_t>(clock_.NowMs() - end) > 0; });
+        plat::SetIdleWaitHandler({});
+    }
+    plat::SteppingClock clock_{5000};
     std::unique_ptr<FakeLobby> lobby_;
     std::unique_ptr<CMainFrame> frame_;
     plat::FakeInput* keys_ = nullptr;
@@ -219,6 +227,87 @@ TEST_F(StartedFrame, FrameTickRunsAtMostEvery40Ms) {
     clock_.Advance(160);
     frame_->FrameTick();
     EXPECT_EQ(frame_->m_pLoadingCtrl->FrameIndex(), (before + 1) % 8);
+}
+
+// A display that notes the clock at every present, and lets the test look at each frame.
+class PresentTimes : public plat::Display {
+public:
+    explicit PresentTimes(plat::WindowId w) : plat::Display({w, 800, 600}) {}
+    bool Present(const std::uint16_t* pixels, int pitch_bytes) override {
+        times.push_back(plat::NowMs());
+        if (onPresent) onPresent();
+        return KeepFrame(pixels, pitch_bytes);
+    }
+    std::vector<std::uint32_t> times;
+    std::function<void()> onPresent;
+};
+
+TEST_F(StartedFrame, TheLoopTicksEvery40MsAndSleepsBetween) {
+    auto display = std::make_unique<PresentTimes>(frame_->m_wndView);
+    PresentTimes* presents = display.get();
+    frame_->m_pDisplay = std::move(display);
+    // The frame timer out of step with the ticks, as at start-up, where it starts before the
+    // first tick: it falls in step with them.
+    frame_->FrameTick();
+    clock_.Advance(13);
+    plat::SetTimer(frame_->m_hWnd, TIMER_FRAME, 40);
+    presents->times.clear();
+    clock_.ClearWaits();
+    RunLoopFor(1000);
+    const auto& t = presents->times;
+    ASSERT_GE(t.size(), 25u);
+    for (std::size_t i = 1; i < t.size(); ++i)
+        EXPECT_EQ(t[i] - t[i - 1], 40u) << i;
+    // Each wait ends at a tick (the frame timer falls due with it) or at another timer of the
+    // frame (one runs every 250 ms, and may fall due just before a tick): none of the 5 ms naps
+    // of a loop that polls (two hundred of them in a second).
+    const auto& waits = clock_.Waits();
+    EXPECT_LE(waits.size(), t.size() + 5);
+    EXPECT_LE(std::count_if(waits.begin(), waits.end(), [](int wait) { return wait <= 5; }), 5);
+}
+
+TEST_F(StartedFrame, TimedActionOf20MsRunsOnMouseTrafficAndOncePerTickWithout) {
+    const struct {
+        bool mouse;
+        std::uint32_t gap;
+    } cases[] = {{true, 20}, {false, 40}};
+    for (const auto& c : cases) {
+        // The loading overlay's frame turns at each run of its action, now every 20 ms. Timed
+        // actions run in the tick (just before its present) and after each message of the
+        // child view: the test looks at the overlay at both places.
+        LoadingCtrl* loading = frame_->m_pLoadingCtrl.Get();
+        ASSERT_NE(loading, nullptr);
+        std::vector<std::uint32_t> runs;
+        int shown = loading->FrameIndex();
+        auto look = [&] {
+            if (loading->FrameIndex() != shown) runs.push_back(plat::NowMs());
+            shown = loading->FrameIndex();
+        };
+        auto display = std::make_unique<PresentTimes>(frame_->m_wndView);
+        display->onPresent = look;
+        frame_->m_pDisplay = std::move(display);
+        plat::WindowProc view;
+        view = plat::SetWindowProc(frame_->m_wndView, [&](const plat::Message& m) {
+            plat::LResult r = view(m);
+            look();
+            return r;
+        });
+        frame_->RemoveTimedAction(&CMainFrame::AnimaLoading);
+        frame_->AddTimedAction(&CMainFrame::AnimaLoading, 20, 3);
+        runs.clear();
+        // Mouse moves over the table every 5 ms, when the case has them.
+        if (c.mouse)
+            plat::SetTimer(frame_->m_hWnd, 0x7001, 5, [&](plat::WindowId, std::uint32_t) {
+                plat::PostMessage(frame_->m_wndView, plat::msg::kMouseMove, 0,
+                                  plat::MakePointParam(400, 300));
+            });
+        RunLoopFor(400);
+        plat::KillTimer(frame_->m_hWnd, 0x7001);
+        plat::SetWindowProc(frame_->m_wndView, view);
+        ASSERT_GE(runs.size(), 400 / c.gap - 1) << c.mouse;
+        for (std::size_t i = 1; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i] - runs[i - 1], c.gap) << c.mouse << " " << i;
+    }
 }
 
 }  // namespace

@@ -7,8 +7,7 @@
 #include "plat/clock.h"
 
 // After the other headers: Xlib's macros (None, Status) would break them.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "window_pixel.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -18,7 +17,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,25 +104,14 @@ protected:
         fs::create_directories(work_);
     }
     void TearDown() override {
+        demo_.reset();
         if (display_) XCloseDisplay(display_);
         if (!work_.empty()) fs::remove_all(work_);
     }
 
     // The colour of a pixel of the window, 0x00RRGGBB.
     std::uint32_t PixelAt(Window w, int x, int y) {
-        XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFF;
-        unsigned long v = XGetPixel(image, 0, 0);
-        auto channel = [v](unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1))
-                mask >>= 1, ++shift;
-            return static_cast<std::uint32_t>(((v >> shift) & mask) * 255 / (mask ? mask : 1));
-        };
-        std::uint32_t rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
-                            channel(image->blue_mask);
-        XDestroyImage(image);
-        return rgb;
+        return testing_support::WindowPixel(display_, w, x, y);
     }
 
     // Polls until the pixel shows the colour; the demo draws a frame every 30 ms.
@@ -135,25 +125,36 @@ protected:
         return false;
     }
 
+    // Starts the demo and finds its window, with the pointer away from the button and the
+    // button drawn in its normal frame.
+    Window StartDemo() {
+        demo_ =
+            std::make_unique<ChildProcess>(std::vector<std::string>{QNV_UI_DEMO, work_.string()});
+        if (!demo_->started() || !WaitForLine(*demo_, "ready", 60000)) return 0;
+        std::string found;
+        if (!Shell("timeout 30 xdotool search --sync --onlyvisible --name 'QNV UI demo'", &found))
+            return 0;
+        const Window w = std::stoul(found);
+        std::uint32_t last = 0;
+        if (!Shell("xdotool mousemove --window " + std::to_string(w) + " 10 10") ||
+            !WaitForColour(w, kButtonX, kButtonY, kNormal, &last))
+            return 0;
+        return w;
+    }
+
     OwnXServer server_;
     Display* display_ = nullptr;
     fs::path work_;
+    std::unique_ptr<ChildProcess> demo_;
 };
 
 TEST_F(UiWindowTest, ButtonShowsItsStateFramesAndReportsTheClick) {
-    ChildProcess demo({QNV_UI_DEMO, work_.string()});
-    ASSERT_TRUE(demo.started());
-    ASSERT_TRUE(WaitForLine(demo, "ready", 60000));
-    std::string found;
-    ASSERT_TRUE(
-        Shell("timeout 30 xdotool search --sync --onlyvisible --name 'QNV UI demo'", &found));
-    const Window w = std::stoul(found);
-    const std::string id = std::to_string(w);
-
     // Away from the button first (the pointer may start anywhere), then onto it.
+    const Window w = StartDemo();
+    ASSERT_NE(w, 0u);
+    ChildProcess& demo = *demo_;
+    const std::string id = std::to_string(w);
     std::uint32_t last = 0;
-    ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " 10 10"));
-    ASSERT_TRUE(WaitForColour(w, kButtonX, kButtonY, kNormal, &last)) << std::hex << last;
     ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " " + std::to_string(kButtonX) + " " +
                       std::to_string(kButtonY)));
     EXPECT_TRUE(WaitForLine(demo, "event 101 4", 20000));
@@ -170,6 +171,32 @@ TEST_F(UiWindowTest, ButtonShowsItsStateFramesAndReportsTheClick) {
     // Off the button, outside the dialog: the pointer leaves it.
     ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " 20 20"));
     EXPECT_TRUE(WaitForLine(demo, "event 101 5", 20000));
+}
+
+// The display shows only frames that differ from the one before: after a stretch in which
+// nothing changes, the next change must still reach the screen, and a window that is hidden
+// and shown again must be painted again although no new frame comes.
+TEST_F(UiWindowTest, ChangesAfterAnIdleStretchAndExposuresShow) {
+    const Window w = StartDemo();
+    ASSERT_NE(w, 0u);
+    const std::string id = std::to_string(w);
+    std::uint32_t last = 0;
+
+    // Idle: the same frame over and over for two seconds.
+    plat::SleepMs(2000);
+    EXPECT_TRUE(Near(PixelAt(w, kButtonX, kButtonY), kNormal));
+    EXPECT_TRUE(Near(PixelAt(w, 5, 5), 0x104020));  // the background
+
+    // The first change after it shows.
+    ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " " + std::to_string(kButtonX) + " " +
+                      std::to_string(kButtonY)));
+    EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kHover, &last)) << std::hex << last;
+
+    // Hidden and shown again with nothing new to show: painted from the kept frame.
+    ASSERT_TRUE(Shell("xdotool windowunmap --sync " + id));
+    ASSERT_TRUE(Shell("xdotool windowmap --sync " + id));
+    EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kHover, &last)) << std::hex << last;
+    EXPECT_TRUE(WaitForColour(w, 5, 5, 0x104020, &last)) << std::hex << last;
 }
 
 }  // namespace

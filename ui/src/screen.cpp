@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "picture/pic16.h"
 #include "ui/image.h"
 #include "ui/panel.h"
 
@@ -49,7 +50,7 @@ bool Screen::LoadBackgroundFile(const char* path) {
     if (!path) return false;
     if (background.IsNull()) background.Assign(new Image);
     background->FreePicture();
-    return background->LoadPictureFile(path, 1);
+    return WidenBackground(background->LoadPictureFile(path, 1));
 }
 
 bool Screen::LoadBackground(WadFile* wad, const char* path) {
@@ -57,7 +58,19 @@ bool Screen::LoadBackground(WadFile* wad, const char* path) {
     if (!wad) return LoadBackgroundFile(path);
     if (background.IsNull()) background.Assign(new Image);
     background->FreePicture();
-    return background->LoadPictureFromWad(wad, path, 1);
+    return WidenBackground(background->LoadPictureFromWad(wad, path, 1));
+}
+
+bool Screen::WidenBackground(bool loaded) {
+    SPic16_* pic = loaded ? background->Picture() : nullptr;
+    if (!pic || PicKind_(pic) != PIC_8) return loaded;
+    // Every frame starts with the background: as 16-bit pixels it is copied row by row instead
+    // of looked up in its palette pixel by pixel. The pixels are the same.
+    const int w = PicWidth_(pic), h = PicHeight_(pic);
+    SPic16_* wide = PicNew16_(w, h);
+    if (!wide) return loaded;  // the palette picture serves as well
+    PicDraw_(pic, PicPixels16_(wide), 2 * w, 0, 0, 0, 0, w, h, 255, 0);
+    return background->TakePicture(wide, static_cast<int>(PicBlockSize_(wide)), -1, 0);
 }
 
 DrawTarget Screen::Target() {

@@ -15,6 +15,12 @@
 
 namespace plat {
 
+// A rectangle of frame pixels.
+struct FrameRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const FrameRect&) const = default;
+};
+
 struct DisplayOptions {
     WindowId window = 0;  // receives the mouse and character messages
     int width = 800;      // frame size in pixels
@@ -26,7 +32,8 @@ public:
     virtual ~Display() = default;
 
     // Shows a frame of Width() x Height() X1R5G5B5 pixels whose rows lie pitch_bytes apart.
-    // False (nothing shown) for a null frame or a pitch shorter than a row.
+    // False (nothing shown) for a null frame or a pitch shorter than a row. Only what differs
+    // from the last frame goes to the machine; a frame equal to it costs one comparison.
     virtual bool Present(const std::uint16_t* pixels, int pitch_bytes) = 0;
     // Restores the window if it is minimised and brings it in front of the others. Overrides
     // call this too: it counts the requests.
@@ -35,9 +42,14 @@ public:
     WindowId Window() const { return options_.window; }
     int Width() const { return options_.width; }
     int Height() const { return options_.height; }
-    // The last frame presented, row after row without padding (empty before the first).
+    // The last frame presented, row after row without padding (empty before the first). It is
+    // the display's one copy of the frame: the window is repainted from it.
     const std::vector<std::uint16_t>& LastFrame() const { return last_; }
+    // Frames presented, and of those the frames that changed what the window shows.
     std::uint64_t FrameCount() const { return frames_; }
+    std::uint64_t ShownCount() const { return shown_; }
+    // The areas the last present changed, top to bottom (empty when it changed nothing).
+    const std::vector<FrameRect>& LastChanges() const { return changes_; }
     // How often the window was asked to come to the front.
     std::uint64_t RaiseCount() const { return raises_; }
     // The title currently shown (CP950).
@@ -45,7 +57,8 @@ public:
 
 protected:
     explicit Display(const DisplayOptions& options) : options_(options) {}
-    // Copies the frame into LastFrame; false when the arguments are unusable.
+    // Takes what differs from LastFrame into it and lists the changed areas in changes_; false
+    // when the arguments are unusable.
     bool KeepFrame(const std::uint16_t* pixels, int pitch_bytes);
     // True when the top-level window's title changed since the last call (then in title_).
     bool TitleChanged();
@@ -54,13 +67,21 @@ protected:
 
     DisplayOptions options_;
     std::vector<std::uint16_t> last_;
+    std::vector<FrameRect> changes_;
     std::uint64_t frames_ = 0;
+    std::uint64_t shown_ = 0;
     std::uint64_t raises_ = 0;
     std::string title_;
 };
 
 // The machine's display (an SDL window), or the null display when QNV_DISPLAY=null is set or no
 // display can be opened. Null for unusable options (no window, a size not above 0).
+//
+// How an SDL window shows its frames: where a graphics processor renders, through SDL's
+// accelerated renderer; otherwise (no render device, a server without direct rendering, or a
+// renderer that is a software rasteriser) the changed areas are converted straight into the
+// window's own surface. QNV_DISPLAY=surface, software (SDL's software renderer) or gpu (SDL's
+// accelerated renderer, whatever it is) forces a way.
 std::unique_ptr<Display> CreateDisplay(const DisplayOptions& options);
 // A display that only keeps its frames (tests, and machines without a screen).
 std::unique_ptr<Display> CreateNullDisplay(const DisplayOptions& options);

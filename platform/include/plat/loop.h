@@ -14,6 +14,15 @@ namespace plat {
 using IdleHandler = std::function<bool(long count)>;
 void SetIdleHandler(IdleHandler handler);
 
+// An idle handler that knows when it next has work: it answers the milliseconds until then (0:
+// again after one pump of the sources), or kIdleUntilMessage to wait for the next message, timer
+// or event. The loop sleeps until the earliest of that time, its timers and its sources, so a
+// program that names its next due time is neither late nor woken for nothing. Replaces the
+// handler of SetIdleHandler (one idle handler per thread).
+inline constexpr long kIdleUntilMessage = -1;
+using IdleWaitHandler = std::function<long(long count)>;
+void SetIdleWaitHandler(IdleWaitHandler handler);
+
 // Runs the caller's loop until msg::kQuit; returns the quit code.
 int RunMessageLoop();
 
@@ -35,8 +44,8 @@ int AddPollSource(int fd, short events, PollCallback callback);
 void ModifyPollSource(int id, short events);
 void RemovePollSource(int id);
 
-// A function run on every pass of the loop (device event pumps without a descriptor). While a
-// pump is registered the loop wakes at least every max_wait_ms.
+// A function run on every pass of the loop, last before the loop blocks (device event pumps).
+// While a pump is registered the loop wakes at least every max_wait_ms.
 int AddPumpHook(std::function<void()> hook, std::uint32_t max_wait_ms = 10);
 void RemovePumpHook(int id);
 

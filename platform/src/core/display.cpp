@@ -1,5 +1,6 @@
 #include "plat/display.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -25,16 +26,90 @@ bool UsableOptions(const DisplayOptions& o) {
 
 }  // namespace
 
+namespace {
+
+// More separate areas than this are shown as the one area around them all.
+constexpr std::size_t kMaxChanges = 16;
+
+// Byte offsets of the first and the last byte that differ between two rows of n bytes that are
+// known to differ somewhere.
+std::size_t FirstDifference(const unsigned char* a, const unsigned char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+std::size_t LastDifference(const unsigned char* a, const unsigned char* b, std::size_t n) {
+    std::size_t end = n;
+    for (; end >= 8; end -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + end - 8, 8);
+        std::memcpy(&y, b + end - 8, 8);
+        if (x != y) break;
+    }
+    while (end > 0 && a[end - 1] == b[end - 1])
+        --end;
+    return end - 1;
+}
+
+}  // namespace
+
 bool Display::KeepFrame(const std::uint16_t* pixels, int pitch_bytes) {
     const int w = options_.width, h = options_.height;
     if (!pixels || pitch_bytes < w * 2) return false;
-    last_.resize(static_cast<std::size_t>(w) * h);
     const auto* src = reinterpret_cast<const unsigned char*>(pixels);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&last_[static_cast<std::size_t>(y) * w],
-                    src + static_cast<std::size_t>(y) * pitch_bytes,
-                    static_cast<std::size_t>(w) * 2);
+    const std::size_t row_bytes = static_cast<std::size_t>(w) * 2;
+    auto kept = [&](int y) {
+        return reinterpret_cast<unsigned char*>(last_.data() + static_cast<std::size_t>(y) * w);
+    };
+    changes_.clear();
+    if (last_.empty()) {
+        last_.resize(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(kept(y), src + static_cast<std::size_t>(y) * pitch_bytes, row_bytes);
+        changes_.push_back(FrameRect{0, 0, w, h});
+    } else {
+        // Rows that changed, gathered into bands of neighbouring rows.
+        bool open = false;
+        FrameRect band;
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* row = src + static_cast<std::size_t>(y) * pitch_bytes;
+            unsigned char* old = kept(y);
+            if (std::memcmp(row, old, row_bytes) == 0) {
+                if (open) changes_.push_back(band);
+                open = false;
+                continue;
+            }
+            const int x0 = static_cast<int>(FirstDifference(row, old, row_bytes) / 2);
+            const int x1 = static_cast<int>(LastDifference(row, old, row_bytes) / 2);
+            std::memcpy(old + 2 * x0, row + 2 * x0, static_cast<std::size_t>(x1 - x0 + 1) * 2);
+            if (!open) {
+                band = FrameRect{x0, y, x1 - x0 + 1, 1};
+                open = true;
+                continue;
+            }
+            const int left = std::min(band.x, x0), right = std::max(band.x + band.w, x1 + 1);
+            band = FrameRect{left, band.y, right - left, band.h + 1};
+        }
+        if (open) changes_.push_back(band);
+        if (changes_.size() > kMaxChanges) {
+            FrameRect all = changes_.front();
+            for (const FrameRect& r : changes_) {
+                const int left = std::min(all.x, r.x), right = std::max(all.x + all.w, r.x + r.w);
+                all = FrameRect{left, all.y, right - left, r.y + r.h - all.y};
+            }
+            changes_.assign(1, all);
+        }
+    }
     ++frames_;
+    if (!changes_.empty()) ++shown_;
     return true;
 }
 
@@ -61,7 +136,7 @@ std::unique_ptr<Display> CreateDisplay(const DisplayOptions& options) {
     if (!UsableOptions(options)) return nullptr;
     const char* choice = std::getenv("QNV_DISPLAY");
     if (choice && std::string_view(choice) == "null") return CreateNullDisplay(options);
-    if (auto display = CreateSdlDisplay(options)) return display;
+    if (auto display = CreateSdlDisplay(options, choice ? choice : "")) return display;
     Trace("display: no machine display, frames are not shown");
     return CreateNullDisplay(options);
 }

@@ -140,9 +140,14 @@ struct ThreadLoop {
     int next_source = 1;
     std::map<int, PumpHook> pumps;
     int next_pump = 1;
-    IdleHandler idle;
+    IdleWaitHandler idle;
     long idle_count = 0;
+    // The last wait ended with nothing ready: the turn it ends needs no pump of its own.
+    bool waited_quiet = false;
 };
+
+// The longest single wait: poll takes an int of milliseconds.
+constexpr long kMaxWaitMs = 24L * 3600 * 1000;
 
 thread_local std::unique_ptr<ThreadLoop> t_loop;
 
@@ -213,8 +218,8 @@ void ClearWakeAndRunSent(ThreadLoop& loop) {
 }
 
 // Runs sent work and every pump hook, then dispatches the poll sources that are ready within
-// timeout_ms, then sent work again.
-void PumpSources(ThreadLoop& loop, int timeout_ms) {
+// timeout_ms, then sent work again. Answers whether nothing was ready.
+bool PumpSources(ThreadLoop& loop, int timeout_ms) {
     RunSent(loop);
     std::vector<std::shared_ptr<std::function<void()>>> hooks;
     for (auto& [id, p] : loop.pumps)
@@ -236,8 +241,9 @@ void PumpSources(ThreadLoop& loop, int timeout_ms) {
         fds.push_back(pollfd{s.fd, s.events, 0});
         ids.push_back(id);
     }
+    if (timeout_ms != 0) timeout_ms = GetClock().BeforeWait(timeout_ms);
     int n = poll(fds.data(), fds.size(), timeout_ms);
-    if (n <= 0) return;
+    if (n <= 0) return n == 0;
     if (fds[0].revents & POLLIN) ClearWakeAndRunSent(loop);
     for (std::size_t i = 1; i < fds.size(); ++i) {
         if (!fds[i].revents) continue;
@@ -246,6 +252,7 @@ void PumpSources(ThreadLoop& loop, int timeout_ms) {
         auto callback = it->second.callback;
         (*callback)(fds[i].revents);
     }
+    return false;
 }
 
 // Takes the next message: posted messages first, then a due timer.
@@ -257,7 +264,10 @@ bool Take(ThreadLoop& loop, Message* out) {
 // One turn of a loop: pump, then one message, or else idle and wait. Returns false when a quit
 // message was taken (its code in *quit_code).
 bool Turn(ThreadLoop& loop, int* quit_code) {
-    PumpSources(loop, 0);
+    // After a wait that ran out with nothing ready (the usual wake-up for a tick or a timer), a
+    // second look at the sources would find them as they were a moment ago.
+    if (!loop.waited_quiet) PumpSources(loop, 0);
+    loop.waited_quiet = false;
     Message m;
     if (Take(loop, &m)) {
         loop.idle_count = 0;
@@ -268,15 +278,15 @@ bool Turn(ThreadLoop& loop, int* quit_code) {
         DispatchMessage(m);
         return true;
     }
-    bool more = false;
+    long idle_wait = kIdleUntilMessage;
     if (loop.idle) {
-        IdleHandler idle = loop.idle;  // the handler may replace itself
-        more = idle(loop.idle_count++);
+        IdleWaitHandler idle = loop.idle;  // the handler may replace itself
+        idle_wait = idle(loop.idle_count++);
     }
     if (loop.HasPosted()) return true;
     long wait = loop.NextTimerWait(NowMs());
-    if (more && (wait < 0 || wait > 5)) wait = 5;
-    PumpSources(loop, static_cast<int>(wait));
+    if (idle_wait >= 0 && (wait < 0 || wait > idle_wait)) wait = idle_wait;
+    loop.waited_quiet = PumpSources(loop, static_cast<int>(std::min(wait, long{kMaxWaitMs})));
     return true;
 }
 
@@ -447,6 +457,14 @@ bool WindowHasFocus(WindowId window) {
 }
 
 void SetIdleHandler(IdleHandler handler) {
+    if (!handler) return SetIdleWaitHandler({});
+    // The fixed sleep of a handler that only says "more".
+    SetIdleWaitHandler([handler = std::move(handler)](long count) {
+        return handler(count) ? 5L : kIdleUntilMessage;
+    });
+}
+
+void SetIdleWaitHandler(IdleWaitHandler handler) {
     Here().idle = std::move(handler);
 }
 

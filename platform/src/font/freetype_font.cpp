@@ -9,8 +9,12 @@
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -64,6 +68,51 @@ bool SameFaceName(const std::string& a, const std::string& b) {
     return a == b;
 }
 
+// A face file read where FreeType asks, instead of mapped whole as FreeType does by itself: a
+// Chinese face is tens of megabytes, and every glyph read through a mapping brings the pages
+// around it into the process, several megabytes of resident memory for the table's texts.
+unsigned long ReadFaceFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
+    const int fd = static_cast<int>(stream->descriptor.value);
+    if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 is success
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
+void CloseFaceFile(FT_Stream stream) {
+    close(static_cast<int>(stream->descriptor.value));
+    delete stream;
+}
+
+// FreeType closes the stream (and so the file) when the face is done with, or at once when
+// the face does not open.
+FT_Face OpenFaceFile(FT_Library library, const std::string& path, int index) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        close(fd);
+        return nullptr;
+    }
+    auto* stream = new FT_StreamRec{};
+    stream->size = static_cast<unsigned long>(st.st_size);
+    stream->descriptor.value = fd;
+    stream->read = &ReadFaceFile;
+    stream->close = &CloseFaceFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    FT_Face face = nullptr;
+    if (FT_Open_Face(library, &args, index, &face) != 0) return nullptr;
+    return face;
+}
+
 // Every state of this backend, behind one lock.
 class Store {
 public:
@@ -98,8 +147,7 @@ public:
         auto key = std::make_pair(f.path, f.index);
         auto hit = faces_.find(key);
         if (hit != faces_.end()) return hit->second;
-        FT_Face face = nullptr;
-        if (FT_New_Face(library_, f.path.c_str(), f.index, &face) != 0) face = nullptr;
+        FT_Face face = OpenFaceFile(library_, f.path, f.index);
         if (face && !FT_IS_SCALABLE(face) && face->num_fixed_sizes == 0) {
             FT_Done_Face(face);
             face = nullptr;

@@ -15,6 +15,7 @@
 #include "plat/msgbox.h"
 #include "plat/trace.h"
 #include "sdl/sdl_devices.h"
+#include "sdl/sdl_present.h"
 
 namespace plat {
 namespace {
@@ -71,13 +72,14 @@ public:
         window_ = SDL_CreateWindow(Cp950ToUtf8(request_.caption).c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, width_, height_, SDL_WINDOW_SHOWN);
         if (!window_) return false;
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = OpenWindowRenderer(window_);
         if (!renderer_) return false;
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB555, SDL_TEXTUREACCESS_STATIC,
                                      width_, height_);
         if (!texture_) return false;
         id_ = SDL_GetWindowID(window_);
         RegisterBoxWindow(id_, this);
+        WatchVideoEvents(window_);
         SDL_RaiseWindow(window_);
         Draw();
         return true;

@@ -2,14 +2,18 @@
 // runs as a pump hook of the message loop of the thread that opened the first display.
 #include "sdl/sdl_devices.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "plat/codec.h"
 #include "plat/input.h"
 #include "plat/loop.h"
 #include "plat/trace.h"
+#include "sdl/sdl_present.h"
 
 namespace plat {
 namespace {
@@ -31,6 +35,7 @@ public:
 struct Hub {
     int users = 0;
     int pump = 0;
+    int video_source = 0;  // the window system's descriptor, where there is one
     std::map<Uint32, SdlDisplay*> displays;
     std::map<Uint32, BoxWindowClient*> boxes;
     std::vector<SdlInput*> inputs;
@@ -67,7 +72,37 @@ void ReleaseVideo() {
     if (--hub.users > 0) return;
     RemovePumpHook(hub.pump);
     hub.pump = 0;
+    if (hub.video_source) RemovePollSource(hub.video_source);
+    hub.video_source = 0;
+    ForgetVideoEventFd();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// How often SDL's event pump runs when the window system is quiet.
+constexpr Uint32 kUpkeepMs = 1000;
+
+void WatchVideoEvents(SDL_Window* window) {
+    Hub& hub = TheHub();
+    if (hub.video_source || hub.users == 0) return;
+    const int fd = VideoEventFd(window);
+    if (fd < 0) return;
+    // The loop sleeps until the window system has something instead of pumping every few
+    // milliseconds. Before it sleeps, events already taken off the connection, or queued by SDL
+    // itself, are handled; once a second SDL gets a whole pump for its own upkeep (it keeps the
+    // screen saver away while a window is open).
+    hub.video_source = AddPollSource(fd, POLLIN, [](short) { PumpEvents(); });
+    RemovePumpHook(hub.pump);
+    hub.pump = AddPumpHook(
+        [] {
+            static Uint32 last = 0;
+            const Uint32 now = SDL_GetTicks();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || VideoEventsQueued() ||
+                now - last >= kUpkeepMs) {
+                last = now;
+                PumpEvents();
+            }
+        },
+        kUpkeepMs);
 }
 
 void RegisterBoxWindow(Uint32 sdl_window_id, BoxWindowClient* client) {
@@ -216,12 +251,14 @@ struct TextureDeleter {
 
 class SdlDisplay : public Display {
 public:
-    explicit SdlDisplay(const DisplayOptions& options) : Display(options) {}
+    SdlDisplay(const DisplayOptions& options, std::string_view choice)
+        : Display(options), choice_(choice) {}
 
     ~SdlDisplay() override {
         if (!video_) return;
         TheHub().displays.erase(id_);
         FocusLost();
+        if (frame_surface_) SDL_FreeSurface(frame_surface_);
         texture_.reset();
         renderer_.reset();
         window_.reset();
@@ -236,25 +273,35 @@ public:
                                        SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
                                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE));
         if (!window_) return Fail("window");
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-        if (!renderer_) return Fail("renderer");
-        // X1R5G5B5 is exactly SDL's RGB555: the frame goes up unconverted.
-        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB555,
-                                         SDL_TEXTUREACCESS_STREAMING, options_.width,
-                                         options_.height));
-        if (!texture_) return Fail("texture");
+        renderer_.reset(OpenPresentPath(window_.get(), choice_, &path_));
+        if (renderer_) {
+            // X1R5G5B5 is exactly SDL's RGB555: the frame goes up unconverted where the renderer
+            // takes it.
+            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB555,
+                                             SDL_TEXTUREACCESS_STREAMING, options_.width,
+                                             options_.height));
+            if (!texture_) return Fail("texture");
+        }
+        Trace("display: frames go through the %s", PresentPathName(path_));
         id_ = SDL_GetWindowID(window_.get());
         TheHub().displays[id_] = this;
+        WatchVideoEvents(window_.get());
         SDL_StartTextInput();
         return true;
     }
 
     bool Present(const std::uint16_t* pixels, int pitch_bytes) override {
-        if (!pixels || pitch_bytes < options_.width * 2) return false;
+        if (!KeepFrame(pixels, pitch_bytes)) return false;
         if (TitleChanged()) SDL_SetWindowTitle(window_.get(), Cp950ToUtf8(title_).c_str());
-        if (SDL_UpdateTexture(texture_.get(), nullptr, pixels, pitch_bytes) != 0) return false;
-        KeepFrame(pixels, pitch_bytes);
-        Redraw();
+        if (changes_.empty()) return true;
+        if (!renderer_) return ShowOnSurface(changes_);
+        for (const FrameRect& r : changes_) {
+            SDL_Rect area{r.x, r.y, r.w, r.h};
+            if (SDL_UpdateTexture(texture_.get(), &area, FramePixel(r.x, r.y),
+                                  options_.width * 2) != 0)
+                return false;
+        }
+        Render();
         return true;
     }
 
@@ -273,16 +320,13 @@ public:
         if (HasFocusInside()) SetFocusWindow(0);
     }
 
+    // Shows the whole frame again (the window was exposed, resized or restored).
     void Redraw() {
         if (frames_ == 0) return;
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
-        FramePlacement p = PlaceFrame(ow, oh, options_.width, options_.height);
-        SDL_Rect dst{p.x, p.y, p.w, p.h};
-        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-        SDL_RenderClear(renderer_.get());
-        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
-        SDL_RenderPresent(renderer_.get());
+        if (renderer_)
+            Render();
+        else
+            ShowOnSurface({FrameRect{0, 0, options_.width, options_.height}});
     }
 
     // A mouse event at a window point: posted in frame pixels, dropped outside the frame.
@@ -311,11 +355,66 @@ private:
         return false;
     }
 
+    const std::uint16_t* FramePixel(int x, int y) const {
+        return last_.data() + static_cast<std::size_t>(y) * options_.width + x;
+    }
+
+    void Render() {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+        FramePlacement p = PlaceFrame(ow, oh, options_.width, options_.height);
+        SDL_Rect dst{p.x, p.y, p.w, p.h};
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());
+        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+        SDL_RenderPresent(renderer_.get());
+    }
+
+    // The kept frame as an SDL surface (no copy), for SDL's own blits.
+    SDL_Surface* FrameSurface() {
+        if (!frame_surface_)
+            frame_surface_ =
+                SDL_CreateRGBSurfaceWithFormatFrom(last_.data(), options_.width, options_.height,
+                                                   16, options_.width * 2, SDL_PIXELFORMAT_RGB555);
+        return frame_surface_;
+    }
+
+    // The changed areas straight into the window's surface, and only those to the screen. A
+    // window of another size than the frame gets the whole frame scaled into its middle.
+    bool ShowOnSurface(const std::vector<FrameRect>& areas) {
+        SDL_Surface* s = SDL_GetWindowSurface(window_.get());
+        if (!s) return false;
+        if (s->w != options_.width || s->h != options_.height) {
+            FramePlacement p = PlaceFrame(s->w, s->h, options_.width, options_.height);
+            SDL_Rect dst{p.x, p.y, p.w, p.h};
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+            if (SDL_Surface* frame = FrameSurface()) SDL_BlitScaled(frame, nullptr, s, &dst);
+            return SDL_UpdateWindowSurface(window_.get()) == 0;
+        }
+        std::vector<SDL_Rect> rects;
+        rects.reserve(areas.size());
+        const bool locked = SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0;
+        for (const FrameRect& r : areas) {
+            SDL_Rect area{r.x, r.y, r.w, r.h};
+            rects.push_back(area);
+            if (ConvertFrameArea(last_.data(), options_.width, r, s)) continue;
+            if (locked) SDL_UnlockSurface(s);
+            if (SDL_Surface* frame = FrameSurface()) SDL_BlitSurface(frame, &area, s, &area);
+            if (locked) SDL_LockSurface(s);
+        }
+        if (locked) SDL_UnlockSurface(s);
+        return SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(),
+                                            static_cast<int>(rects.size())) == 0;
+    }
+
+    std::string choice_;
+    PresentPath path_ = PresentPath::kSurface;
     bool video_ = false;
     Uint32 id_ = 0;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    SDL_Surface* frame_surface_ = nullptr;
 };
 
 SdlDisplay* DisplayOf(Uint32 window_id) {
@@ -349,6 +448,8 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
             d->Redraw();
             break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -448,8 +549,8 @@ SdlInput::~SdlInput() {
 
 }  // namespace
 
-std::unique_ptr<Display> CreateSdlDisplay(const DisplayOptions& options) {
-    auto display = std::make_unique<SdlDisplay>(options);
+std::unique_ptr<Display> CreateSdlDisplay(const DisplayOptions& options, std::string_view choice) {
+    auto display = std::make_unique<SdlDisplay>(options, choice);
     if (!display->Open()) return nullptr;
     InstallSdlBoxPresenter();
     return display;

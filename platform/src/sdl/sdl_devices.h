@@ -3,18 +3,22 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string_view>
 
 #include "plat/display.h"
 
 namespace plat {
 
-// Null when SDL cannot open a window here.
-std::unique_ptr<Display> CreateSdlDisplay(const DisplayOptions& options);
+// Null when SDL cannot open a window here. choice is the QNV_DISPLAY value (see display.h).
+std::unique_ptr<Display> CreateSdlDisplay(const DisplayOptions& options, std::string_view choice);
 
 // SDL's video, shared by every machine window of the process; the first user starts the event
 // pump. False when there is no video here.
 bool AcquireVideo();
 void ReleaseVideo();
+// Lets the loop sleep until the window system has events for SDL, where it has a descriptor to
+// watch (X); elsewhere the events are pumped every few milliseconds.
+void WatchVideoEvents(SDL_Window* window);
 
 // A machine window that handles its own events (a message box). While one is open, the mouse
 // and keyboard of the displays are held back: the box is modal.

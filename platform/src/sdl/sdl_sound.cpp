@@ -16,6 +16,9 @@ namespace plat {
 namespace {
 
 constexpr int kChannels = 64;
+// Frames the mixer fills at a time: 46 ms at 44.1 kHz. The audio thread wakes once per fill
+// while the device is open (always, with the table's music): half as often as with 1024.
+constexpr int kMixFrames = 2048;
 // Sound files of the table are short; music is at most a few minutes of PCM.
 constexpr std::size_t kMaxWavBytes = 64u << 20;
 
@@ -24,13 +27,16 @@ constexpr std::size_t kMaxWavBytes = 64u << 20;
 class Mixer {
 public:
     static std::shared_ptr<Mixer> Open() {
+        // The audio subsystem starts SDL's events, which would take SIGINT and SIGTERM over and
+        // turn them into quit events nobody reads: the programs handle their own signals.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         QuietSoundLibrary();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Trace("sound: no audio subsystem: %s", SDL_GetError());
             SayNoSound();
             return nullptr;
         }
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kMixFrames) != 0) {
             Trace("sound: cannot open the mixer: %s", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             SayNoSound();

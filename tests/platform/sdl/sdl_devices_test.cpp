@@ -42,13 +42,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         frame_ = std::make_unique<Recorder>("QNV frame", 0);
         view_ = std::make_unique<Recorder>("", frame_->id);
-        display_ = plat::CreateDisplay({view_->id, 800, 600});
-        ASSERT_NE(display_, nullptr);
-        // The display's machine window, found by the title it took from the frame.
-        for (Uint32 id = 1; id < 64 && !sdl_id_; ++id)
-            if (SDL_Window* w = SDL_GetWindowFromID(id))
-                if (std::strcmp(SDL_GetWindowTitle(w), "QNV frame") == 0) sdl_id_ = id;
-        ASSERT_NE(sdl_id_, 0u) << "not an SDL display";
+        OpenDisplay("surface");
         Drain();
         view_->seen.clear();
         frame_->seen.clear();
@@ -56,6 +50,21 @@ protected:
     void TearDown() override {
         display_.reset();
         plat::DestroyWindow(frame_->id);
+    }
+
+    // A display on the given path in place of the one there is.
+    void OpenDisplay(const char* path) {
+        display_.reset();
+        setenv("QNV_DISPLAY", path, 1);
+        display_ = plat::CreateDisplay({view_->id, 800, 600});
+        unsetenv("QNV_DISPLAY");
+        ASSERT_NE(display_, nullptr);
+        // The display's machine window, found by the title it took from the frame.
+        sdl_id_ = 0;
+        for (Uint32 id = 1; id < 64 && !sdl_id_; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id))
+                if (std::strcmp(SDL_GetWindowTitle(w), "QNV frame") == 0) sdl_id_ = id;
+        ASSERT_NE(sdl_id_, 0u) << "not an SDL display";
     }
 
     void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
@@ -183,6 +192,78 @@ TEST_F(SdlDevicesTest, PresentUploadsAndFollowsTheTitle) {
     EXPECT_STREQ(SDL_GetWindowTitle(SDL_GetWindowFromID(sdl_id_)), "\xE8\xA8\xB1");
     EXPECT_EQ(display_->LastFrame()[799 * 600], 0x7C00);
     EXPECT_FALSE(display_->Present(pixels.data(), 1598));
+}
+
+// The pixel of the window's own surface at (x, y), as 8-bit red, green and blue.
+std::uint32_t SurfacePixel(SDL_Surface* s, int x, int y) {
+    Uint32 raw = 0;
+    std::memcpy(
+        &raw,
+        static_cast<const unsigned char*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+        s->format->BytesPerPixel);
+    Uint8 r, g, b;
+    SDL_GetRGB(raw, s->format, &r, &g, &b);
+    return static_cast<std::uint32_t>(r) << 16 | g << 8 | b;
+}
+
+// A 5-5-5 pixel as the screen shows it: each channel widened to 8 bits.
+std::uint32_t Widened(std::uint16_t p) {
+    auto w = [](int c) { return static_cast<std::uint32_t>(c << 3 | c >> 2); };
+    return w(p >> 10 & 31) << 16 | w(p >> 5 & 31) << 8 | w(p & 31);
+}
+
+// Whether two 8-bit colours are within slack of each other in every channel.
+::testing::AssertionResult ColourNear(std::uint32_t got, std::uint32_t want, int slack) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>(got >> shift & 255) - static_cast<int>(want >> shift & 255)) >
+            slack)
+            return ::testing::AssertionFailure() << std::hex << got << " is not " << want;
+    return ::testing::AssertionSuccess();
+}
+
+// Without a graphics processor the frames go straight into the window's surface (or through
+// SDL's software renderer, on request): only the changed areas, and the whole frame again when
+// the window is exposed.
+TEST_F(SdlDevicesTest, WindowShowsTheFrameAndThenOnlyItsChanges) {
+    // Ours widens 5 bits to 8 exactly; SDL's software renderer rounds one channel its own way.
+    const struct {
+        const char* path;
+        int slack;
+    } cases[] = {{"surface", 0}, {"software", 1}};
+    for (auto [path, slack] : cases) {
+        OpenDisplay(path);
+        SDL_Window* window = SDL_GetWindowFromID(sdl_id_);
+        std::vector<std::uint16_t> frame(800 * 600);
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            frame[i] = static_cast<std::uint16_t>(i * 2654435761u >> 17);
+        ASSERT_TRUE(display_->Present(frame.data(), 1600));
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        ASSERT_NE(s, nullptr) << path;
+        ASSERT_EQ(s->w, 800) << path;
+        for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {17, 301}, {0, 599}, {799, 599}})
+            EXPECT_TRUE(ColourNear(SurfacePixel(s, x, y), Widened(frame[y * 800 + x]), slack))
+                << path << " " << x << "," << y;
+
+        // A mark on the surface where the frame does not change stays until the window is
+        // exposed (the software renderer shows the whole frame each time).
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 1, 2, 3));
+        frame[250 * 800 + 640] = 0x7FFF;
+        ASSERT_TRUE(display_->Present(frame.data(), 1600));
+        EXPECT_EQ(SurfacePixel(s, 640, 250), 0xFFFFFFu) << path;
+        if (std::strcmp(path, "surface") == 0) {
+            EXPECT_EQ(SurfacePixel(s, 641, 250), 0x010203u);
+        }
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 1, 2, 3));
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = sdl_id_;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        Push(e);
+        Drain();
+        for (auto [x, y] : {std::pair{641, 250}, {640, 250}, {0, 0}, {799, 599}})
+            EXPECT_TRUE(ColourNear(SurfacePixel(s, x, y), Widened(frame[y * 800 + x]), slack))
+                << path << " " << x << "," << y;
+    }
 }
 
 // With a machine display, boxes are windows of their own, answered from their keyboard; while

@@ -59,6 +59,9 @@ public:
     OwnedPtr<Image> background;
 
 private:
+    // After a background load: a palette background becomes a 16-bit picture. Answers loaded.
+    bool WidenBackground(bool loaded);
+
     std::vector<std::uint16_t> buffer_;
     std::vector<Entry> entries_;
 };
