@@ -4,17 +4,12 @@
 #include "MainFrame.h"
 #include "plat/trace.h"
 
-void CMainFrame::ActionEmotion(int seat, int emotion) {
-    plat::Trace("emotion %d at seat %d", emotion, seat);
-}
-
 void CMainFrame::OnLButtonDown(int) {}
 
 void CMainFrame::OnLButtonUp(int controlId) {
+    if (OnSocialCommand(controlId)) return;
     plat::Trace("click on control %d", controlId);
 }
-
-void CMainFrame::PressEnter(int, int) {}
 
 // The deal animation and the special-hand effects come with the deal control and the seat
 // cards; their loader registers these.

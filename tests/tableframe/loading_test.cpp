@@ -107,22 +107,35 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_TRUE(frame_->m_pChipDlg->hidden);
     EXPECT_FALSE(frame_->m_pBankerDlg->hidden);
     EXPECT_EQ(frame_->m_pBetDlg->ChipSet(), 0);  // no minimum bet yet
+    EXPECT_FALSE(frame_->m_pFunction->hidden);
+    EXPECT_FALSE(frame_->m_pChatInfoDlg->hidden);
+    EXPECT_TRUE(frame_->m_pEmotionCtrl->hidden);  // drawn, but never takes input
     for (DialogBase* shell : std::initializer_list<DialogBase*>{
-             frame_->m_pSeatCards[0].Get(), frame_->m_pDealCtrl.Get(), frame_->m_pFunction.Get(),
-             frame_->m_pInfoDialog[0].Get(), frame_->m_pChatInfoDlg.Get(),
-             frame_->m_pEmotionCtrl.Get()})
+             frame_->m_pSeatCards[0].Get(), frame_->m_pDealCtrl.Get(),
+             frame_->m_pInfoDialog[0].Get()})
         EXPECT_EQ(shell, nullptr);
-    // The screen: the three self-registered panels, the overlay raised above them.
-    const auto& entries = frame_->m_pScreen->Entries();
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries.back().element, frame_->m_pLoadingCtrl->panel.Get());
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 3);
+    // The screen: the three self-registered panels, the six registered at the end of loading
+    // in their order, the overlay raised above them.
+    std::vector<Element*> entries;
+    for (const auto& e : frame_->m_pScreen->Entries())
+        entries.push_back(e.element);
+    ASSERT_EQ(entries.size(), 10u);
+    EXPECT_EQ(std::vector<Element*>(entries.begin() + 3, entries.end()),
+              (std::vector<Element*>{frame_->m_pChatInfoDlg->panel.Get(),
+                                     frame_->m_pFunction->panel.Get(),
+                                     frame_->m_pEffectCtrl->panel.Get(),
+                                     frame_->m_pMiracleCtrl->panel.Get(),
+                                     frame_->m_pPhraseCtrl->panel.Get(),
+                                     frame_->m_pEmotionCtrl->panel.Get(),
+                                     frame_->m_pLoadingCtrl->panel.Get()}));
+    const std::size_t listed = frame_->m_DialogList.size();
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), static_cast<int>(listed) - 1);
 
     // On-demand shells load nothing and say nothing.
     EXPECT_FALSE(frame_->LoadShuffleCtrl());
     EXPECT_FALSE(frame_->LoadExplainDlg());
     EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
-    EXPECT_EQ(frame_->m_DialogList.size(), 4u);
+    EXPECT_EQ(frame_->m_DialogList.size(), listed);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -142,15 +155,17 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     std::vector<Element*> order;
     for (const auto& e : screen->Entries())
         order.push_back(e.element);
-    ASSERT_EQ(order.size(), before + 6);
+    ASSERT_EQ(order.size(), before + 9);
     // The seat cards are shown by the base Show: below every other panel.
     EXPECT_EQ(order.front(), frame_->m_pSeatCards[2]->panel.Get());
     EXPECT_FALSE(frame_->m_pSeatCards[2]->hidden);
-    const std::vector<Element*> tail(order.end() - 6, order.end());
+    const std::vector<Element*> tail(order.end() - 9, order.end());
     EXPECT_EQ(tail, (std::vector<Element*>{
                         frame_->m_pInfoDialog[1]->panel.Get(), frame_->m_pChatInfoDlg->panel.Get(),
                         frame_->m_pFunction->panel.Get(), frame_->m_pExitDlg->panel.Get(),
-                        frame_->m_pEmotionCtrl->panel.Get(), frame_->m_pLoadingCtrl->panel.Get()}));
+                        frame_->m_pEffectCtrl->panel.Get(), frame_->m_pMiracleCtrl->panel.Get(),
+                        frame_->m_pPhraseCtrl->panel.Get(), frame_->m_pEmotionCtrl->panel.Get(),
+                        frame_->m_pLoadingCtrl->panel.Get()}));
 }
 
 TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
@@ -193,7 +208,8 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         const std::size_t built = (frame_->m_pBankerDlg.Get() ? 1 : 0) +
                                   (frame_->m_pBetDlg.Get() ? 1 : 0) +
                                   (frame_->m_pChipDlg.Get() ? 1 : 0);
-        EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 1);
+        // With the overlay and the six panels registered at the end of loading.
+        EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 7);
         frame_.reset();
         Pump();
         fs::remove_all(root_ / "game" / "resource");

@@ -81,6 +81,14 @@ constexpr ArchiveMaker kArchives[] = {
     {"resource/pool.wad", PoolArchive},
     {"resource/caste.wad", CasteArchive},
     {"resource/seatcardres.wad", SeatCardResArchive},
+    {"resource/function.wad", FunctionArchive},
+    {"resource/chatinfo.wad", ChatInfoArchive},
+    {"resource/phrasectrl.wad", PhraseCtrlArchive},
+    {"resource/emoctrl.wad", EmotionCtrlArchive},
+    {"resource/emodlg.wad", EmoDlgArchive},
+    {"resource/effectctrl.wad", EffectCtrlArchive},
+    {"resource/miraclectrl.wad", MiracleCtrlArchive},
+    {"resource/miracledlg.wad", MiracleDlgArchive},
 };
 
 }  // namespace

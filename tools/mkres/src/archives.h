@@ -14,6 +14,14 @@ PackFiles ChipDlgArchive();
 PackFiles PoolArchive();
 PackFiles CasteArchive();
 PackFiles SeatCardResArchive();
+PackFiles FunctionArchive();
+PackFiles ChatInfoArchive();
+PackFiles PhraseCtrlArchive();
+PackFiles EmotionCtrlArchive();
+PackFiles EmoDlgArchive();
+PackFiles EffectCtrlArchive();
+PackFiles MiracleCtrlArchive();
+PackFiles MiracleDlgArchive();
 
 // Every archive the generator writes, by its path below the game folder.
 struct ArchiveMaker {

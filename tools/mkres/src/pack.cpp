@@ -140,6 +140,8 @@ bool WritePack(const std::string& gameFolder) {
         if (!WriteFile(game / sound.name, sound.bytes)) return false;
     for (const SoundFile& voice : BankerVoices())
         if (!WriteFile(game / voice.name, voice.bytes)) return false;
+    for (const SoundFile& sound : MiracleSounds())
+        if (!WriteFile(game / sound.name, sound.bytes)) return false;
 
     // The avatar library lives in the lobby's folder, above the game folder.
     return WriteAvatarPack((game / "..").lexically_normal().string());
