@@ -110,9 +110,9 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_FALSE(frame_->m_pFunction->hidden);
     EXPECT_FALSE(frame_->m_pChatInfoDlg->hidden);
     EXPECT_TRUE(frame_->m_pEmotionCtrl->hidden);  // drawn, but never takes input
-    for (DialogBase* shell : std::initializer_list<DialogBase*>{
-             frame_->m_pSeatCards[0].Get(), frame_->m_pDealCtrl.Get(),
-             frame_->m_pInfoDialog[0].Get()})
+    for (DialogBase* shell : std::initializer_list<DialogBase*>{frame_->m_pSeatCards[0].Get(),
+                                                                frame_->m_pDealCtrl.Get(),
+                                                                frame_->m_pInfoDialog[0].Get()})
         EXPECT_EQ(shell, nullptr);
     // The screen: the three self-registered panels, the six registered at the end of loading
     // in their order, the overlay raised above them.
@@ -121,13 +121,11 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         entries.push_back(e.element);
     ASSERT_EQ(entries.size(), 10u);
     EXPECT_EQ(std::vector<Element*>(entries.begin() + 3, entries.end()),
-              (std::vector<Element*>{frame_->m_pChatInfoDlg->panel.Get(),
-                                     frame_->m_pFunction->panel.Get(),
-                                     frame_->m_pEffectCtrl->panel.Get(),
-                                     frame_->m_pMiracleCtrl->panel.Get(),
-                                     frame_->m_pPhraseCtrl->panel.Get(),
-                                     frame_->m_pEmotionCtrl->panel.Get(),
-                                     frame_->m_pLoadingCtrl->panel.Get()}));
+              (std::vector<Element*>{
+                  frame_->m_pChatInfoDlg->panel.Get(), frame_->m_pFunction->panel.Get(),
+                  frame_->m_pEffectCtrl->panel.Get(), frame_->m_pMiracleCtrl->panel.Get(),
+                  frame_->m_pPhraseCtrl->panel.Get(), frame_->m_pEmotionCtrl->panel.Get(),
+                  frame_->m_pLoadingCtrl->panel.Get()}));
     const std::size_t listed = frame_->m_DialogList.size();
     EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), static_cast<int>(listed) - 1);
 
