@@ -1,21 +1,29 @@
 // The compositor on a busy table: an 800x600 background and 30 dialog panels of cards, chips,
 // a plate and labels, some of them fading; and the table in betting, its widgets built from the
 // build's resource pack (the banker counting down, the bet dialog with a chip in flight, the
-// chip stacks of four seats with insurance and a payout on its way). Compared with a plain copy
-// of an 800x600 frame.
+// chip stacks of four seats with insurance and a payout on its way; the tool bar, the chat
+// board lit with its lines, bubbles, seat marks and a miracle). Compared with a plain copy of an
+// 800x600 frame.
 //
 //   build/bench/ui/bench_ui --benchmark_repetitions=20 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BankerDlg.h"
 #include "BetDlg.h"
+#include "ChatInfoDlg.h"
 #include "ChipDlg.h"
+#include "EffectCtrl.h"
+#include "EmotionCtrl.h"
+#include "Function.h"
+#include "MiracleCtrl.h"
+#include "PhraseCtrl.h"
 #include "TableHost.h"
 #include "WidgetTable.h"
 #include "picture/pic16.h"
@@ -179,6 +187,8 @@ public:
             Step(250, [&](std::uint32_t now) { chips->AnimaChip_B2P(now); });
         chips->SetAnimaBetting(2, 660, 10);
         Step(250, [&](std::uint32_t now) { chips->AnimaBetting(now); });
+        ok = ok && social.Build(screen);
+        screen.MoveToEnd(bet->panel.Get());
     }
     ~BettingScene() {
         banker.reset();
@@ -190,11 +200,59 @@ public:
     int TableMinBet() const override { return 100; }
     int TableMaxBet() const override { return 5000; }
 
+    // The widgets the frame puts on the screen at the end of loading, in its order, seated and
+    // talking: the tool bar, the chat board, a reserve countdown and an auto-play mark, a
+    // miracle, a phrase and an emotion bubble.
+    struct Social {
+        std::unique_ptr<ChatInfoDlg> chat;
+        std::unique_ptr<Function> tools;
+        std::unique_ptr<EffectCtrl> effects;
+        std::unique_ptr<MiracleCtrl> miracles;
+        std::unique_ptr<PhraseCtrl> phrases;
+        std::unique_ptr<EmotionCtrl> emotions;
+
+        bool Build(Screen& screen) {
+            chat = std::make_unique<ChatInfoDlg>(&screen, IDD_CHATINFO);
+            tools = std::make_unique<Function>(&screen, IDD_FUNCTION);
+            effects = std::make_unique<EffectCtrl>(&screen, IDD_EFFECT);
+            miracles = std::make_unique<MiracleCtrl>(&screen, IDD_MIRACLECTRL);
+            phrases = std::make_unique<PhraseCtrl>(&screen, IDD_PHRASE);
+            emotions = std::make_unique<EmotionCtrl>(&screen, IDD_EMOTIONCTRL);
+            if (!chat->Create(WidgetPath(IDD_CHATINFO)) ||
+                !tools->Create(WidgetPath(IDD_FUNCTION)) ||
+                !effects->Create(WidgetPath(IDD_EFFECT)) ||
+                !miracles->Create(WidgetPath(IDD_MIRACLECTRL)) ||
+                !phrases->Create(WidgetPath(IDD_PHRASE)) ||
+                !emotions->Create(WidgetPath(IDD_EMOTIONCTRL)))
+                return false;
+            for (DialogBase* d : std::initializer_list<DialogBase*>{
+                     chat.get(), tools.get(), effects.get(), miracles.get(), phrases.get(),
+                     emotions.get()}) {
+                screen.AddEntry(d->panel.Get(), CHILD_PANEL);
+                d->Show();
+            }
+            const char* lines[] = {"[系統公告]: Bob 加入。", "[Bob]: 大家好，祝各位好運！",
+                                   "[玩家一]: 謝謝，你也是！", "[Bob]: 這局我跟了"};
+            for (const char* line : lines)
+                chat->List()->AddLine(line, 0xe1e1e1, -1);
+            chat->List()->ScrollToEnd();
+            chat->OnNewLine(0);
+            tools->EnableToolButtons(true, true);
+            effects->SetPinch(3);
+            effects->SetReserve(1, 300);
+            miracles->Show(0, 2);
+            phrases->SetBubbleText(2, "加倍");
+            phrases->ShowBubble(2, 1);
+            emotions->Show(3, 1, "哈哈，來吧！");
+            return true;
+        }
+    };
     Screen screen;
     std::unique_ptr<BetDlg> bet;
     std::unique_ptr<ChipDlg> chips;
     std::unique_ptr<BankerDlg> banker;
     bool ok = false;
+    Social social;  // after the screen: its panels leave the screen before it goes
 
 private:
     template <typename F>

@@ -1,5 +1,6 @@
 // Builds every built widget from the generator's pack with a script of the fuzzer's: the first
-// byte chooses the widget and drives its operations, the rest is its script. The pictures lie
+// byte chooses the widget (modulo 32, one slot a widget) and drives its operations, the rest is
+// its script. The pictures lie
 // loose in a scratch folder, so that the script's names reach them; Create returns false or
 // builds, and a widget that built is stepped, shown and drawn.
 #include <unistd.h>
@@ -12,8 +13,16 @@
 
 #include "BankerDlg.h"
 #include "BetDlg.h"
+#include "ChatInfoDlg.h"
 #include "ChipDlg.h"
+#include "EffectCtrl.h"
+#include "EmoDlg.h"
+#include "EmotionCtrl.h"
+#include "Function.h"
 #include "LoadingCtrl.h"
+#include "MiracleCtrl.h"
+#include "MiracleDlg.h"
+#include "PhraseCtrl.h"
 #include "TableHost.h"
 #include "WidgetTable.h"
 #include "archives.h"
@@ -34,7 +43,10 @@ struct Host : TableHost {
 struct Scratch {
     Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "resource");
-        for (const char* archive : {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad"})
+        for (const char* archive :
+             {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad", "function.wad",
+              "chatinfo.wad", "emoctrl.wad", "emodlg.wad", "phrasectrl.wad", "effectctrl.wad",
+              "miraclectrl.wad", "miracledlg.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -57,8 +69,20 @@ private:
     fs::path old_;
 };
 
-constexpr const char* kScripts[] = {"resource/loading.scp", "resource/bankerdlg.scp",
-                                    "resource/betdlg.scp", "resource/chipdlg.scp"};
+constexpr int kSlots = 32;
+constexpr const char* kScripts[] = {
+    "resource/loading.scp",    "resource/bankerdlg.scp",   "resource/betdlg.scp",
+    "resource/chipdlg.scp",    "resource/function.scp",    "resource/chatinfo.scp",
+    "resource/emoctrl.scp",    "resource/emodlg.scp",      "resource/phrasectrl.scp",
+    "resource/effectctrl.scp", "resource/miraclectrl.scp", "resource/miracledlg.scp"};
+
+// A text from another player: long, with two-byte characters and a lone lead byte at its end.
+std::string OutsideText(std::uint8_t knobs) {
+    std::string text(static_cast<std::size_t>(knobs) * 9, 'w');
+    for (int i = 0; i < knobs; ++i)
+        text += "\xA7\x41";
+    return text + "\xA4";
+}
 
 void Drive(BankerDlg& b, std::uint8_t knobs) {
     b.SetDealerSet(knobs % 4);
@@ -107,6 +131,76 @@ void Drive(ChipDlg& c, std::uint8_t knobs) {
         c.AnimaChip_I2P(now);
 }
 
+void Drive(Function& f, std::uint8_t knobs) {
+    f.ShowReserveCancel();
+    f.EnableReserve();
+    f.ShowReserve();
+    f.DisableReserve();
+    f.EnableToolButtons(knobs & 1, knobs & 2);
+    f.SetAutoPlayOnButton(true, true);
+    f.SetAutoPlayCount(knobs * 100003);
+    f.ShowAutoPlayCount(true);
+    f.GetButton(knobs % 10 - 1);
+}
+
+void Drive(ChatInfoDlg& c, std::uint8_t knobs) {
+    if (LineList* list = c.List())
+        for (int i = 0; i < knobs % 40; ++i)
+            list->AddLine(OutsideText(knobs).c_str(), 0xe1e1e1, -1);
+    for (int i = 0; i < knobs % 7; ++i)
+        c.ScrollDown();
+    c.ScrollUp();
+    c.OnCtrlEvent(IDC_CHAT_DOWN, knobs % 10);
+    if (EditBox* edit = c.Edit())
+        for (int i = 0; i < 80; ++i)
+            edit->OnChar(i % 3 ? knobs : 0xA741, 0);
+    c.OnNewLine(0);
+    for (std::uint32_t now = 0; now < 4000; now += 80)
+        c.AnimaFade(now);
+    c.ClearInput();
+}
+
+void Drive(EmotionCtrl& e, std::uint8_t knobs) {
+    const std::string text = OutsideText(knobs);
+    e.SetEmotionText(knobs % 16 - 1, text.c_str());
+    e.Show(knobs % 6 - 1, knobs % 16 - 1, knobs & 1 ? text.c_str() : nullptr);
+    e.SetBusy(knobs % 6 - 1);
+    for (std::uint32_t now = 0; now < 3000; now += 200)
+        e.Tick(now);
+}
+
+void Drive(PhraseCtrl& p, std::uint8_t knobs) {
+    p.SetBubbleText(knobs % 6 - 1, OutsideText(knobs).c_str());
+    p.ShowBubble(knobs % 6 - 1, knobs % 3);
+    for (std::uint32_t now = 0; now < 3000; now += 160)
+        p.Tick(now);
+}
+
+void Drive(EffectCtrl& e, std::uint8_t knobs) {
+    const int seat = knobs % 6 - 1;
+    e.SetPinch(seat);
+    e.SetReserve(seat, knobs * 1000 - 5000);
+    e.ShowReserveTime(seat, knobs * 300);
+    e.TickReserveCountdown(seat);
+    for (std::uint32_t now = 0; now < 3000; now += 160)
+        e.Tick(now);
+    e.ClearPause(seat);
+    e.ClearReserve(seat);
+    e.SoundName(knobs % 9, knobs % 70);
+}
+
+void Drive(MiracleCtrl& m, std::uint8_t knobs) {
+    m.Show(knobs % 6 - 1, knobs % 9 - 1);
+    m.SetBusy(knobs % 6 - 1);
+    m.GetSoundName(knobs % 9 - 1);
+    for (std::uint32_t now = 0; now < 3000; now += 160)
+        m.Tick(now);
+}
+
+void Drive(MiracleDlg& m, std::uint8_t) {
+    m.Reset();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -114,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     InFolder here(scratch.dir);
     const std::uint8_t knobs = data[0];
-    const int which = knobs % 4;
+    const int which = knobs % kSlots;
+    if (which >= static_cast<int>(std::size(kScripts))) return 0;
     plat::WriteFileAtomic(kScripts[which],
                           std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     Screen screen;
@@ -124,6 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* path = kScripts[which];
     auto run = [&](auto& widget) {
         if (!widget.Create(path)) return;
+        // The widgets the frame lists at the end of loading are listed here.
+        if (screen.IndexOf(widget.panel.Get()) < 0)
+            screen.AddEntry(widget.panel.Get(), CHILD_PANEL);
         widget.Show();
         Drive(widget, knobs);
         screen.Render();
@@ -148,9 +246,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             run(bet);
             break;
         }
-        default: {
+        case 3: {
             ChipDlg chips(&screen, IDD_CHIP);
             run(chips);
+            break;
+        }
+        case 4: {
+            Function tools(&screen, IDD_FUNCTION);
+            run(tools);
+            break;
+        }
+        case 5: {
+            ChatInfoDlg chat(&screen, IDD_CHATINFO);
+            run(chat);
+            break;
+        }
+        case 6: {
+            EmotionCtrl emotions(&screen, IDD_EMOTIONCTRL);
+            run(emotions);
+            break;
+        }
+        case 7: {
+            // The texts it borrows come from bubbles that were not built from a script.
+            EmotionCtrl emotions(&screen, IDD_EMOTIONCTRL);
+            emotions.SetEmotionText(knobs % 14, OutsideText(knobs).c_str());
+            EmoDlg picker(&screen, IDD_EMODLG);
+            if (picker.Create(path, knobs & 1 ? &emotions : nullptr)) picker.FillEntries();
+            screen.Render();
+            break;
+        }
+        case 8: {
+            PhraseCtrl phrases(&screen, IDD_PHRASE);
+            run(phrases);
+            break;
+        }
+        case 9: {
+            EffectCtrl effects(&screen, IDD_EFFECT);
+            run(effects);
+            break;
+        }
+        case 10: {
+            MiracleCtrl miracles(&screen, IDD_MIRACLECTRL);
+            run(miracles);
+            break;
+        }
+        default: {
+            MiracleDlg menu(&screen, IDD_MIRACLEDLG);
+            run(menu);
             break;
         }
     }
