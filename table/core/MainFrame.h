@@ -175,6 +175,10 @@ public:
     void OnActivate();
     // Closes the table without asking (a fatal failure); the reason is for the trace.
     void CloseWindow(const char* reason);
+    // A file the table cannot start without is missing or damaged: one line on standard error
+    // (the first such file only), and the program ends with a failure status.
+    void RequiredFileFailed(const std::string& file);
+    bool RequiredFileMissing() const { return m_bRequiredFileFailed; }
     // Asks up to two open boxes of the table to close.
     void CloseMsgBox(const char* reason);
     // A box of the table, titled HallTitle.
@@ -316,6 +320,8 @@ public:
     // ---- Session events (called by the zone binding) ----
     void JoinEvent(const char* text, int length);
     void CloseEvent();
+    // The disconnection box, then the table closes.
+    void LostLink(const char* reason);
     void ErrorEvent();
     void SessionEvent(const char* text, int length);
     // Dispatches one cut message by id (the round messages wait for FLAG_GAMEREADY).
@@ -368,6 +374,7 @@ public:
     void RestartGame();
     void ShowBanker(int mode, int seat);
     void HideBanker();
+    void StopBankerCountdowns();
     void BettingStart();
     void BettingBet(const ScBettingBet& m);
     void BettingFinish(const ScBettingFinish& m);
@@ -394,6 +401,11 @@ public:
     // The record of the player seated at seat; null for an empty seat or a player without one.
     PlayerRecord* SeatedRecord(int seat);
     void Calculate_MoneyIO();
+    // Shows each seated seat's money and jackpot on its panel.
+    void RefreshSeat_MoneyIO();
+    // The money refresh: the book recomputed and shown.
+    void RefreshMoney();
+    // The round's end: the seats' money and jackpots become their records' money.
     void WriteBackMoney();
 
     // ---- State ----
@@ -429,6 +441,7 @@ public:
     // the server) asks the member nothing; only the member's own close may be refused.
     bool m_bCloseWithoutAsking = false;
     bool m_bSettingsRead = false;
+    bool m_bRequiredFileFailed = false;
     // The settings file; opened at step SETTING unless one was given before.
     std::unique_ptr<plat::Profile> m_pProfile;
     std::unique_ptr<plat::Input> m_InputDevice;
@@ -441,8 +454,14 @@ public:
     std::unique_ptr<CQNVCore> m_pQNVApi;
     // Tests watch the requests here; the binding sends them in any case.
     std::function<void(std::string_view)> m_SendObserver;
+    // Tests watch the message board's texts (before wrapping) here; the board shows them in any
+    // case.
+    std::function<void(std::string_view, std::uint32_t)> m_BoardObserver;
     std::string m_MyNickname;
     bool m_bNotifyClose = true;
+    // Set by an SC_EXIT that keeps the table open: the server's close that follows closes
+    // nothing, so that the member can read why the table ended.
+    bool m_bTableEnded = false;
     int m_JackpotPool = 0;
     std::string m_JackpotText;
     std::map<int, std::string> m_FreeIDToName;
@@ -464,6 +483,7 @@ public:
     std::array<int, 4> m_SeatToMoneyChange{};
     std::array<int, 4> m_CurrentMoneyValue{};
     std::array<std::int64_t, 4> m_SeatToMoneyIO{};  // the money each seat has at the table
+    std::array<int, 4> m_SeatToJP{};                // the jackpot each seat won this round
     PayoutTable m_Payout;
     std::array<HandRecord, 5> m_Hands;
     int m_CurrSeat = -1;

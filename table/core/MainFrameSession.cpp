@@ -10,6 +10,7 @@
 #include "OutsideLibs.h"
 #include "QNVCore.h"
 #include "plat/clock.h"
+#include "plat/files.h"
 #include "plat/msgbox.h"
 #include "plat/trace.h"
 
@@ -33,7 +34,10 @@ void AddCard(CardGroup& group, CardCode card) {
 
 int CMainFrame::InitQNVApi() {
     m_pQNVApi = std::make_unique<SessionEventSink>(this);
-    if (!m_pQNVApi->IsReady()) return -1;
+    if (!m_pQNVApi->IsReady()) {
+        RequiredFileFailed(plat::LibraryFileName(kQnvLibrary));
+        return -1;
+    }
     int action = m_pQNVApi->LoginServer(m_hWnd, kGameCode, kLobbyClass, kLobbyTitle);
     std::uint32_t freeid = 0;
     if (!m_pQNVApi->GetNickname(&m_MyNickname) || !m_pQNVApi->GetFreeID(&freeid)) return -1;
@@ -85,21 +89,36 @@ void CMainFrame::JoinEvent(const char* text, int length) {
     plat::SetTimer(m_hWnd, TIMER_CHECKLOBBY, 5000);
     RemoveTimedAction(&CMainFrame::AnimaLoading);
     ReleaseLoadingCtrl();
-    if (FormatLoginPlayer(m_StrBuf, m_szEncodeIDNick.c_str())) SendToServer();
+    if (!FormatLoginPlayer(m_StrBuf, m_szEncodeIDNick.c_str()) || !SendToServer()) {
+        // A login that cannot go out (an identity too long for a frame) leaves the member at a
+        // table that never starts: the session ends as a lost link does.
+        if (m_pQNVApi) m_pQNVApi->LeaveSession();
+        LostLink("JoinEvent() login");
+        return;
+    }
     plat::SetTimer(m_hWnd, TIMER_KEEPALIVE, 5000);
     plat::SetTimer(m_hWnd, TIMER_CHECK_GS, 10000);
 }
 
 void CMainFrame::CloseEvent() {
     m_FlagCtrl.Off(FLAG_INROUND);
+    if (m_bTableEnded) {
+        // The board says why the table ended; the member closes it after reading that.
+        plat::Trace("frame: the server closed an ended table; it stays open");
+        return;
+    }
     if (!m_bNotifyClose) {
         // The server said goodbye first: the table closes without a word.
         CloseWindow("CloseEvent() quiet");
         return;
     }
-    CloseMsgBox("CloseEvent()");
+    LostLink("CloseEvent()");
+}
+
+void CMainFrame::LostLink(const char* reason) {
+    CloseMsgBox(reason);
     MessageBox("與伺服器中斷連線。", plat::box::kIconInfo);
-    CloseWindow("CloseEvent()");
+    CloseWindow(reason);
 }
 
 void CMainFrame::ErrorEvent() {
@@ -397,7 +416,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 m_UnUsedSize = s->shoeCount;
                 StopTurn();
                 m_Payout.CopySplitBet(s->seat);
-                Calculate_MoneyIO();
+                RefreshMoney();
                 if (FormatSplitReply(m_StrBuf, GetMySeat())) SendToServer();
             }
             break;
@@ -417,7 +436,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 AddCard(m_Hands[d->seat].group[d->group], d->card);
                 m_UnUsedSize = d->shoeCount;
                 m_Payout.DoubleBet(d->seat, d->group);
-                Calculate_MoneyIO();
+                RefreshMoney();
                 DealComplete(SC_DOUBLE, d->seat, d->group);
             }
             break;
@@ -439,7 +458,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 }
                 ShowActionBubble(s->seat, "投降");
                 m_Payout.Surrender(s->seat);
-                Calculate_MoneyIO();
+                RefreshMoney();
             }
             break;
         case SC_NEXTACTION_INSUR:
@@ -455,7 +474,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             if (auto a = ScInsurAnima::Parse(m)) {
                 if (a->accepted && !a->IsEvenMoney()) {
                     m_Payout.SetInsurance(a->seat);
-                    Calculate_MoneyIO();
+                    RefreshMoney();
                 }
                 // Without the chip animation the answer goes back at once.
                 if (ChipDlg* chips = m_pChipDlg.Get();
@@ -516,7 +535,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                         m_pChipDlg->SetAnimaChip_I2P(b->insurSeat, b->insurAmount, 11);
                     // The insurance payout chips book it when they arrive; without them, now.
                     m_Payout.PayInsurance(b->insurSeat);
-                    Calculate_MoneyIO();
+                    RefreshMoney();
                 }
             }
             break;
@@ -542,7 +561,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     for (int s = 0; s < 4; ++s)
                         m_Payout.SetMoneyIO(s, p->money[s]);
                     PlayInfoMoneyChips(*p);
-                    if (p->phase == PHASE_DEALING) Calculate_MoneyIO();
+                    if (p->phase == PHASE_DEALING) RefreshMoney();
                 }
             }
             break;
@@ -640,11 +659,13 @@ void CMainFrame::OnExit(const GameMessage& m) {
         CloseWindow("SessionEvent() <SC_EXIT 1>");
         return;
     }
-    if (e->reason > 4 || e->reason < 0) {
+    if (e->reason > 4) {
         CloseWindow("SessionEvent() <SC_EXIT 0>");
         return;
     }
-    if (e->hasText && m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
+    // Any other reason keeps the table open, also through the server's close that follows.
+    m_bTableEnded = true;
+    if (e->reason >= 0 && e->hasText && m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
         std::string line = NoticePrefix();
         char tail[256];
         std::snprintf(tail, sizeof tail, "%s(%s)", "本桌遊戲結束", CutBig5(e->text, 200).c_str());
@@ -771,7 +792,8 @@ void CMainFrame::OnAuto(const GameMessage& m) {
         std::snprintf(buf, sizeof buf, "%s %s%s功能。", name.c_str(), onOff, "代打");
         LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
     };
-    EffectCtrl* effect = m_pEffectCtrl.Get();
+    // The pinch mark needs a seat; a message without one still turns the member's auto-play.
+    EffectCtrl* effect = IsPlayerSeat(seat) ? m_pEffectCtrl.Get() : nullptr;
     Function* function = m_pFunction.Get();
     auto autoPlayOn = [&] {
         if (function) {
@@ -841,6 +863,8 @@ void CMainFrame::OnAuto(const GameMessage& m) {
         }
         return;
     }
+    // Another player's seat: its mark and its name need the seat.
+    if (!IsPlayerSeat(seat)) return;
     if (a->mode == AUTO_DISABLE) {
         if (effect) effect->ClearPinch(seat);
         line("關閉");
@@ -911,18 +935,26 @@ void CMainFrame::PlayerLeave(int freeid, bool bot) {
     auto type = m_PlayerType.find(freeid);
     int kept = type == m_PlayerType.end() ? -1 : type->second;
     m_PlayerCount.Remove(kept);
-    if (kept == VIEWER) return;
-    if (freeid == m_MyFreeID && OwnType() != VIEWER && OwnType() != GM) CleanAllInfoDlg();
-    if (bot) {
-        auto record = m_FreeIDToDB.find(freeid);
-        if (record != m_FreeIDToDB.end()) record->second.botFlag.on();
-        m_PlayerCount.Add(BOT);
-        m_PlayerType[freeid] = BOT;
-        return;
+    // A viewer has no seat to clean and never stays as a bot: it is forgotten.
+    if (kept != VIEWER) {
+        if (freeid == m_MyFreeID && OwnType() != VIEWER && OwnType() != GM) CleanAllInfoDlg();
+        if (bot) {
+            auto record = m_FreeIDToDB.find(freeid);
+            if (record != m_FreeIDToDB.end()) record->second.botFlag.on();
+            m_PlayerCount.Add(BOT);
+            m_PlayerType[freeid] = BOT;
+            return;
+        }
     }
+    // Everything kept for the player goes; a later join starts afresh.
     m_FreeIDToName.erase(freeid);
     m_PlayerType.erase(freeid);
     m_FreeIDToDB.erase(freeid);
+    m_FreeIDToIgnore.erase(freeid);
+    m_FreeIDToRestricted.erase(freeid);
+    m_FreeIDToTone.erase(freeid);
+    m_FreeIDToAvatarList.erase(freeid);
+    m_FreeIDToAvatarReady.erase(freeid);
 }
 
 void CMainFrame::UserBasic(const ScUserBasic& m) {
@@ -1013,7 +1045,7 @@ void CMainFrame::FillSeatInfo(int freeid) {
                         m_FlagCtrl.IsTrue(FLAG_DEALDONE) ? m_SeatToMoneyChange[seat] : 0);
         panel->SetCaste(record->second.Caste());
     }
-    if (m_ServerPhase >= PHASE_DEALING) Calculate_MoneyIO();
+    if (m_ServerPhase >= PHASE_DEALING) RefreshMoney();
 }
 
 void CMainFrame::JoinButtonRule() {
@@ -1169,9 +1201,13 @@ void CMainFrame::ShowBanker(int mode, int seat) {
     if (banker) banker->SetState(mode, seat);
 }
 
-void CMainFrame::HideBanker() {
+void CMainFrame::StopBankerCountdowns() {
     plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_BET);
     plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_INSUR);
+}
+
+void CMainFrame::HideBanker() {
+    StopBankerCountdowns();
     if (m_pBankerDlg.Get()) m_pBankerDlg->SetState(12, 0);
 }
 
@@ -1179,6 +1215,7 @@ void CMainFrame::StartGame() {
     m_SeatToMoneyChange = {};
     m_CurrentMoneyValue = {};
     m_SeatToMoneyIO = {};
+    m_SeatToJP = {};
     for (int flag : {5, 17, 18, 23})
         m_FlagCtrl.Off(flag);
     if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
@@ -1303,19 +1340,20 @@ void CMainFrame::BettingBet(const ScBettingBet& m) {
         chips->RefreshChip(-1);
     }
     m_Payout.SetBet(m.seat, m.bet > 0 ? m.bet : 0);
-    Calculate_MoneyIO();
+    RefreshMoney();
 }
 
 void CMainFrame::BettingFinish(const ScBettingFinish& m) {
     RemoveTimedAction(&CMainFrame::AnimaBetting);
-    HideBanker();
+    // The betting time is over; the banker stays as it is until the deal.
+    StopBankerCountdowns();
     if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
     m_FlagCtrl.Off(FLAG_BETSENT);
     if (m.placed == 0) {
         for (int seat = 0; seat < 4; ++seat)
             m_Payout.SetBet(seat, 0);
-        Calculate_MoneyIO();
+        RefreshMoney();
         m_FlagCtrl.Off(FLAG_INROUND);
         return;
     }
@@ -1330,7 +1368,7 @@ void CMainFrame::BettingFinish(const ScBettingFinish& m) {
         chips->RefreshChip(-1);
         chips->Show();
     }
-    Calculate_MoneyIO();
+    RefreshMoney();
     if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->StartLimitOut(plat::NowMs());
 }
 
@@ -1355,6 +1393,12 @@ void CMainFrame::DealCard(const ScDealCard& m) {
             }
             std::int64_t pool = static_cast<std::int64_t>(m_JackpotPool) - m.jackpotAmount;
             m_JackpotPool = static_cast<int>(pool < 1000000 ? 1000000 : pool);
+            // Without the jackpot display the win is the seat's at once (a one-player table
+            // keeps it on seat 2), as the display's roll would make it.
+            if (m.jackpotAmount > 0) {
+                m_SeatToJP[g_ServerInfo.IsOnePlayerTable() ? 2 : m.winnerSeat] = m.jackpotAmount;
+                RefreshSeat_MoneyIO();
+            }
             if (g_ServerInfo.IsOnePlayerTable() &&
                 FormatJackpotWin(m_StrBuf, m.winnerFreeid, m.jackpotAmount, m.winnerSeat,
                                  NameOf(m.winnerFreeid)))
@@ -1454,6 +1498,7 @@ void CMainFrame::WaitJoin() {
     for (auto& hand : m_Hands)
         hand.Reset();
     // The round is settled: each seat's money becomes its record's.
+    RefreshMoney();
     WriteBackMoney();
     m_Payout.Reset();
     if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
@@ -1478,10 +1523,13 @@ void CMainFrame::Reserve(const ScReserve& m) {
                 function->EnableReserve();
                 function->EnableAutoPlayButton(false);
             }
-            if (m.kind == 1 && IsPlayerSeat(m.seat)) {
-                clearChips(m.seat);
-                m_Payout.SetBet(m.seat, 0);
-                Calculate_MoneyIO();
+            if (m.kind == 1) {
+                // A seat outside 0..3 has no bet to clear; the rest holds all the same.
+                if (IsPlayerSeat(m.seat)) {
+                    clearChips(m.seat);
+                    m_Payout.SetBet(m.seat, 0);
+                    RefreshMoney();
+                }
                 if (m_ServerPhase == PHASE_BETTING) {
                     RemoveTimedAction(&CMainFrame::AnimaBetting);
                     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
@@ -1493,7 +1541,7 @@ void CMainFrame::Reserve(const ScReserve& m) {
                             clearChips(box);
                             m_Payout.SetBet(box, 0);
                         }
-                        Calculate_MoneyIO();
+                        RefreshMoney();
                     }
                 }
                 if (g_ServerInfo.IsOnePlayerTable() && m_pCurrentSeatCtrl.Get())
@@ -1583,7 +1631,7 @@ void CMainFrame::Point(const ScPoint& m) {
         if (g_SeatCtrl.SeatedPlayerID[seat] <= 0 || record == m_FreeIDToDB.end()) break;
         if (!record->second.recordReceived.isOn()) m_Payout.ClearSeat(seat);
     }
-    Calculate_MoneyIO();
+    RefreshMoney();
     if (FormatWinLoseDone(m_StrBuf)) SendToServer();
 }
 
@@ -1608,7 +1656,7 @@ void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
         default:
             return;
     }
-    Calculate_MoneyIO();
+    RefreshMoney();
 }
 
 void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
@@ -1655,22 +1703,39 @@ void CMainFrame::Calculate_MoneyIO() {
             m_SeatToMoneyIO[seat] = r->Money() + m_Payout.SeatBalance(seat);
 }
 
-void CMainFrame::WriteBackMoney() {
+void CMainFrame::RefreshSeat_MoneyIO() {
+    for (int seat = 0; seat < 4; ++seat)
+        if (InfoDialog* panel = m_pInfoDialog[seat].Get(); panel && g_SeatCtrl.IsSeated(seat))
+            panel->SetMoney(ClampMoney(m_SeatToMoneyIO[seat] + m_SeatToJP[seat]), 0);
+}
+
+void CMainFrame::RefreshMoney() {
     Calculate_MoneyIO();
-    auto write = [&](int seat) {
+    RefreshSeat_MoneyIO();
+}
+
+void CMainFrame::WriteBackMoney() {
+    // The money just computed, with the round's jackpot on top.
+    auto write = [&](int seat, std::int64_t jackpot) {
         PlayerRecord* r = SeatedRecord(seat);
-        if (r) r->SetMoney(ClampMoney(m_SeatToMoneyIO[seat]));
-        return r != nullptr;
+        if (!r) return false;
+        m_SeatToMoneyIO[seat] += jackpot;
+        r->SetMoney(ClampMoney(m_SeatToMoneyIO[seat]));
+        return true;
     };
     if (g_ServerInfo.IsOnePlayerTable()) {
+        std::int64_t jackpot = 0;
+        for (int box : m_SeatToJP)
+            jackpot += box;
         // Without seat 2's record nothing is written and nothing is cleared.
-        if (!write(2)) return;
+        if (!write(2, jackpot)) return;
     } else {
         for (int seat = 0; seat < 4; ++seat)
-            write(seat);
+            write(seat, m_SeatToJP[seat]);
     }
     m_CurrentMoneyValue = {};
     m_SeatToMoneyChange = {};
     m_SeatToMoneyIO = {};
+    m_SeatToJP = {};
     m_Payout.Reset();
 }

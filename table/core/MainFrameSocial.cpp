@@ -49,6 +49,7 @@ std::vector<std::string> WrapBoardText(std::string_view text, int width) {
 void CMainFrame::LogMessage(const char* text, std::uint32_t colour) {
     if (!text) return;
     plat::Trace("board [%06x] %s", colour, text);
+    if (m_BoardObserver) m_BoardObserver(text, colour);
     ChatInfoDlg* board = m_pChatInfoDlg.Get();
     LineList* list = board ? board->List() : nullptr;
     if (!list || !list->font) return;

@@ -34,5 +34,4 @@ public:
     void CompleteAllDealItem() {}
     // The rows the cards fly to: seats 0..3, then the banker's.
     void SetSeatCards(SeatCards* const rows[5]) { (void)rows; }
-    int UpdateDealItemList() { return 0; }
 };

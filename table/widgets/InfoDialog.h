@@ -23,7 +23,8 @@ public:
     }
     virtual void InfoShow() {}
     void SetName(const char* name) { (void)name; }
-    void SetMoney(int money, int change) { (void)money, (void)change; }
+    // The money shown and the change beside it.
+    void SetMoney(int money, int change) { shownMoney = money, shownChange = change; }
     void HideInfo() {}
     void SetAvatar(const char* description) { (void)description; }
     void SetCaste(int caste) { (void)caste; }
@@ -43,4 +44,6 @@ public:
     SeatItemSlot m_SeatItems[4];
 
     bool joinActive = false;
+    int shownMoney = 0;
+    int shownChange = 0;
 };

@@ -145,7 +145,8 @@ TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
         std::vector<std::string>{"/bin/sh", "-c", "exec ./start 2>\"$0\"",
                                  (root_ / "trace.txt").string()},
         zone_.string());
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000))
+        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
 
     // The window of the table this lobby started (others may be open on the X server).
     const std::string lobbyLog = ReadFile(zone_ / "lobby.log");

@@ -68,8 +68,9 @@ TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
     Pass(1000, 100);
     EXPECT_EQ(Sends().size(), 1u);  // once
 
-    // The end of betting closes the banker.
+    // The end of the deal closes the banker.
     Server("243 1 0 200 100 0");
+    Server("201");
     Pass(400);
     EXPECT_EQ(banker->GetState(), BankerDlg::STATE_CLOSE);
     EXPECT_TRUE(banker->IsSlideDone());

@@ -5,6 +5,7 @@
 
 #include "AllWidgets.h"
 #include "frame_testing.h"
+#include "picture/wad.h"
 #include "plat/msgbox.h"
 #include "ui/screen.h"
 
@@ -212,6 +213,64 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         Pump();
         fs::remove_all(root_ / "game" / "resource");
     }
+}
+
+TEST_F(Loading, SeatCardPictureCountsBeyondTheTablesEndTheReading) {
+    OwnResourceFolder();
+    ASSERT_TRUE(frame_->CreateFrame());
+    // The build's archive with its script as the case has it.
+    const fs::path archive = root_ / "game" / "resource" / "seatcardres.wad";
+    WadFile build;
+    ASSERT_TRUE(build.Open((fs::path(QNV_GAME_PACK) / "resource" / "seatcardres.wad").c_str()));
+    const std::string script = build.ReadText("seatcardres.scp");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = script;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const struct {
+        std::string name, script;
+        bool effects, scores, tells;
+    } cases[] = {
+        {"whole", script, true, true, true},
+        {"a tenth frame", replaced("EFFECTPIC = 4 6 6 6 6", "EFFECTPIC = 4 6 6 6 10"), false, false,
+         false},
+        {"a fifth row", replaced("EFFECTPIC = 4 6 6 6 6", "EFFECTPIC = 5 6 6 6 6"), false, false,
+         false},
+        {"a negative count", replaced("SCOREPIC = 3 5 5 5", "SCOREPIC = 3 5 -1 5"), true, false,
+         false},
+        {"a template of text", replaced("seat_effect0_%d.bmp", "seat_effect0_%s.bmp"), false, false,
+         false},
+        {"a template of two numbers", replaced("seat_score1_%d.bmp", "seat_score1_%d_%d.bmp"), true,
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::uint8_t>> keep;
+        std::vector<WadSource> entries;
+        for (std::uint32_t i = 0; i < build.Count(); ++i) {
+            const WadEntry& e = build.Entries()[i];
+            const std::uint8_t* raw = build.ReadRaw(e.name);
+            keep.push_back(std::string(e.name) == "seatcardres.scp"
+                               ? std::vector<std::uint8_t>(c.script.begin(), c.script.end())
+                               : std::vector<std::uint8_t>(raw, raw + e.size));
+        }
+        for (std::uint32_t i = 0; i < build.Count(); ++i)
+            entries.push_back({build.Entries()[i].name, keep[i]});
+        fs::remove(archive);
+        ASSERT_TRUE(WadWriteFile(archive.c_str(), entries));
+        for (auto& row : frame_->m_pEffectPic)
+            for (auto& p : row)
+                p.Reset();
+        frame_->m_pScorePic[2][4].Reset();
+        frame_->m_pTellPic[5].Reset();
+        frame_->LoadSeatCardsRes();
+        EXPECT_EQ(frame_->m_pEffectPic[3][5].Get() != nullptr, c.effects);
+        EXPECT_EQ(frame_->m_pScorePic[2][4].Get() != nullptr, c.scores);
+        EXPECT_EQ(frame_->m_pTellPic[5].Get() != nullptr, c.tells);
+        EXPECT_EQ(frame_->m_pEffectPic[0][6].Get(), nullptr);  // beyond the six frames
+    }
+    EXPECT_TRUE(boxes_.boxes.empty());  // none of this is reported
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(Banker, CreateBuildsFromTheGeneratedPackAndRefusesBrokenScripts) {
             {std::string("without ") + key, [key](std::string s) { return WithoutKey(s, key); }});
     const struct {
         const char* key;
-        const char* value;
+        std::string value;
     } bad[] = {
         {"BANKER_PIC", "12 resource/banker%s_%d.bmp resource/banker%da.bmp"},
         {"BANKER_PIC", "12 resource/banker%d.bmp resource/banker%da.bmp"},
