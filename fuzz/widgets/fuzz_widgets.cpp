@@ -19,6 +19,8 @@
 #include "EmoDlg.h"
 #include "EmotionCtrl.h"
 #include "Function.h"
+#include "InfoDialog.h"
+#include "JPDlg2.h"
 #include "LoadingCtrl.h"
 #include "MiracleCtrl.h"
 #include "MiracleDlg.h"
@@ -26,7 +28,9 @@
 #include "TableHost.h"
 #include "WidgetTable.h"
 #include "archives.h"
+#include "picture/text.h"
 #include "plat/files.h"
+#include "ui/image.h"
 #include "ui/screen.h"
 
 namespace {
@@ -43,10 +47,10 @@ struct Host : TableHost {
 struct Scratch {
     Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "resource");
-        for (const char* archive :
-             {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad", "function.wad",
-              "chatinfo.wad", "emoctrl.wad", "emodlg.wad", "phrasectrl.wad", "effectctrl.wad",
-              "miraclectrl.wad", "miracledlg.wad"})
+        for (const char* archive : {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad",
+                                    "seatinfo0.wad", "jackpotdlg2.wad", "caste.wad", "function.wad",
+                                    "chatinfo.wad", "emoctrl.wad", "emodlg.wad", "phrasectrl.wad",
+                                    "effectctrl.wad", "miraclectrl.wad", "miracledlg.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -69,12 +73,41 @@ private:
     fs::path old_;
 };
 
-constexpr int kSlots = 32;
+// The first byte's remainder by 16 chooses the widget (remainders without one do nothing).
 constexpr const char* kScripts[] = {
-    "resource/loading.scp",    "resource/bankerdlg.scp",   "resource/betdlg.scp",
-    "resource/chipdlg.scp",    "resource/function.scp",    "resource/chatinfo.scp",
-    "resource/emoctrl.scp",    "resource/emodlg.scp",      "resource/phrasectrl.scp",
-    "resource/effectctrl.scp", "resource/miraclectrl.scp", "resource/miracledlg.scp"};
+    "resource/loading.scp",     "resource/bankerdlg.scp",  "resource/betdlg.scp",
+    "resource/chipdlg.scp",     "resource/seatinfo0.scp",  "resource/jackpotdlg2.scp",
+    "resource/function.scp",    "resource/chatinfo.scp",   "resource/emoctrl.scp",
+    "resource/emodlg.scp",      "resource/phrasectrl.scp", "resource/effectctrl.scp",
+    "resource/miraclectrl.scp", "resource/miracledlg.scp"};
+constexpr int kChoices = 16;
+
+// An avatar library that has every layer: a small square, or a strip of two frames with a
+// script for a variant other than 0, placed by the code's digits.
+class AnyAvatar : public AvatarLibrary {
+public:
+    bool GetAvatarOrigBmp(int code, int, PicBitmap& bitmap, Point& position) override {
+        return Layer(code, 1, bitmap, position);
+    }
+    bool GetAvatarOrigBmpSet(int code, int, PicBitmap& bitmap, Point& position,
+                             int& frameCount) override {
+        frameCount = code % 3;  // 0: no strip
+        return Layer(code, frameCount, bitmap, position);
+    }
+    void GetAvatarScript(int code, char* buffer, int size) override {
+        std::snprintf(buffer, static_cast<std::size_t>(size), "%s", code % 2 ? "0,50,1,9000," : "");
+    }
+
+private:
+    static bool Layer(int code, int frames, PicBitmap& bitmap, Point& position) {
+        const int w = 6 * (frames > 0 ? frames : 1), h = 5;
+        bitmap = PicBitmap{w, h,
+                           std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h,
+                                                      static_cast<std::uint32_t>(code))};
+        position = Point{70 + code % 40, code % 97 - 10};
+        return true;
+    }
+};
 
 // A text from another player: long, with two-byte characters and a lone lead byte at its end.
 std::string OutsideText(std::uint8_t knobs) {
@@ -199,7 +232,40 @@ void Drive(MiracleCtrl& m, std::uint8_t knobs) {
 
 void Drive(MiracleDlg& m, std::uint8_t) {
     m.Reset();
-}
+    void Drive(InfoDialog & panel, std::uint8_t knobs) {
+        static AnyAvatar avatars;
+        panel.SetAvatarLibrary(&avatars);
+        panel.SetName(knobs % 2 ? "Carol" : "");
+        panel.SetMoney(knobs * 16843009 - 2147483647, knobs);
+        panel.SetCaste(knobs % 7 - 1);
+        panel.SetAvatar("010000 020001 620000 900000 950002 630001 0100 ab1234 020001 9999991");
+        for (std::uint32_t now = 0; now < 20000; now += 997)
+            panel.m_pAvatarCtrl->Tick(now);
+        panel.ShowInfo();
+        panel.SetInfoAlpha(knobs);
+        panel.HideInfo();
+        panel.SetJoinActive(knobs % 2);
+        panel.ResetFace();
+        panel.SetAvatar(nullptr);
+        panel.Clean();
+    }
+
+    void Drive(JPDlg2 & jp, std::uint8_t knobs) {
+        const int seat = knobs % 6 - 1;
+        jp.SetAmount(seat, knobs * 1000);
+        jp.SetPool(knobs * 7777);
+        jp.ShowPool();
+        jp.ShowSeatLine(seat);
+        jp.StartRoll(seat, 0);
+        jp.ResetMarquee(knobs % 2 ? "JACKPOT" : "");
+        jp.DrawDigits(knobs % 7 - 1, knobs * 99);
+        for (std::uint32_t now = 0; now < 8000; now += 40) {
+            jp.AnimaStep(now);
+            jp.AnimaPool(now);
+            jp.AnimaMarquee(now);
+        }
+        jp.HideSeatLines();
+    }
 
 }  // namespace
 
@@ -208,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     InFolder here(scratch.dir);
     const std::uint8_t knobs = data[0];
-    const int which = knobs % kSlots;
+    const int which = knobs % kChoices;
     if (which >= static_cast<int>(std::size(kScripts))) return 0;
     plat::WriteFileAtomic(kScripts[which],
                           std::string(reinterpret_cast<const char*>(data + 1), size - 1));
@@ -252,21 +318,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 4: {
+            // The frame's caste badges, loose in the scratch folder.
+            Image castes[InfoDialog::kCastes];
+            Image* pictures[InfoDialog::kCastes] = {};
+            for (int c = 0; c < InfoDialog::kCastes; ++c) {
+                const PictureFiles names = CastePicture(c);
+                castes[c].LoadFromWadKeyed(nullptr, names.colour.c_str(), names.alpha.c_str(), 0,
+                                           31, 1);
+                pictures[c] = &castes[c];
+            }
+            InfoDialog panel(&screen, IDD_SEATINFO0);
+            if (panel.Create(path, pictures)) {
+                screen.AddEntry(panel.panel.Get(), CHILD_PANEL);
+                Drive(panel, knobs);
+                screen.Render();
+            }
+            break;
+        }
+        case 5: {
+            JPDlg2 jackpot(&screen, IDD_JACKPOT);
+            run(jackpot);
+            break;
+        }
+        case 6: {
             Function tools(&screen, IDD_FUNCTION);
             run(tools);
             break;
         }
-        case 5: {
+        case 7: {
             ChatInfoDlg chat(&screen, IDD_CHATINFO);
             run(chat);
             break;
         }
-        case 6: {
+        case 8: {
             EmotionCtrl emotions(&screen, IDD_EMOTIONCTRL);
             run(emotions);
             break;
         }
-        case 7: {
+        case 9: {
             // The texts it borrows come from bubbles that were not built from a script.
             EmotionCtrl emotions(&screen, IDD_EMOTIONCTRL);
             emotions.SetEmotionText(knobs % 14, OutsideText(knobs).c_str());
@@ -275,22 +364,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             screen.Render();
             break;
         }
-        case 8: {
+        case 10: {
             PhraseCtrl phrases(&screen, IDD_PHRASE);
             run(phrases);
             break;
         }
-        case 9: {
+        case 11: {
             EffectCtrl effects(&screen, IDD_EFFECT);
             run(effects);
             break;
         }
-        case 10: {
+        case 12: {
             MiracleCtrl miracles(&screen, IDD_MIRACLECTRL);
             run(miracles);
             break;
         }
-        default: {
+        case 13: {
             MiracleDlg menu(&screen, IDD_MIRACLEDLG);
             run(menu);
             break;

@@ -7,21 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "child_process.h"
-#include "plat/clock.h"
-#include "table_e2e_support.h"
-
-// Last: Xlib's macros (None, Status, ...) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "window_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using table_e2e::ReadFile;
-using testing_support::ChildProcess;
 using testing_support::Shell;
-using testing_support::TempFolder;
 
 // UTF-8, whatever the execution character set.
 std::string Utf8(const char8_t* text) {
@@ -53,8 +45,8 @@ std::string Script() {
 }
 
 // Where the layout puts the chat board (tools/mkres/src/layout.h): the edit box and the lines.
-constexpr int kEditX = 186 + 10 + 20, kEditY = 444 + 129 + 9;
-constexpr int kListX = 186 + 8, kListY = 444 + 6, kListW = 212, kListH = 108;
+constexpr int kEditX = 2 + 10 + 20, kEditY = 486 + 89 + 9;
+constexpr int kListX = 2 + 8, kListY = 486 + 6, kListW = 170, kListH = 68;
 
 // Each character of the line on a keycode of its own while the test types, so that typing needs
 // no change of the keymap between two keys: a client that reads a key late would otherwise
@@ -93,36 +85,8 @@ private:
     std::vector<int> codes_;
 };
 
-class SocialE2e : public ::testing::Test {
+class SocialE2e : public table_e2e::WindowTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
-        if (!Shell("command -v xdotool >/dev/null")) GTEST_SKIP() << "no xdotool";
-        root_ = temp_.path();
-        zone_ = root_ / "zone";
-        fs::copy(QNV_ZONE, zone_, fs::copy_options::recursive);
-        table_e2e::SetZoneEnvironment(root_);
-        display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr);
-    }
-    void TearDown() override {
-        if (lobby_) lobby_->Kill();
-        table_e2e::EndTableLeftByLobby(zone_ / "lobby.log");
-        if (display_) XCloseDisplay(display_);
-    }
-
-    // The server's next line that starts with prefix; its lines are kept in log_.
-    bool AwaitServer(const std::string& prefix, std::uint32_t timeout_ms) {
-        const std::uint32_t start = plat::NowMs();
-        while (plat::NowMs() - start < timeout_ms) {
-            auto line = server_->ReadLine(timeout_ms);
-            if (!line) return false;
-            log_ += *line + "\n";
-            if (line->rfind(prefix, 0) == 0) return true;
-        }
-        return false;
-    }
-
     // The pixels of the board's lines drawn in the chat colour (0xe1e1e1, five bits a channel).
     int ChatPixels(Window w) {
         XImage* image = XGetImage(display_, w, kListX, kListY, kListW, kListH, AllPlanes, ZPixmap);
@@ -139,42 +103,18 @@ protected:
         XDestroyImage(image);
         return n;
     }
-
-    TempFolder temp_;
-    fs::path root_, zone_;
-    std::unique_ptr<ChildProcess> server_, lobby_;
-    std::string log_;
-    Display* display_ = nullptr;
 };
 
 TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
     const fs::path script = root_ / "chat.txt";
     std::ofstream(script, std::ios::binary) << Script();
-    server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "/usr/bin/python3", GAMESERVER, "--link-constant", LINK_CONSTANT_FILE, "--script",
-        script.string(), "--exit-on-stdin-eof", "--timeout", "90"});
-    auto port = server_->ReadLine(30000);
-    ASSERT_TRUE(port && port->rfind("PORT ", 0) == 0);
-    std::ofstream(zone_ / "lobby.ini", std::ios::binary)
-        << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=R1\nPassCommandLine=1\n"
-           "ExitWithProgram=1\nLog=lobby.log\n[User]\nServerAddress=127.0.0.1\nServerPort="
-        << port->substr(5) << "\nMode=JoinSession\n";
-    lobby_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/bin/sh", "-c", "exec ./start 2>\"$0\"",
-                                 (root_ / "trace.txt").string()},
-        zone_.string());
+    ASSERT_TRUE(StartServer({"--script", script.string(), "--timeout", "90"}));
+    StartLobby();
     ASSERT_TRUE(AwaitServer("SEND 1 103 205", 90000)) << log_ << ReadFile(root_ / "trace.txt");
 
-    // The window of the table this lobby started (others may be open on the X server).
-    const std::string lobbyLog = ReadFile(zone_ / "lobby.log");
-    const std::size_t at = lobbyLog.find("started pid=");
-    ASSERT_NE(at, std::string::npos) << lobbyLog;
-    const std::string pid = std::to_string(std::atoi(lobbyLog.c_str() + at + 12));
-    std::string found;
-    ASSERT_TRUE(Shell(
-        "timeout 30 xdotool search --sync --onlyvisible --pid " + pid + " --name 'v0212'", &found));
-    const std::string id = std::to_string(std::stoul(found));
-    const Window window = std::stoul(found);
+    const Window window = TableWindow();
+    ASSERT_NE(window, 0u);
+    const std::string id = std::to_string(window);
     EXPECT_EQ(ChatPixels(window), 0);
 
     // A click on the chat box gives it the keyboard; the line is typed and Enter sends it.

@@ -181,7 +181,7 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     ASSERT_GT(size, 0);
     const std::uint8_t* raw = back.ReadRaw("bg_expert.bmp");
     std::vector<std::uint8_t> expert(raw, raw + size);
-    for (auto [x, y] : {std::pair{30, 60}, {770, 60}, {400, 120}, {120, 480}, {20, 590}})
+    for (auto [x, y] : {std::pair{30, 60}, {770, 60}, {400, 120}, {120, 480}, {790, 500}})
         EXPECT_EQ(ShotColour(picture, x, y), BackgroundColour(expert, x, y)) << x << "," << y;
 
     // Another window comes over the table's.

@@ -43,6 +43,18 @@ protected:
             out.push_back(line.text);
         return out;
     }
+    // The last message on the board, its rows joined again (a row it runs on to starts with
+    // two blanks).
+    std::string LastMessage() const {
+        std::string message;
+        const std::vector<std::string> lines = Lines();
+        for (auto row = lines.rbegin(); row != lines.rend(); ++row) {
+            const bool runOn = row->rfind("  ", 0) == 0;
+            message.insert(0, runOn ? row->substr(2) : *row);
+            if (!runOn) break;
+        }
+        return message;
+    }
     // Typed characters reach the child view as the display sends them.
     void Type(std::string_view utf8) {
         for (std::uint32_t c : plat::TypedCharacters(utf8))
@@ -155,7 +167,7 @@ TEST_F(Social, TypedChineseGoesOutOnEnterAsTheChatRequest) {
     Type(Utf8(u8"哈囉"));
     Type("\r");
     EXPECT_EQ(Sends().size(), 1u);
-    EXPECT_EQ(Lines().back(), "[系統公告]: 對話功能不開放。");
+    EXPECT_EQ(LastMessage(), "[系統公告]: 對話功能不開放。");
     EXPECT_EQ(edit->GetText(), "");
 }
 
@@ -206,7 +218,7 @@ TEST_F(Social, TheMembersEmotionsFromThePickerAndTheKeys) {
     Server("131 0 100 5000 20 T R 32 0 0 0 4 0 0");
     frame_->ActionEmotion(1, 0);
     EXPECT_EQ(Sends().size(), 2u);
-    EXPECT_EQ(Lines().back(), "[系統公告]: 心情泡泡功能不開放。");
+    EXPECT_EQ(LastMessage(), "[系統公告]: 心情泡泡功能不開放。");
 }
 
 TEST_F(Social, EmotionsOfOtherSeatsShowOncePerBubble) {
@@ -261,7 +273,7 @@ TEST_F(Social, MiraclesFromTheMenuAndFromOtherSeats) {
     Server("131 0 100 5000 20 T R 8 0 0 0 4 0 0");
     frame_->ActionMiracle(1, 0);
     EXPECT_EQ(Sends().size(), 1u);
-    EXPECT_EQ(Lines().back(), "[系統公告]: 特效功能不開放。");
+    EXPECT_EQ(LastMessage(), "[系統公告]: 特效功能不開放。");
 }
 
 TEST_F(Social, OneOfTheToolBarsDialogsIsOpenAtATime) {

@@ -89,6 +89,12 @@ constexpr ArchiveMaker kArchives[] = {
     {"resource/effectctrl.wad", EffectCtrlArchive},
     {"resource/miraclectrl.wad", MiracleCtrlArchive},
     {"resource/miracledlg.wad", MiracleDlgArchive},
+    // The seat panels and the jackpot display.
+    {"resource/seatinfo0.wad", [] { return SeatInfoArchive(0); }},
+    {"resource/seatinfo1.wad", [] { return SeatInfoArchive(1); }},
+    {"resource/seatinfo2.wad", [] { return SeatInfoArchive(2); }},
+    {"resource/seatinfo3.wad", [] { return SeatInfoArchive(3); }},
+    {"resource/jackpotdlg2.wad", JackpotArchive},
 };
 
 }  // namespace

@@ -22,6 +22,9 @@ PackFiles EmoDlgArchive();
 PackFiles EffectCtrlArchive();
 PackFiles MiracleCtrlArchive();
 PackFiles MiracleDlgArchive();
+// The seat panels of seats 0..3 and the jackpot display.
+PackFiles SeatInfoArchive(int seat);
+PackFiles JackpotArchive();
 
 // Every archive the generator writes, by its path below the game folder.
 struct ArchiveMaker {

@@ -101,30 +101,31 @@ inline constexpr Spot InsuranceStack(int seat, int group) {
 }
 
 // ---- The social widgets: tool bar, chat board, bubbles, seat marks, miracles ----
-// The tool bar along the bottom right, buttons left to right: auto-play open and close (one
-// place), the auto-play count, reserve and cancel reservation (one place), rules, settings,
-// emotions, miracles. Panel coordinates below its GROUP.
-inline constexpr Box kToolGroup = {470, 564, 326, 32};
+// The tool bar in the bottom right corner, right of the member's seat panel, in two rows: the
+// auto-play pair (one place), the auto-play count and the reserve pair (one place) above; rules,
+// settings, emotions and miracles below. Panel coordinates below its GROUP.
+inline constexpr Box kToolGroup = {600, 528, 196, 66};
 inline constexpr int kToolHeight = 30;
 inline constexpr int kToolPairWidth = 56;  // the two pairs, whose labels are longer
 inline constexpr int kToolWidth = 44;
+inline constexpr int kToolRow = 34;  // from the upper row to the lower
 inline constexpr Box kToolCount = {58, 7, 26, 18};
 inline constexpr Spot kToolDigit = {12, 18};
 // Place 0 the auto-play pair, 1 the reserve pair, 2.. the others.
 inline constexpr Box ToolButton(int place) {
     return place == 0   ? Box{0, 1, kToolPairWidth, kToolHeight}
            : place == 1 ? Box{86, 1, kToolPairWidth, kToolHeight}
-                        : Box{144 + (place - 2) * (kToolWidth + 2), 1, kToolWidth, kToolHeight};
+                        : Box{(place - 2) * (kToolWidth + 2), 1 + kToolRow, kToolWidth, kToolHeight};
 }
-// The chat board at the bottom, right of the zone's name: the edit bar stays, the board above
-// it fades.
-inline constexpr Box kChatGroup = {186, 444, 244, 152};
-inline constexpr Box kChatBar = {0, 124, 244, 28};
-inline constexpr Box kChatBoard = {0, 0, 244, 120};
-inline constexpr Box kChatList = {8, 6, 212, 108};
-inline constexpr Box kChatUp = {224, 6, 16, 16};
-inline constexpr Box kChatDown = {224, 98, 16, 16};
-inline constexpr Box kChatEdit = {10, 129, 224, 18};
+// The chat board in the bottom left corner, below the left seat's panel and left of the bottom
+// seats' panels: the edit bar stays, the board above it fades.
+inline constexpr Box kChatGroup = {2, 486, 202, 112};
+inline constexpr Box kChatBar = {0, 84, 202, 28};
+inline constexpr Box kChatBoard = {0, 0, 202, 80};
+inline constexpr Box kChatList = {8, 6, 170, 68};
+inline constexpr Box kChatUp = {182, 6, 16, 16};
+inline constexpr Box kChatDown = {182, 58, 16, 16};
+inline constexpr Box kChatEdit = {10, 89, 182, 18};
 // The fourteen emotions and the seven miracles.
 inline constexpr int kEmotionKinds = 14;
 inline constexpr int kMiracleKinds = 7;
@@ -132,11 +133,12 @@ inline constexpr int kMiracleKinds = 7;
 // down from the middle of its lower edge.
 inline constexpr Spot kBubble = {132, 64};
 inline constexpr int kBubbleTail = 10;
-inline constexpr Spot kBubbleAt[4] = {{548, 356}, {668, 236}, {120, 356}, {0, 236}};
+// The bottom seats' bubbles stand above their circles, clear of the side seats' panels.
+inline constexpr Spot kBubbleAt[4] = {{434, 300}, {668, 236}, {234, 300}, {0, 236}};
 inline constexpr Box kBubbleText = {10, 11, 114, 38};      // a phrase, inside the bubble
 inline constexpr Box kEmotionFace = {6, 6, 40, 40};        // an emotion's picture, inside it
 inline constexpr Box kEmotionText = {50, 8, 76, 44};       // and its text
-inline constexpr Box kEmotionSprite = {436, 507, 26, 93};  // a mark beside the chat bar
+inline constexpr Box kEmotionSprite = {752, 463, 26, 93};  // a mark beside the tool bar
 // The seat marks, from a seat circle's centre: the auto-play mark on the circle's top, the
 // reserve mark over the circle with its countdown (the widget puts the number 30 and the
 // minutes or seconds sign 49 pixels right of the mark's left, both about 36 down).
@@ -148,12 +150,12 @@ inline constexpr Box kReserveNumber = {0, 0, 18, 18};  // from the mark, before 
 // A miracle over a seat circle.
 inline constexpr int kMiracleSize = 88;
 // The pickers above the tool bar.
-inline constexpr Box kEmoGroup = {504, 294, 292, 266};
+inline constexpr Box kEmoGroup = {504, 258, 292, 266};
 inline constexpr Box kEmoButton = {8, 32, 90, 40};  // item 0; items step by kEmoStep
 inline constexpr Spot kEmoStep = {94, 46};
 inline constexpr Box kEmoSmall = {12, 40, 24, 24};
 inline constexpr Box kEmoLabel = {40, 45, 56, 14};
-inline constexpr Box kMiracleGroup = {548, 354, 248, 206};
+inline constexpr Box kMiracleGroup = {548, 318, 248, 206};
 inline constexpr Box kMiracleButton = {10, 36, 112, 34};
 inline constexpr Spot kMiracleStep = {118, 40};
 inline constexpr Box kMiracleLabel = {22, 44, 98, 18};
@@ -166,5 +168,32 @@ inline constexpr Spot kSeatEffect = {150, 56};
 inline constexpr Spot kSeatScore = {90, 36};
 inline constexpr Spot kHandText = {96, 32};
 inline constexpr Spot kTell = {64, 26};
+
+// ---- The seat panels (panel coordinates below each seat's GROUP) ----
+// Each seat's panel lies below its circle, under the row of the bet buttons: the avatar at the
+// left, name and money beside it, the caste badge along the bottom.
+inline constexpr Spot kSeatPanel[4] = {{405, 496}, {577, 384}, {205, 496}, {33, 384}};
+inline constexpr Spot kSeatPanelSize = {190, 100};
+// The face shows the avatar from its point (80, 2), 20 pixels wider than the face's own box.
+inline constexpr Box kSeatFace = {0, 0, 56, 76};
+inline constexpr Spot kAvatarView = {80, 2};
+inline constexpr Spot kAvatarBust = {kSeatFace.w + 20, kSeatFace.h};
+inline constexpr Box kSeatShadow = {6, 66, 64, 12};
+inline constexpr Box kSeatName = {82, 12, 106, 14};
+inline constexpr Box kSeatMoney = {82, 32, 106, 14};
+inline constexpr Box kSeatCaste = {0, 76, kCasteBadge.x, kCasteBadge.y};
+inline constexpr Spot kSeatCasteOffset = {0, 0};
+inline constexpr Box kSeatJoin = {47, 26, 96, 28};
+
+// ---- The jackpot display (screen coordinates; its GROUP is the whole screen) ----
+// Lines 0..3 lie over the seats' circles, the pool (line 4) in the top left corner.
+inline constexpr Box kJackpotLine = {0, 0, 196, 28};
+inline constexpr Spot JackpotLine(int line) {
+    return line == 4 ? Spot{12, 8}
+                     : Spot{kSeatCircle[line].x - kJackpotLine.w / 2, kSeatCircle[line].y - 14};
+}
+inline constexpr Box kJackpotDigits = {60, 5, 13, 20};  // NUM_NUM: one digit's cell
+inline constexpr Box kJackpotBurst = {-22, -31, 240, 90};
+inline constexpr Box kMarqueeBand = {0, 28, kScreenW, 36};
 
 }  // namespace mkres
