@@ -113,9 +113,10 @@ inline constexpr Box kToolCount = {58, 7, 26, 18};
 inline constexpr Spot kToolDigit = {12, 18};
 // Place 0 the auto-play pair, 1 the reserve pair, 2.. the others.
 inline constexpr Box ToolButton(int place) {
-    return place == 0   ? Box{0, 1, kToolPairWidth, kToolHeight}
-           : place == 1 ? Box{86, 1, kToolPairWidth, kToolHeight}
-                        : Box{(place - 2) * (kToolWidth + 2), 1 + kToolRow, kToolWidth, kToolHeight};
+    return place == 0 ? Box{0, 1, kToolPairWidth, kToolHeight}
+           : place == 1
+               ? Box{86, 1, kToolPairWidth, kToolHeight}
+               : Box{(place - 2) * (kToolWidth + 2), 1 + kToolRow, kToolWidth, kToolHeight};
 }
 // The chat board in the bottom left corner, below the left seat's panel and left of the bottom
 // seats' panels: the edit bar stays, the board above it fades.
