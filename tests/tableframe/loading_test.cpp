@@ -200,6 +200,12 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
           "ERROR|load other info 0 fail!!"}},
         {"seatinfo2.wad", true, {"ERROR|load other info 2 fail!!"}},
         {"seatcardres.wad", true, {}},  // the seat cards' pictures are not reported
+        {"function.wad", true, {"ERROR|load funtiondlg fail!!"}},
+        {"chatinfo.wad", false, {"ERROR|load chatinfo fail!!"}},
+        {"effectctrl.wad", true, {"ERROR|effect ctrl load fail!!"}},
+        {"miraclectrl.wad", false, {"ERROR|miracle ctrl load fail!!"}},
+        {"phrasectrl.wad", true, {}},  // the phrase bubbles fail silently
+        {"emoctrl.wad", true, {"ERROR|emotion ctrl load fail!!"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -218,14 +224,22 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         EXPECT_EQ(boxes_.boxes, c.boxes);
         // A widget that failed is gone: off the list and the screen.
         for (DialogBase* d : std::initializer_list<DialogBase*>{
-                 frame_->m_pBankerDlg.Get(), frame_->m_pBetDlg.Get(), frame_->m_pChipDlg.Get()})
+                 frame_->m_pBankerDlg.Get(), frame_->m_pBetDlg.Get(), frame_->m_pChipDlg.Get(),
+                 frame_->m_pChatInfoDlg.Get(), frame_->m_pFunction.Get(),
+                 frame_->m_pEffectCtrl.Get(), frame_->m_pMiracleCtrl.Get(),
+                 frame_->m_pPhraseCtrl.Get(), frame_->m_pEmotionCtrl.Get()})
             EXPECT_TRUE(!d || Listed(d));
         std::size_t built = (frame_->m_pBankerDlg.Get() ? 1 : 0) +
                             (frame_->m_pBetDlg.Get() ? 1 : 0) + (frame_->m_pChipDlg.Get() ? 1 : 0);
         for (auto& panel : frame_->m_pInfoDialog)
             built += panel.Get() ? 1 : 0;
-        // With the overlay and the six social panels registered at the end of loading.
-        EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 7);
+        for (DialogBase* d : std::initializer_list<DialogBase*>{
+                 frame_->m_pChatInfoDlg.Get(), frame_->m_pFunction.Get(),
+                 frame_->m_pEffectCtrl.Get(), frame_->m_pMiracleCtrl.Get(),
+                 frame_->m_pPhraseCtrl.Get(), frame_->m_pEmotionCtrl.Get()})
+            built += d ? 1 : 0;
+        // With the overlay.
+        EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 1);
         frame_.reset();
         Pump();
         fs::remove_all(root_ / "game" / "resource");
