@@ -39,14 +39,9 @@ bool EmoDlg::Create(const char* path, EmotionCtrl* emotions) {
         !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
         return false;
 
-    if (!s.Key("CLOSE_BTN", name, box) || box.h <= 0) return false;
-    m_pClose.Assign(new Button);
-    const Rect closeRect = box.ToRect();
-    if (!m_pClose->CreateFromWad(IDC_EMO_CLOSE, &closeRect, nullptr, s.Archive(), name.c_str(),
-                                 box.h, nullptr, true))
+    if (!s.Key("CLOSE_BTN", name, box) ||
+        !AddKeyedButton(*panel, m_pClose, IDC_EMO_CLOSE, box, s, name))
         return false;
-    m_pClose->preciseHit = 0;
-    panel->AddChild(m_pClose.Get(), IDC_EMO_CLOSE);
 
     // Further words on the picture's line are not read.
     if (!s.Key("EXEPIC", name) || !s.LoadKeyed(m_pButtonImage, name) || !s.Key("EXEBTN", box, step))

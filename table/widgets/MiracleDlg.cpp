@@ -34,14 +34,9 @@ bool MiracleDlg::Create(const char* path) {
         !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
         return false;
 
-    if (!s.Key("CLOSE_BTN", name, box) || box.h <= 0) return false;
-    m_pClose.Assign(new Button);
-    const Rect closeRect = box.ToRect();
-    if (!m_pClose->CreateFromWad(IDC_MIRACLE_CLOSE, &closeRect, nullptr, s.Archive(), name.c_str(),
-                                 box.h, nullptr, true))
+    if (!s.Key("CLOSE_BTN", name, box) ||
+        !AddKeyedButton(*panel, m_pClose, IDC_MIRACLE_CLOSE, box, s, name))
         return false;
-    m_pClose->preciseHit = 0;
-    panel->AddChild(m_pClose.Get(), IDC_MIRACLE_CLOSE);
 
     // The steps come first on the buttons' line, and the labels take the same steps.
     if (!s.Key("EXE_PIC", names) || !s.Load(m_pButtonImage, names) || !s.Key("EXE_BTN", step, box))

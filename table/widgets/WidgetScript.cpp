@@ -203,6 +203,19 @@ bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, I
     return true;
 }
 
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
+                    WidgetScript& script, const std::string& name) {
+    if (box.h <= 0) return false;
+    holder.Assign(new Button);
+    const Rect r = box.ToRect();
+    if (!holder->CreateFromWad(id, &r, nullptr, script.Archive(), name.c_str(), box.h, nullptr,
+                               true))
+        return false;
+    holder->preciseHit = 0;
+    panel.AddChild(holder.Get(), id);
+    return true;
+}
+
 bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
                    bool visible, int id) {
     holder.Assign(new AnimaSprite);

@@ -146,6 +146,10 @@ bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Ima
 // stacked from the top, each box.h high.
 bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, Image* image,
                bool visible = true);
+// A button on a keyed picture of the script's archive (or a loose file), its four state frames
+// stacked as AddButton's; hit anywhere in its box, not only on its opaque pixels.
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
+                    WidgetScript& script, const std::string& name);
 // A frame strip: frames box.h high stacked from the top of image; at least one whole frame.
 bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
                    bool visible = true, int id = 0);
