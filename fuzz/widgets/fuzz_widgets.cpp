@@ -8,24 +8,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "AutoSelect.h"
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChatInfoDlg.h"
 #include "ChipDlg.h"
+#include "CurrentSeatCtrl.h"
 #include "EffectCtrl.h"
 #include "EmoDlg.h"
 #include "EmotionCtrl.h"
 #include "Function.h"
 #include "InfoDialog.h"
+#include "InsuranceDlg.h"
 #include "JPDlg2.h"
 #include "LoadingCtrl.h"
 #include "MiracleCtrl.h"
 #include "MiracleDlg.h"
 #include "PhraseCtrl.h"
 #include "TableHost.h"
+#include "TimeInfoDlg.h"
 #include "WidgetTable.h"
 #include "archives.h"
 #include "picture/text.h"
@@ -47,10 +52,11 @@ struct Host : TableHost {
 struct Scratch {
     Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "resource");
-        for (const char* archive : {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad",
-                                    "seatinfo0.wad", "jackpotdlg2.wad", "caste.wad", "function.wad",
-                                    "chatinfo.wad", "emoctrl.wad", "emodlg.wad", "phrasectrl.wad",
-                                    "effectctrl.wad", "miraclectrl.wad", "miracledlg.wad"})
+        for (const char* archive :
+             {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad", "seatinfo0.wad",
+              "jackpotdlg2.wad", "caste.wad", "autoselect.wad", "insurancedlg.wad", "timeinfo.wad",
+              "currentctrl.wad", "function.wad", "chatinfo.wad", "emoctrl.wad", "emodlg.wad",
+              "phrasectrl.wad", "effectctrl.wad", "miraclectrl.wad", "miracledlg.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -73,14 +79,15 @@ private:
     fs::path old_;
 };
 
-// The first byte's remainder by 16 chooses the widget (remainders without one do nothing).
+// The first byte's remainder by 32 chooses the widget (remainders without one do nothing).
 constexpr const char* kScripts[] = {
-    "resource/loading.scp",     "resource/bankerdlg.scp",  "resource/betdlg.scp",
-    "resource/chipdlg.scp",     "resource/seatinfo0.scp",  "resource/jackpotdlg2.scp",
-    "resource/function.scp",    "resource/chatinfo.scp",   "resource/emoctrl.scp",
-    "resource/emodlg.scp",      "resource/phrasectrl.scp", "resource/effectctrl.scp",
-    "resource/miraclectrl.scp", "resource/miracledlg.scp"};
-constexpr int kChoices = 16;
+    "resource/loading.scp",     "resource/bankerdlg.scp",    "resource/betdlg.scp",
+    "resource/chipdlg.scp",     "resource/seatinfo0.scp",    "resource/jackpotdlg2.scp",
+    "resource/autoselect.scp",  "resource/insurancedlg.scp", "resource/timeinfo.scp",
+    "resource/currentctrl.scp", "resource/function.scp",     "resource/chatinfo.scp",
+    "resource/emoctrl.scp",     "resource/emodlg.scp",       "resource/phrasectrl.scp",
+    "resource/effectctrl.scp",  "resource/miraclectrl.scp",  "resource/miracledlg.scp"};
+constexpr int kChoices = 32;
 
 // An avatar library that has every layer: a small square, or a strip of two frames with a
 // script for a variant other than 0, placed by the code's digits.
@@ -267,6 +274,42 @@ void Drive(MiracleDlg& m, std::uint8_t) {
         jp.HideSeatLines();
     }
 
+    void Drive(AutoSelect & a, std::uint8_t knobs) {
+        a.SetCanDoFlag(knobs * 0x01010101, knobs % 7 - 2, knobs * 50 - 3000, knobs * 20,
+                       knobs % 9 - 2);
+        a.DisableAll();
+        a.SetCanDoFlag(31, knobs % 4, 1000, 10, 5);
+        a.HideAll();
+    }
+
+    void Drive(InsuranceDlg & d, std::uint8_t knobs) {
+        d.ShowDoMode(knobs, 0, 0);
+        d.ShowDoMode(0x40, 0, 0);
+    }
+
+    void Drive(TimeInfoDlg & t, std::uint8_t knobs) {
+        t.Start(knobs * 300);
+        t.SetLimit(knobs * 1000, -knobs);
+        t.StartLimitIn(0);
+        for (std::uint32_t now = 0; now < 400; now += 40)
+            t.AnimaLimitIn(now);
+        t.StartLimitOut(400);
+        for (std::uint32_t now = 400; now < 800; now += 40)
+            t.AnimaLimitOut(now);
+        t.HideLimitPanel();
+        t.Stop();
+    }
+
+    void Drive(CurrentSeatCtrl & c, std::uint8_t knobs) {
+        c.ShowCircle(static_cast<std::uint16_t>(knobs % 6 - 1));
+        c.StartCountdown(knobs % 6 - 1, knobs % 4, 2);
+        for (std::uint32_t now = 0; now < 6000; now += 400) {
+            c.AnimaCircle(now);
+            c.TickCountdown(now);
+        }
+        c.HideAll();
+    }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -283,12 +326,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Host host;
     host.minBet = knobs * 40;
     const char* path = kScripts[which];
+    // Widgets whose panel the frame lists are listed here.
+    auto listed = [&](DialogBase& widget) {
+        if (widget.panel.Get() && screen.IndexOf(widget.panel.Get()) < 0)
+            screen.AddEntry(widget.panel.Get(), CHILD_PANEL);
+    };
     auto run = [&](auto& widget) {
         if (!widget.Create(path)) return;
         // The widgets the frame lists at the end of loading are listed here.
         if (screen.IndexOf(widget.panel.Get()) < 0)
             screen.AddEntry(widget.panel.Get(), CHILD_PANEL);
         widget.Show();
+        listed(widget);
         Drive(widget, knobs);
         screen.Render();
     };
@@ -341,21 +390,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 6: {
+            AutoSelect actions(&screen, IDD_AUTOSELECT);
+            run(actions);
+            break;
+        }
+        case 7: {
+            InsuranceDlg offer(&screen, IDD_INSURANCE);
+            run(offer);
+            break;
+        }
+        case 8: {
+            TimeInfoDlg clock(&screen, IDD_TIMEINFO);
+            clock.Create(path);
+            clock.Show();
+            listed(clock);
+            Drive(clock, knobs);  // half built too: every call stays safe
+            screen.Render();
+            break;
+        }
+        case 9: {
+            CurrentSeatCtrl marker(&screen, IDD_CURRENTSEAT);
+            run(marker);
+            break;
+        }
+        case 10: {
             Function tools(&screen, IDD_FUNCTION);
             run(tools);
             break;
         }
-        case 7: {
+        case 11: {
             ChatInfoDlg chat(&screen, IDD_CHATINFO);
             run(chat);
             break;
         }
-        case 8: {
+        case 12: {
             EmotionCtrl emotions(&screen, IDD_EMOTIONCTRL);
             run(emotions);
             break;
         }
-        case 9: {
+        case 13: {
             // The texts it borrows come from bubbles that were not built from a script.
             EmotionCtrl emotions(&screen, IDD_EMOTIONCTRL);
             emotions.SetEmotionText(knobs % 14, OutsideText(knobs).c_str());
@@ -364,26 +437,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             screen.Render();
             break;
         }
-        case 10: {
+        case 14: {
             PhraseCtrl phrases(&screen, IDD_PHRASE);
             run(phrases);
             break;
         }
-        case 11: {
+        case 15: {
             EffectCtrl effects(&screen, IDD_EFFECT);
             run(effects);
             break;
         }
-        case 12: {
+        case 16: {
             MiracleCtrl miracles(&screen, IDD_MIRACLECTRL);
             run(miracles);
             break;
         }
-        case 13: {
+        case 17: {
             MiracleDlg menu(&screen, IDD_MIRACLEDLG);
             run(menu);
             break;
         }
+        default:
+            break;
     }
     return 0;
 }

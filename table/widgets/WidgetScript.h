@@ -139,6 +139,10 @@ void MoveGroup(Panel& panel, const Box& group);
 // later with Picture::SetImage).
 bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
                 bool visible = true, int id = 0);
+// A picture that owns its own picture pair, loaded from archive (or the two files without one,
+// or when the archive lacks it), shown whole in box.
+bool AddOwnPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, WadFile* archive,
+                   const PicturePair& names, bool visible = true);
 // Digits from a picture of ten cells 0..9 side by side; value 0.
 bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
                   int spacing, int align, bool visible = true);
