@@ -4,7 +4,8 @@
 // chip stacks of four seats with insurance and a payout on its way, the four seat panels with
 // their avatars, the jackpot's pool, a seat's win bursting and the marquee; the limit panel in,
 // the insurance offer, the acting seat's turning ring with its countdown and the five action
-// buttons). Compared with a plain copy of an 800x600 frame.
+// buttons; the tool bar, the chat board lit with its lines, bubbles, seat marks and a miracle).
+// Compared with a plain copy of an 800x600 frame.
 //
 //   build/bench/ui/bench_ui --benchmark_repetitions=20 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
@@ -21,11 +22,17 @@
 #include "AutoSelect.h"
 #include "BankerDlg.h"
 #include "BetDlg.h"
+#include "ChatInfoDlg.h"
 #include "ChipDlg.h"
 #include "CurrentSeatCtrl.h"
+#include "EffectCtrl.h"
+#include "EmotionCtrl.h"
+#include "Function.h"
 #include "InfoDialog.h"
 #include "InsuranceDlg.h"
 #include "JPDlg2.h"
+#include "MiracleCtrl.h"
+#include "PhraseCtrl.h"
 #include "TableHost.h"
 #include "TimeInfoDlg.h"
 #include "WidgetTable.h"
@@ -248,6 +255,7 @@ public:
             panel.SetCaste(seat + 1);
             Step(3100, [&](std::uint32_t now) { panel.m_pAvatarCtrl->Tick(now); });
         }
+        ok = ok && social.Build(screen);
         screen.MoveToEnd(bet->panel.Get());
 
         // The jackpot display, loaded on demand: the pool, seat 1's win bursting, the marquee.
@@ -308,6 +316,53 @@ public:
     int TableMinBet() const override { return 100; }
     int TableMaxBet() const override { return 5000; }
 
+    // The widgets the frame puts on the screen at the end of loading, in its order, seated and
+    // talking: the tool bar, the chat board, a reserve countdown and an auto-play mark, a
+    // miracle, a phrase and an emotion bubble.
+    struct Social {
+        std::unique_ptr<ChatInfoDlg> chat;
+        std::unique_ptr<Function> tools;
+        std::unique_ptr<EffectCtrl> effects;
+        std::unique_ptr<MiracleCtrl> miracles;
+        std::unique_ptr<PhraseCtrl> phrases;
+        std::unique_ptr<EmotionCtrl> emotions;
+
+        bool Build(Screen& screen) {
+            chat = std::make_unique<ChatInfoDlg>(&screen, IDD_CHATINFO);
+            tools = std::make_unique<Function>(&screen, IDD_FUNCTION);
+            effects = std::make_unique<EffectCtrl>(&screen, IDD_EFFECT);
+            miracles = std::make_unique<MiracleCtrl>(&screen, IDD_MIRACLECTRL);
+            phrases = std::make_unique<PhraseCtrl>(&screen, IDD_PHRASE);
+            emotions = std::make_unique<EmotionCtrl>(&screen, IDD_EMOTIONCTRL);
+            if (!chat->Create(WidgetPath(IDD_CHATINFO)) ||
+                !tools->Create(WidgetPath(IDD_FUNCTION)) ||
+                !effects->Create(WidgetPath(IDD_EFFECT)) ||
+                !miracles->Create(WidgetPath(IDD_MIRACLECTRL)) ||
+                !phrases->Create(WidgetPath(IDD_PHRASE)) ||
+                !emotions->Create(WidgetPath(IDD_EMOTIONCTRL)))
+                return false;
+            for (DialogBase* d : std::initializer_list<DialogBase*>{
+                     chat.get(), tools.get(), effects.get(), miracles.get(), phrases.get(),
+                     emotions.get()}) {
+                screen.AddEntry(d->panel.Get(), CHILD_PANEL);
+                d->Show();
+            }
+            const char* lines[] = {"[系統公告]: Bob 加入。", "[Bob]: 大家好，祝各位好運！",
+                                   "[玩家一]: 謝謝，你也是！", "[Bob]: 這局我跟了"};
+            for (const char* line : lines)
+                chat->List()->AddLine(line, 0xe1e1e1, -1);
+            chat->List()->ScrollToEnd();
+            chat->OnNewLine(0);
+            tools->EnableToolButtons(true, true);
+            effects->SetPinch(3);
+            effects->SetReserve(1, 300);
+            miracles->Show(0, 2);
+            phrases->SetBubbleText(2, "加倍");
+            phrases->ShowBubble(2, 1);
+            emotions->Show(3, 1, "哈哈，來吧！");
+            return true;
+        }
+    };
     Screen screen;
     std::unique_ptr<BetDlg> bet;
     std::unique_ptr<ChipDlg> chips;
@@ -321,6 +376,7 @@ public:
     std::unique_ptr<InfoDialog> seats[4];
     std::unique_ptr<JPDlg2> jackpot;
     bool ok = false;
+    Social social;  // after the screen: its panels leave the screen before it goes
 
 private:
     template <typename F>

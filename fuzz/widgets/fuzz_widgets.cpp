@@ -1,5 +1,6 @@
 // Builds every built widget from the generator's pack with a script of the fuzzer's: the first
-// byte chooses the widget and drives its operations, the rest is its script. The pictures lie
+// byte chooses the widget (modulo 32, one slot a widget) and drives its operations, the rest is
+// its script. The pictures lie
 // loose in a scratch folder, so that the script's names reach them; Create returns false or
 // builds, and a widget that built is stepped, shown and drawn.
 #include <unistd.h>
@@ -14,12 +15,20 @@
 #include "AutoSelect.h"
 #include "BankerDlg.h"
 #include "BetDlg.h"
+#include "ChatInfoDlg.h"
 #include "ChipDlg.h"
 #include "CurrentSeatCtrl.h"
+#include "EffectCtrl.h"
+#include "EmoDlg.h"
+#include "EmotionCtrl.h"
+#include "Function.h"
 #include "InfoDialog.h"
 #include "InsuranceDlg.h"
 #include "JPDlg2.h"
 #include "LoadingCtrl.h"
+#include "MiracleCtrl.h"
+#include "MiracleDlg.h"
+#include "PhraseCtrl.h"
 #include "TableHost.h"
 #include "TimeInfoDlg.h"
 #include "WidgetTable.h"
@@ -46,7 +55,8 @@ struct Scratch {
         for (const char* archive :
              {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad", "seatinfo0.wad",
               "jackpotdlg2.wad", "caste.wad", "autoselect.wad", "insurancedlg.wad", "timeinfo.wad",
-              "currentctrl.wad"})
+              "currentctrl.wad", "function.wad", "chatinfo.wad", "emoctrl.wad", "emodlg.wad",
+              "phrasectrl.wad", "effectctrl.wad", "miraclectrl.wad", "miracledlg.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -69,13 +79,15 @@ private:
     fs::path old_;
 };
 
-// The first byte's remainder by 16 chooses the widget (remainders without one do nothing).
-constexpr const char* kScripts[] = {"resource/loading.scp",    "resource/bankerdlg.scp",
-                                    "resource/betdlg.scp",     "resource/chipdlg.scp",
-                                    "resource/seatinfo0.scp",  "resource/jackpotdlg2.scp",
-                                    "resource/autoselect.scp", "resource/insurancedlg.scp",
-                                    "resource/timeinfo.scp",   "resource/currentctrl.scp"};
-constexpr int kChoices = 16;
+// The first byte's remainder by 32 chooses the widget (remainders without one do nothing).
+constexpr const char* kScripts[] = {
+    "resource/loading.scp",     "resource/bankerdlg.scp",    "resource/betdlg.scp",
+    "resource/chipdlg.scp",     "resource/seatinfo0.scp",    "resource/jackpotdlg2.scp",
+    "resource/autoselect.scp",  "resource/insurancedlg.scp", "resource/timeinfo.scp",
+    "resource/currentctrl.scp", "resource/function.scp",     "resource/chatinfo.scp",
+    "resource/emoctrl.scp",     "resource/emodlg.scp",       "resource/phrasectrl.scp",
+    "resource/effectctrl.scp",  "resource/miraclectrl.scp",  "resource/miracledlg.scp"};
+constexpr int kChoices = 32;
 
 // An avatar library that has every layer: a small square, or a strip of two frames with a
 // script for a variant other than 0, placed by the code's digits.
@@ -103,6 +115,14 @@ private:
         return true;
     }
 };
+
+// A text from another player: long, with two-byte characters and a lone lead byte at its end.
+std::string OutsideText(std::uint8_t knobs) {
+    std::string text(static_cast<std::size_t>(knobs) * 9, 'w');
+    for (int i = 0; i < knobs; ++i)
+        text += "\xA7\x41";
+    return text + "\xA4";
+}
 
 void Drive(BankerDlg& b, std::uint8_t knobs) {
     b.SetDealerSet(knobs % 4);
@@ -151,75 +171,144 @@ void Drive(ChipDlg& c, std::uint8_t knobs) {
         c.AnimaChip_I2P(now);
 }
 
-void Drive(InfoDialog& panel, std::uint8_t knobs) {
-    static AnyAvatar avatars;
-    panel.SetAvatarLibrary(&avatars);
-    panel.SetName(knobs % 2 ? "Carol" : "");
-    panel.SetMoney(knobs * 16843009 - 2147483647, knobs);
-    panel.SetCaste(knobs % 7 - 1);
-    panel.SetAvatar("010000 020001 620000 900000 950002 630001 0100 ab1234 020001 9999991");
-    for (std::uint32_t now = 0; now < 20000; now += 997)
-        panel.m_pAvatarCtrl->Tick(now);
-    panel.ShowInfo();
-    panel.SetInfoAlpha(knobs);
-    panel.HideInfo();
-    panel.SetJoinActive(knobs % 2);
-    panel.ResetFace();
-    panel.SetAvatar(nullptr);
-    panel.Clean();
+void Drive(Function& f, std::uint8_t knobs) {
+    f.ShowReserveCancel();
+    f.EnableReserve();
+    f.ShowReserve();
+    f.DisableReserve();
+    f.EnableToolButtons(knobs & 1, knobs & 2);
+    f.SetAutoPlayOnButton(true, true);
+    f.SetAutoPlayCount(knobs * 100003);
+    f.ShowAutoPlayCount(true);
+    f.GetButton(knobs % 10 - 1);
 }
 
-void Drive(JPDlg2& jp, std::uint8_t knobs) {
+void Drive(ChatInfoDlg& c, std::uint8_t knobs) {
+    if (LineList* list = c.List())
+        for (int i = 0; i < knobs % 40; ++i)
+            list->AddLine(OutsideText(knobs).c_str(), 0xe1e1e1, -1);
+    for (int i = 0; i < knobs % 7; ++i)
+        c.ScrollDown();
+    c.ScrollUp();
+    c.OnCtrlEvent(IDC_CHAT_DOWN, knobs % 10);
+    if (EditBox* edit = c.Edit())
+        for (int i = 0; i < 80; ++i)
+            edit->OnChar(i % 3 ? knobs : 0xA741, 0);
+    c.OnNewLine(0);
+    for (std::uint32_t now = 0; now < 4000; now += 80)
+        c.AnimaFade(now);
+    c.ClearInput();
+}
+
+void Drive(EmotionCtrl& e, std::uint8_t knobs) {
+    const std::string text = OutsideText(knobs);
+    e.SetEmotionText(knobs % 16 - 1, text.c_str());
+    e.Show(knobs % 6 - 1, knobs % 16 - 1, knobs & 1 ? text.c_str() : nullptr);
+    e.SetBusy(knobs % 6 - 1);
+    for (std::uint32_t now = 0; now < 3000; now += 200)
+        e.Tick(now);
+}
+
+void Drive(PhraseCtrl& p, std::uint8_t knobs) {
+    p.SetBubbleText(knobs % 6 - 1, OutsideText(knobs).c_str());
+    p.ShowBubble(knobs % 6 - 1, knobs % 3);
+    for (std::uint32_t now = 0; now < 3000; now += 160)
+        p.Tick(now);
+}
+
+void Drive(EffectCtrl& e, std::uint8_t knobs) {
     const int seat = knobs % 6 - 1;
-    jp.SetAmount(seat, knobs * 1000);
-    jp.SetPool(knobs * 7777);
-    jp.ShowPool();
-    jp.ShowSeatLine(seat);
-    jp.StartRoll(seat, 0);
-    jp.ResetMarquee(knobs % 2 ? "JACKPOT" : "");
-    jp.DrawDigits(knobs % 7 - 1, knobs * 99);
-    for (std::uint32_t now = 0; now < 8000; now += 40) {
-        jp.AnimaStep(now);
-        jp.AnimaPool(now);
-        jp.AnimaMarquee(now);
+    e.SetPinch(seat);
+    e.SetReserve(seat, knobs * 1000 - 5000);
+    e.ShowReserveTime(seat, knobs * 300);
+    e.TickReserveCountdown(seat);
+    for (std::uint32_t now = 0; now < 3000; now += 160)
+        e.Tick(now);
+    e.ClearPause(seat);
+    e.ClearReserve(seat);
+    e.SoundName(knobs % 9, knobs % 70);
+}
+
+void Drive(MiracleCtrl& m, std::uint8_t knobs) {
+    m.Show(knobs % 6 - 1, knobs % 9 - 1);
+    m.SetBusy(knobs % 6 - 1);
+    m.GetSoundName(knobs % 9 - 1);
+    for (std::uint32_t now = 0; now < 3000; now += 160)
+        m.Tick(now);
+}
+
+void Drive(MiracleDlg& m, std::uint8_t) {
+    m.Reset();
+    void Drive(InfoDialog & panel, std::uint8_t knobs) {
+        static AnyAvatar avatars;
+        panel.SetAvatarLibrary(&avatars);
+        panel.SetName(knobs % 2 ? "Carol" : "");
+        panel.SetMoney(knobs * 16843009 - 2147483647, knobs);
+        panel.SetCaste(knobs % 7 - 1);
+        panel.SetAvatar("010000 020001 620000 900000 950002 630001 0100 ab1234 020001 9999991");
+        for (std::uint32_t now = 0; now < 20000; now += 997)
+            panel.m_pAvatarCtrl->Tick(now);
+        panel.ShowInfo();
+        panel.SetInfoAlpha(knobs);
+        panel.HideInfo();
+        panel.SetJoinActive(knobs % 2);
+        panel.ResetFace();
+        panel.SetAvatar(nullptr);
+        panel.Clean();
     }
-    jp.HideSeatLines();
-}
 
-void Drive(AutoSelect& a, std::uint8_t knobs) {
-    a.SetCanDoFlag(knobs * 0x01010101, knobs % 7 - 2, knobs * 50 - 3000, knobs * 20, knobs % 9 - 2);
-    a.DisableAll();
-    a.SetCanDoFlag(31, knobs % 4, 1000, 10, 5);
-    a.HideAll();
-}
-
-void Drive(InsuranceDlg& d, std::uint8_t knobs) {
-    d.ShowDoMode(knobs, 0, 0);
-    d.ShowDoMode(0x40, 0, 0);
-}
-
-void Drive(TimeInfoDlg& t, std::uint8_t knobs) {
-    t.Start(knobs * 300);
-    t.SetLimit(knobs * 1000, -knobs);
-    t.StartLimitIn(0);
-    for (std::uint32_t now = 0; now < 400; now += 40)
-        t.AnimaLimitIn(now);
-    t.StartLimitOut(400);
-    for (std::uint32_t now = 400; now < 800; now += 40)
-        t.AnimaLimitOut(now);
-    t.HideLimitPanel();
-    t.Stop();
-}
-
-void Drive(CurrentSeatCtrl& c, std::uint8_t knobs) {
-    c.ShowCircle(static_cast<std::uint16_t>(knobs % 6 - 1));
-    c.StartCountdown(knobs % 6 - 1, knobs % 4, 2);
-    for (std::uint32_t now = 0; now < 6000; now += 400) {
-        c.AnimaCircle(now);
-        c.TickCountdown(now);
+    void Drive(JPDlg2 & jp, std::uint8_t knobs) {
+        const int seat = knobs % 6 - 1;
+        jp.SetAmount(seat, knobs * 1000);
+        jp.SetPool(knobs * 7777);
+        jp.ShowPool();
+        jp.ShowSeatLine(seat);
+        jp.StartRoll(seat, 0);
+        jp.ResetMarquee(knobs % 2 ? "JACKPOT" : "");
+        jp.DrawDigits(knobs % 7 - 1, knobs * 99);
+        for (std::uint32_t now = 0; now < 8000; now += 40) {
+            jp.AnimaStep(now);
+            jp.AnimaPool(now);
+            jp.AnimaMarquee(now);
+        }
+        jp.HideSeatLines();
     }
-    c.HideAll();
-}
+
+    void Drive(AutoSelect & a, std::uint8_t knobs) {
+        a.SetCanDoFlag(knobs * 0x01010101, knobs % 7 - 2, knobs * 50 - 3000, knobs * 20,
+                       knobs % 9 - 2);
+        a.DisableAll();
+        a.SetCanDoFlag(31, knobs % 4, 1000, 10, 5);
+        a.HideAll();
+    }
+
+    void Drive(InsuranceDlg & d, std::uint8_t knobs) {
+        d.ShowDoMode(knobs, 0, 0);
+        d.ShowDoMode(0x40, 0, 0);
+    }
+
+    void Drive(TimeInfoDlg & t, std::uint8_t knobs) {
+        t.Start(knobs * 300);
+        t.SetLimit(knobs * 1000, -knobs);
+        t.StartLimitIn(0);
+        for (std::uint32_t now = 0; now < 400; now += 40)
+            t.AnimaLimitIn(now);
+        t.StartLimitOut(400);
+        for (std::uint32_t now = 400; now < 800; now += 40)
+            t.AnimaLimitOut(now);
+        t.HideLimitPanel();
+        t.Stop();
+    }
+
+    void Drive(CurrentSeatCtrl & c, std::uint8_t knobs) {
+        c.ShowCircle(static_cast<std::uint16_t>(knobs % 6 - 1));
+        c.StartCountdown(knobs % 6 - 1, knobs % 4, 2);
+        for (std::uint32_t now = 0; now < 6000; now += 400) {
+            c.AnimaCircle(now);
+            c.TickCountdown(now);
+        }
+        c.HideAll();
+    }
 
 }  // namespace
 
@@ -244,6 +333,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     auto run = [&](auto& widget) {
         if (!widget.Create(path)) return;
+        // The widgets the frame lists at the end of loading are listed here.
+        if (screen.IndexOf(widget.panel.Get()) < 0)
+            screen.AddEntry(widget.panel.Get(), CHILD_PANEL);
         widget.Show();
         listed(widget);
         Drive(widget, knobs);
@@ -319,6 +411,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 9: {
             CurrentSeatCtrl marker(&screen, IDD_CURRENTSEAT);
             run(marker);
+            break;
+        }
+        case 10: {
+            Function tools(&screen, IDD_FUNCTION);
+            run(tools);
+            break;
+        }
+        case 11: {
+            ChatInfoDlg chat(&screen, IDD_CHATINFO);
+            run(chat);
+            break;
+        }
+        case 12: {
+            EmotionCtrl emotions(&screen, IDD_EMOTIONCTRL);
+            run(emotions);
+            break;
+        }
+        case 13: {
+            // The texts it borrows come from bubbles that were not built from a script.
+            EmotionCtrl emotions(&screen, IDD_EMOTIONCTRL);
+            emotions.SetEmotionText(knobs % 14, OutsideText(knobs).c_str());
+            EmoDlg picker(&screen, IDD_EMODLG);
+            if (picker.Create(path, knobs & 1 ? &emotions : nullptr)) picker.FillEntries();
+            screen.Render();
+            break;
+        }
+        case 14: {
+            PhraseCtrl phrases(&screen, IDD_PHRASE);
+            run(phrases);
+            break;
+        }
+        case 15: {
+            EffectCtrl effects(&screen, IDD_EFFECT);
+            run(effects);
+            break;
+        }
+        case 16: {
+            MiracleCtrl miracles(&screen, IDD_MIRACLECTRL);
+            run(miracles);
+            break;
+        }
+        case 17: {
+            MiracleDlg menu(&screen, IDD_MIRACLEDLG);
+            run(menu);
             break;
         }
         default:

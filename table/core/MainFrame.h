@@ -97,9 +97,6 @@ enum ParameterInitialize : int {
     USERLIST = 9,
 };
 
-// The chat box of the chat board.
-inline constexpr int IDC_CHAT_EDIT = 600;
-
 // Settings items of the settings dialog.
 inline constexpr int IDC_SETTING_BGM = 1500;
 inline constexpr int IDC_SETTING_TABLE = 1501;
@@ -132,8 +129,14 @@ inline constexpr std::uint32_t kBoardNotice = 0xffff;
 inline constexpr std::uint32_t kBoardChat = 0xe1e1e1;
 inline constexpr std::uint32_t kBoardEnd = 0xff;
 
-// Cuts a board text into lines of at most width pixels: a byte below 128 is 8 pixels wide, a
-// two-byte character 16 and never split; continuation lines start with two blanks.
+// Cuts a board text into lines of at most width pixels, measured by measure: a character starts
+// a new line when the line so far and 8 pixels (16 for a two-byte character) would pass the
+// width, or when the line with it would. A two-byte character is never split; continuation
+// lines start with two blanks.
+using TextMeasure = std::function<int(std::string_view)>;
+std::vector<std::string> WrapBoardText(std::string_view text, int width,
+                                       const TextMeasure& measure);
+// The same with every byte below 128 8 pixels wide and every two-byte character 16.
 std::vector<std::string> WrapBoardText(std::string_view text, int width);
 
 class CMainFrame final : public TableHost {
@@ -308,10 +311,10 @@ public:
     void LogMessage(const char* text, std::uint32_t colour);
     int GetMySeat() const;
     void ActionEmotion(int seat, int emotion);
+    void ActionMiracle(int seat, int item);
     void OnLButtonDown(int controlId);
     void OnLButtonUp(int controlId);
     void PressEnter(int dialogId, int controlId);
-    void ActionMiracle(int seat, int item);
     int InitQNVApi();
     // Sends the text of m_StrBuf (without its zero) to the game server.
     bool SendToServer();

@@ -18,21 +18,9 @@ constexpr int IDC_DOUBLE = 401;
 constexpr int IDC_STAND = 402;
 constexpr int IDC_SPLIT = 403;
 constexpr int IDC_SURRENDER = 404;
-constexpr int IDC_AUTOPLAY_OPEN = 510;
-constexpr int IDC_AUTOPLAY_CLOSE = 511;
-constexpr int IDC_RULES = 512;
-constexpr int IDC_SETTINGS = 513;
-constexpr int IDC_EMOTIONS = 514;
-constexpr int IDC_MIRACLES = 515;
-constexpr int IDC_RESERVE = 517;
-constexpr int IDC_RESERVE_CANCEL = 518;
-constexpr int IDC_JOIN0 = 656;      // seats 0..3: 656..659
-constexpr int IDC_MIRACLE0 = 1200;  // items 0..6: 1200..1206
-constexpr int IDC_MIRACLE_CLOSE = 1208;
+constexpr int IDC_JOIN0 = 656;  // seats 0..3: 656..659
 constexpr int IDC_SETTING_CLOSE = 1510;
 constexpr int IDC_EXIT = 1700;
-constexpr int IDC_EMOTION0 = 2102;  // emotions 0..13: 2102..2115
-constexpr int IDC_EMOTION_CLOSE = 2116;
 constexpr int IDC_INSUR_YES = 2601;
 constexpr int IDC_INSUR_NO = 2602;
 constexpr int IDC_EVEN_YES = 2603;
@@ -88,22 +76,24 @@ void CMainFrame::OnLButtonUp(int id) {
         case IDC_SURRENDER:
             PlayerAction(PLAYER_ACTION_SURRENDER, false);
             return;
-        case IDC_AUTOPLAY_OPEN:
+        case IDC_PINCH_OPEN:
             OpenAutoPlay();
             return;
-        case IDC_AUTOPLAY_CLOSE:
-            if (Function* function = m_pFunction.Get())
-                function->SetAutoPlayOnButton(function->autoPlayOnShown, false);
+        case IDC_PINCH_CLOSE:
+            if (Function* function = m_pFunction.Get()) {
+                const Button* on = function->GetButton(Function::BTN_PINCH_CLOSE);
+                function->SetAutoPlayOnButton(on && on->IsVisible(), false);
+            }
             if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
             SendAutoPlay(0);
             return;
-        case IDC_RULES:
+        case IDC_RULE:
             ToggleRulesBook();
             return;
-        case IDC_SETTINGS:
-        case IDC_EMOTIONS:
-        case IDC_MIRACLES:
-            ToggleToolDialog(id - IDC_SETTINGS);
+        case IDC_SYSTEM:
+        case IDC_EMOTION:
+        case IDC_MIRACLE:
+            ToggleToolDialog(id - IDC_SYSTEM);
             return;
         case IDC_RESERVE:
         case IDC_RESERVE_CANCEL:
@@ -127,7 +117,7 @@ void CMainFrame::OnLButtonUp(int id) {
                 button && button->GetState() == Button::kNormal)
                 CloseWindow("OnLButtonUp() <EXIT_BTN>", true);
             return;
-        case IDC_EMOTION_CLOSE:
+        case IDC_EMO_CLOSE:
             ReleaseEmotionDlg();
             return;
         case IDC_INSUR_YES:
@@ -190,10 +180,10 @@ void CMainFrame::OnLButtonUp(int id) {
         if (FormatSeatSelect(m_StrBuf, id - IDC_JOIN0, m_MyFreeID)) SendToServer();
         for (auto& panel : m_pInfoDialog)
             if (panel.Get() && panel->m_pJoinBtn.Get()) panel->m_pJoinBtn->Disable();
-    } else if (id >= IDC_MIRACLE0 && id <= IDC_MIRACLE0 + 6) {
-        ActionMiracle(GetMySeat(), id - IDC_MIRACLE0);
-    } else if (id >= IDC_EMOTION0 && id < IDC_EMOTION0 + EmotionCtrl::kEmotions) {
-        ActionEmotion(GetMySeat(), id - IDC_EMOTION0);
+    } else if (id >= IDC_MIRACLE_FIRST && id <= IDC_MIRACLE_FIRST + 6) {
+        ActionMiracle(GetMySeat(), id - IDC_MIRACLE_FIRST);
+    } else if (id >= IDC_EMO_FIRST && id < IDC_EMO_FIRST + EmotionCtrl::kEmotions) {
+        ActionEmotion(GetMySeat(), id - IDC_EMO_FIRST);
     }
 }
 
@@ -439,7 +429,7 @@ void CMainFrame::SendAutoPlay(int mode) {
 void CMainFrame::CancelAutoPlay() {
     if (Function* function = m_pFunction.Get()) {
         function->SetAutoPlayButton(true, true);
-        function->SetAutoPlayOnButton(false, function->autoPlayOnEnabled);
+        function->SetAutoPlayOnButton(false, function->IsAutoPlayOnEnabled());
         function->ShowAutoPlayCount(false);
     }
     if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();

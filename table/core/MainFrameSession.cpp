@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kGameCode = "vxk40217";
-constexpr int kBoardWidth = 280;
 
 // The chip animations step every 40 ms.
 constexpr std::uint16_t kChipGap = 40;
@@ -33,42 +32,6 @@ void AddCard(CardGroup& group, CardCode card) {
 }
 
 }  // namespace
-
-std::vector<std::string> WrapBoardText(std::string_view text, int width) {
-    std::vector<std::string> lines;
-    std::string line;
-    int used = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        // A lead byte at the very end stands alone (one byte).
-        std::size_t n = (c >= 128 && i + 1 < text.size()) ? 2 : 1;
-        int w = n == 2 ? 16 : 8;
-        if (used + w > width && !line.empty() && line != "  ") {
-            lines.push_back(line);
-            line = "  ";
-            used = 16;
-        }
-        line.append(text.substr(i, n));
-        used += w;
-        i += n;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-void CMainFrame::LogMessage(const char* text, std::uint32_t colour) {
-    if (!text) return;
-    plat::Trace("board [%06x] %s", colour, text);
-    if (m_BoardObserver) m_BoardObserver(text, colour);
-    ChatInfoDlg* board = m_pChatInfoDlg.Get();
-    if (!board) return;
-    const std::uint32_t now = plat::NowMs();
-    for (const std::string& line : WrapBoardText(text, kBoardWidth)) {
-        (void)line;
-        board->OnNewLine(now);
-    }
-    board->OnNewLine(now);
-}
 
 // ---- The zone binding ----
 
@@ -817,7 +780,7 @@ void CMainFrame::OnAuto(const GameMessage& m) {
     Function* function = m_pFunction.Get();
     auto autoPlayOn = [&] {
         if (function) {
-            function->SetAutoPlayButton(false, function->autoPlayEnabled);
+            function->SetAutoPlayButton(false, function->IsAutoPlayEnabled());
             function->SetAutoPlayOnButton(true, true);
             function->SetAutoPlayCount(a->dealsLeft);
             function->ShowAutoPlayCount(true);
@@ -829,7 +792,7 @@ void CMainFrame::OnAuto(const GameMessage& m) {
     auto autoPlayOff = [&](bool buttonEnabled) {
         if (!function) return;
         function->SetAutoPlayButton(true, buttonEnabled);
-        function->SetAutoPlayOnButton(false, function->autoPlayOnEnabled);
+        function->SetAutoPlayOnButton(false, function->IsAutoPlayOnEnabled());
         function->ShowAutoPlayCount(false);
         function->ShowReserve();
     };

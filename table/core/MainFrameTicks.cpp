@@ -11,7 +11,7 @@ namespace {
 // The chip record's kind of a betting animation, whose end answers the server.
 constexpr int kBettingMessage = 10;
 // Focused, these keep the chat board from fading.
-constexpr int kChatControls[] = {IDC_CHAT_EDIT, 601, 602};
+constexpr int kChatControls[] = {IDC_CHAT_EDIT, IDC_CHAT_UP, IDC_CHAT_DOWN};
 
 }  // namespace
 

@@ -1,47 +1,66 @@
-// The per-seat emotion bubbles (dialog 40) and the fourteen emotion texts the lobby sends.
-// The bubbles are built from the widget's script later; the texts are kept already.
+// The emotion bubbles (dialog 40): over each of the four seats a speech bubble with one of the
+// fourteen emotion pictures and a text, gone by itself after 2500 ms. It keeps the fourteen
+// emotion texts the lobby sends. The display takes no clicks; the frame shows an emotion, marks
+// the seat busy while it shows and polls Tick every 200 ms.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "ui/dialog_base.h"
+#include "ui/image.h"
+#include "ui/owned_ptr.h"
+#include "ui/picture_elements.h"
+#include "ui/text_elements.h"
 
 class Screen;
 
 class EmotionCtrl : public DialogBase {
 public:
+    static constexpr int kSeats = 4;
     static constexpr int kEmotions = 14;
+    static constexpr std::uint32_t kDisplayTime = 2500;
+    static constexpr int kSpriteFrameHeight = 93;
 
-    EmotionCtrl(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
+    // Hidden; the frame puts the panel on the screen at the end of loading.
+    EmotionCtrl(Screen* screen, int dialogId);
+
+    using DialogBase::Create;
+    // Builds the bubbles from the script ("resource//emoctrl.scp"); the bubbles and the emotion
+    // pictures start hidden, the texts shown (with one blank).
+    bool Create(const char* path);
 
     void Hide() override { HideKeepOrder(); }
     void Show() override { ShowKeepOrder(); }
 
-    using DialogBase::Create;
-    bool Create(const char* path) {
-        (void)path;
-        return false;
-    }
+    // Shows emotion 0..13 at seat 0..3 with text (null: the emotion's own text, "" when it has
+    // none), from now on the clock; other seats and emotions change nothing. The busy flag is
+    // not touched. A text longer than a box holds is cut after a whole character.
+    void Show(int seat, int emotion, const char* text);
+    // Marks a seat whose bubble shows busy; false (and nothing marked) otherwise.
+    bool SetBusy(int seat);
+    // False for a seat outside 0..3.
+    bool IsBusy(int seat) const;
+    // Hides the bubbles shown more than 2500 ms before now and frees their seats; frees a seat
+    // whose bubble is hidden. Always false.
+    bool Tick(std::uint32_t now);
     // Keeps a copy of text as emotion index (0..13); any other index is ignored.
-    void SetEmotionText(int index, const char* text) {
-        if (index < 0 || index >= kEmotions || !text) return;
-        m_Text[index] = text;
-    }
+    void SetEmotionText(int index, const char* text);
     // The kept text of an emotion; the empty text when none.
-    const char* GetEmotionText(int index) const {
-        return index >= 0 && index < kEmotions ? m_Text[index].c_str() : "";
-    }
-    bool IsBusy(int seat) const {
-        (void)seat;
-        return false;
-    }
-    bool SetBusy(int seat) {
-        (void)seat;
-        return false;
-    }
-    void Show(int seat, int emotion, const char* text) { (void)seat, (void)emotion, (void)text; }
-    void Tick(std::uint32_t now) { (void)now; }
+    const char* GetEmotionText(int index) const;
+    bool IsShowing(int seat) const;
+
+    std::array<OwnedPtr<Picture>, kSeats> m_pBubble;
+    std::array<OwnedPtr<Picture>, kSeats> m_pEmotion;
+    std::array<OwnedPtr<TextBox>, kSeats> m_pText;
+    OwnedPtr<Image> m_pBubbleImage;
+    std::array<OwnedPtr<Image>, kEmotions> m_pEmotionImage;
+    std::array<std::string, kEmotions> m_Text;
+    OwnedPtr<Image> m_pSpriteImage;
+    OwnedPtr<FrameSprite> m_pSprite;
 
 private:
-    std::string m_Text[kEmotions];
+    std::array<std::uint32_t, kSeats> m_DisplayTime{};
+    std::array<std::uint32_t, kSeats> m_ShownAt{};
+    std::array<bool, kSeats> m_Busy{};
 };

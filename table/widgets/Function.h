@@ -1,51 +1,78 @@
-// The function-button bar (dialog 3): rules book, settings, emotions, miracles, reserve, cancel
-// reservation, auto-play open and close, and the auto-play count.
-// This shell carries the operations the main frame calls; the widget itself is built from its
-// script later, and until then its Create fails and its operations change nothing.
+// The table's tool bar (dialog 3): reserve and cancel reservation (one pair, one shown at a
+// time), the rules book, the settings, the emotions, the miracles, auto-play open and close (one
+// pair) and the auto-play count. The bar only builds itself and switches the reserve pair; the
+// frame shows, hides, enables and disables the other buttons and the count.
 #pragma once
 #include <cstdint>
 
 #include "ui/dialog_base.h"
+#include "ui/image.h"
+#include "ui/input_elements.h"
+#include "ui/owned_ptr.h"
+#include "ui/picture_elements.h"
 
 class Screen;
 
+// Control ids of the tool bar.
+inline constexpr int IDC_PINCH_OPEN = 510;
+inline constexpr int IDC_PINCH_CLOSE = 511;
+inline constexpr int IDC_RULE = 512;
+inline constexpr int IDC_SYSTEM = 513;
+inline constexpr int IDC_EMOTION = 514;
+inline constexpr int IDC_MIRACLE = 515;
+inline constexpr int IDC_RESERVE = 517;
+inline constexpr int IDC_RESERVE_CANCEL = 518;
+
 class Function : public DialogBase {
 public:
-    Function(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
+    // The buttons in the order of their keys.
+    enum ButtonIndex : int {
+        BTN_RESERVE,
+        BTN_RESERVE_CANCEL,
+        BTN_RULE,
+        BTN_MIRACLE,
+        BTN_EMOTION,
+        BTN_SYSTEM,
+        BTN_PINCH_OPEN,
+        BTN_PINCH_CLOSE,
+        BTN_COUNT
+    };
+
+    // Hidden; the frame puts the panel on the screen at the end of loading.
+    Function(Screen* screen, int dialogId);
+
+    using DialogBase::Create;
+    // Builds the bar from its script ("resource//function.scp"), then Reset.
+    bool Create(const char* path);
 
     void Hide() override { HideKeepOrder(); }
     void Show() override { ShowKeepOrder(); }
 
-    using DialogBase::Create;
-    bool Create(const char* path) {
-        (void)path;
-        return false;
-    }
-    void ShowReserve() {}
-    void ShowReserveCancel() {}
-    void EnableReserve() {}
-    void DisableReserve() {}
-    // Auto-play open button (510): shown and enabled.
-    void SetAutoPlayButton(bool shown, bool enabled) {
-        autoPlayShown = shown, autoPlayEnabled = enabled;
-    }
-    // Auto-play close button (511): shown and enabled.
-    void SetAutoPlayOnButton(bool shown, bool enabled) {
-        autoPlayOnShown = shown, autoPlayOnEnabled = enabled;
-    }
-    // Enables or disables the auto-play open button alone.
-    void EnableAutoPlayButton(bool enabled) { autoPlayEnabled = enabled; }
-    // The auto-play count: its number, and whether it is shown.
-    void SetAutoPlayCount(int count) { autoPlayCount = count; }
-    void ShowAutoPlayCount(bool shown) { autoPlayCountShown = shown; }
-    // The six tool buttons: the first four, and the last two, enabled or disabled.
-    void EnableToolButtons(bool firstFour, bool lastTwo) {
-        toolsFour = firstFour, toolsTwo = lastTwo;
-    }
+    // The starting state: auto-play open and reserve shown, auto-play close, cancel reservation
+    // and the count hidden; the six tool buttons disabled. Always true.
+    bool Reset();
+    // The reserve pair: each touches only what it names (showing does not enable).
+    void ShowReserve();
+    void ShowReserveCancel();
+    void EnableReserve();
+    void DisableReserve();
 
-    bool autoPlayShown = true, autoPlayEnabled = true;
-    bool autoPlayOnShown = false, autoPlayOnEnabled = false;
-    bool autoPlayCountShown = false;
-    int autoPlayCount = 0;
-    bool toolsFour = true, toolsTwo = true;
+    // The frame's switches of the other buttons and of the count.
+    void SetAutoPlayButton(bool shown, bool enabled);    // auto-play open (510)
+    void SetAutoPlayOnButton(bool shown, bool enabled);  // auto-play close (511)
+    void EnableAutoPlayButton(bool enabled);
+    bool IsAutoPlayEnabled() const;
+    bool IsAutoPlayOnEnabled() const;
+    void SetAutoPlayCount(int count);
+    void ShowAutoPlayCount(bool shown);
+    // Rules, settings, emotions and miracles; auto-play open and reserve.
+    void EnableToolButtons(bool firstFour, bool lastTwo);
+
+    Button* GetButton(int index) const;
+
+    // Pictures before the elements that show them.
+    OwnedPtr<Image> m_pButtonImage[BTN_COUNT];
+    OwnedPtr<Image> m_pDigits;
+    OwnedPtr<Button> m_pButton[BTN_COUNT];
+    OwnedPtr<NumberBox> m_pCount;  // the auto-play count
 };

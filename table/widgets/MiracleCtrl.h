@@ -1,29 +1,55 @@
-// The per-seat miracle pictures (dialog 24) and their sound names.
-// This shell carries the operations the main frame calls; the widget itself is built from its
-// script later, and until then its Create fails and its operations change nothing.
+// The miracles (dialog 24): one of seven pictures shown over a seat for two seconds while the
+// kind's sound plays (the frame plays it by the name the control keeps). The frame marks the
+// seat busy while the picture shows and polls Tick every 160 ms.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "ui/dialog_base.h"
+#include "ui/image.h"
+#include "ui/owned_ptr.h"
+#include "ui/picture_elements.h"
 
 class Screen;
 
 class MiracleCtrl : public DialogBase {
 public:
-    MiracleCtrl(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
+    static constexpr int kSeats = 4;
+    static constexpr int kKinds = 7;
+    static constexpr std::uint32_t kDisplayTime = 2000;
+
+    // Hidden; the frame puts the panel on the screen at the end of loading.
+    MiracleCtrl(Screen* screen, int dialogId);
+
+    using DialogBase::Create;
+    // Builds the pictures from the script ("resource//miraclectrl.scp"), then HideAll.
+    bool Create(const char* path);
 
     void Hide() override { HideKeepOrder(); }
     void Show() override { ShowKeepOrder(); }
 
-    using DialogBase::Create;
-    bool Create(const char* path) {
-        (void)path;
-        return false;
-    }
-    bool IsBusy(int seat) const { return seat < 0 || seat > 3; }
-    void SetBusy(int seat) { (void)seat; }
-    void Show(int seat, int item) { (void)seat, (void)item; }
-    // The item's sound file name; null for an item the control does not know.
-    const char* GetSoundName(int item) const { return item >= 0 && item <= 6 ? "" : nullptr; }
-    void Tick(std::uint32_t now) { (void)now; }
+    // Hides the four seat pictures. Always true.
+    bool HideAll();
+    // Kind 0..6 over seat 0..3 from now on the clock; anything else changes nothing. The busy
+    // flag is not touched.
+    void Show(int seat, int kind);
+    void SetBusy(int seat);
+    // True for a seat outside 0..3.
+    bool IsBusy(int seat) const;
+    // Hides the pictures shown more than 2000 ms before now and frees their seats; frees a seat
+    // whose picture is hidden. Always false.
+    bool Tick(std::uint32_t now);
+    // The sound of kind 0..6 ("" when the script left it empty); null for another kind.
+    const char* GetSoundName(int kind) const;
+    bool IsShowing(int seat) const;
+
+    std::array<OwnedPtr<Image>, kKinds> m_pKindImage;
+    std::array<std::string, kKinds> m_SoundName;
+    std::array<OwnedPtr<Picture>, kSeats> m_pSeat;
+
+private:
+    std::array<std::uint32_t, kSeats> m_ShownAt{};
+    std::array<std::uint32_t, kSeats> m_DisplayTime{};
+    std::array<bool, kSeats> m_Busy{};
 };

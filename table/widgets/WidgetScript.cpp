@@ -1,10 +1,12 @@
 #include "WidgetScript.h"
 
+#include "plat/codec.h"
 #include "plat/trace.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/panel.h"
 #include "ui/picture_elements.h"
+#include "ui/text_elements.h"
 
 Box Box::Moved(int dx, int dy) const {
     return Box{SaturateInt(static_cast<long long>(x) + dx),
@@ -104,6 +106,16 @@ bool WidgetScript::Load(OwnedPtr<Image>& holder, const std::string& colour,
     return true;
 }
 
+bool WidgetScript::LoadKeyed(OwnedPtr<Image>& holder, const std::string& name) {
+    if (failed_) return false;
+    holder.Assign(new Image);
+    if (!holder->LoadFromWad(Archive(), name.c_str(), 0, 0, 0, kWidgetMaskKey, 1)) {
+        holder.Reset();
+        return Fail(("picture " + name + " does not load").c_str());
+    }
+    return true;
+}
+
 bool WidgetScript::Fail(const char* why) {
     if (!failed_) {
         failed_ = true;
@@ -145,6 +157,11 @@ bool FormatName(std::string_view pattern, std::span<const int> values, std::stri
     if (used != values.size() || name.size() > WidgetScript::kMaxWord) return false;
     out = std::move(name);
     return true;
+}
+
+std::string CutForBox(const char* text) {
+    const std::string_view s = text ? text : "";
+    return std::string(s.substr(0, plat::Big5CutLength(s, kBoxTextBytes)));
 }
 
 // ---- Elements ----
@@ -197,11 +214,46 @@ bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, I
     return true;
 }
 
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
+                    WidgetScript& script, const std::string& name) {
+    if (box.h <= 0) return false;
+    holder.Assign(new Button);
+    const Rect r = box.ToRect();
+    if (!holder->CreateFromWad(id, &r, nullptr, script.Archive(), name.c_str(), box.h, nullptr,
+                               true))
+        return false;
+    holder->preciseHit = 0;
+    panel.AddChild(holder.Get(), id);
+    return true;
+}
+
 bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
                    bool visible, int id) {
     holder.Assign(new AnimaSprite);
     const Rect r = box.ToRect();
     if (!holder->Create(id, &r, nullptr, image, box.h, visible)) return false;
     panel.AddChild(holder.Get(), id);
+    return true;
+}
+
+bool AddTextBox(Panel& panel, OwnedPtr<TextBox>& holder, const Box& box, std::uint32_t colourRGB,
+                std::uint32_t keyRGB, int fontHeight, bool visible) {
+    holder.Assign(new TextBox);
+    const Rect r = box.ToRect();
+    if (!holder->Create(0, &r, nullptr, nullptr, " ", colourRGB, keyRGB, fontHeight, 0, true,
+                        visible))
+        return false;
+    panel.AddChild(holder.Get(), 0);
+    return true;
+}
+
+bool AddLabel(Panel& panel, OwnedPtr<Label>& holder, const Box& box, std::uint32_t colourRGB,
+              std::uint32_t keyRGB, int fontHeight) {
+    holder.Assign(new Label);
+    const Rect r = box.ToRect();
+    if (!holder->Create(0, &r, nullptr, nullptr, " ", colourRGB, keyRGB, fontHeight, 0, true, true,
+                        0))
+        return false;
+    panel.AddChild(holder.Get(), 0);
     return true;
 }

@@ -29,9 +29,11 @@
 class AnimaSprite;
 class Button;
 class Image;
+class Label;
 class NumberBox;
 class Panel;
 class Picture;
+class TextBox;
 
 // A rectangle as scripts write it: x y w h.
 struct Box {
@@ -98,6 +100,9 @@ public:
     // empty when it fails.
     bool Load(OwnedPtr<Image>& holder, const PicturePair& names);
     bool Load(OwnedPtr<Image>& holder, const std::string& colour, const std::string& alpha);
+    // Loads a keyed picture (its pixel (0, 0) gives the transparent colour) from the archive,
+    // or the file of that name when the archive lacks it.
+    bool LoadKeyed(OwnedPtr<Image>& holder, const std::string& name);
 
     // Records a failure of the selected key; always false, so "return s.Fail(...)" reads well.
     bool Fail(const char* why);
@@ -120,6 +125,11 @@ private:
 // name longer than WidgetScript::kMaxWord bytes. Never a printf of the script's text.
 bool FormatName(std::string_view pattern, std::span<const int> values, std::string& out);
 
+// What a text box keeps of a text from outside (another player's chat or emotion text): at
+// most kBoxTextBytes bytes, cut after a whole character.
+inline constexpr std::size_t kBoxTextBytes = 511;
+std::string CutForBox(const char* text);
+
 // ---- Elements. Each makes the element, takes it into its holder (deleting what the holder
 // had) and adds it to the panel, relative to the panel's origin; false when it cannot be made.
 
@@ -140,6 +150,16 @@ bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Ima
 // stacked from the top, each box.h high.
 bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, Image* image,
                bool visible = true);
+// A button on a keyed picture of the script's archive (or a loose file), its four state frames
+// stacked as AddButton's; hit anywhere in its box, not only on its opaque pixels.
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
+                    WidgetScript& script, const std::string& name);
 // A frame strip: frames box.h high stacked from the top of image; at least one whole frame.
 bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
                    bool visible = true, int id = 0);
+// Several lines of text wrapped in the box (font height, no character of two bytes split).
+bool AddTextBox(Panel& panel, OwnedPtr<TextBox>& holder, const Box& box, std::uint32_t colourRGB,
+                std::uint32_t keyRGB, int fontHeight, bool visible);
+// One line of text in the box, " " to start with, transparent on its key colour.
+bool AddLabel(Panel& panel, OwnedPtr<Label>& holder, const Box& box, std::uint32_t colourRGB,
+              std::uint32_t keyRGB, int fontHeight);

@@ -188,7 +188,7 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     // It shows the expert zone's felt where the loading overlay leaves it uncovered.
     const std::vector<std::uint8_t> expert = ExpertFelt();
     ASSERT_FALSE(expert.empty());
-    for (auto [x, y] : {std::pair{30, 60}, {770, 60}, {400, 120}, {120, 480}, {20, 590}})
+    for (auto [x, y] : {std::pair{30, 60}, {770, 60}, {400, 120}, {120, 480}, {790, 500}})
         EXPECT_EQ(ShotColour(picture, x, y), BackgroundColour(expert, x, y)) << x << "," << y;
 
     // Another window comes over the table's.

@@ -248,27 +248,15 @@ TEST_F(OnePlayerCommands, FinishSendsTheBoxesAtOnce) {
 
 // The member's own words: Enter sends the chat line as typed, unless the table closed chat; the
 // emotion hot keys send the member's emotion with Ctrl only.
-TEST_F(Commands, ChatLineAndEmotionKeys) {
+// The chat line itself is covered with the built board in the social tests.
+TEST_F(Commands, EmotionKeys) {
     auto* chat = new ChatInfoDlg(frame_->m_pScreen.Get(), IDD_CHATINFO);
     frame_->m_pChatInfoDlg.Assign(chat);
-    // The board's edit box as the built board will hold it (the panel does not own it).
     auto box = std::make_unique<EditBox>();
     EditBox* edit = box.get();
     edit->id = IDC_CHAT_EDIT;
     chat->panel->AddChild(edit, 0);
     frame_->AddDialog(chat, IDD_CHATINFO);
-    edit->text = "大家好 hi";
-    frame_->PressEnter(IDD_CHATINFO, IDC_CHAT_EDIT);
-    frame_->PressEnter(IDD_CHATINFO, 601);  // not the chat box
-    edit->text.clear();
-    frame_->PressEnter(IDD_CHATINFO, IDC_CHAT_EDIT);  // nothing typed
-    EXPECT_EQ(Sends(), Strings{"113 大家好 hi"});
-    g_ServerInfo.featureLocks = LOCK_CHAT;
-    edit->text = "hi";
-    frame_->PressEnter(IDD_CHATINFO, IDC_CHAT_EDIT);
-    EXPECT_EQ(Sends().size(), 1u);
-    ASSERT_FALSE(board_.empty());
-    EXPECT_EQ(board_.back().first, "[系統公告]: 對話功能不開放。");
 
     frame_->m_pEmotionCtrl.Assign(new EmotionCtrl(frame_->m_pScreen.Get(), IDD_EMOTIONCTRL));
     frame_->m_pEmotionCtrl->SetEmotionText(9, "笑");
@@ -287,17 +275,17 @@ TEST_F(Commands, ChatLineAndEmotionKeys) {
     press({plat::key::kLeftCtrl, '0'});
     press({plat::key::kRightCtrl, 'e'});
     press({plat::key::kLeftCtrl, 'f'});  // taken, but no emotion
-    const Strings sent = Sends();
-    EXPECT_EQ(Strings(sent.begin() + 1, sent.end()), (Strings{"178 10001 9 笑", "178 10001 12 "}));
+    EXPECT_EQ(Sends(), (Strings{"178 10001 9 笑", "178 10001 12 "}));
     g_ServerInfo.featureLocks = LOCK_EMOTION;
     press({plat::key::kLeftCtrl, '2'});
-    EXPECT_EQ(Sends().size(), 3u);
+    EXPECT_EQ(Sends().size(), 2u);
+    ASSERT_FALSE(board_.empty());
     EXPECT_EQ(board_.back().first, "[系統公告]: 心情泡泡功能不開放。");
     // While the chat box has the focus the keys are the member's typing.
     g_ServerInfo.featureLocks = 0;
     frame_->m_Input.FocusElement(chat, edit);
     press({plat::key::kLeftCtrl, '3'});
-    EXPECT_EQ(Sends().size(), 3u);
+    EXPECT_EQ(Sends().size(), 2u);
     frame_->DelDialog(chat, frame_->m_pScreen.Get());
     frame_->m_pChatInfoDlg.Reset();
 }

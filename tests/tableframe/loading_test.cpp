@@ -112,6 +112,9 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_TRUE(frame_->m_pChipDlg->hidden);
     EXPECT_FALSE(frame_->m_pBankerDlg->hidden);
     EXPECT_EQ(frame_->m_pBetDlg->ChipSet(), 0);  // no minimum bet yet
+    EXPECT_FALSE(frame_->m_pFunction->hidden);
+    EXPECT_FALSE(frame_->m_pChatInfoDlg->hidden);
+    EXPECT_TRUE(frame_->m_pEmotionCtrl->hidden);  // drawn, but never takes input
     // The turn's widgets: the action panel shown with nothing on it, the clock shown and
     // started with its limit panel collapsed, the seat marker without circles, stepped.
     AutoSelect* actions = frame_->m_pAutoSelect.Get();
@@ -128,9 +131,8 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     for (int seat = 0; seat < 4; ++seat)
         EXPECT_FALSE(marker->m_pCircle2[seat]->IsVisible()) << seat;
     EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::CircleTick));
-    for (DialogBase* shell : std::initializer_list<DialogBase*>{
-             frame_->m_pSeatCards[0].Get(), frame_->m_pDealCtrl.Get(), frame_->m_pFunction.Get(),
-             frame_->m_pChatInfoDlg.Get(), frame_->m_pEmotionCtrl.Get()})
+    for (DialogBase* shell : std::initializer_list<DialogBase*>{frame_->m_pSeatCards[0].Get(),
+                                                                frame_->m_pDealCtrl.Get()})
         EXPECT_EQ(shell, nullptr);
     // The seat panels are built, hidden, with the ids the frame gives their elements.
     for (int seat = 0; seat < 4; ++seat) {
@@ -141,22 +143,29 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         EXPECT_EQ(panel->m_pMoney->id, 661 + 10 * seat);
         EXPECT_EQ(panel->m_pFace->id, 670 + 10 * seat);
     }
-    // The screen: the three self-registered panels, then the seat panels and the three of the
-    // turn registered at the end, the overlay raised above them.
-    const auto& entries = frame_->m_pScreen->Entries();
-    ASSERT_EQ(entries.size(), 11u);
-    EXPECT_EQ(entries[3].element, frame_->m_pInfoDialog[0]->panel.Get());
-    EXPECT_EQ(entries[7].element, actions->panel.Get());
-    EXPECT_EQ(entries[8].element, clock->panel.Get());
-    EXPECT_EQ(entries[9].element, marker->panel.Get());
-    EXPECT_EQ(entries.back().element, frame_->m_pLoadingCtrl->panel.Get());
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 10);
+    // The screen: the three self-registered panels, the thirteen registered at the end of
+    // loading in their order, the overlay raised above them.
+    std::vector<Element*> entries;
+    for (const auto& e : frame_->m_pScreen->Entries())
+        entries.push_back(e.element);
+    ASSERT_EQ(entries.size(), 17u);
+    EXPECT_EQ(std::vector<Element*>(entries.begin() + 3, entries.end()),
+              (std::vector<Element*>{
+                  frame_->m_pInfoDialog[0]->panel.Get(), frame_->m_pInfoDialog[1]->panel.Get(),
+                  frame_->m_pInfoDialog[2]->panel.Get(), frame_->m_pInfoDialog[3]->panel.Get(),
+                  frame_->m_pChatInfoDlg->panel.Get(), frame_->m_pFunction->panel.Get(),
+                  actions->panel.Get(), clock->panel.Get(), marker->panel.Get(),
+                  frame_->m_pEffectCtrl->panel.Get(), frame_->m_pMiracleCtrl->panel.Get(),
+                  frame_->m_pPhraseCtrl->panel.Get(), frame_->m_pEmotionCtrl->panel.Get(),
+                  frame_->m_pLoadingCtrl->panel.Get()}));
+    const std::size_t listed = frame_->m_DialogList.size();
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), static_cast<int>(listed) - 1);
 
     // On-demand shells load nothing and say nothing.
     EXPECT_FALSE(frame_->LoadShuffleCtrl());
     EXPECT_FALSE(frame_->LoadExplainDlg());
     EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
-    EXPECT_EQ(frame_->m_DialogList.size(), 11u);
+    EXPECT_EQ(frame_->m_DialogList.size(), listed);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -176,11 +185,11 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     std::vector<Element*> order;
     for (const auto& e : screen->Entries())
         order.push_back(e.element);
-    ASSERT_EQ(order.size(), before + 12);
+    ASSERT_EQ(order.size(), before + 15);
     // The seat cards are shown by the base Show: below every other panel.
     EXPECT_EQ(order.front(), frame_->m_pSeatCards[2]->panel.Get());
     EXPECT_FALSE(frame_->m_pSeatCards[2]->hidden);
-    const std::vector<Element*> tail(order.end() - 12, order.end());
+    const std::vector<Element*> tail(order.end() - 15, order.end());
     EXPECT_EQ(tail,
               (std::vector<Element*>{
                   frame_->m_pInfoDialog[0]->panel.Get(), frame_->m_pInfoDialog[1]->panel.Get(),
@@ -188,7 +197,9 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
                   frame_->m_pChatInfoDlg->panel.Get(), frame_->m_pFunction->panel.Get(),
                   frame_->m_pExitDlg->panel.Get(), frame_->m_pAutoSelect->panel.Get(),
                   frame_->m_pTimeInfoDlg->panel.Get(), frame_->m_pCurrentSeatCtrl->panel.Get(),
-                  frame_->m_pEmotionCtrl->panel.Get(), frame_->m_pLoadingCtrl->panel.Get()}));
+                  frame_->m_pEffectCtrl->panel.Get(), frame_->m_pMiracleCtrl->panel.Get(),
+                  frame_->m_pPhraseCtrl->panel.Get(), frame_->m_pEmotionCtrl->panel.Get(),
+                  frame_->m_pLoadingCtrl->panel.Get()}));
 }
 
 TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
@@ -215,6 +226,12 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
           "ERROR|load other info 0 fail!!"}},
         {"seatinfo2.wad", true, {"ERROR|load other info 2 fail!!"}},
         {"seatcardres.wad", true, {}},  // the seat cards' pictures are not reported
+        {"function.wad", true, {"ERROR|load funtiondlg fail!!"}},
+        {"chatinfo.wad", false, {"ERROR|load chatinfo fail!!"}},
+        {"effectctrl.wad", true, {"ERROR|effect ctrl load fail!!"}},
+        {"miraclectrl.wad", false, {"ERROR|miracle ctrl load fail!!"}},
+        {"phrasectrl.wad", true, {}},  // the phrase bubbles fail silently
+        {"emoctrl.wad", true, {"ERROR|emotion ctrl load fail!!"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -235,7 +252,10 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         const std::initializer_list<DialogBase*> widgets = {
             frame_->m_pBankerDlg.Get(),   frame_->m_pBetDlg.Get(),
             frame_->m_pChipDlg.Get(),     frame_->m_pAutoSelect.Get(),
-            frame_->m_pTimeInfoDlg.Get(), frame_->m_pCurrentSeatCtrl.Get()};
+            frame_->m_pTimeInfoDlg.Get(), frame_->m_pCurrentSeatCtrl.Get(),
+            frame_->m_pChatInfoDlg.Get(), frame_->m_pFunction.Get(),
+            frame_->m_pEffectCtrl.Get(),  frame_->m_pMiracleCtrl.Get(),
+            frame_->m_pPhraseCtrl.Get(),  frame_->m_pEmotionCtrl.Get()};
         std::size_t built = 0;
         for (DialogBase* d : widgets) {
             EXPECT_TRUE(!d || Listed(d));
@@ -243,6 +263,7 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         }
         for (auto& panel : frame_->m_pInfoDialog)
             built += panel.Get() ? 1 : 0;
+        // With the overlay.
         EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 1);
         frame_.reset();
         Pump();

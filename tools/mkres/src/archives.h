@@ -18,6 +18,14 @@ PackFiles CurrentCtrlArchive();
 PackFiles PoolArchive();
 PackFiles CasteArchive();
 PackFiles SeatCardResArchive();
+PackFiles FunctionArchive();
+PackFiles ChatInfoArchive();
+PackFiles PhraseCtrlArchive();
+PackFiles EmotionCtrlArchive();
+PackFiles EmoDlgArchive();
+PackFiles EffectCtrlArchive();
+PackFiles MiracleCtrlArchive();
+PackFiles MiracleDlgArchive();
 // The seat panels of seats 0..3 and the jackpot display.
 PackFiles SeatInfoArchive(int seat);
 PackFiles JackpotArchive();

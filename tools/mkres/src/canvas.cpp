@@ -37,7 +37,8 @@ std::uint32_t Rgb888Of555(std::uint16_t p) {
 // Median cut over the 5-5-5 colours of a picture. Counts are weighed by their square root, and
 // the box with the largest weighed error is split first, so that small areas of a colour of
 // their own (a chip among a felt of many greens) keep that colour.
-std::vector<std::uint16_t> Palette(const std::map<std::uint16_t, std::uint32_t>& histogram) {
+std::vector<std::uint16_t> Palette(const std::map<std::uint16_t, std::uint32_t>& histogram,
+                                   std::size_t maxColours = 256) {
     using Entry = std::pair<std::uint16_t, double>;
     auto channel = [](std::uint16_t p, int c) {
         return static_cast<double>((p >> (10 - 5 * c)) & 31);
@@ -67,7 +68,7 @@ std::vector<std::uint16_t> Palette(const std::map<std::uint16_t, std::uint32_t>&
     for (const auto& [p, n] : histogram)
         boxes[0].colours.emplace_back(p, std::sqrt(static_cast<double>(n)));
     measure(boxes[0]);
-    while (boxes.size() < 256) {
+    while (boxes.size() < maxColours) {
         int best = -1;
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (boxes[i].colours.size() > 1 && (best < 0 || boxes[i].error > boxes[best].error))
@@ -268,22 +269,26 @@ void Canvas::Draw(const Canvas& src, int x, int y, float opacity) {
             Blend(x + i, y + j, src.rgb_[src.Index(i, j)], src.alpha_[src.Index(i, j)] * opacity);
 }
 
-std::vector<std::uint8_t> Canvas::ColourBmp() const {
-    std::vector<std::uint16_t> pixels(rgb_.size());
+namespace {
+
+// An 8-bit BMP of 5-5-5 pixels: a palette made for them, each pixel its nearest entry. With a
+// key, the key is entry 0, exactly, and no other pixel takes it.
+std::vector<std::uint8_t> EncodeIndexed(int w, int h, const std::vector<std::uint16_t>& pixels,
+                                        const std::uint16_t* key) {
     std::map<std::uint16_t, std::uint32_t> histogram;
-    for (std::size_t i = 0; i < rgb_.size(); ++i) {
-        pixels[i] = To555(rgb_[i]);
-        ++histogram[pixels[i]];
-    }
-    std::vector<std::uint16_t> palette = Palette(histogram);
+    for (std::uint16_t p : pixels)
+        if (!key || p != *key) ++histogram[p];
+    std::vector<std::uint16_t> palette = Palette(histogram, key ? 255 : 256);
+    if (key) palette.insert(palette.begin(), *key);
     std::uint32_t bmpPalette[256] = {};
     for (std::size_t i = 0; i < palette.size(); ++i)
         bmpPalette[i] = Rgb888Of555(palette[i]);
     std::map<std::uint16_t, std::uint8_t> nearest;
+    if (key) nearest[*key] = 0;
     for (const auto& kv : histogram) {
         int best = 0;
         long bestDist = -1;
-        for (std::size_t i = 0; i < palette.size(); ++i) {
+        for (std::size_t i = key ? 1 : 0; i < palette.size(); ++i) {
             long d = 0;
             for (int c = 0; c < 3; ++c) {
                 long a = (kv.first >> (10 - 5 * c)) & 31, b = (palette[i] >> (10 - 5 * c)) & 31;
@@ -299,7 +304,33 @@ std::vector<std::uint8_t> Canvas::ColourBmp() const {
     std::vector<std::uint8_t> indices(pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i)
         indices[i] = nearest[pixels[i]];
-    return BmpEncode8(w_, h_, bmpPalette, indices.data());
+    return BmpEncode8(w, h, bmpPalette, indices.data());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Canvas::ColourBmp() const {
+    std::vector<std::uint16_t> pixels(rgb_.size());
+    for (std::size_t i = 0; i < rgb_.size(); ++i)
+        pixels[i] = To555(rgb_[i]);
+    return EncodeIndexed(w_, h_, pixels, nullptr);
+}
+
+std::vector<std::uint8_t> Canvas::KeyedBmp(Rgb matte) const {
+    const std::uint16_t key = To555(kKeyBlue);
+    std::vector<std::uint16_t> pixels(rgb_.size());
+    for (std::size_t i = 0; i < rgb_.size(); ++i) {
+        if (alpha_[i] < 0.5f) {
+            pixels[i] = key;
+            continue;
+        }
+        std::uint16_t p = To555(Mix(matte, rgb_[i], Clamp01(alpha_[i])));
+        if (p == key) p ^= 1;  // a visible pixel never reads as the key
+        pixels[i] = p;
+    }
+    // The key is the colour of pixel (0, 0).
+    if (!pixels.empty()) pixels[0] = key;
+    return EncodeIndexed(w_, h_, pixels, &key);
 }
 
 std::vector<std::uint8_t> Canvas::AlphaBmp() const {

@@ -15,6 +15,9 @@ struct Rgb {
 Rgb Mix(Rgb a, Rgb b, float t);
 Rgb FromHex(std::uint32_t rrggbb);
 
+// The transparent colour of keyed pictures.
+inline constexpr Rgb kKeyBlue{0, 0, 1};
+
 class Canvas {
 public:
     Canvas(int w, int h, Rgb fill = {}, float alpha = 0.0f);
@@ -65,6 +68,10 @@ public:
     // The colour picture: an 8-bit BMP with a palette chosen for it (at most 256 colours of
     // 5 bits per channel, the depth the table shows).
     std::vector<std::uint8_t> ColourBmp() const;
+    // A keyed picture: an 8-bit BMP whose pixel (0, 0) holds the transparent colour (pure blue,
+    // kKeyBlue), which no other pixel has; pixels of half coverage or more are solid, their
+    // colour laid over matte.
+    std::vector<std::uint8_t> KeyedBmp(Rgb matte) const;
     // The alpha picture: an 8-bit BMP of the same size, grey palette, index = alpha.
     std::vector<std::uint8_t> AlphaBmp() const;
 

@@ -100,6 +100,68 @@ inline constexpr Spot InsuranceStack(int seat, int group) {
             kSeatCircle[seat].y - 70};
 }
 
+// ---- The social widgets: tool bar, chat board, bubbles, seat marks, miracles ----
+// The tool bar in the bottom right corner, right of the member's seat panel, in two rows: the
+// auto-play pair (one place), the auto-play count and the reserve pair (one place) above; rules,
+// settings, emotions and miracles below. Panel coordinates below its GROUP.
+inline constexpr Box kToolGroup = {600, 528, 196, 66};
+inline constexpr int kToolHeight = 30;
+inline constexpr int kToolPairWidth = 56;  // the two pairs, whose labels are longer
+inline constexpr int kToolWidth = 44;
+inline constexpr int kToolRow = 34;  // from the upper row to the lower
+inline constexpr Box kToolCount = {58, 7, 26, 18};
+inline constexpr Spot kToolDigit = {12, 18};
+// Place 0 the auto-play pair, 1 the reserve pair, 2.. the others.
+inline constexpr Box ToolButton(int place) {
+    return place == 0 ? Box{0, 1, kToolPairWidth, kToolHeight}
+           : place == 1
+               ? Box{86, 1, kToolPairWidth, kToolHeight}
+               : Box{(place - 2) * (kToolWidth + 2), 1 + kToolRow, kToolWidth, kToolHeight};
+}
+// The chat board in the bottom left corner, below the left seat's panel and left of the bottom
+// seats' panels: the edit bar stays, the board above it fades.
+inline constexpr Box kChatGroup = {2, 486, 202, 112};
+inline constexpr Box kChatBar = {0, 84, 202, 28};
+inline constexpr Box kChatBoard = {0, 0, 202, 80};
+inline constexpr Box kChatList = {8, 6, 170, 68};
+inline constexpr Box kChatUp = {182, 6, 16, 16};
+inline constexpr Box kChatDown = {182, 58, 16, 16};
+inline constexpr Box kChatEdit = {10, 89, 182, 18};
+// The fourteen emotions and the seven miracles.
+inline constexpr int kEmotionKinds = 14;
+inline constexpr int kMiracleKinds = 7;
+// A seat's speech bubble (phrases and emotions alike), screen coordinates; its tail points
+// down from the middle of its lower edge.
+inline constexpr Spot kBubble = {132, 64};
+inline constexpr int kBubbleTail = 10;
+// The bottom seats' bubbles stand above their circles, clear of the side seats' panels.
+inline constexpr Spot kBubbleAt[4] = {{434, 300}, {668, 236}, {234, 300}, {0, 236}};
+inline constexpr Box kBubbleText = {10, 11, 114, 38};      // a phrase, inside the bubble
+inline constexpr Box kEmotionFace = {6, 6, 40, 40};        // an emotion's picture, inside it
+inline constexpr Box kEmotionText = {50, 8, 76, 44};       // and its text
+inline constexpr Box kEmotionSprite = {752, 463, 26, 93};  // a mark beside the tool bar
+// The seat marks, from a seat circle's centre: the auto-play mark on the circle's top, the
+// reserve mark over the circle with its countdown (the widget puts the number 30 and the
+// minutes or seconds sign 49 pixels right of the mark's left, both about 36 down).
+inline constexpr Box kPinchMark = {-30, -58, 60, 22};
+inline constexpr Box kReserveMark = {-42, -30, 84, 60};
+inline constexpr Spot kReserveDigit = {12, 16};
+inline constexpr Spot kReserveSign = {16, 18};
+inline constexpr Box kReserveNumber = {0, 0, 18, 18};  // from the mark, before the widget's shift
+// A miracle over a seat circle.
+inline constexpr int kMiracleSize = 88;
+// The pickers above the tool bar.
+inline constexpr Box kEmoGroup = {504, 258, 292, 266};
+inline constexpr Box kEmoButton = {8, 32, 90, 40};  // item 0; items step by kEmoStep
+inline constexpr Spot kEmoStep = {94, 46};
+inline constexpr Box kEmoSmall = {12, 40, 24, 24};
+inline constexpr Box kEmoLabel = {40, 45, 56, 14};
+inline constexpr Box kMiracleGroup = {548, 318, 248, 206};
+inline constexpr Box kMiracleButton = {10, 36, 112, 34};
+inline constexpr Spot kMiracleStep = {118, 40};
+inline constexpr Box kMiracleLabel = {22, 44, 98, 18};
+inline constexpr Box kPickerClose = {-26, 6, 20, 20};  // from the picker's right edge
+
 // ---- The turn: action buttons, insurance offer, turn clock, acting-seat marker ----
 // The action buttons stand in a column on a backing that fits their number: between the two
 // near seats for seats 0 and 2, at the screen's edge above the side seats 1 and 3. The column's

@@ -95,9 +95,11 @@ Canvas RoomBackground(const RoomStyle& room) {
         c.FillRing(s.x, s.y, kSeatCircleRadius - 7, kSeatCircleRadius - 7, 1, kGold, 0.5f);
     }
 
-    // The zone's name in the corner of the floor.
-    c.Text(room.label, 22, kScreenH - 42, 28, kShadow, 0.7f);
-    c.Text(room.label, 20, kScreenH - 44, 28, kGold);
+    // The zone's name in the top right corner of the floor (the bottom corners hold the chat
+    // board and the tool bar).
+    const int nameX = kScreenW - 20 - c.TextWidth(room.label, 28);
+    c.Text(room.label, nameX + 2, 4, 28, kShadow, 0.7f);
+    c.Text(room.label, nameX, 2, 28, kGold);
     return c;
 }
 
@@ -140,6 +142,8 @@ bool WritePack(const std::string& gameFolder) {
         if (!WriteFile(game / sound.name, sound.bytes)) return false;
     for (const SoundFile& voice : BankerVoices())
         if (!WriteFile(game / voice.name, voice.bytes)) return false;
+    for (const SoundFile& sound : MiracleSounds())
+        if (!WriteFile(game / sound.name, sound.bytes)) return false;
 
     // The avatar library lives in the lobby's folder, above the game folder.
     return WriteAvatarPack((game / "..").lexically_normal().string());

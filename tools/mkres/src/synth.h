@@ -46,4 +46,8 @@ inline constexpr int kBankerLines = 42;
 std::string BankerVoiceName(int set, int line);  // "sound/banker<set>_<line>.wav"
 std::vector<SoundFile> BankerVoices();
 
+// The sound of each of the seven miracles, named by the miracle control's script.
+std::string MiracleSoundName(int kind);  // "sound/miracle<kind>.wav"
+std::vector<SoundFile> MiracleSounds();
+
 }  // namespace mkres

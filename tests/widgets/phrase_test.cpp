@@ -1,0 +1,148 @@
+#include "PhraseCtrl.h"
+#include "WidgetTable.h"
+#include "widget_testing.h"
+
+namespace {
+
+using namespace widget_testing;
+
+constexpr const char* kPath = "resource//phrasectrl.scp";
+
+class Phrases : public WidgetTest {
+protected:
+    bool Build(const std::function<std::string(std::string)>& edit = {},
+               std::initializer_list<std::string_view> drop = {}) {
+        WriteArchive("phrasectrl.wad", edit, drop);
+        phrases_ = std::make_unique<PhraseCtrl>(&screen_, IDD_PHRASE);
+        return phrases_->Create(kPath);
+    }
+    std::unique_ptr<PhraseCtrl> phrases_;
+};
+
+TEST_F(Phrases, CreateBuildsHiddenBubblesAndRefusesBrokenScripts) {
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(FindWidget(IDD_PHRASE)->failText, nullptr);  // its loader fails silently
+    for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_FALSE(phrases_->m_pBubble[seat]->IsVisible());
+        EXPECT_FALSE(phrases_->m_pText[seat]->IsVisible());
+        EXPECT_EQ(phrases_->DisplayTime(seat), 2500u);
+    }
+    std::vector<std::pair<std::string, std::function<std::string(std::string)>>> cases;
+    for (const char* key : {"GROUP", "BUBBLE_PIC", "BUBBLE_IMG", "BUBBLE_LABEL"})
+        cases.push_back(
+            {std::string("without ") + key, [key](std::string s) { return WithoutKey(s, key); }});
+    cases.push_back({"a bubble picture without its alpha", [](std::string s) {
+                         return WithValue(s, "BUBBLE_PIC", "resource/phrase_bubble.bmp");
+                     }});
+    cases.push_back({"a text box without its height",
+                     [](std::string s) { return WithListLine(s, "BUBBLE_LABEL", 2, "8 7 116"); }});
+    for (const auto& [name, edit] : cases)
+        EXPECT_FALSE(Build(edit)) << name;
+    EXPECT_FALSE(Build({}, {"phrase_bubblea.bmp"})) << "a picture missing";
+}
+
+TEST_F(Phrases, ShortAndLongBubblesLastTheirTime) {
+    // Bubbles shown (ms after t, seat, short flag), then polls (ms after t) with the seats shown.
+    struct Show {
+        std::uint32_t at;
+        int seat, isShort;
+    };
+    struct Poll {
+        std::uint32_t at;
+        std::vector<int> shown;
+    };
+    const struct {
+        const char* name;
+        std::vector<Show> shows;
+        std::vector<Poll> polls;
+    } cases[] = {
+        {"short", {{0, 1, 1}}, {{500, {1}}, {501, {}}}},
+        {"long", {{0, 1, 0}}, {{500, {1}}, {2500, {1}}, {2501, {}}}},
+        {"only 1 is short", {{0, 1, 2}}, {{600, {1}}, {2500, {1}}, {2501, {}}}},
+        {"restarted short", {{0, 2, 0}, {2000, 2, 1}}, {{2500, {2}}, {2501, {}}}},
+        {"restarted long", {{0, 2, 1}, {400, 2, 0}}, {{2900, {2}}, {2901, {}}}},
+        {"seats apart", {{0, 0, 1}, {0, 3, 0}}, {{501, {3}}, {2501, {}}}},
+        {"seats out of range", {{0, 4, 1}, {0, 65535, 0}, {0, -1, 0}}, {{0, {}}}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Build());
+        const std::uint32_t t = clock_.NowMs();
+        for (const Show& s : c.shows) {
+            clock_.Set(t + s.at);
+            phrases_->SetBubbleText(s.seat, "加倍");
+            phrases_->ShowBubble(s.seat, s.isShort);
+        }
+        for (const Poll& p : c.polls) {
+            EXPECT_FALSE(phrases_->Tick(t + p.at));
+            std::vector<int> shown;
+            for (int seat = 0; seat < 4; ++seat) {
+                EXPECT_EQ(phrases_->IsShowing(seat), phrases_->m_pText[seat]->IsVisible());
+                if (phrases_->IsShowing(seat)) shown.push_back(seat);
+            }
+            EXPECT_EQ(shown, p.shown) << c.name << " at " << p.at;
+        }
+        // A poll that hides a bubble sets its time back to long.
+        for (int seat = 0; seat < 4; ++seat)
+            EXPECT_TRUE(phrases_->IsShowing(seat) || phrases_->DisplayTime(seat) == 2500u);
+    }
+}
+
+TEST_F(Phrases, TextsChangeWithoutShowingAndWrapOnWholeCharacters) {
+    ASSERT_TRUE(Build());
+    phrases_->SetBubbleText(0, "不補");
+    EXPECT_FALSE(phrases_->IsShowing(0));
+    EXPECT_EQ(phrases_->m_pText[0]->text, "不補 ");
+    phrases_->ShowBubble(0, 1);
+    EXPECT_TRUE(phrases_->IsShowing(0));
+    for (int seat : {4, -1, 65535})
+        phrases_->SetBubbleText(seat, "x");
+
+    // A chat line longer than a line of the box: broken between characters only.
+    std::string text = "a";
+    for (int i = 0; i < 30; ++i)
+        text += "投";
+    phrases_->SetBubbleText(1, text.c_str());
+    const std::string& wrapped = phrases_->m_pText[1]->text;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < wrapped.size(); at = end + 1) {
+        end = wrapped.find(' ', at);
+        lines.push_back(wrapped.substr(at, end - at));
+    }
+    ASSERT_GE(lines.size(), 2u);
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].size() % 2, i == 0 ? 1u : 0u) << i;
+        joined += lines[i];
+    }
+    EXPECT_EQ(joined, text);
+
+    // The longest chat a message can bring is kept to what the box holds, on a whole character.
+    std::string longest = "a";
+    for (int i = 0; i < 2040; ++i)
+        longest += "補";
+    phrases_->SetBubbleText(2, longest.c_str());
+    std::string kept = phrases_->m_pText[2]->text;
+    std::erase(kept, ' ');
+    EXPECT_EQ(kept, longest.substr(0, 511));
+    phrases_->ShowBubble(2, 0);
+    phrases_->Show();
+    screen_.AddEntry(phrases_->panel.Get(), CHILD_PANEL);
+    screen_.Render();
+    // The bubbles take no clicks.
+    const Picture& bubble = *phrases_->m_pBubble[2];
+    EXPECT_EQ(phrases_->panel->HitTest(bubble.screenX + 30, bubble.screenY + 20), nullptr);
+}
+
+TEST_F(Phrases, GoldenPictures) {
+    ASSERT_TRUE(Build());
+    screen_.AddEntry(phrases_->panel.Get(), CHILD_PANEL);
+    phrases_->Show();
+    const char* words[] = {"加倍", "大家好，祝各位好運！今天手氣如何？", "不保險", "現賠"};
+    for (int seat = 0; seat < 4; ++seat) {
+        phrases_->SetBubbleText(seat, words[seat]);
+        phrases_->ShowBubble(seat, seat == 1 ? 0 : 1);
+    }
+    EXPECT_EQ(CompareGolden("phrase_bubbles", screen_), "");
+}
+
+}  // namespace
