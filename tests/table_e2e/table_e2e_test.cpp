@@ -239,7 +239,7 @@ TEST_F(TableE2e, WindowKeepsItsPictureWhileIdleAndWhenShownAgain) {
     const std::vector<std::uint8_t> expert = ExpertFelt();
     ASSERT_FALSE(expert.empty());
     // Points of the felt that nothing of the table covers.
-    const std::pair<int, int> felt[] = {{30, 60}, {770, 60}, {20, 590}, {790, 590}};
+    const std::pair<int, int> felt[] = {{30, 60}, {770, 60}, {400, 120}, {790, 500}};
     auto shows_felt = [&] {
         for (auto [x, y] : felt)
             if (testing_support::WindowPixel(display_, window, x, y) !=
