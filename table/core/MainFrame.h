@@ -272,6 +272,30 @@ public:
     std::uint16_t SeatCardsTick(std::uint32_t now, std::uint16_t argument);
     std::uint16_t UpdateDealCtrl2(std::uint32_t now, std::uint16_t argument);
     std::uint16_t SpecialHandEffect(std::uint32_t now, std::uint16_t argument);
+    // ---- Cards (MainFrameCards.cpp) ----
+    // The split's move; its end answers CS_SPLIT_REPLY.
+    std::uint16_t AnimaSplit(std::uint32_t now, std::uint16_t argument);
+    // The banker's cards collected at the end of a round.
+    std::uint16_t BankerRelayoutTick(std::uint32_t now, std::uint16_t argument);
+    // The jackpot win's display; its end lets the held deal go on.
+    std::uint16_t AnimaJackpot2(std::uint32_t now, std::uint16_t argument);
+    // A dealt message is answered when its cards have landed (DealComplete from the deal
+    // animation), or at once without the deal control.
+    void AwaitDeal(int messageId, int seat, int group);
+    // The cards the place (seats 0..3, the banker 4) shows in group.
+    Hand PlaceHand(int place, int group) const;
+    // The banker's voice as a card lands (AnnounceCard) and when a dealt message's last card
+    // has landed (AnnounceClosing).
+    void AnnounceCard(int place, int group);
+    void AnnounceClosing(int place, int group);
+    void AnnounceBankerPair(Hand hand);
+    void CardLanded(DealCtrl2& deal, std::uint32_t now);
+    void StartJackpotWin(DealCtrl2& deal, int seat, std::uint32_t now);
+    void StartSplit(int seat, int group);
+    void CollectBankerCards();
+    // The banker's hidden card turned over where it lies.
+    void TurnBankerCard(int card);
+    void CloseGroup(int seat, int group, int message);
     std::uint16_t AnimaShuffle(std::uint32_t now, std::uint16_t argument);
     // The bets shown chip by chip; its end answers CS_BETTING_ANIMA.
     std::uint16_t AnimaBetting(std::uint32_t now, std::uint16_t argument);
@@ -452,7 +476,6 @@ public:
     int m_ServerPhase = PHASE_WAITJOIN;
     int m_UnUsedSize = 0;
     bool m_DealBusy = false;
-    int m_DealMsg = 0;
     std::array<int, 4> m_SeatToMoneyChange{};
     std::array<int, 4> m_CurrentMoneyValue{};
     std::array<std::int64_t, 4> m_SeatToMoneyIO{};  // the money each seat has at the table

@@ -329,6 +329,8 @@ bool CMainFrame::LoadDealCtrl2() {
         if (!rows[seat]) {
             plat::MessageBox(m_hWnd, "seatcard dialog is empty!!", kErrorTitle,
                              plat::box::kIconError);
+            // A deal control without its rows would hold every dealt message's answer.
+            DropWidget(m_pDealCtrl);
             return false;
         }
     }

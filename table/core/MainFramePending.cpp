@@ -15,13 +15,3 @@ void CMainFrame::OnLButtonUp(int controlId) {
 }
 
 void CMainFrame::PressEnter(int, int) {}
-
-// The deal animation and the special-hand effects come with the deal control and the seat
-// cards; their loader registers these.
-std::uint16_t CMainFrame::UpdateDealCtrl2(std::uint32_t, std::uint16_t) {
-    return TIMEDACTION_RUNNING;
-}
-
-std::uint16_t CMainFrame::SpecialHandEffect(std::uint32_t, std::uint16_t) {
-    return TIMEDACTION_RUNNING;
-}

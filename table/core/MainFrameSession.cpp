@@ -393,8 +393,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 StopTurn();
                 AddCard(m_Hands[h->seat].group[h->group], h->card);
                 m_UnUsedSize = h->shoeCount;
-                // Without the deal animation the card has landed at once.
-                DealComplete(m.Id(), h->seat, h->group);
+                AwaitDeal(m.Id(), h->seat, h->group);
             }
             break;
         case SC_HIT_SPLIT:
@@ -408,12 +407,19 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 AddCard(m_Hands[h->seat].group[0], h->card0);
                 AddCard(m_Hands[h->seat].group[1], h->card1);
                 m_UnUsedSize = h->shoeCount;
-                DealComplete(SC_HIT, h->seat, -1);
+                // Split aces take no further card.
+                if (IsPlayerSeat(h->seat) && !m_Hands[h->seat].group[0].empty() &&
+                    CardRank(m_Hands[h->seat].group[0][0]) == 1) {
+                    CloseGroup(h->seat, 0, SC_HIT_SPLIT);
+                    CloseGroup(h->seat, 1, SC_HIT_SPLIT);
+                }
+                AwaitDeal(SC_HIT, h->seat, -1);
             }
             break;
         case SC_STAND:
             if (auto s = ScStand::Parse(m)) {
                 PlayBankerNumSound(HandBestTotal(m_Hands[s->seat].Cards(s->group)));
+                CloseGroup(s->seat, s->group, SC_STAND);
                 if (m_pSeatCards[s->seat].Get()) m_pSeatCards[s->seat]->RefreshPoint();
                 if (FormatStandReply(m_StrBuf, GetMySeat())) SendToServer();
                 ShowActionBubble(s->seat, "不補");
@@ -422,10 +428,6 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_SPLIT:
             if (auto s = ScSplit::Parse(m)) {
-                if (SeatCards* row = m_pSeatCards[s->seat].Get()) {
-                    row->SetCurrGroup(s->group);
-                    row->InitanimaSplit(plat::NowMs());
-                }
                 if (m_pChipDlg.Get()) {
                     m_pChipDlg->CopyBetToSplit(s->seat);
                     m_pChipDlg->RefreshChip(s->seat);
@@ -434,7 +436,8 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 StopTurn();
                 m_Payout.CopySplitBet(s->seat);
                 Calculate_MoneyIO();
-                if (FormatSplitReply(m_StrBuf, GetMySeat())) SendToServer();
+                // The second card moves to the new hand; the move's end answers.
+                StartSplit(s->seat, s->group);
             }
             break;
         case SC_DOUBLE:
@@ -444,6 +447,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     m_pDealCtrl->SetDealMsg(SC_DOUBLE);
                 }
                 StopTurn();
+                CloseGroup(d->seat, d->group, SC_DOUBLE);
                 if (m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
                 if (m_pChipDlg.Get()) {
                     m_pChipDlg->SetMoney(d->seat, d->group, d->doubledBet);
@@ -454,7 +458,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 m_UnUsedSize = d->shoeCount;
                 m_Payout.DoubleBet(d->seat, d->group);
                 Calculate_MoneyIO();
-                DealComplete(SC_DOUBLE, d->seat, d->group);
+                AwaitDeal(SC_DOUBLE, d->seat, d->group);
             }
             break;
         case SC_SURRENDER:
@@ -528,10 +532,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     CardGroup& banker = m_Hands[kBankerSeat].group[0];
                     if (!banker.empty()) banker.pop_back();
                     AddCard(banker, b->card);
-                    if (deal) {
-                        deal->AddPlacedDealItem(b->card, kBankerSeat, 0);
-                        deal->SetDealMsg(SC_BANKER_ACTION);
-                    }
+                    TurnBankerCard(b->card);
                 }
                 if (b->subCode == BANKER_ACTION_SHOWCOVER || b->subCode == BANKER_ACTION_MYTURN) {
                     if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
@@ -1413,18 +1414,19 @@ void CMainFrame::DealCard(const ScDealCard& m) {
     ShowBanker(3, 0);
     PlayBankerSound(1);
     m_DealBusy = true;
-    m_DealMsg = SC_DEALCARD;
-    // Without the deal animation every card is in place at once.
-    FinishDeal();
+    AwaitDeal(SC_DEALCARD, -1, -1);
 }
 
 void CMainFrame::FinishDeal() {
     m_FlagCtrl.On(FLAG_DEALDONE);
     m_FlagCtrl.On(2);
     m_DealBusy = false;
-    if (m_pDealCtrl.Get()) m_pDealCtrl->CompleteAllDealItem();
-    int msg = m_DealMsg;
-    m_DealMsg = 0;
+    int msg = 0;
+    if (DealCtrl2* deal = m_pDealCtrl.Get()) {
+        deal->CompleteAllDealItem();
+        msg = deal->GetDealMsg();
+        deal->ClearDealMsg();
+    }
     DealComplete(msg, -1, -1);
 }
 
@@ -1486,7 +1488,7 @@ void CMainFrame::WaitJoin() {
     if (m_pChipDlg.Get()) m_pChipDlg->ResetAll();
     for (auto& row : m_pSeatCards)
         if (row.Get()) row->ClearHand();
-    if (m_pBankerCards.Get()) m_pBankerCards->InitAnimaClean(plat::NowMs(), 0);
+    CollectBankerCards();
     for (auto& hand : m_Hands)
         hand.Reset();
     // The round is settled: each seat's money becomes its record's.

@@ -165,6 +165,15 @@ bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* 
     return true;
 }
 
+bool AddPicturePart(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
+                    const Rect& src, bool visible) {
+    holder.Assign(new Picture);
+    const Rect r = box.ToRect();
+    if (!holder->Create(0, &r, nullptr, image, &src, visible)) return false;
+    panel.AddChild(holder.Get(), 0);
+    return true;
+}
+
 bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
                   int spacing, int align, bool visible) {
     holder.Assign(new NumberBox);
@@ -193,4 +202,18 @@ bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, 
     if (!holder->Create(id, &r, nullptr, image, box.h, visible)) return false;
     panel.AddChild(holder.Get(), id);
     return true;
+}
+
+// ---- Placing elements by screen point ----
+
+void MoveElementTo(Element& e, Point at) {
+    const Point base = e.BasePoint();
+    e.rect = Rect::FromSize(SaturateInt(static_cast<long long>(at.x) - base.x),
+                            SaturateInt(static_cast<long long>(at.y) - base.y), e.rect.Width(),
+                            e.rect.Height());
+    e.UpdatePosition();
+}
+
+Point ScreenPoint(const Element& e) {
+    return {e.screenX, e.screenY};
 }

@@ -28,6 +28,7 @@
 
 class AnimaSprite;
 class Button;
+class Element;
 class Image;
 class NumberBox;
 class Panel;
@@ -129,6 +130,9 @@ void MoveGroup(Panel& panel, const Box& group);
 // later with Picture::SetImage).
 bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
                 bool visible = true, int id = 0);
+// A picture showing the part src of image (the cell of a sheet); image must be there.
+bool AddPicturePart(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
+                    const Rect& src, bool visible);
 // Digits from a picture of ten cells 0..9 side by side; value 0.
 bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
                   int spacing, int align, bool visible = true);
@@ -139,3 +143,11 @@ bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, I
 // A frame strip: frames box.h high stacked from the top of image; at least one whole frame.
 bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
                    bool visible = true, int id = 0);
+
+// ---- Placing elements by screen point (the card and deal animations) ----
+
+// Moves e so that its top-left corner lies at screen point at, keeping its size; the move is
+// kept in its rectangle, so a later UpdatePosition leaves it there.
+void MoveElementTo(Element& e, Point at);
+// Where e lies on the screen (its top-left corner).
+Point ScreenPoint(const Element& e);

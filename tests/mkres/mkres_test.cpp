@@ -35,12 +35,13 @@ TEST(Pack, TheBuildsGameFolderHoldsEveryFileTheTableOpens) {
     EXPECT_NE(std::find(files.begin(), files.end(), "sound\\pk_countdown.wav"), files.end());
     EXPECT_NE(std::find(files.begin(), files.end(), "resource//loading.scp"), files.end());
     // Every built widget of the widget table, and the pictures the frame shares; no shell.
-    for (const char* f : {"resource//bankerdlg.wad", "resource\\betdlg.wad",
-                          "resource\\chipdlg.wad", "resource//seatcardres.wad",
-                          "resource//pool.wad: middlebackpool.bmp",
-                          "resource//caste.wad: seatinfo_caste04a.bmp"})
+    for (const char* f :
+         {"resource//bankerdlg.wad", "resource\\betdlg.wad", "resource\\chipdlg.wad",
+          "resource//seatcardres.wad", "resource//dealctrl2.scp", "resource//seatcard3.scp",
+          "resource//bankercard.scp", "resource//pool.wad: middlebackpool.bmp",
+          "resource//caste.wad: seatinfo_caste04a.bmp"})
         EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
-    EXPECT_EQ(std::find(files.begin(), files.end(), "resource//dealctrl2.scp"), files.end());
+    EXPECT_EQ(std::find(files.begin(), files.end(), "resource//function.scp"), files.end());
 }
 
 TEST(Pack, CheckFindsWhatIsMissing) {

@@ -11,20 +11,6 @@ using namespace frame_testing;
 
 class Betting : public SeatedTest {
 protected:
-    // ms on the clock, the frame's timers and actions running every step of it.
-    void Pass(std::uint32_t ms, std::uint32_t step = 20) {
-        for (std::uint32_t t = 0; t < ms; t += step) {
-            clock_.Advance(step);
-            Pump();
-        }
-    }
-    // What the table sent since it was seated, without its keep-alives.
-    Strings Sends() const {
-        Strings out;
-        for (const std::string& m : SentSince())
-            if (m != "127") out.push_back(m);
-        return out;
-    }
     int Played(const std::string& file) const {
         int n = 0;
         for (std::size_t i = 0; i + 1 < sounds_.calls.size(); ++i)
@@ -58,15 +44,15 @@ TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
     Pass(1000);
     EXPECT_EQ(banker->GetCountdown(), 19);
     EXPECT_EQ(banker->m_pCountdownNum1->value, 19);
-    EXPECT_TRUE(Sends().empty());
+    EXPECT_TRUE(SentSince().empty());
 
     // Time is up: what lies on the member's seat is the bet.
     Pass(19000, 100);
-    EXPECT_EQ(Sends(), (Strings{"239 0 4 0"}));
+    EXPECT_EQ(SentSince(), (Strings{"239 0 4 0"}));
     EXPECT_TRUE(bet->hidden);
     EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_BETSENT));
     Pass(1000, 100);
-    EXPECT_EQ(Sends().size(), 1u);  // once
+    EXPECT_EQ(SentSince().size(), 1u);  // once
 
     // The end of betting closes the banker.
     Server("243 1 0 200 100 0");

@@ -1,6 +1,7 @@
 // The frame's widget loading: one sub-step per UM_LOADGAME, the built widgets listed and shown
 // as their loaders say, shells dropped without a word, a damaged file of a built widget
-// reported by its loader's box, and the panels registered with the screen at the end.
+// reported by its loader's box (the deal control dropped when the seat cards it deals to are
+// missing), and the panels registered with the screen at the end.
 #include <fstream>
 
 #include "AllWidgets.h"
@@ -61,7 +62,7 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     // What stands after each UM_LOADGAME: the message's sub-step and what it loaded.
     struct After {
         int step;
-        bool pool, tables, castes, betChip, music, banker;
+        bool pool, tables, cards, deal, castes, betChip, music, banker;
     };
     std::vector<After> after;
     std::vector<std::uint32_t> seen;
@@ -77,7 +78,8 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         };
         after.push_back({step, frame_->m_pPoolPic[POOL_JACKPOT_GREY].Get() != nullptr,
                          frame_->m_pTellPic[5].Get() != nullptr,
-                         frame_->m_pCastePic[4].Get() != nullptr,
+                         Listed(frame_->m_pSeatCards[3].Get()) && frame_->m_pBankerCards.Get(),
+                         Listed(frame_->m_pDealCtrl.Get()), frame_->m_pCastePic[4].Get() != nullptr,
                          Listed(frame_->m_pBetDlg.Get()) && Listed(frame_->m_pChipDlg.Get()),
                          played(), Listed(frame_->m_pBankerDlg.Get())});
         if (after.size() > 30) break;
@@ -90,6 +92,8 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         EXPECT_EQ(a.step, std::min(k, 24)) << k;
         EXPECT_EQ(a.pool, k >= 0) << k;
         EXPECT_EQ(a.tables, k >= 3) << k;
+        EXPECT_EQ(a.cards, k >= 3) << k;
+        EXPECT_EQ(a.deal, k >= 4) << k;
         EXPECT_EQ(a.castes, k >= 7) << k;
         EXPECT_EQ(a.betChip, k >= 8) << k;
         EXPECT_EQ(a.music, k >= 12) << k;
@@ -107,22 +111,26 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_TRUE(frame_->m_pChipDlg->hidden);
     EXPECT_FALSE(frame_->m_pBankerDlg->hidden);
     EXPECT_EQ(frame_->m_pBetDlg->ChipSet(), 0);  // no minimum bet yet
+    EXPECT_FALSE(frame_->m_pDealCtrl->hidden);   // shown, its pictures hidden
+    EXPECT_FALSE(frame_->m_pBankerCards->hidden);
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pBankerCards.Get()), -1);  // it takes no input
     for (DialogBase* shell : std::initializer_list<DialogBase*>{
-             frame_->m_pSeatCards[0].Get(), frame_->m_pDealCtrl.Get(), frame_->m_pFunction.Get(),
-             frame_->m_pInfoDialog[0].Get(), frame_->m_pChatInfoDlg.Get(),
-             frame_->m_pEmotionCtrl.Get()})
+             frame_->m_pFunction.Get(), frame_->m_pInfoDialog[0].Get(),
+             frame_->m_pChatInfoDlg.Get(), frame_->m_pEmotionCtrl.Get()})
         EXPECT_EQ(shell, nullptr);
-    // The screen: the three self-registered panels, the overlay raised above them.
+    // The screen: the five card rows at the bottom, the four self-registered panels, the overlay
+    // raised above them.
     const auto& entries = frame_->m_pScreen->Entries();
-    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_EQ(entries.size(), 10u);
+    EXPECT_EQ(entries.front().element, frame_->m_pBankerCards->panel.Get());
     EXPECT_EQ(entries.back().element, frame_->m_pLoadingCtrl->panel.Get());
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 3);
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 8);
 
     // On-demand shells load nothing and say nothing.
     EXPECT_FALSE(frame_->LoadShuffleCtrl());
     EXPECT_FALSE(frame_->LoadExplainDlg());
     EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
-    EXPECT_EQ(frame_->m_DialogList.size(), 4u);
+    EXPECT_EQ(frame_->m_DialogList.size(), 9u);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -131,7 +139,6 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     Pump([&] { return frame_->m_LoadStep == 24; });
     // Widgets that stand built by now (shells here: their panels are what counts).
     Screen* screen = frame_->m_pScreen.Get();
-    frame_->m_pSeatCards[2].Assign(new SeatCards(screen, IDD_SEATCARDS0 - 2));
     frame_->m_pInfoDialog[1].Assign(new InfoDialog(screen, IDD_SEATINFO0 + 1));
     frame_->m_pChatInfoDlg.Assign(new ChatInfoDlg(screen, IDD_CHATINFO));
     frame_->m_pFunction.Assign(new Function(screen, IDD_FUNCTION));
@@ -142,9 +149,14 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     std::vector<Element*> order;
     for (const auto& e : screen->Entries())
         order.push_back(e.element);
-    ASSERT_EQ(order.size(), before + 6);
-    // The seat cards are shown by the base Show: below every other panel.
-    EXPECT_EQ(order.front(), frame_->m_pSeatCards[2]->panel.Get());
+    ASSERT_EQ(order.size(), before + 10);
+    // The card rows are shown by the base Show, one after the other: each below every other
+    // panel, so the banker's lies lowest.
+    const std::vector<Element*> head(order.begin(), order.begin() + 5);
+    EXPECT_EQ(head, (std::vector<Element*>{
+                        frame_->m_pBankerCards->panel.Get(), frame_->m_pSeatCards[3]->panel.Get(),
+                        frame_->m_pSeatCards[2]->panel.Get(), frame_->m_pSeatCards[1]->panel.Get(),
+                        frame_->m_pSeatCards[0]->panel.Get()}));
     EXPECT_FALSE(frame_->m_pSeatCards[2]->hidden);
     const std::vector<Element*> tail(order.end() - 6, order.end());
     EXPECT_EQ(tail, (std::vector<Element*>{
@@ -163,13 +175,26 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         {"bankerdlg.wad", false, {"ERROR|load banker dialog fail!!"}},
         {"betdlg.wad", false, {"ERROR|load bet dialog fail!!"}},
         {"chipdlg.wad", true, {"ERROR|load chip dialog fail!!"}},
-        {"pool.wad", true, {hall + "|load pool.wad fail!!"}},
+        // Without the card sheets no row is built, and the deal has nowhere to deal to.
+        {"pool.wad",
+         true,
+         {hall + "|load pool.wad fail!!", "ERROR|seat0 card load fail!!",
+          "ERROR|seatcard dialog is empty!!"}},
         {"caste.wad",
          true,
          {hall + "|load caste.wad fail!!", hall + "|load castepic fail!!",
           hall + "|load castepic fail!!", hall + "|load castepic fail!!",
           hall + "|load castepic fail!!", hall + "|load castepic fail!!"}},
-        {"seatcardres.wad", true, {}},  // the seat cards' pictures are not reported
+        // The seat cards' pictures are not reported, the rows that need them are.
+        {"seatcardres.wad",
+         true,
+         {"ERROR|seat0 card load fail!!", "ERROR|seatcard dialog is empty!!"}},
+        // Seat 2's row stops the rows there (the same box for every seat).
+        {"seatcard2.wad",
+         true,
+         {"ERROR|seat0 card load fail!!", "ERROR|seatcard dialog is empty!!"}},
+        {"bankercard.wad", false, {"ERROR|banker card load fail!!"}},
+        {"dealctrl2.wad", false, {"ERROR|load  deal ctrl 2 fail!!"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -187,12 +212,16 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         Pump([&] { return frame_->m_InitStep > QNVAPI; });
         EXPECT_EQ(boxes_.boxes, c.boxes);
         // A widget that failed is gone: off the list and the screen.
+        std::size_t built = 0;
         for (DialogBase* d : std::initializer_list<DialogBase*>{
-                 frame_->m_pBankerDlg.Get(), frame_->m_pBetDlg.Get(), frame_->m_pChipDlg.Get()})
+                 frame_->m_pBankerDlg.Get(), frame_->m_pBetDlg.Get(), frame_->m_pChipDlg.Get(),
+                 frame_->m_pDealCtrl.Get(), frame_->m_pSeatCards[0].Get(),
+                 frame_->m_pSeatCards[1].Get(), frame_->m_pSeatCards[2].Get(),
+                 frame_->m_pSeatCards[3].Get()}) {
             EXPECT_TRUE(!d || Listed(d));
-        const std::size_t built = (frame_->m_pBankerDlg.Get() ? 1 : 0) +
-                                  (frame_->m_pBetDlg.Get() ? 1 : 0) +
-                                  (frame_->m_pChipDlg.Get() ? 1 : 0);
+            built += d ? 1 : 0;
+        }
+        built += frame_->m_pBankerCards.Get() ? 1 : 0;
         EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 1);
         frame_.reset();
         Pump();

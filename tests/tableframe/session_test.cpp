@@ -277,8 +277,10 @@ TEST_F(SeatedTest, ARoundIsBookedAndWrittenBack) {
     EXPECT_EQ(frame_->m_ServerPhase, PHASE_DEALING);
     EXPECT_EQ(frame_->m_UnUsedSize, 308);
     EXPECT_EQ(frame_->m_Hands[1].Count(0), 2);
+    LetCardsLand();  // answered once the cards have landed
     Server("212 1 0");
     Server("209 2 0 5 0 303 0 0");
+    LetCardsLand();
     // 20 against 19 wins a plain hand (kind 3: one to one); Bob's 22 loses.
     Server("247 0 0 20 0 22 0 0 0 19 0 0 3 0 0 0 0 0 0 0 200 0 0 0 0 0 0 0");
     EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 1200);
@@ -343,6 +345,7 @@ TEST_F(SeatedTest, AJackpotWinLowersThePoolNeverBelowItsFloor) {
     Server("185 1200000");
     Server("240 10001 1 200");
     Server(cards + "1 500000 10001 1");
+    LetCardsLand();
     EXPECT_EQ(frame_->m_JackpotPool, 1000000);
     EXPECT_EQ(SentSince(), (Strings{"200 1"}));  // a four-player table reports no win
 
@@ -352,6 +355,7 @@ TEST_F(SeatedTest, AJackpotWinLowersThePoolNeverBelowItsFloor) {
     Server("185 3000000");
     Server("240 10001 0 200");
     Server(cards + "1 500000 10001 0");
+    LetCardsLand();
     EXPECT_EQ(frame_->m_JackpotPool, 2500000);
     Strings sent = SentSince();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "251 10001 500000 0 me"), 1) << sent.back();

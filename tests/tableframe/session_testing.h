@@ -1,6 +1,7 @@
 // A table in session through a zone library of the test's own (fake_qnvapi): the test queues
 // the library's events and reads what the table sent.
 #pragma once
+#include "DealCtrl2.h"
 #include "QNVCore.h"
 #include "frame_testing.h"
 #include "plat/dynlib.h"
@@ -60,6 +61,19 @@ protected:
     // A game message as the server sends it (code 103).
     void Server(const std::string& text) { Event(103, text); }
     bool Open() const { return plat::IsWindow(frame_->GetSafeHwnd()); }
+    // ms on the clock, the frame's timers and actions running every step of it.
+    void Pass(std::uint32_t ms, std::uint32_t step = 20) {
+        for (std::uint32_t t = 0; t < ms; t += step) {
+            clock_.Advance(step);
+            Pump();
+        }
+    }
+    // Lets the cards the deal control holds land (at most 30 s on the clock).
+    void LetCardsLand() {
+        const DealCtrl2* deal = frame_->m_pDealCtrl.Get();
+        for (int t = 0; deal && t < 30000 && (!deal->Items().empty() || deal->IsRunning()); t += 20)
+            Pass(20);
+    }
     void Joined() {
         Start();
         Event(107, "0212 x");
@@ -89,9 +103,12 @@ protected:
         Server("205 0 0 4 0 0 1 10001 1 1002 0 0");
         sentBefore_ = zone_.Sent().size();
     }
+    // What the table sent since it was seated, without its keep-alives.
     Strings SentSince() const {
-        Strings all = zone_.Sent();
-        return Strings(all.begin() + static_cast<long>(sentBefore_), all.end());
+        Strings all = zone_.Sent(), out;
+        for (auto m = all.begin() + static_cast<long>(sentBefore_); m != all.end(); ++m)
+            if (*m != "127") out.push_back(*m);
+        return out;
     }
     std::size_t sentBefore_ = 0;
 };

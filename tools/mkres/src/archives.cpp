@@ -81,6 +81,12 @@ constexpr ArchiveMaker kArchives[] = {
     {"resource/pool.wad", PoolArchive},
     {"resource/caste.wad", CasteArchive},
     {"resource/seatcardres.wad", SeatCardResArchive},
+    {"resource/seatcard0.wad", [] { return SeatCardArchive(0); }},
+    {"resource/seatcard1.wad", [] { return SeatCardArchive(1); }},
+    {"resource/seatcard2.wad", [] { return SeatCardArchive(2); }},
+    {"resource/seatcard3.wad", [] { return SeatCardArchive(3); }},
+    {"resource/bankercard.wad", BankerCardArchive},
+    {"resource/dealctrl2.wad", DealCtrl2Archive},
 };
 
 }  // namespace

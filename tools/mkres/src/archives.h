@@ -14,6 +14,9 @@ PackFiles ChipDlgArchive();
 PackFiles PoolArchive();
 PackFiles CasteArchive();
 PackFiles SeatCardResArchive();
+PackFiles SeatCardArchive(int seat);
+PackFiles BankerCardArchive();
+PackFiles DealCtrl2Archive();
 
 // Every archive the generator writes, by its path below the game folder.
 struct ArchiveMaker {
@@ -38,6 +41,8 @@ Canvas ButtonStrip(int w, int h, std::string_view label, int textHeight);
 // A chip seen from above with its value, and from the side (one chip of a stack).
 Canvas ChipFace(int kind, int size);
 Canvas StackChip(int kind);
+// The back of a card, as the pool's sheet has it.
+Canvas CardBackPicture();
 // Ten digit cells 0..9 side by side.
 Canvas DigitStrip(Spot cell, int textHeight, Rgb colour);
 
