@@ -52,7 +52,7 @@ ScriptText RowScript(Spot slot, bool banker) {
     s.Key("PAINT_RECT", paint);
     s.Key("OFFSET", kCardStep, 0);
     // Group 1 lies beside group 0 (the row adds 10 and -40 to these).
-    s.Key("GROUP_OFFSET", kHandWidth + kSplitGap - 10, 40);
+    s.Key("GROUP_OFFSET", kHandWidth + kSplitGap - 10, kSplitDrop + 40);
     s.Key("COVER_OFFSET", 0);
     const int shift = banker ? 0 : kOpeningShift;
     s.Key("ORI_OFFSET", shift);
