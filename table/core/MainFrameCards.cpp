@@ -227,17 +227,18 @@ void CMainFrame::CardLanded(DealCtrl2& deal, std::uint32_t now) {
 
 // The seat that won the jackpot: its display rolls the win, and the deal waits until it ends.
 void CMainFrame::StartJackpotWin(DealCtrl2& deal, int seat, std::uint32_t now) {
+    // Held first: the display's action runs once as it is registered, and may end at once.
+    deal.ArmJackpot();
     if (JPDlg2* jackpot = m_pJPDlg.Get()) {
         jackpot->SetPool(m_JackpotPool);
         jackpot->ShowSeatLine(seat);
         jackpot->StartRoll(seat, now);
     }
-    AddTimedAction(&CMainFrame::AnimaJackpot2, kCardActionGap, 3);
     if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
         LogMessage(m_JackpotText.c_str(), kBoardNotice);
         if (m_pJPDlg.Get() || LoadJP2Dlg()) m_pJPDlg->ResetMarquee(m_JackpotText.c_str());
     }
-    deal.ArmJackpot();
+    AddTimedAction(&CMainFrame::AnimaJackpot2, kCardActionGap, 3);
 }
 
 std::uint16_t CMainFrame::AnimaJackpot2(std::uint32_t now, std::uint16_t) {
