@@ -162,6 +162,18 @@ def cmd_close(conn, arg):
     conn.close()
 
 
+def cmd_pause(conn, arg):
+    """Lets the table show what it was sent; what it sends meanwhile waits for the next expect."""
+    time.sleep(float(arg))
+
+
+def _seconds(arg):
+    seconds = float(arg)
+    if not 0 <= seconds <= 600:
+        raise ValueError("%s is not 0 to 600 seconds" % arg)
+    return seconds
+
+
 def cmd_wait_close(conn, arg):
     while conn.next_message() is not None:
         pass
@@ -175,6 +187,7 @@ COMMANDS = {
     "sendsplit": cmd_sendsplit,
     "ignore": cmd_ignore,
     "close": cmd_close,
+    "pause": cmd_pause,
     "wait-close": cmd_wait_close,
 }
 
@@ -195,6 +208,7 @@ ARGUMENT_CHECKS = {
     "sendmany": lambda arg: [_payload(t) for t in arg.split(" | ")],
     "sendsplit": _payload,
     "ignore": unescape,
+    "pause": _seconds,
 }
 
 
