@@ -4,16 +4,20 @@
 // builds, and a widget that built is stepped, shown and drawn.
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChipDlg.h"
+#include "DealCtrl2.h"
 #include "LoadingCtrl.h"
+#include "SeatCards.h"
 #include "TableHost.h"
 #include "WidgetTable.h"
 #include "archives.h"
@@ -34,7 +38,10 @@ struct Host : TableHost {
 struct Scratch {
     Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "resource");
-        for (const char* archive : {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad"})
+        for (const char* archive :
+             {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad", "pool.wad",
+              "seatcardres.wad", "seatcard0.wad", "seatcard1.wad", "seatcard2.wad", "seatcard3.wad",
+              "bankercard.wad", "dealctrl2.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -57,8 +64,10 @@ private:
     fs::path old_;
 };
 
-constexpr const char* kScripts[] = {"resource/loading.scp", "resource/bankerdlg.scp",
-                                    "resource/betdlg.scp", "resource/chipdlg.scp"};
+constexpr const char* kScripts[] = {"resource/loading.scp",  "resource/bankerdlg.scp",
+                                    "resource/betdlg.scp",   "resource/chipdlg.scp",
+                                    "resource/fuzzrow.scp",  "resource/fuzzbanker.scp",
+                                    "resource/fuzzdeal.scp", "resource/fuzzrow.scp"};
 
 void Drive(BankerDlg& b, std::uint8_t knobs) {
     b.SetDealerSet(knobs % 4);
@@ -107,6 +116,85 @@ void Drive(ChipDlg& c, std::uint8_t knobs) {
         c.AnimaChip_I2P(now);
 }
 
+// ---- The cards: the rows' shared pictures, loaded once from the scratch folder ----
+
+struct CardPictures {
+    std::array<OwnedPtr<Image>, POOL_COUNT> pool;
+    std::array<Image*, POOL_COUNT> sheets{};
+    SeatCardPictureSet tables;
+    CardPictures() {
+        for (int p = 0; p < POOL_COUNT; ++p) {
+            const PictureFiles names = PoolPicture(p);
+            pool[p].Assign(new Image);
+            pool[p]->LoadFromWadKeyed(nullptr, names.colour.c_str(), names.alpha.c_str(), 0, 31, 1);
+            sheets[p] = pool[p].Get();
+        }
+        std::string error;
+        tables.Load(kSeatCardResArchive, error);
+    }
+};
+
+// Loaded at the first use, inside the scratch folder.
+const CardPictures& Pictures() {
+    static const CardPictures pictures;
+    return pictures;
+}
+
+void Prepare(SeatCards& row, bool banker) {
+    const CardPictures& pictures = Pictures();
+    row.SetBanker(banker);
+    row.SetResources(pictures.sheets.data());
+    row.SetResourceTables(pictures.tables.Tables());
+}
+
+void Drive(SeatCards& row, std::uint8_t knobs) {
+    const int cards[] = {knobs, 0x01, 0x1D, -1, 0x37, 0x0E, knobs * 3 - 1, 0x3B, 0x31, 0x27};
+    for (int i = 0; i < 12; ++i)
+        row.AddCard((knobs >> (i % 3)) % 3 - (i == 7), cards[(i + knobs) % 10]);
+    row.m_GroupStatus[0] = knobs & 1 ? 212 : 0;
+    row.Refresh();
+    row.RefreshAll();
+    row.ShowTell(knobs % 8 - 1);
+    row.SetEffect(knobs % 6 - 1);
+    row.SetScoreResult(knobs % 3, knobs % 4 - 1);
+    for (std::uint32_t now = 0; now < 3000; now += 45) {
+        row.AnimaTell(now);
+        row.AnimaEffect(now);
+        row.AnimaScore(now / 1000, now);
+    }
+    int x = 0, y = 0;
+    for (int group = -1; group < 5; ++group) {
+        row.GetCardScreenPos(group, row.GetDealPos(group), x, y);
+        row.GetCardScreenPos(group, knobs % 12 - 1, x, y);
+    }
+    row.SetCurrGroup(knobs % 5 - 1);
+    row.InitanimaSplit(3000);
+    row.InitAnimaClean(3000, knobs & 2);
+    row.m_AnimaCleanAllStep = 0;
+    for (std::uint32_t now = 3000; now < 6000; now += 45) {
+        row.AnimaSplit(now);
+        row.AnimaClean(now);
+        row.AnimaCleanAll(now);
+    }
+    row.ClearHand();
+}
+
+void Drive(DealCtrl2& deal, std::uint8_t knobs) {
+    const int targets[] = {0, 4, 5, knobs % 8 - 1, 1, 3, 2};
+    for (int i = 0; i < 7; ++i)
+        deal.AddDealItem(i == 3 ? -1 : (knobs + i * 17) % 64, targets[i], (knobs >> i) % 3, i);
+    deal.AddPlacedDealItem(0x22, 4, 0);
+    for (std::uint32_t now = 0; now < 20000; now += 40) {
+        deal.UpdateDealItemList();
+        if (deal.AnimaDealCard(now) == DealCtrl2::ANIMA_LANDED &&
+            deal.FinishHeadItem() == DealCtrl2::SPECIAL_JACKPOT) {
+            deal.ArmJackpot();
+            deal.ReleaseJackpot();
+        }
+        if (now == 4000 + 40 * (knobs % 50)) deal.CompleteAllDealItem();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -114,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     InFolder here(scratch.dir);
     const std::uint8_t knobs = data[0];
-    const int which = knobs % 4;
+    const int which = knobs % 8;
     plat::WriteFileAtomic(kScripts[which],
                           std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     Screen screen;
@@ -148,9 +236,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             run(bet);
             break;
         }
-        default: {
+        case 3: {
             ChipDlg chips(&screen, IDD_CHIP);
             run(chips);
+            break;
+        }
+        case 6: {
+            // The deal's script is the fuzzer's; its rows are the pack's.
+            std::unique_ptr<SeatCards> rows[5];
+            SeatCards* bound[5] = {};
+            for (int place = 0; place < 5; ++place) {
+                const int id = place == 4 ? IDD_BANKERCARDS : IDD_SEATCARDS0 - place;
+                rows[place] = std::make_unique<SeatCards>(&screen, id);
+                Prepare(*rows[place], place == 4);
+                const bool built = place == 4 ? rows[place]->CreateBanker(WidgetPath(id))
+                                              : rows[place]->Create(WidgetPath(id));
+                if (built) bound[place] = rows[place].get();
+            }
+            DealCtrl2 deal(&screen, IDD_DEALCTRL);
+            deal.SetSeatCards(bound);
+            run(deal);
+            break;
+        }
+        default: {
+            SeatCards row(&screen, which == 5 ? IDD_BANKERCARDS : IDD_SEATCARDS0);
+            Prepare(row, which == 5);
+            if (which == 5 ? row.CreateBanker(path) : row.Create(path)) {
+                row.Show();
+                Drive(row, knobs);
+                screen.Render();
+            }
             break;
         }
     }

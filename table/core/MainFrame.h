@@ -16,6 +16,7 @@
 #include "GameMessage.h"
 #include "LobbyLink.h"
 #include "RoomBackground.h"
+#include "SeatCards.h"
 #include "StrBuf.h"
 #include "TableHost.h"
 #include "TableState.h"
@@ -521,10 +522,7 @@ public:
     // The pictures the frame shares among widgets.
     OwnedPtr<Image> m_pPoolPic[POOL_COUNT];
     OwnedPtr<Image> m_pCastePic[kCasteCount];
-    OwnedPtr<Image> m_pEffectPic[4][9];
-    OwnedPtr<Image> m_pScorePic[3][9];
-    OwnedPtr<Image> m_pTextPic[4];
-    OwnedPtr<Image> m_pTellPic[6];
+    SeatCardPictureSet m_SeatCardPics;
     OwnedPtr<plat::SoundDevice> m_pSound;
     OwnedPtr<plat::SoundBuffer> m_pSoundBuffer;
     OwnedPtr<plat::SoundBuffer> m_pJPBuffer[2];

@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "HandRules.h"
@@ -32,6 +33,22 @@ struct SeatCardPictures {
     Image* score[kScoreRows][kFrames] = {};
     Image* text[kTexts] = {};
     Image* tell[kTells] = {};
+};
+
+// The seat cards' shared pictures, owned: what the frame loads once and hands to every row.
+struct SeatCardPictureSet {
+    OwnedPtr<Image> effect[SeatCardPictures::kEffectRows][SeatCardPictures::kFrames];
+    OwnedPtr<Image> score[SeatCardPictures::kScoreRows][SeatCardPictures::kFrames];
+    OwnedPtr<Image> text[SeatCardPictures::kTexts];
+    OwnedPtr<Image> tell[SeatCardPictures::kTells];
+
+    // Reads the pictures the script of path names (its archive resource//seatcardres.wad):
+    // "EFFECTPIC = rows c0..c3" and "SCOREPIC = rows c0..c2", each followed by a line of two
+    // name templates a row (picture j of c loaded from them filled with j = 1..c), and the four
+    // and six picture pairs after TEXT_PIC and TELL_PIC. False at the first failure (its reason
+    // in error); what loaded by then stays.
+    bool Load(const char* path, std::string& error);
+    SeatCardPictures Tables() const;
 };
 
 class SeatCards : public DialogBase {

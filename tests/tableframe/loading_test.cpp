@@ -18,6 +18,8 @@ class Loading : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
+        // The room's record is the process's: no table's minimum bet from an earlier test.
+        g_ServerInfo = ServerInfo{};
         lobby_.answers[REQUEST_PARAMETER] = "0 0 0";
         frame_ = std::make_unique<CMainFrame>();
         frame_->m_fJoin.on();
@@ -77,7 +79,7 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
                              "load 1 sound//pk_bgmnormal.wav") != sounds_.calls.end();
         };
         after.push_back({step, frame_->m_pPoolPic[POOL_JACKPOT_GREY].Get() != nullptr,
-                         frame_->m_pTellPic[5].Get() != nullptr,
+                         frame_->m_SeatCardPics.tell[5].Get() != nullptr,
                          Listed(frame_->m_pSeatCards[3].Get()) && frame_->m_pBankerCards.Get(),
                          Listed(frame_->m_pDealCtrl.Get()), frame_->m_pCastePic[4].Get() != nullptr,
                          Listed(frame_->m_pBetDlg.Get()) && Listed(frame_->m_pChipDlg.Get()),

@@ -24,23 +24,18 @@ protected:
         WidgetTest::SetUp();
         WriteArchive("pool.wad");
         WriteArchive("seatcardres.wad");
-        WadFile pool, res;
+        WadFile pool;
         ASSERT_TRUE(pool.Open("resource/pool.wad"));
-        ASSERT_TRUE(res.Open("resource/seatcardres.wad"));
         for (int p = 0; p < POOL_COUNT; ++p) {
             const PictureFiles names = PoolPicture(p);
-            pool_[p] = Load(pool, names.colour, names.alpha);
+            poolPics_[p].Assign(new Image);
+            ASSERT_TRUE(poolPics_[p]->LoadFromWadKeyed(&pool, names.colour.c_str(),
+                                                       names.alpha.c_str(), 0, 31, 1));
+            pool_[p] = poolPics_[p].Get();
         }
-        for (int r = 0; r < SeatCardPictures::kEffectRows; ++r)
-            for (int f = 0; f < 6; ++f)
-                tables_.effect[r][f] = Load(res, Name("seat_effect", r, f + 1), "");
-        for (int r = 0; r < SeatCardPictures::kScoreRows; ++r)
-            for (int f = 0; f < 5; ++f)
-                tables_.score[r][f] = Load(res, Name("seat_score", r, f + 1), "");
-        for (int k = 0; k < SeatCardPictures::kTexts; ++k)
-            tables_.text[k] = Load(res, "hand_text" + std::to_string(k) + ".bmp", "");
-        for (int k = 0; k < SeatCardPictures::kTells; ++k)
-            tables_.tell[k] = Load(res, "tell" + std::to_string(k) + ".bmp", "");
+        std::string error;
+        ASSERT_TRUE(shared_.Load(kSeatCardResArchive, error)) << error;
+        tables_ = shared_.Tables();
     }
 
     // The archive of a place: seats 0..3, the banker 4.
@@ -87,27 +82,12 @@ protected:
     }
     static Point At(const Element* e) { return {e->screenX, e->screenY}; }
 
+    // The pictures before the rows that show them.
+    std::array<OwnedPtr<Image>, POOL_COUNT> poolPics_;
+    SeatCardPictureSet shared_;
     std::array<Image*, POOL_COUNT> pool_{};
     SeatCardPictures tables_;
     std::array<std::unique_ptr<SeatCards>, 5> rows_;
-
-private:
-    static std::string Name(const char* base, int row, int frame) {
-        return base + std::to_string(row) + "_" + std::to_string(frame) + ".bmp";
-    }
-    // A picture pair of the archive (alpha "" for the colour's name with "a").
-    Image* Load(WadFile& wad, const std::string& colour, const std::string& alpha) {
-        std::string a = alpha;
-        if (a.empty()) a = colour.substr(0, colour.size() - 4) + "a.bmp";
-        auto image = std::make_unique<Image>();
-        if (!image->LoadFromWadKeyed(&wad, colour.c_str(), a.c_str(), 0, 31, 1)) {
-            ADD_FAILURE() << colour;
-            return nullptr;
-        }
-        images_.push_back(std::move(image));
-        return images_.back().get();
-    }
-    std::vector<std::unique_ptr<Image>> images_;
 };
 
 }  // namespace widget_testing

@@ -67,36 +67,22 @@ TEST_F(SeatCardsTest, CreateBuildsTheRowsAndRefusesBrokenScripts) {
         EXPECT_STREQ(FindWidget(DialogOf(place))->failText, "seat0 card load fail!!");
     EXPECT_STREQ(FindWidget(IDD_BANKERCARDS)->failText, "banker card load fail!!");
 
-    struct Case {
-        std::string name;
-        std::function<std::string(std::string)> edit;
-    };
-    std::vector<Case> cases;
-    for (const char* key : {"CARD_WH", "GROUP", "POINTNUM_PIC", "SEPERATE_PIC", "PAINT_RECT",
-                            "OFFSET", "GROUP_OFFSET", "COVER_OFFSET", "ORI_OFFSET", "TEXT_PIC",
-                            "TELL_IMG", "SCOREPIC", "SCOREIMG", "EFFECTPIC", "EFFECTIMG"})
-        cases.push_back(
-            {std::string("without ") + key, [key](std::string s) { return WithoutKey(s, key); }});
-    const struct {
-        const char* key;
-        const char* value;
-    } bad[] = {
-        {"CARD_WH", "0 96"},
-        {"SCOREPIC", "3 10 5 5"},  // frame tables hold nine
-        {"SCOREPIC", "3 5 0 5"},
-        {"SCOREPIC", "3 5 5"},
-        {"EFFECTPIC", "4 6 6 6 10"},
-        {"EFFECTPIC", "4 6 6 -1 6"},
-        {"POINTNUM_PIC", "resource/card_digits.bmp resource/nowhere.bmp"},
-        {"TELL_IMG", "0 0 64"},
-    };
-    for (const auto& b : bad) {
-        std::string key = b.key, value = b.value;
-        cases.push_back({key + " = " + value,
-                         [key, value](std::string s) { return WithValue(s, key, value); }});
-    }
+    std::vector<ScriptCase> cases =
+        EachKeyMissing({"CARD_WH", "GROUP", "POINTNUM_PIC", "SEPERATE_PIC", "PAINT_RECT", "OFFSET",
+                        "GROUP_OFFSET", "COVER_OFFSET", "ORI_OFFSET", "TEXT_PIC", "TELL_IMG",
+                        "SCOREPIC", "SCOREIMG", "EFFECTPIC", "EFFECTIMG"});
+    AddValueCases(cases, {
+                             {"CARD_WH", "0 96"},
+                             {"SCOREPIC", "3 10 5 5"},  // frame tables hold nine
+                             {"SCOREPIC", "3 5 0 5"},
+                             {"SCOREPIC", "3 5 5"},
+                             {"EFFECTPIC", "4 6 6 6 10"},
+                             {"EFFECTPIC", "4 6 6 -1 6"},
+                             {"POINTNUM_PIC", "resource/card_digits.bmp resource/nowhere.bmp"},
+                             {"TELL_IMG", "0 0 64"},
+                         });
     for (int place : {0, 4})
-        for (const Case& c : cases)
+        for (const ScriptCase& c : cases)
             EXPECT_EQ(Row(place, c.edit), nullptr) << place << ": " << c.name;
 
     // A picture of the archive missing, and shared pictures the frame did not load.

@@ -93,6 +93,27 @@ inline std::string ValueOf(const std::string& script, std::string_view key) {
     return script.substr(eq, script.find('\n', at) - eq);
 }
 
+// A broken script for a Create table: its name and the edit that breaks it.
+struct ScriptCase {
+    std::string name;
+    std::function<std::string(std::string)> edit;
+};
+// One case a key: the script without it.
+inline std::vector<ScriptCase> EachKeyMissing(std::initializer_list<const char*> keys) {
+    std::vector<ScriptCase> cases;
+    for (const char* key : keys)
+        cases.push_back(
+            {std::string("without ") + key, [key](std::string s) { return WithoutKey(s, key); }});
+    return cases;
+}
+// One case a key and value: the key's value replaced.
+inline void AddValueCases(std::vector<ScriptCase>& cases,
+                          std::initializer_list<std::pair<std::string, std::string>> values) {
+    for (const auto& [key, value] : values)
+        cases.push_back({key + " = " + value,
+                         [key, value](std::string s) { return WithValue(s, key, value); }});
+}
+
 class FakeHost : public TableHost {
 public:
     int TableMinBet() const override { return minBet; }
