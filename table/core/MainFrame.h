@@ -283,6 +283,8 @@ public:
     // A dealt message is answered when its cards have landed (DealComplete from the deal
     // animation), or at once without the deal control.
     void AwaitDeal(int messageId, int seat, int group);
+    // A dealt card: queued to fly to its place, or, without the deal control, put in its row.
+    void QueueCard(int card, int place, int group, int payout, int messageId);
     // The cards the place (seats 0..3, the banker 4) shows in group.
     Hand PlaceHand(int place, int group) const;
     // The banker's voice as a card lands (AnnounceCard) and when a dealt message's last card

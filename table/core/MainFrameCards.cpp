@@ -54,6 +54,21 @@ void CMainFrame::AwaitDeal(int messageId, int seat, int group) {
     DealComplete(messageId, seat, group);
 }
 
+void CMainFrame::QueueCard(int card, int place, int group, int payout, int messageId) {
+    if (DealCtrl2* deal = m_pDealCtrl.Get()) {
+        deal->AddDealItem(card, place, group, payout);
+        deal->SetDealMsg(messageId);
+        return;
+    }
+    SeatCards* row = place == kBankerSeat  ? m_pBankerCards.Get()
+                     : IsPlayerSeat(place) ? m_pSeatCards[place].Get()
+                                           : nullptr;
+    if (!row) return;
+    row->AddCard(group, card);
+    row->Refresh();
+    row->RefreshAll();
+}
+
 // ---- What the banker says ----
 
 Hand CMainFrame::PlaceHand(int place, int group) const {
@@ -296,6 +311,8 @@ void CMainFrame::TurnBankerCard(int card) {
     if (DealCtrl2* deal = m_pDealCtrl.Get()) {
         deal->AddPlacedDealItem(card, kBankerSeat, 0);
         deal->SetDealMsg(SC_BANKER_ACTION);
+    } else {
+        QueueCard(card, kBankerSeat, 0, 0, SC_BANKER_ACTION);
     }
 }
 

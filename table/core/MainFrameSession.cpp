@@ -386,10 +386,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_HIT:
         case SC_HIT_STAND:
             if (auto h = ScHit::Parse(m)) {
-                if (m_pDealCtrl.Get()) {
-                    m_pDealCtrl->AddDealItem(h->card, h->seat, h->group, h->specialAmount);
-                    m_pDealCtrl->SetDealMsg(m.Id());
-                }
+                QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id());
                 StopTurn();
                 AddCard(m_Hands[h->seat].group[h->group], h->card);
                 m_UnUsedSize = h->shoeCount;
@@ -398,11 +395,8 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_HIT_SPLIT:
             if (auto h = ScHitSplit::Parse(m)) {
-                if (m_pDealCtrl.Get()) {
-                    m_pDealCtrl->AddDealItem(h->card0, h->seat, 0, 0);
-                    m_pDealCtrl->AddDealItem(h->card1, h->seat, 1, 0);
-                    m_pDealCtrl->SetDealMsg(SC_HIT);
-                }
+                QueueCard(h->card0, h->seat, 0, 0, SC_HIT);
+                QueueCard(h->card1, h->seat, 1, 0, SC_HIT);
                 StopTurn();
                 AddCard(m_Hands[h->seat].group[0], h->card0);
                 AddCard(m_Hands[h->seat].group[1], h->card1);
@@ -442,10 +436,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_DOUBLE:
             if (auto d = ScDouble::Parse(m)) {
-                if (m_pDealCtrl.Get()) {
-                    m_pDealCtrl->AddDealItem(d->card, d->seat, d->group, d->specialAmount);
-                    m_pDealCtrl->SetDealMsg(SC_DOUBLE);
-                }
+                QueueCard(d->card, d->seat, d->group, d->specialAmount, SC_DOUBLE);
                 StopTurn();
                 CloseGroup(d->seat, d->group, SC_DOUBLE);
                 if (m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
@@ -527,7 +518,6 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             if (auto b = ScBankerAction::Parse(m)) {
                 if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
                 m_UnUsedSize = b->shoeCount;
-                DealCtrl2* deal = m_pDealCtrl.Get();
                 if (b->subCode == BANKER_ACTION_SHOWCOVER) {
                     CardGroup& banker = m_Hands[kBankerSeat].group[0];
                     if (!banker.empty()) banker.pop_back();
@@ -539,10 +529,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     ShowBanker(5, 4);
                     PlayBankerSound(4);
                 } else if (b->subCode == BANKER_ACTION_HIT) {
-                    if (deal) {
-                        deal->AddDealItem(b->card, kBankerSeat, 0, 0);
-                        deal->SetDealMsg(SC_BANKER_ACTION);
-                    }
+                    QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION);
                     if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
                     AddCard(m_Hands[kBankerSeat].group[0], b->card);
                 } else if (b->subCode == BANKER_ACTION_FINISH && m_pChipDlg.Get()) {
@@ -1401,15 +1388,14 @@ void CMainFrame::DealCard(const ScDealCard& m) {
     if (DealCtrl2* deal = m_pDealCtrl.Get()) {
         deal->ClearDealItemList();
         deal->AddDealItem(-1, 5, 0, 0);  // the burn card
-        for (std::size_t round = 0; round < 2; ++round) {
-            for (int seat = 0; seat < 4; ++seat)
-                for (int group = 0; group < HandRecord::kGroups; ++group)
-                    if (m.hands[seat].group[group].size() > round)
-                        deal->AddDealItem(m.hands[seat].group[group][round], seat, group, 0);
-            if (m.hands[kBankerSeat].group[0].size() > round)
-                deal->AddDealItem(m.hands[kBankerSeat].group[0][round], kBankerSeat, 0, 0);
-        }
-        deal->SetDealMsg(SC_DEALCARD);
+    }
+    for (std::size_t round = 0; round < 2; ++round) {
+        for (int seat = 0; seat < 4; ++seat)
+            for (int group = 0; group < HandRecord::kGroups; ++group)
+                if (m.hands[seat].group[group].size() > round)
+                    QueueCard(m.hands[seat].group[group][round], seat, group, 0, SC_DEALCARD);
+        if (m.hands[kBankerSeat].group[0].size() > round)
+            QueueCard(m.hands[kBankerSeat].group[0][round], kBankerSeat, 0, 0, SC_DEALCARD);
     }
     ShowBanker(3, 0);
     PlayBankerSound(1);

@@ -270,13 +270,18 @@ TEST_F(Deal, TheRoundsEndClearsTheSeatsAndCollectsTheBankersCards) {
     EXPECT_FALSE(Row(4).m_pCollect[0]->IsVisible() || Row(4).m_pCollect[1]->IsVisible());
 }
 
-TEST_F(Deal, WithoutTheDealControlEveryDealIsAnsweredAtOnce) {
+TEST_F(Deal, WithoutTheDealControlTheCardsLieDownAndAreAnsweredAtOnce) {
     frame_->DelDialog(frame_->m_pDealCtrl.Get(), frame_->m_pScreen.Get());
     frame_->m_pDealCtrl.Reset();
     Server(kDeal);
     EXPECT_EQ(SentSince(), (Strings{"200 1"}));
+    EXPECT_EQ(Row(1).m_Cards[0], (std::vector<int>{8, 24}));
+    EXPECT_TRUE(Row(1).CardPicture(0, 1)->IsVisible());
     Server("209 1 0 5 0 299 0 0");
     EXPECT_EQ(SentSince(), (Strings{"200 1", "211 1"}));
+    EXPECT_EQ(Row(1).m_Cards[0], (std::vector<int>{8, 24, 5}));
+    Server("244 0 0 34 297");
+    EXPECT_EQ(Row(4).m_Cards[0], (std::vector<int>{33, 34}));
 }
 
 }  // namespace
