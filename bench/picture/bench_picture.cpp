@@ -1,6 +1,7 @@
 // Blit speed against memcpy, SDL_BlitSurface and pixman on the same X1R5G5B5 buffers. Each
-// group draws the same sprite at the same place of an 800x600 screen; at the end the run
-// prints the ratios of each group (see bench/README.md for the method).
+// group draws the same sprite at the same places of an 800x600 screen; at the end the run
+// prints the processor, the load and the median ratios of each group (see bench/README.md for
+// the method).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -168,9 +169,13 @@ constexpr int kPlaces = 8;
 constexpr int kX[kPlaces] = {333, 101, 517, 250, 640, 12, 404, 705};
 constexpr int kY[kPlaces] = {211, 37, 402, 123, 311, 480, 58, 260};
 
+// Each contender draws once before the clock runs: the first draw builds what is kept (our
+// blend table and decoded sprites, SDL's run-length form), and a first iteration that slow
+// would make the benchmark time too few iterations.
 void Ours(benchmark::State& st, const SPic16_* pic, int alpha) {
     Screen& s = TheScreen();
     int w = PicWidth_(pic), h = PicHeight_(pic);
+    PicDrawClipped_(pic, s.px.data(), kW * 2, kW, kH, kX[0], kY[0], 0, 0, w, h, alpha, 0);
     int k = 0;
     for (auto _ : st) {
         PicDrawClipped_(pic, s.px.data(), kW * 2, kW, kH, kX[k], kY[k], 0, 0, w, h, alpha, 0);
@@ -182,6 +187,8 @@ void Ours(benchmark::State& st, const SPic16_* pic, int alpha) {
 
 void Sdl(benchmark::State& st, SDL_Surface* src) {
     Screen& s = TheScreen();
+    SDL_Rect first{kX[0], kY[0], src->w, src->h};
+    SDL_BlitSurface(src, nullptr, s.sdl, &first);
     int k = 0;
     for (auto _ : st) {
         SDL_Rect r{kX[k], kY[k], src->w, src->h};
@@ -195,6 +202,7 @@ void Sdl(benchmark::State& st, SDL_Surface* src) {
 void Pixman(benchmark::State& st, pixman_op_t op, pixman_image_t* src, pixman_image_t* mask, int w,
             int h) {
     Screen& s = TheScreen();
+    pixman_image_composite32(op, src, mask, s.pix, 0, 0, 0, 0, kX[0], kY[0], w, h);
     int k = 0;
     for (auto _ : st) {
         pixman_image_composite32(op, src, mask, s.pix, 0, 0, 0, 0, kX[k], kY[k], w, h);
@@ -284,30 +292,82 @@ void RegisterAll() {
     RegisterSprite("chip40x40", Chip);
 }
 
+// The first line of /proc/cpuinfo that starts with key, without the key; empty when absent.
+std::string CpuInfo(const char* key) {
+    std::FILE* f = std::fopen("/proc/cpuinfo", "r");
+    if (!f) return {};
+    std::string value;
+    char line[512];
+    const std::size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, n) != 0) continue;
+        const char* colon = std::strchr(line, ':');
+        if (!colon) continue;
+        value = colon + 1;
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t\n") + 1);
+        break;
+    }
+    std::fclose(f);
+    return value;
+}
+
+// The processor as /proc/cpuinfo names it; the family and model numbers tell apart what a
+// virtual machine's name alone does not.
+std::string Processor() {
+    std::string name = CpuInfo("model name");
+    if (name.empty()) return "unknown processor";
+    const std::string family = CpuInfo("cpu family"), model = CpuInfo("model\t");
+    if (!family.empty() && !model.empty()) name += " (family " + family + ", model " + model + ")";
+    return name;
+}
+
+std::string LoadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f) return "unknown";
+    double one = 0, five = 0;
+    const int got = std::fscanf(f, "%lf %lf", &one, &five);
+    std::fclose(f);
+    if (got != 2) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (1 min), %.2f (5 min)", one, five);
+    return text;
+}
+
 // Prints each group's figures side by side once the run is over.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    bool ReportContext(const Context& context) override {
+        load_before_ = LoadAverage();
+        return ConsoleReporter::ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run>& runs) override {
-        // The fastest repetition: on a shared machine every disturbance only adds time.
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration) continue;
-            double ns = r.GetAdjustedRealTime();
-            auto [it, fresh] = ns_.emplace(r.run_name.function_name, ns);
-            if (!fresh && ns < it->second) it->second = ns;
-        }
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                ns_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        // The median repetition: the fastest one flatters whichever contender happened to run
+        // in a quiet moment, and a few disturbed ones do not move the median.
         std::map<std::string, std::map<std::string, double>> groups;
-        for (auto& [name, ns] : ns_) {
+        std::size_t reps = 0;
+        for (auto& [name, times] : ns_) {
             auto slash = name.find('/');
-            if (slash != std::string::npos)
-                groups[name.substr(0, slash)][name.substr(slash + 1)] = ns;
+            if (slash == std::string::npos || times.empty()) continue;
+            groups[name.substr(0, slash)][name.substr(slash + 1)] = Median(times);
+            reps = std::max(reps, times.size());
         }
+        std::printf("\nProcessor: %s\n", Processor().c_str());
+        std::printf("Load average: %s before, %s after\n", load_before_.c_str(),
+                    LoadAverage().c_str());
+        std::printf("Median of %zu repetitions of each benchmark\n", reps);
         std::printf("\n%-22s %10s %10s %10s %10s  %s\n", "group", "ours ns", "sdl ns", "pixman ns",
                     "memcpy ns", "speed of ours against the best other");
-        for (auto& [group, g] : groups) {
+        for (auto& entry : groups) {
+            const std::string& group = entry.first;
+            auto& g = entry.second;  // not a structured binding: the lambda captures it
             auto get = [&](const char* k) { return g.count(k) ? g[k] : 0.0; };
             double ours = get("ours"), sdl = get("sdl"), pm = get("pixman"), mc = get("memcpy");
             double best = mc > 0 ? mc : (sdl > 0 && pm > 0 ? std::min(sdl, pm) : std::max(sdl, pm));
@@ -321,7 +381,14 @@ public:
     }
 
 private:
-    std::map<std::string, double> ns_;
+    static double Median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> ns_;
+    std::string load_before_;
 };
 
 }  // namespace

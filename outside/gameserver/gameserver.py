@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Stand-in game server of the zone: listens on 127.0.0.1, speaks the session frame, answers the
-join handshake and then plays a script of expected and sent messages. See README.md."""
+join handshake and then plays a script of expected and sent messages, or with --house deals
+real rounds at one table. See README.md."""
 
 import argparse
 import os
@@ -286,6 +287,10 @@ def serve(conn, args, steps):
 
 
 def main(argv):
+    # The house mode deals real rounds instead of playing a script; it has options of its own.
+    if "--house" in argv:
+        import house
+        return house.main(argv)
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free)")
     parser.add_argument("--link-constant", help="file holding K (default: the build's)")

@@ -70,6 +70,14 @@ class Member:
             price = price * percent // 100
         return price
 
+    def on_payload(self, payload):
+        """One received payload, as it came (with its NUL, when the sender sent one)."""
+        expected = self.server.expected_login
+        if expected is not None and payload.split(b" ", 1)[0] == b"101":
+            # The login is compared whole, byte for byte; only the verdict is shown.
+            event("login %s" % ("matches" if payload == expected else "differs"))
+        self.on_text(payload.split(b"\0", 1)[0])
+
     def on_text(self, text):
         fields = text.split()
         if not fields:
@@ -123,6 +131,12 @@ class Server:
         self.args = args
         self.k = k
         self.scramble = not args.plain
+        # The exact login payload a test expects: the text in the control encoding, as CP950,
+        # and the NUL the shop sends with it.
+        self.expected_login = None
+        if args.expect_login is not None:
+            raw = os.fsencode(args.expect_login)
+            self.expected_login = raw.decode(args.control_encoding).encode("cp950") + b"\0"
         self.selector = selectors.DefaultSelector()
         self.members = {}
         self.running = True
@@ -174,7 +188,7 @@ class Server:
             return
         member = self.members[conn]
         for payload in member.cutter.feed(data):
-            member.on_text(payload.split(b"\0", 1)[0])
+            member.on_payload(payload)
 
     def write_member(self, conn):
         member = self.members[conn]
@@ -267,6 +281,8 @@ def main():
     parser.add_argument("--plain", action="store_true", help="frames without scrambling")
     parser.add_argument("--control-encoding", default="utf-8",
                         help="encoding of the texts given on the standard input")
+    parser.add_argument("--expect-login", metavar="TEXT",
+                        help="report whether the login payload is exactly TEXT and its NUL")
     parser.add_argument("--keep-running", action="store_true",
                         help="keep serving after the standard input ends")
     args = parser.parse_args()

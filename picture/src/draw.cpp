@@ -64,6 +64,12 @@ void Draw16(const SPic16_* p, u16* dst, int pitch, int dx, int dy, int sx, int s
     int pw = W(p), ph = H(p);
     Rows r = MakeRows(dst, pitch, dx, dy, sx, sy, w, h, pw, ph, flags);
     const u16* px = Plane16(p, kPic16Pixels) + r.col0;
+    if (l == 31 && (flags & 3) == 0 && w == pw && pitch == 2 * w) {
+        // Whole rows into a buffer just as wide (a background): both sides are one block.
+        std::memcpy(r.dst, px + static_cast<std::ptrdiff_t>(r.row0) * pw,
+                    static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 2);
+        return;
+    }
     ForRows(r, h, [&](int y, u16* d) {
         const u16* s = px + static_cast<std::ptrdiff_t>(y) * pw;
         if (l == 31)
@@ -293,7 +299,14 @@ void DrawCut(const SPic16_* pic, u16* dst, int pitch, int dst_w, int dst_h, int 
     if (!pic || !dst) return;
     int kind = PicKind_(pic);
     if (kind >= kPicKinds) return;
-    if (!PicClipRect_(PicWidth_(pic), PicHeight_(pic), dst_w, dst_h, dx, dy, sx, sy, w, h)) return;
+    int pic_w = PicWidth_(pic), pic_h = PicHeight_(pic);
+    if (kind == PIC_FILL) {
+        // A fill covers w x h at (dx, dy) whatever its own size: no source to stay inside.
+        sx = sy = 0;
+        pic_w = w;
+        pic_h = h;
+    }
+    if (!PicClipRect_(pic_w, pic_h, dst_w, dst_h, dx, dy, sx, sy, w, h)) return;
     PicOpTable.draw[kind](pic, dst, pitch, dx, dy, sx, sy, w, h, alpha & 0xFF, flags);
 }
 }  // namespace

@@ -119,34 +119,26 @@ PIC_TARGET_AVX2 inline void StoreAt(char* p, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// Sprite spans are short: copies by size class with overlapping first and last vectors, all
-// loads before the stores, without a call.
+// Opaque sprite spans are at most kLongestCopy pixels: copies by size class with overlapping
+// first and last moves, all loads before the stores, without a call or a loop (the classes
+// below 32 bytes are the plain ones).
 PIC_TARGET_AVX2 inline void CopyAvx2(const u16* s, u16* d, int n) {
     const std::size_t bytes = static_cast<std::size_t>(n) * 2;
     const char* sp = reinterpret_cast<const char*>(s);
     char* dp = reinterpret_cast<char*>(d);
-    if (bytes < 32) {
-        if (bytes >= 16) {
-            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + bytes - 16));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp), a);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + bytes - 16), b);
-        } else {
-            CopyShort(s, d, n);
-        }
-    } else if (bytes <= 64) {
-        __m256i a = LoadAt(sp), b = LoadAt(sp + bytes - 32);
-        StoreAt(dp, a);
-        StoreAt(dp + bytes - 32, b);
-    } else if (bytes <= 128) {
+    if (bytes > 64) {
         __m256i a = LoadAt(sp), b = LoadAt(sp + 32), c = LoadAt(sp + bytes - 64),
                 e = LoadAt(sp + bytes - 32);
         StoreAt(dp, a);
         StoreAt(dp + 32, b);
         StoreAt(dp + bytes - 64, c);
         StoreAt(dp + bytes - 32, e);
+    } else if (bytes >= 32) {
+        __m256i a = LoadAt(sp), b = LoadAt(sp + bytes - 32);
+        StoreAt(dp, a);
+        StoreAt(dp + bytes - 32, b);
     } else {
-        std::memcpy(d, s, bytes);
+        CopySpan(s, d, n);
     }
 }
 #else
@@ -297,42 +289,76 @@ namespace {
 
 constexpr std::ptrdiff_t kAhead = 2;  // rows
 
-// Blends: whether the sprite has alpha spans at all (keyed sprites have none, and their loop
-// is then a plain walk of copies).
-template <bool Blends, class Copy, class LongBlend>
-__attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst,
-                                                     std::ptrdiff_t pitch, int row0, int row_step,
-                                                     int h, int width, Copy copy,
-                                                     LongBlend long_blend) {
-    const PicBlendTable_* const t = Blends ? &Table() : nullptr;
-    // Locals, not the struct's fields: they stay in registers across any calls of the copies.
-    const std::uint32_t* const rows = v.rows;
-    const u16* const data = v.data;
-    const std::uintptr_t line_bytes =
-        std::min<std::uintptr_t>(2u * static_cast<unsigned>(width), 512) + 63;
-    const bool prefetch = static_cast<long>(h) * static_cast<long>(line_bytes / 64) >= 128;
-    char* row = reinterpret_cast<char*>(dst);
-    if (prefetch) {  // the first rows, which the loop's look-ahead never reaches
-        for (std::ptrdiff_t k = 0; k < kAhead; ++k) {
-            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(row) + k * pitch;
-            for (std::uintptr_t a = at; a < at + line_bytes; a += 64)
-                __builtin_prefetch(reinterpret_cast<const void*>(a), 1);
+// Asking for a tall sprite's destination rows ahead saved a third of the card's time on the
+// Intel processor measured and cost a fifth of it on the AMD one, whose own prefetching keeps
+// up with the rows (bench/README.md): only Intel processors are asked to.
+bool PrefetchPays() {
+#if PIC_AVX2
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_is("intel") != 0;
+    }();
+    return yes;
+#else
+    return false;
+#endif
+}
+
+// The lines of one destination row asked for ahead: the first, the one 64 bytes on and the one
+// of the row's last byte, and the lines between those when the row is longer (at most 512
+// bytes of it: the rest of a wider sprite's row is left to the hardware). Rows of up to 129
+// bytes cost three prefetches and no loop. A prefetch never faults, so rows past the end of
+// the buffer, or the second line of a row shorter than that, do no harm.
+struct RowLines {
+    std::uintptr_t last = 0;
+    bool more = false;
+    explicit RowLines(int width) {
+        last = std::min<std::uintptr_t>(2u * static_cast<unsigned>(width), 512) - 1;
+        more = last > 128;
+    }
+    // Whether the rows cover more lines than the first-level cache keeps.
+    bool Worth(int h) const {
+        return static_cast<long>(h) * static_cast<long>((last + 64) / 64) >= 128;
+    }
+    template <bool More>
+    void Ask(const char* row) const {
+        __builtin_prefetch(row, 1);
+        __builtin_prefetch(row + 64, 1);
+        __builtin_prefetch(row + last, 1);
+        if (More) {
+            for (std::uintptr_t at = 128; at < last; at += 64)
+                __builtin_prefetch(row + at, 1);
         }
     }
-    for (int j = 0, r = row0; j < h; ++j, r += row_step, row += pitch) {
+};
+
+// Blends: whether the sprite has alpha spans at all (keyed sprites have none, and their loop
+// is then a plain walk of copies). Prefetch: 0 none, 1 rows of up to 129 bytes, 2 longer rows.
+template <bool Blends, int Prefetch, class Copy, class LongBlend>
+__attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst,
+                                                     std::ptrdiff_t pitch, int row0, int row_step,
+                                                     int h, const RowLines& lines, Copy copy,
+                                                     LongBlend long_blend) {
+    const PicBlendTable_* const t = Blends ? &Table() : nullptr;
+    // Locals, not the struct's fields, and as few as the walk can do with: the keyed walk then
+    // keeps all its state in registers.
+    const u16* const data = v.data;
+    const std::uint32_t* r = v.rows + row0;
+    const std::uint32_t* const end = r + static_cast<std::ptrdiff_t>(h) * row_step;
+    char* row = reinterpret_cast<char*>(dst);
+    if (Prefetch) {  // the first rows, which the loop's look-ahead never reaches
+        for (std::ptrdiff_t k = 0; k < kAhead; ++k)
+            lines.Ask<Prefetch == 2>(row + k * pitch);
+    }
+    for (; r != end; r += row_step, row += pitch) {
         u16* d = reinterpret_cast<u16*>(row);
         // The destination rows are far apart: when a sprite covers more lines than the
-        // first-level cache keeps, ask for them a few rows ahead (a prefetch never faults, so
-        // rows past the end do no harm).
-        if (prefetch) {
-            const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(row) + kAhead * pitch;
-            for (std::uintptr_t a = ahead; a < ahead + line_bytes; a += 64)
-                __builtin_prefetch(reinterpret_cast<const void*>(a), 1);
-        }
-        const u16* p = data + rows[r];
+        // first-level cache keeps, ask for them a few rows ahead.
+        if (Prefetch) lines.Ask<Prefetch == 2>(row + kAhead * pitch);
+        const u16* p = data + *r;
         for (int count = *p++; count > 0; --count) {
-            const int x = p[0], n = p[1], words = p[2];
-            if (!Blends || words == 0) {
+            const int x = p[0], n = p[1];
+            if (!Blends || p[2] == 0) {
                 copy(p + kSpanHead, d + x, n);
                 p += kSpanHead + n;
             } else {
@@ -343,33 +369,34 @@ __attribute__((always_inline)) inline void SpansBody(const SpanRows& v, u16* dst
                     for (int i = 0; i < n; ++i)
                         out[i] = static_cast<u16>(scaled[i] + t->t[31 - al[i]][out[i]]);
                 }
-                p += words;
+                p += p[2];
             }
         }
     }
 }
 
-#if PIC_AVX2
-// Spans are copied inline, whatever their length (a row is at most a screen wide): with no call
-// in the loop, the walk keeps its state in registers.
-PIC_TARGET_AVX2 inline void CopySpanAvx2(const u16* s, u16* d, int n) {
-    if (n <= 64) {
-        CopyAvx2(s, d, n);
-        return;
-    }
-    const std::size_t bytes = static_cast<std::size_t>(n) * 2;
-    const char* sp = reinterpret_cast<const char*>(s);
-    char* dp = reinterpret_cast<char*>(d);
-    for (std::size_t i = 0; i + 32 < bytes; i += 32)
-        StoreAt(dp + i, LoadAt(sp + i));
-    StoreAt(dp + bytes - 32, LoadAt(sp + bytes - 32));
+// The body for the sprite: with prefetches or without.
+template <bool Blends, class Copy, class LongBlend>
+__attribute__((always_inline)) inline void SpansEither(const SpanRows& v, u16* dst,
+                                                       std::ptrdiff_t pitch, int row0, int row_step,
+                                                       int h, int width, Copy copy,
+                                                       LongBlend long_blend) {
+    const RowLines lines(width);
+    if (!PrefetchPays() || !lines.Worth(h))
+        SpansBody<Blends, 0>(v, dst, pitch, row0, row_step, h, lines, copy, long_blend);
+    else if (!lines.more)
+        SpansBody<Blends, 1>(v, dst, pitch, row0, row_step, h, lines, copy, long_blend);
+    else
+        SpansBody<Blends, 2>(v, dst, pitch, row0, row_step, h, lines, copy, long_blend);
 }
+
+#if PIC_AVX2
 template <bool Blends>
 PIC_TARGET_AVX2 void SpansAvx2(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0,
                                int row_step, int h, int width) {
-    SpansBody<Blends>(
+    SpansEither<Blends>(
         v, dst, pitch, row0, row_step, h, width,
-        [](const u16* s, u16* d, int n) PIC_TARGET_AVX2 { CopySpanAvx2(s, d, n); },
+        [](const u16* s, u16* d, int n) PIC_TARGET_AVX2 { CopyAvx2(s, d, n); },
         [](const u16* s, const u8* a, u16* d, int n) PIC_TARGET_AVX2 {
             if (n < 16) return false;
             AlphaAvx2<false>(s, a, d, n, 31);
@@ -381,14 +408,9 @@ PIC_TARGET_AVX2 void SpansAvx2(const SpanRows& v, u16* dst, std::ptrdiff_t pitch
 template <bool Blends>
 void SpansPlain(const SpanRows& v, u16* dst, std::ptrdiff_t pitch, int row0, int row_step, int h,
                 int width) {
-    SpansBody<Blends>(
+    SpansEither<Blends>(
         v, dst, pitch, row0, row_step, h, width,
-        [](const u16* s, u16* d, int n) {
-            if (n < 16)
-                CopyShort(s, d, n);
-            else
-                std::memcpy(d, s, static_cast<std::size_t>(n) * 2);
-        },
+        [](const u16* s, u16* d, int n) { CopySpan(s, d, n); },
         [](const u16*, const u8*, u16*, int) { return false; });
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -52,26 +53,68 @@ inline int ScaleLevel(int l, int a) {
 
 void CopyRow(const u16* s, u16* d, int n, bool mirror);
 
-// A short forward copy, inline: sprite spans are too short to pay for a library call. The
-// last 16 bytes are copied again from the end (source and destination never overlap).
-inline void CopyShort(const u16* s, u16* d, int n) {
-#if defined(__SSE2__)
+// Copies the first and the last sizeof(T) bytes of a block of at least that size (and at
+// most twice it): every byte once or twice, the loads before the stores.
+template <class T>
+inline void CopyEnds(const char* s, char* d, std::size_t bytes) {
+    T a, b;
+    std::memcpy(&a, s, sizeof a);
+    std::memcpy(&b, s + bytes - sizeof b, sizeof b);
+    std::memcpy(d, &a, sizeof a);
+    std::memcpy(d + bytes - sizeof b, &b, sizeof b);
+}
+
+// The longest opaque span of a decoded sprite (see below).
+constexpr int kLongestCopy = 64;
+
+// A forward copy of a sprite span (at most kLongestCopy pixels), inline and without a loop:
+// spans are too short to pay for a library call. Each size class moves its first and last
+// bytes with overlapping moves (source and destination never overlap each other).
+inline void CopySpan(const u16* s, u16* d, int n) {
     const std::size_t bytes = static_cast<std::size_t>(n) * 2;
     const char* sp = reinterpret_cast<const char*>(s);
     char* dp = reinterpret_cast<char*>(d);
     if (bytes >= 16) {
-        std::size_t i = 0;
-        for (; i + 16 <= bytes; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i)));
-        if (i < bytes)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + bytes - 16),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + bytes - 16)));
-        return;
-    }
+#if defined(__SSE2__)
+        auto load = [&](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + at));
+        };
+        auto store = [&](std::size_t at, __m128i v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + at), v);
+        };
+        if (bytes > 64) {
+            __m128i a = load(0), b = load(16), c = load(32), e = load(48);
+            __m128i f = load(bytes - 64), g = load(bytes - 48), i = load(bytes - 32),
+                    j = load(bytes - 16);
+            store(0, a);
+            store(16, b);
+            store(32, c);
+            store(48, e);
+            store(bytes - 64, f);
+            store(bytes - 48, g);
+            store(bytes - 32, i);
+            store(bytes - 16, j);
+        } else if (bytes > 32) {
+            __m128i a = load(0), b = load(16), c = load(bytes - 32), e = load(bytes - 16);
+            store(0, a);
+            store(16, b);
+            store(bytes - 32, c);
+            store(bytes - 16, e);
+        } else {
+            __m128i a = load(0), b = load(bytes - 16);
+            store(0, a);
+            store(bytes - 16, b);
+        }
+#else
+        std::memcpy(dp, sp, bytes);
 #endif
-    for (int i = 0; i < n; ++i)
-        d[i] = s[i];
+    } else if (bytes >= 8) {
+        CopyEnds<std::uint64_t>(sp, dp, bytes);
+    } else if (bytes >= 4) {
+        CopyEnds<std::uint32_t>(sp, dp, bytes);
+    } else if (bytes == 2) {
+        *d = *s;
+    }
 }
 void BlendRow(const u16* s, u16* d, int n, int l, bool mirror);
 void KeyRow(const u16* s, u16* d, int n, u16 key, bool mirror);
@@ -93,7 +136,8 @@ void FillBlendRow(u16* d, int n, u16 colour, int l);
 
 // Decoded run-length sprites: one u16 stream, row r starting at rows[r] with its count of
 // spans. Each span starts with the words x, n and words:
-// - an opaque span has words 0 and n screen pixels behind its head;
+// - an opaque span has words 0 and n screen pixels behind its head, n at most kLongestCopy
+//   (longer runs are cut), so that a copy needs no loop;
 // - an alpha span has words = its whole length, and behind its head the n pixels already
 //   scaled by their alpha (T[a][s], what the whole-sprite draw adds to T[31 - a][d]), the n
 //   alpha bytes (0..31) in (n + 1) / 2 words and the n screen pixels.

@@ -244,11 +244,13 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
                 ++x;
                 continue;
             }
-            // A span's length in words must fit its head's word: long runs are cut.
-            int end = x;
-            while (end < d->w && cls[end] == cls[x] && end - x < kLongestSpan)
-                ++end;
+            // A span's length in words must fit its head's word, and an opaque span is copied
+            // without a loop: long runs are cut.
             const bool is_alpha = cls[x] == 2;
+            const int longest = is_alpha ? kLongestSpan : kLongestCopy;
+            int end = x;
+            while (end < d->w && cls[end] == cls[x] && end - x < longest)
+                ++end;
             const int n = end - x;
             d->data.push_back(static_cast<u16>(x));
             d->data.push_back(static_cast<u16>(n));

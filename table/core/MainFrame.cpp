@@ -4,6 +4,7 @@
 
 #include "QNVCore.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -30,7 +31,7 @@ CMainFrame* g_pMainFrame = nullptr;
 namespace {
 
 constexpr std::uint32_t kFrameInterval = 40;
-constexpr std::uint32_t kLobbyCheckInterval = 5000;
+[[maybe_unused]] constexpr std::uint32_t kLobbyCheckInterval = 5000;
 // WaitParameter gives up when more whole seconds than this have passed.
 constexpr std::uint32_t kParameterWaitSeconds = 5;
 
@@ -190,6 +191,8 @@ int CMainFrame::OnCreate() {
     wad.Close();
     if (!loaded) {
         plat::Trace("frame: background %s did not load", picture);
+        RequiredFileFailed(plat::NormalizePath(kBackgroundArchive) + " (" +
+                           plat::NormalizePath(picture) + ")");
         CloseWindow("background");
         return -1;
     }
@@ -244,11 +247,13 @@ plat::LResult CMainFrame::Initialize() {
             // libraries unbound.
             if (!LoadResLibrary()) {
                 MessageBox("Failed to load QNV resource", plat::box::kIconError);
+                RequiredFileFailed(plat::LibraryFileName(plat::NormalizePath(kResLibraryFirst)));
                 CloseWindow("resource library");
                 return -1;
             }
             if (!LoadAvatarLibrary()) {
                 MessageBox("Failed to load Ava resource", plat::box::kIconError);
+                RequiredFileFailed(plat::LibraryFileName(plat::NormalizePath(kAvatarLibraryFirst)));
                 CloseWindow("avatar library");
                 return -1;
             }
@@ -420,13 +425,21 @@ void CMainFrame::OnDestroy() {
 }
 
 void CMainFrame::OnSetFocus() {
-    if (m_pDisplay) m_pDisplay->Raise();
     if (m_wndView) plat::SetFocusWindow(m_wndView);
 }
 
 void CMainFrame::OnActivate() {
     plat::Trace("frame: a second start hands over to this one");
-    if (m_wndView) plat::SetFocusWindow(m_wndView);
+    // Restored and in front of the others; the focus comes with it and goes on to the view.
+    if (m_pDisplay) m_pDisplay->Raise();
+    if (m_hWnd) plat::SetFocusWindow(m_hWnd);
+}
+
+void CMainFrame::RequiredFileFailed(const std::string& file) {
+    if (m_bRequiredFileFailed) return;
+    m_bRequiredFileFailed = true;
+    // Said even without the trace: whoever started the table learns why it ended.
+    std::fprintf(stderr, "vxk40217: cannot start: %s is missing or damaged\n", file.c_str());
 }
 
 void CMainFrame::CloseWindow(const char* reason) {

@@ -173,6 +173,10 @@ public:
     void OnActivate();
     // Closes the table without asking (a fatal failure); the reason is for the trace.
     void CloseWindow(const char* reason);
+    // A file the table cannot start without is missing or damaged: one line on standard error
+    // (the first such file only), and the program ends with a failure status.
+    void RequiredFileFailed(const std::string& file);
+    bool RequiredFileMissing() const { return m_bRequiredFileFailed; }
     // Asks up to two open boxes of the table to close.
     void CloseMsgBox(const char* reason);
     // A box of the table, titled HallTitle.
@@ -193,6 +197,8 @@ public:
     void PresentFrame();
     void AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument);
     void RemoveTimedAction(Action member);
+    // Whether member is registered and running.
+    bool HasTimedAction(Action member) const;
     void ClearTimedActions();
     void RunTimedActions(std::uint32_t now);
     void TakeScreenshot();
@@ -278,8 +284,6 @@ public:
     std::uint16_t AnimaSplit(std::uint32_t now, std::uint16_t argument);
     // The banker's cards collected at the end of a round.
     std::uint16_t BankerRelayoutTick(std::uint32_t now, std::uint16_t argument);
-    // The jackpot win's display; its end lets the held deal go on.
-    std::uint16_t AnimaJackpot2(std::uint32_t now, std::uint16_t argument);
     // A dealt message is answered when its cards have landed (DealComplete from the deal
     // animation), or at once without the deal control.
     void AwaitDeal(int messageId, int seat, int group);
@@ -292,8 +296,10 @@ public:
     void AnnounceCard(int place, int group);
     void AnnounceClosing(int place, int group);
     void AnnounceBankerPair(Hand hand);
-    void CardLanded(DealCtrl2& deal, std::uint32_t now);
-    void StartJackpotWin(DealCtrl2& deal, int seat, std::uint32_t now);
+    void CardLanded(DealCtrl2& deal);
+    void StartJackpotWin(DealCtrl2& deal, int seat);
+    // A jackpot win that no roll carried is the seat's at once.
+    void BookUnrolledJackpot();
     void StartSplit(int seat, int group);
     void CollectBankerCards();
     // The banker's hidden card turned over where it lies.
@@ -335,6 +341,8 @@ public:
     // ---- Session events (called by the zone binding) ----
     void JoinEvent(const char* text, int length);
     void CloseEvent();
+    // The disconnection box, then the table closes.
+    void LostLink(const char* reason);
     void ErrorEvent();
     void SessionEvent(const char* text, int length);
     // Dispatches one cut message by id (the round messages wait for FLAG_GAMEREADY).
@@ -380,6 +388,28 @@ public:
     void JoinButtonRule();
     std::string NameOf(int freeid) const;
 
+    // ---- Seat avatars and the jackpot display ----
+    // The seat's avatar is stepped every 40 ms while it has animated layers.
+    void SetAvatarAction(int seat);
+    std::uint16_t AvatarTick0(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick1(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick2(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick3(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick(int seat, std::uint32_t now);
+    // The jackpot display, loaded on first need; null when it does not load.
+    JPDlg2* NeedJP2Dlg();
+    // The pool rolls to the new pool; the marquee runs the text.
+    void ShowJackpotPool(int pool);
+    void RunJackpotMarquee(const char* text);
+    // A seat's jackpot hand has landed: its line bursts and counts down, the pool rolls and the
+    // jackpot text runs. False when no display will roll it (then the deal must not wait for
+    // it).
+    bool StartSeatJackpot(int seat);
+    std::uint16_t JackpotPoolTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t JackpotMarqueeTick(std::uint32_t now, std::uint16_t argument);
+    // A seat's jackpot roll; each counting step adds to the seat's money on its panel.
+    std::uint16_t AnimaJackpot2(std::uint32_t now, std::uint16_t argument);
+
     // ---- Round flow ----
     void SetServerPhase(int phase);
     void SetReserveStatus(int phase);
@@ -387,6 +417,7 @@ public:
     void RestartGame();
     void ShowBanker(int mode, int seat);
     void HideBanker();
+    void StopBankerCountdowns();
     void BettingStart();
     void BettingBet(const ScBettingBet& m);
     void BettingFinish(const ScBettingFinish& m);
@@ -413,6 +444,11 @@ public:
     // The record of the player seated at seat; null for an empty seat or a player without one.
     PlayerRecord* SeatedRecord(int seat);
     void Calculate_MoneyIO();
+    // Shows each seated seat's money and jackpot on its panel.
+    void RefreshSeat_MoneyIO();
+    // The money refresh: the book recomputed and shown.
+    void RefreshMoney();
+    // The round's end: the seats' money and jackpots become their records' money.
     void WriteBackMoney();
 
     // ---- State ----
@@ -448,6 +484,7 @@ public:
     // the server) asks the member nothing; only the member's own close may be refused.
     bool m_bCloseWithoutAsking = false;
     bool m_bSettingsRead = false;
+    bool m_bRequiredFileFailed = false;
     // The settings file; opened at step SETTING unless one was given before.
     std::unique_ptr<plat::Profile> m_pProfile;
     std::unique_ptr<plat::Input> m_InputDevice;
@@ -460,8 +497,14 @@ public:
     std::unique_ptr<CQNVCore> m_pQNVApi;
     // Tests watch the requests here; the binding sends them in any case.
     std::function<void(std::string_view)> m_SendObserver;
+    // Tests watch the message board's texts (before wrapping) here; the board shows them in any
+    // case.
+    std::function<void(std::string_view, std::uint32_t)> m_BoardObserver;
     std::string m_MyNickname;
     bool m_bNotifyClose = true;
+    // Set by an SC_EXIT that keeps the table open: the server's close that follows closes
+    // nothing, so that the member can read why the table ended.
+    bool m_bTableEnded = false;
     int m_JackpotPool = 0;
     std::string m_JackpotText;
     std::map<int, std::string> m_FreeIDToName;
@@ -482,6 +525,10 @@ public:
     std::array<int, 4> m_SeatToMoneyChange{};
     std::array<int, 4> m_CurrentMoneyValue{};
     std::array<std::int64_t, 4> m_SeatToMoneyIO{};  // the money each seat has at the table
+    std::array<int, 4> m_SeatToJP{};                // the jackpot each seat won this round
+    // A jackpot win the display is to roll into its seat's money: its box (seat) and amount;
+    // 0 once rolled or booked.
+    int m_JackpotBox = 0, m_JackpotUnrolled = 0;
     PayoutTable m_Payout;
     std::array<HandRecord, 5> m_Hands;
     int m_CurrSeat = -1;

@@ -195,7 +195,7 @@ std::uint16_t CMainFrame::SpecialHandEffect(std::uint32_t now, std::uint16_t) {
             PlaySound(SND_FACE);
             break;
         case DealCtrl2::ANIMA_LANDED:
-            CardLanded(*deal, now);
+            CardLanded(*deal);
             break;
         default:
             break;
@@ -203,7 +203,7 @@ std::uint16_t CMainFrame::SpecialHandEffect(std::uint32_t now, std::uint16_t) {
     return TIMEDACTION_RUNNING;
 }
 
-void CMainFrame::CardLanded(DealCtrl2& deal, std::uint32_t now) {
+void CMainFrame::CardLanded(DealCtrl2& deal) {
     const int special = deal.FinishHeadItem();
     DealCtrl2::Item item{};
     if (special == DealCtrl2::SPECIAL_NONE || !deal.GetHeadItem(item) || !IsPlayerSeat(item.target))
@@ -233,37 +233,32 @@ void CMainFrame::CardLanded(DealCtrl2& deal, std::uint32_t now) {
             PlayEffectSound(0, SND_PASS5);
             break;
         case DealCtrl2::SPECIAL_JACKPOT:
-            StartJackpotWin(deal, seat, now);
+            StartJackpotWin(deal, seat);
             break;
         default:
             break;
     }
 }
 
-// The seat that won the jackpot: its display rolls the win, and the deal waits until it ends.
-void CMainFrame::StartJackpotWin(DealCtrl2& deal, int seat, std::uint32_t now) {
-    // Held first: the display's action runs once as it is registered, and may end at once.
+// The seat that won the jackpot: its display rolls the win, and the deal holds the landed card
+// until the roll ends (AnimaJackpot2 releases it). Held before the roll starts, because the
+// roll's action runs once as it is registered; when nothing rolls the card is let go at once,
+// so that the deal never waits for a display that is not there.
+void CMainFrame::StartJackpotWin(DealCtrl2& deal, int seat) {
     deal.ArmJackpot();
-    if (JPDlg2* jackpot = m_pJPDlg.Get()) {
-        jackpot->SetPool(m_JackpotPool);
-        jackpot->ShowSeatLine(seat);
-        jackpot->StartRoll(seat, now);
+    if (StartSeatJackpot(seat)) {
+        m_JackpotUnrolled = 0;  // the roll counts it in
+    } else {
+        deal.ReleaseJackpot();
+        BookUnrolledJackpot();
     }
-    if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
-        LogMessage(m_JackpotText.c_str(), kBoardNotice);
-        if (m_pJPDlg.Get() || LoadJP2Dlg()) m_pJPDlg->ResetMarquee(m_JackpotText.c_str());
-    }
-    AddTimedAction(&CMainFrame::AnimaJackpot2, kCardActionGap, 3);
 }
 
-std::uint16_t CMainFrame::AnimaJackpot2(std::uint32_t now, std::uint16_t) {
-    // Without the jackpot display nothing rolls: the held card is let go at once, so that the
-    // deal never waits for a display that is not there.
-    JPDlg2* jackpot = m_pJPDlg.Get();
-    if (jackpot && jackpot->AnimaStep(now) != 2) return TIMEDACTION_RUNNING;
-    StopSound_JP();
-    if (m_pDealCtrl.Get()) m_pDealCtrl->ReleaseJackpot();
-    return TIMEDACTION_FINISHED;
+void CMainFrame::BookUnrolledJackpot() {
+    if (m_JackpotUnrolled <= 0 || m_JackpotBox < 0 || m_JackpotBox >= 4) return;
+    m_SeatToJP[m_JackpotBox] = m_JackpotUnrolled;
+    m_JackpotUnrolled = 0;
+    RefreshSeat_MoneyIO();
 }
 
 // ---- Split and collect ----

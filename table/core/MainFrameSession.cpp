@@ -10,6 +10,7 @@
 #include "OutsideLibs.h"
 #include "QNVCore.h"
 #include "plat/clock.h"
+#include "plat/files.h"
 #include "plat/msgbox.h"
 #include "plat/trace.h"
 
@@ -55,6 +56,7 @@ std::vector<std::string> WrapBoardText(std::string_view text, int width) {
 void CMainFrame::LogMessage(const char* text, std::uint32_t colour) {
     if (!text) return;
     plat::Trace("board [%06x] %s", colour, text);
+    if (m_BoardObserver) m_BoardObserver(text, colour);
     ChatInfoDlg* board = m_pChatInfoDlg.Get();
     if (!board) return;
     const std::uint32_t now = plat::NowMs();
@@ -69,7 +71,10 @@ void CMainFrame::LogMessage(const char* text, std::uint32_t colour) {
 
 int CMainFrame::InitQNVApi() {
     m_pQNVApi = std::make_unique<SessionEventSink>(this);
-    if (!m_pQNVApi->IsReady()) return -1;
+    if (!m_pQNVApi->IsReady()) {
+        RequiredFileFailed(plat::LibraryFileName(kQnvLibrary));
+        return -1;
+    }
     int action = m_pQNVApi->LoginServer(m_hWnd, kGameCode, kLobbyClass, kLobbyTitle);
     std::uint32_t freeid = 0;
     if (!m_pQNVApi->GetNickname(&m_MyNickname) || !m_pQNVApi->GetFreeID(&freeid)) return -1;
@@ -121,21 +126,36 @@ void CMainFrame::JoinEvent(const char* text, int length) {
     plat::SetTimer(m_hWnd, TIMER_CHECKLOBBY, 5000);
     RemoveTimedAction(&CMainFrame::AnimaLoading);
     ReleaseLoadingCtrl();
-    if (FormatLoginPlayer(m_StrBuf, m_szEncodeIDNick.c_str())) SendToServer();
+    if (!FormatLoginPlayer(m_StrBuf, m_szEncodeIDNick.c_str()) || !SendToServer()) {
+        // A login that cannot go out (an identity too long for a frame) leaves the member at a
+        // table that never starts: the session ends as a lost link does.
+        if (m_pQNVApi) m_pQNVApi->LeaveSession();
+        LostLink("JoinEvent() login");
+        return;
+    }
     plat::SetTimer(m_hWnd, TIMER_KEEPALIVE, 5000);
     plat::SetTimer(m_hWnd, TIMER_CHECK_GS, 10000);
 }
 
 void CMainFrame::CloseEvent() {
     m_FlagCtrl.Off(FLAG_INROUND);
+    if (m_bTableEnded) {
+        // The board says why the table ended; the member closes it after reading that.
+        plat::Trace("frame: the server closed an ended table; it stays open");
+        return;
+    }
     if (!m_bNotifyClose) {
         // The server said goodbye first: the table closes without a word.
         CloseWindow("CloseEvent() quiet");
         return;
     }
-    CloseMsgBox("CloseEvent()");
+    LostLink("CloseEvent()");
+}
+
+void CMainFrame::LostLink(const char* reason) {
+    CloseMsgBox(reason);
     MessageBox("與伺服器中斷連線。", plat::box::kIconInfo);
-    CloseWindow("CloseEvent()");
+    CloseWindow(reason);
 }
 
 void CMainFrame::ErrorEvent() {
@@ -222,7 +242,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             if (auto a = ScAnnounceJp::Parse(m)) {
                 if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
                     LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
-                if (m_pJPDlg.Get()) m_pJPDlg->ResetMarquee(a->text.c_str());
+                RunJackpotMarquee(a->text.c_str());
             }
             break;
         case SC_JACKPOT_TEXT:
@@ -230,10 +250,8 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_JACKPOT_STAKE:
             if (auto j = ScJackpotStake::Parse(m)) {
-                if (m_pJPDlg.Get()) {
-                    m_pJPDlg->SetPool(j->pool);
-                    m_pJPDlg->ShowPool();
-                }
+                NeedJP2Dlg();
+                ShowJackpotPool(j->pool);
                 m_JackpotPool = j->pool;
             }
             break;
@@ -302,7 +320,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 m_FlagCtrl.Off(FLAG_SPECTATOR);
             if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS))
                 for (auto& panel : m_pInfoDialog)
-                    if (panel.Get()) panel->InfoShow();
+                    if (panel.Get()) panel->ShowInfo();
             m_FlagCtrl.Off(FLAG_ANONYMOUS);
             m_FlagCtrl.Off(FLAG_DEALDONE);
             StartGame();
@@ -429,7 +447,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 m_UnUsedSize = s->shoeCount;
                 StopTurn();
                 m_Payout.CopySplitBet(s->seat);
-                Calculate_MoneyIO();
+                RefreshMoney();
                 // The second card moves to the new hand; the move's end answers.
                 StartSplit(s->seat, s->group);
             }
@@ -448,7 +466,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 AddCard(m_Hands[d->seat].group[d->group], d->card);
                 m_UnUsedSize = d->shoeCount;
                 m_Payout.DoubleBet(d->seat, d->group);
-                Calculate_MoneyIO();
+                RefreshMoney();
                 AwaitDeal(SC_DOUBLE, d->seat, d->group);
             }
             break;
@@ -470,7 +488,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 }
                 ShowActionBubble(s->seat, "投降");
                 m_Payout.Surrender(s->seat);
-                Calculate_MoneyIO();
+                RefreshMoney();
             }
             break;
         case SC_NEXTACTION_INSUR:
@@ -486,7 +504,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             if (auto a = ScInsurAnima::Parse(m)) {
                 if (a->accepted && !a->IsEvenMoney()) {
                     m_Payout.SetInsurance(a->seat);
-                    Calculate_MoneyIO();
+                    RefreshMoney();
                 }
                 // Without the chip animation the answer goes back at once.
                 if (ChipDlg* chips = m_pChipDlg.Get();
@@ -540,7 +558,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                         m_pChipDlg->SetAnimaChip_I2P(b->insurSeat, b->insurAmount, 11);
                     // The insurance payout chips book it when they arrive; without them, now.
                     m_Payout.PayInsurance(b->insurSeat);
-                    Calculate_MoneyIO();
+                    RefreshMoney();
                 }
             }
             break;
@@ -566,7 +584,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     for (int s = 0; s < 4; ++s)
                         m_Payout.SetMoneyIO(s, p->money[s]);
                     PlayInfoMoneyChips(*p);
-                    if (p->phase == PHASE_DEALING) Calculate_MoneyIO();
+                    if (p->phase == PHASE_DEALING) RefreshMoney();
                 }
             }
             break;
@@ -664,11 +682,13 @@ void CMainFrame::OnExit(const GameMessage& m) {
         CloseWindow("SessionEvent() <SC_EXIT 1>");
         return;
     }
-    if (e->reason > 4 || e->reason < 0) {
+    if (e->reason > 4) {
         CloseWindow("SessionEvent() <SC_EXIT 0>");
         return;
     }
-    if (e->hasText && m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
+    // Any other reason keeps the table open, also through the server's close that follows.
+    m_bTableEnded = true;
+    if (e->reason >= 0 && e->hasText && m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
         std::string line = NoticePrefix();
         char tail[256];
         std::snprintf(tail, sizeof tail, "%s(%s)", "本桌遊戲結束", CutBig5(e->text, 200).c_str());
@@ -795,7 +815,8 @@ void CMainFrame::OnAuto(const GameMessage& m) {
         std::snprintf(buf, sizeof buf, "%s %s%s功能。", name.c_str(), onOff, "代打");
         LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
     };
-    EffectCtrl* effect = m_pEffectCtrl.Get();
+    // The pinch mark needs a seat; a message without one still turns the member's auto-play.
+    EffectCtrl* effect = IsPlayerSeat(seat) ? m_pEffectCtrl.Get() : nullptr;
     Function* function = m_pFunction.Get();
     auto autoPlayOn = [&] {
         if (function) {
@@ -865,6 +886,8 @@ void CMainFrame::OnAuto(const GameMessage& m) {
         }
         return;
     }
+    // Another player's seat: its mark and its name need the seat.
+    if (!IsPlayerSeat(seat)) return;
     if (a->mode == AUTO_DISABLE) {
         if (effect) effect->ClearPinch(seat);
         line("關閉");
@@ -935,18 +958,26 @@ void CMainFrame::PlayerLeave(int freeid, bool bot) {
     auto type = m_PlayerType.find(freeid);
     int kept = type == m_PlayerType.end() ? -1 : type->second;
     m_PlayerCount.Remove(kept);
-    if (kept == VIEWER) return;
-    if (freeid == m_MyFreeID && OwnType() != VIEWER && OwnType() != GM) CleanAllInfoDlg();
-    if (bot) {
-        auto record = m_FreeIDToDB.find(freeid);
-        if (record != m_FreeIDToDB.end()) record->second.botFlag.on();
-        m_PlayerCount.Add(BOT);
-        m_PlayerType[freeid] = BOT;
-        return;
+    // A viewer has no seat to clean and never stays as a bot: it is forgotten.
+    if (kept != VIEWER) {
+        if (freeid == m_MyFreeID && OwnType() != VIEWER && OwnType() != GM) CleanAllInfoDlg();
+        if (bot) {
+            auto record = m_FreeIDToDB.find(freeid);
+            if (record != m_FreeIDToDB.end()) record->second.botFlag.on();
+            m_PlayerCount.Add(BOT);
+            m_PlayerType[freeid] = BOT;
+            return;
+        }
     }
+    // Everything kept for the player goes; a later join starts afresh.
     m_FreeIDToName.erase(freeid);
     m_PlayerType.erase(freeid);
     m_FreeIDToDB.erase(freeid);
+    m_FreeIDToIgnore.erase(freeid);
+    m_FreeIDToRestricted.erase(freeid);
+    m_FreeIDToTone.erase(freeid);
+    m_FreeIDToAvatarList.erase(freeid);
+    m_FreeIDToAvatarReady.erase(freeid);
 }
 
 void CMainFrame::UserBasic(const ScUserBasic& m) {
@@ -1004,8 +1035,10 @@ void CMainFrame::SetInfoAvatar(int freeid, const char* list) {
     const std::string description(words.Remainder());
     if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) return;
     for (int seat = 0; seat < 4; ++seat)
-        if (m_SeatShown[seat] == freeid && m_pInfoDialog[seat].Get())
+        if (m_SeatShown[seat] == freeid && m_pInfoDialog[seat].Get()) {
             m_pInfoDialog[seat]->SetAvatar(description.c_str());
+            SetAvatarAction(seat);
+        }
 }
 
 void CMainFrame::UserRecord(const ScUserRecord& m) {
@@ -1024,6 +1057,10 @@ void CMainFrame::FillSeatInfo(int freeid) {
     InfoDialog* panel = m_pInfoDialog[seat].Get();
     m_SeatShown[seat] = freeid;
     m_SeatFilled[seat] = true;
+    if (panel) {
+        panel->m_FreeID = freeid;
+        panel->m_bFilled = 1;
+    }
     if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS) && seat != 0) {
         if (panel) panel->HideInfo();
         return;
@@ -1037,7 +1074,7 @@ void CMainFrame::FillSeatInfo(int freeid) {
                         m_FlagCtrl.IsTrue(FLAG_DEALDONE) ? m_SeatToMoneyChange[seat] : 0);
         panel->SetCaste(record->second.Caste());
     }
-    if (m_ServerPhase >= PHASE_DEALING) Calculate_MoneyIO();
+    if (m_ServerPhase >= PHASE_DEALING) RefreshMoney();
 }
 
 void CMainFrame::JoinButtonRule() {
@@ -1145,6 +1182,7 @@ void CMainFrame::ServerInfo() {
         m_pTimeInfoDlg->SetLimit(g_ServerInfo.maxBet, g_ServerInfo.minBet);
         m_pTimeInfoDlg->HideLimitElements(false);
     }
+    if (g_ServerInfo.jackpotOn) NeedJP2Dlg();
     plat::Trace("room: %s, table %s, %d s to act, table of %d", g_ServerInfo.roomName.c_str(),
                 g_ServerInfo.tableName.c_str(), g_ServerInfo.actionTime, g_ServerInfo.tableSize);
 }
@@ -1193,9 +1231,13 @@ void CMainFrame::ShowBanker(int mode, int seat) {
     if (banker) banker->SetState(mode, seat);
 }
 
-void CMainFrame::HideBanker() {
+void CMainFrame::StopBankerCountdowns() {
     plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_BET);
     plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_INSUR);
+}
+
+void CMainFrame::HideBanker() {
+    StopBankerCountdowns();
     if (m_pBankerDlg.Get()) m_pBankerDlg->SetState(12, 0);
 }
 
@@ -1203,6 +1245,8 @@ void CMainFrame::StartGame() {
     m_SeatToMoneyChange = {};
     m_CurrentMoneyValue = {};
     m_SeatToMoneyIO = {};
+    m_SeatToJP = {};
+    m_JackpotUnrolled = 0;
     for (int flag : {5, 17, 18, 23})
         m_FlagCtrl.Off(flag);
     if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
@@ -1327,19 +1371,20 @@ void CMainFrame::BettingBet(const ScBettingBet& m) {
         chips->RefreshChip(-1);
     }
     m_Payout.SetBet(m.seat, m.bet > 0 ? m.bet : 0);
-    Calculate_MoneyIO();
+    RefreshMoney();
 }
 
 void CMainFrame::BettingFinish(const ScBettingFinish& m) {
     RemoveTimedAction(&CMainFrame::AnimaBetting);
-    HideBanker();
+    // The betting time is over; the banker stays as it is until the deal.
+    StopBankerCountdowns();
     if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
     m_FlagCtrl.Off(FLAG_BETSENT);
     if (m.placed == 0) {
         for (int seat = 0; seat < 4; ++seat)
             m_Payout.SetBet(seat, 0);
-        Calculate_MoneyIO();
+        RefreshMoney();
         m_FlagCtrl.Off(FLAG_INROUND);
         return;
     }
@@ -1354,7 +1399,7 @@ void CMainFrame::BettingFinish(const ScBettingFinish& m) {
         chips->RefreshChip(-1);
         chips->Show();
     }
-    Calculate_MoneyIO();
+    RefreshMoney();
     if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->StartLimitOut(plat::NowMs());
 }
 
@@ -1379,6 +1424,12 @@ void CMainFrame::DealCard(const ScDealCard& m) {
             }
             std::int64_t pool = static_cast<std::int64_t>(m_JackpotPool) - m.jackpotAmount;
             m_JackpotPool = static_cast<int>(pool < 1000000 ? 1000000 : pool);
+            // The roll brings the win into the seat's money (a one-player table keeps it on
+            // seat 2). When nothing will roll it (no jackpot display, or no deal to reach the
+            // winning card), it is the seat's at once, as the roll would make it.
+            m_JackpotBox = g_ServerInfo.IsOnePlayerTable() ? 2 : m.winnerSeat;
+            m_JackpotUnrolled = m.jackpotAmount > 0 ? m.jackpotAmount : 0;
+            if (!(m_pJPDlg.Get() && m_pDealCtrl.Get())) BookUnrolledJackpot();
             if (g_ServerInfo.IsOnePlayerTable() &&
                 FormatJackpotWin(m_StrBuf, m.winnerFreeid, m.jackpotAmount, m.winnerSeat,
                                  NameOf(m.winnerFreeid)))
@@ -1421,6 +1472,9 @@ void CMainFrame::DealComplete(int messageId, int seat, int group) {
     bool formatted = false;
     switch (messageId) {
         case SC_DEALCARD:
+            // A win whose card never made the jackpot hand (the server's finish put the cards
+            // down, or the hand was no blackjack) is not lost.
+            BookUnrolledJackpot();
             formatted = FormatFinishDeal(m_StrBuf, own);
             break;
         case SC_HIT:
@@ -1478,6 +1532,7 @@ void CMainFrame::WaitJoin() {
     for (auto& hand : m_Hands)
         hand.Reset();
     // The round is settled: each seat's money becomes its record's.
+    RefreshMoney();
     WriteBackMoney();
     m_Payout.Reset();
     if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
@@ -1502,10 +1557,13 @@ void CMainFrame::Reserve(const ScReserve& m) {
                 function->EnableReserve();
                 function->EnableAutoPlayButton(false);
             }
-            if (m.kind == 1 && IsPlayerSeat(m.seat)) {
-                clearChips(m.seat);
-                m_Payout.SetBet(m.seat, 0);
-                Calculate_MoneyIO();
+            if (m.kind == 1) {
+                // A seat outside 0..3 has no bet to clear; the rest holds all the same.
+                if (IsPlayerSeat(m.seat)) {
+                    clearChips(m.seat);
+                    m_Payout.SetBet(m.seat, 0);
+                    RefreshMoney();
+                }
                 if (m_ServerPhase == PHASE_BETTING) {
                     RemoveTimedAction(&CMainFrame::AnimaBetting);
                     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
@@ -1517,7 +1575,7 @@ void CMainFrame::Reserve(const ScReserve& m) {
                             clearChips(box);
                             m_Payout.SetBet(box, 0);
                         }
-                        Calculate_MoneyIO();
+                        RefreshMoney();
                     }
                 }
                 if (g_ServerInfo.IsOnePlayerTable() && m_pCurrentSeatCtrl.Get())
@@ -1607,7 +1665,7 @@ void CMainFrame::Point(const ScPoint& m) {
         if (g_SeatCtrl.SeatedPlayerID[seat] <= 0 || record == m_FreeIDToDB.end()) break;
         if (!record->second.recordReceived.isOn()) m_Payout.ClearSeat(seat);
     }
-    Calculate_MoneyIO();
+    RefreshMoney();
     if (FormatWinLoseDone(m_StrBuf)) SendToServer();
 }
 
@@ -1632,7 +1690,7 @@ void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
         default:
             return;
     }
-    Calculate_MoneyIO();
+    RefreshMoney();
 }
 
 void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
@@ -1679,22 +1737,39 @@ void CMainFrame::Calculate_MoneyIO() {
             m_SeatToMoneyIO[seat] = r->Money() + m_Payout.SeatBalance(seat);
 }
 
-void CMainFrame::WriteBackMoney() {
+void CMainFrame::RefreshSeat_MoneyIO() {
+    for (int seat = 0; seat < 4; ++seat)
+        if (InfoDialog* panel = m_pInfoDialog[seat].Get(); panel && g_SeatCtrl.IsSeated(seat))
+            panel->SetMoney(ClampMoney(m_SeatToMoneyIO[seat] + m_SeatToJP[seat]), 0);
+}
+
+void CMainFrame::RefreshMoney() {
     Calculate_MoneyIO();
-    auto write = [&](int seat) {
+    RefreshSeat_MoneyIO();
+}
+
+void CMainFrame::WriteBackMoney() {
+    // The money just computed, with the round's jackpot on top.
+    auto write = [&](int seat, std::int64_t jackpot) {
         PlayerRecord* r = SeatedRecord(seat);
-        if (r) r->SetMoney(ClampMoney(m_SeatToMoneyIO[seat]));
-        return r != nullptr;
+        if (!r) return false;
+        m_SeatToMoneyIO[seat] += jackpot;
+        r->SetMoney(ClampMoney(m_SeatToMoneyIO[seat]));
+        return true;
     };
     if (g_ServerInfo.IsOnePlayerTable()) {
+        std::int64_t jackpot = 0;
+        for (int box : m_SeatToJP)
+            jackpot += box;
         // Without seat 2's record nothing is written and nothing is cleared.
-        if (!write(2)) return;
+        if (!write(2, jackpot)) return;
     } else {
         for (int seat = 0; seat < 4; ++seat)
-            write(seat);
+            write(seat, m_SeatToJP[seat]);
     }
     m_CurrentMoneyValue = {};
     m_SeatToMoneyChange = {};
     m_SeatToMoneyIO = {};
+    m_SeatToJP = {};
     m_Payout.Reset();
 }

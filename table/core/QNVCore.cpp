@@ -76,7 +76,7 @@ CQNVCore::~CQNVCore() {
     KillWaitTimer();
     if (m_Ready && m_Api) {
         // A join the library refused opened nothing to leave.
-        if (m_Session != -1) m_Api->ExitSession(m_Session);
+        LeaveSession();
         m_Api->QNVExit();
     }
     UnbindLibrary();
@@ -208,6 +208,12 @@ int CQNVCore::OpenServerSession(std::uint32_t timerId, int seconds, const char* 
 int CQNVCore::SendToServer(const char* data, int length) {
     if (!m_Ready || !m_Api || m_Session == -1 || !data || length < 0) return -1;
     return m_Api->Send_Data_To_Server(m_Session, data, length);
+}
+
+void CQNVCore::LeaveSession() {
+    if (!m_Ready || !m_Api || m_Session == -1) return;
+    m_Api->ExitSession(m_Session);
+    m_Session = -1;
 }
 
 bool CQNVCore::GetNickname(std::string* out) const {

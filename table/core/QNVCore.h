@@ -17,6 +17,9 @@ inline constexpr int ACTION_CREATE_SESSION = 0;
 inline constexpr int ACTION_JOIN_SESSION = 1;
 inline constexpr int ACTION_SERVER_SESSION = 2;
 
+// The zone library the table loads from its own folder.
+inline constexpr const char* kQnvLibrary = "QNVAPI.DLL";
+
 // The binding's boxes carry their own caption (not the table's), so the table's own closing of
 // its boxes leaves them alone.
 inline constexpr const char* kQnvCaption = "OstrelBJ館";
@@ -25,7 +28,7 @@ class CQNVCore {
 public:
     // Binds the library; on failure shows its box and stays not ready. library is the name the
     // program loads (from its own folder).
-    explicit CQNVCore(std::string_view library = "QNVAPI.DLL");
+    explicit CQNVCore(std::string_view library = kQnvLibrary);
     virtual ~CQNVCore();
     CQNVCore(const CQNVCore&) = delete;
     CQNVCore& operator=(const CQNVCore&) = delete;
@@ -45,6 +48,8 @@ public:
     int OpenServerSession(std::uint32_t timerId, int seconds, const char* note);
     // The library's result of Send_Data_To_Server; -1 when nothing is bound or no session.
     int SendToServer(const char* data, int length);
+    // Leaves the session now (the library's ExitSession); later sends fail.
+    void LeaveSession();
     bool GetNickname(std::string* out) const;
     bool GetFreeID(std::uint32_t* out) const;
 
@@ -103,7 +108,7 @@ class CMainFrame;
 // Forwards the binding's events to the frame.
 class SessionEventSink : public CQNVCore {
 public:
-    explicit SessionEventSink(CMainFrame* frame, std::string_view library = "QNVAPI.DLL")
+    explicit SessionEventSink(CMainFrame* frame, std::string_view library = kQnvLibrary)
         : CQNVCore(library), m_Frame(frame) {}
     void CreatedEvent() override {}
     void JoinEvent(const char* data, int length) override;

@@ -220,11 +220,11 @@ std::optional<ScHandCard> ScHandCard::Parse(const GameMessage& m) {
 }
 
 std::optional<ScAuto> ScAuto::Parse(const GameMessage& m) {
-    return IfSeat(m, ScAuto{m.Int(0), m.Int(1), m.Int(2), m.Int(3), m.Int(4)});
+    return ScAuto{m.Int(0), m.Int(1), m.Int(2), m.Int(3), m.Int(4)};
 }
 
 std::optional<ScAutoNum> ScAutoNum::Parse(const GameMessage& m) {
-    return IfSeat(m, ScAutoNum{m.Int(0), m.Int(1), m.Int(2)});
+    return ScAutoNum{m.Int(0), m.Int(1), m.Int(2)};
 }
 
 std::optional<ScTone> ScTone::Parse(const GameMessage& m) {
@@ -357,7 +357,7 @@ std::optional<ScInsurAnima> ScInsurAnima::Parse(const GameMessage& m) {
 }
 
 std::optional<ScBettingBet> ScBettingBet::Parse(const GameMessage& m) {
-    return IfSeat(m, ScBettingBet{m.Int(0), m.Int(1), m.Int(2)});
+    return ScBettingBet{m.Int(0), m.Int(1), m.Int(2)};
 }
 
 std::optional<ScBettingAnima> ScBettingAnima::Parse(const GameMessage& m) {
@@ -404,7 +404,7 @@ std::optional<ScServerPhase> ScServerPhase::Parse(const GameMessage& m) {
 }
 
 std::optional<ScReserve> ScReserve::Parse(const GameMessage& m) {
-    return IfSeat(m, ScReserve{m.Int(0), m.Int(1), m.Int(2), m.Int(3), m.Int(4)});
+    return ScReserve{m.Int(0), m.Int(1), m.Int(2), m.Int(3), m.Int(4)};
 }
 
 std::optional<ScPlayInfo> ScPlayInfo::Parse(const GameMessage& m) {

@@ -4,7 +4,9 @@
 // send reads as 0 or as an empty text. Parse returns nothing (the message is dropped, with a
 // trace line) when a seat or group lies outside its range, or when the message is of a kind the
 // handler does not take; counts inside a message are bounded by the fields that are really
-// there. Texts that are kept are cut to their bound on a whole CP950 character.
+// there. Texts that are kept are cut to their bound on a whole CP950 character. The messages
+// whose handlers have steps without the seat (SC_AUTO, SC_AUTO_NUM, SC_BETTING_BET, SC_RESERVE;
+// -1 names no seat) keep any seat value: their handlers skip only the seat's own steps.
 #pragma once
 #include <array>
 #include <cstddef>

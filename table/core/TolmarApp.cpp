@@ -35,6 +35,7 @@ bool CTolmarApp::InitInstance(const std::vector<std::string>& args) {
     if (cmd.join) m_pMainWnd->m_fJoin.on();
     m_pMainWnd->m_RoomName = cmd.room;
     if (!m_pMainWnd->CreateFrame()) {
+        m_RequiredFileMissing = m_pMainWnd->RequiredFileMissing();
         m_pMainWnd.reset();
         return false;
     }
@@ -51,6 +52,11 @@ int CTolmarApp::Run() {
     plat::SetIdleHandler([this](long count) { return OnIdle(count); });
     int code = plat::RunMessageLoop();
     plat::SetIdleHandler({});
+    if (m_pMainWnd) m_RequiredFileMissing = m_pMainWnd->RequiredFileMissing();
     m_pMainWnd.reset();
     return code;
+}
+
+int CTolmarApp::ExitStatus() const {
+    return m_RequiredFileMissing ? 1 : 0;
 }

@@ -20,16 +20,20 @@ public:
     CTolmarApp& operator=(const CTolmarApp&) = delete;
 
     // args: the words after the program path. True to run the message loop; false ends the
-    // program (with exit code 0).
+    // program (with ExitStatus).
     bool InitInstance(const std::vector<std::string>& args);
     // One frame tick; the loop calls it again after a short sleep while nothing is waiting.
     bool OnIdle(long count);
     // The message loop; the frame's destruction ends it.
     int Run();
+    // The program's exit status: 1 when the start ended because a file the table needs is
+    // missing or damaged, else 0 (every other refusal ends quietly).
+    int ExitStatus() const;
 
     CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
 
 private:
     plat::SingleInstance m_InstanceChecker{kAppName};
     std::unique_ptr<CMainFrame> m_pMainWnd;
+    bool m_RequiredFileMissing = false;
 };

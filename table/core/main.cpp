@@ -15,7 +15,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 
     CTolmarApp app;
-    if (!app.InitInstance(args)) return 0;
-    app.Run();
-    return 0;
+    if (app.InitInstance(args)) app.Run();
+    return app.ExitStatus();
 }

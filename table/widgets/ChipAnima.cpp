@@ -28,6 +28,11 @@ bool ValidStack(int seat, int group) {
     return seat >= 0 && seat < ChipDlg::kSeats && group >= 0 && group < ChipDlg::kGroups;
 }
 
+template <std::size_t N>
+bool Any(const std::array<bool, N>& flags) {
+    return std::any_of(flags.begin(), flags.end(), [](bool b) { return b; });
+}
+
 bool Elapsed(std::uint32_t now, std::uint32_t last, std::uint32_t gap) {
     return static_cast<std::uint32_t>(now - last) > gap;
 }
@@ -40,6 +45,20 @@ void ShowOpaque(Element* e, bool shown) {
     if (!e) return;
     e->SetAlpha(255);
     shown ? e->Show() : e->Hide();
+}
+
+// Hides every chip of a stack, its amount box and its plate (at full alpha again when opaque).
+template <typename Stack>
+void HideStack(Stack& stack, bool opaque) {
+    auto hide = [opaque](Element* e) {
+        if (!e) return;
+        if (opaque) e->SetAlpha(255);
+        e->Hide();
+    };
+    for (auto& c : stack.chip)
+        hide(c.Get());
+    hide(stack.amountBox.Get());
+    hide(stack.plate.Get());
 }
 
 // Lowers an element and takes alpha from it.
@@ -113,19 +132,14 @@ void ChipDlg::SetAnimaBetting(int seat, int money, int msg) {
     if (!ValidStack(seat, 0)) return;
     SetMoney(seat, 0, money);
     RefreshChip(seat);
-    Stack<kPlayerChips>& stack = m_Player[seat * kGroups];
-    for (auto& c : stack.chip)
-        if (c.Get()) c->Hide();
-    if (stack.amountBox.Get()) stack.amountBox->Hide();
-    if (stack.plate.Get()) stack.plate->Hide();
+    HideStack(m_Player[seat * kGroups], false);
     m_Betting[seat] = true;
     m_BettingMsg[seat] = msg;
 }
 
 int ChipDlg::AnimaBetting(std::uint32_t now) {
     if (!Elapsed(now, m_BettingTime, kRevealGap)) return ANIMA_WAIT;
-    if (std::none_of(m_Betting.begin(), m_Betting.end(), [](bool b) { return b; }))
-        return ANIMA_IDLE;
+    if (!Any(m_Betting)) return ANIMA_IDLE;
     for (int seat = 0; seat < kSeats; ++seat) {
         if (!m_Betting[seat]) continue;
         Stack<kPlayerChips>& stack = m_Player[seat * kGroups];
@@ -155,18 +169,13 @@ void ChipDlg::SetAnimaChip_P2I(int seat, int money, int msg) {
     m_InsurStep[seat] = 0;
     Stack<kInsurChips>& stack = m_Insur[seat * kGroups];
     PlaceStack(stack, m_InsurPath[seat][0], kRevealBox, kRevealPlate);
-    for (auto& c : stack.chip)
-        ShowOpaque(c.Get(), false);
-    ShowOpaque(stack.amountBox.Get(), false);
-    ShowOpaque(stack.plate.Get(), false);
+    HideStack(stack, true);
     m_bStartAnimaInsur[seat] = true;
     m_InsurMsg[seat] = msg;
 }
 
 int ChipDlg::AnimaChip_P2I(std::uint32_t now) {
-    if (std::none_of(m_bStartAnimaInsur.begin(), m_bStartAnimaInsur.end(),
-                     [](bool b) { return b; }))
-        return ANIMA_IDLE;
+    if (!Any(m_bStartAnimaInsur)) return ANIMA_IDLE;
     for (int seat = 0; seat < kSeats; ++seat) {
         if (m_InsurMoney[seat][0] == 0) m_bStartAnimaInsur[seat] = false;
         if (!m_bStartAnimaInsur[seat]) continue;
@@ -217,10 +226,7 @@ void ChipDlg::SetAnimaChip_I2P(int seat, int money, int msg) {
     Stack<kInsurChips>& stake = m_Insur[seat * kGroups];
     Stack<kInsurChips>& pay = m_Insur[seat * kGroups + 1];
     PlaceStack(pay, payout, kRevealBox, kRevealPlate);
-    for (auto& c : pay.chip)
-        if (c.Get()) c->Hide();
-    if (pay.amountBox.Get()) pay.amountBox->Hide();
-    if (pay.plate.Get()) pay.plate->Hide();
+    HideStack(pay, false);
     // The stake's chips stay where the refresh put them; its amount goes with the slide.
     if (NumberBox* b = stake.amountBox.Get()) {
         b->screenX = ToCoord(end.x + kRevealBox.x);
@@ -237,9 +243,7 @@ void ChipDlg::SetAnimaChip_I2P(int seat, int money, int msg) {
 }
 
 int ChipDlg::AnimaChip_I2P(std::uint32_t now) {
-    if (std::none_of(m_bStartAnimaInsur.begin(), m_bStartAnimaInsur.end(),
-                     [](bool b) { return b; }))
-        return ANIMA_IDLE;
+    if (!Any(m_bStartAnimaInsur)) return ANIMA_IDLE;
     for (int seat = 0; seat < kSeats; ++seat) {
         if (m_InsurMoney[seat][0] == 0) m_bStartAnimaInsur[seat] = false;
         if (!m_bStartAnimaInsur[seat]) continue;
@@ -283,12 +287,8 @@ int ChipDlg::AnimaChip_I2P(std::uint32_t now) {
             case 3:
                 if (!Elapsed(now, last, kMoveGap)) break;
                 if (++step == kFadeSteps) {
-                    for (Stack<kInsurChips>* s : {&stake, &pay}) {
-                        for (auto& c : s->chip)
-                            ShowOpaque(c.Get(), false);
-                        ShowOpaque(s->amountBox.Get(), false);
-                        ShowOpaque(s->plate.Get(), false);
-                    }
+                    HideStack(stake, true);
+                    HideStack(pay, true);
                     state = 4;
                 } else {
                     for (Stack<kInsurChips>* s : {&stake, &pay}) {
@@ -349,10 +349,7 @@ int ChipDlg::AnimaChip_P2B(std::uint32_t now) {
             last = now;
         } else if (state == 3) {
             if (!Elapsed(now, last, kLostPause)) continue;
-            for (auto& c : stack.chip)
-                if (c.Get()) c->Hide();
-            if (stack.amountBox.Get()) stack.amountBox->Hide();
-            if (stack.plate.Get()) stack.plate->Hide();
+            HideStack(stack, false);
             state = 4;
             m_bStartAnimaChip[i] = false;
             SetLastMsg(seat, group, m_ChipMsg[i]);
@@ -363,9 +360,7 @@ int ChipDlg::AnimaChip_P2B(std::uint32_t now) {
             m_bStartAnimaChip[i] = false;
         }
     }
-    return std::any_of(m_bStartAnimaChip.begin(), m_bStartAnimaChip.end(), [](bool b) { return b; })
-               ? ANIMA_WAIT
-               : ANIMA_IDLE;
+    return Any(m_bStartAnimaChip) ? ANIMA_WAIT : ANIMA_IDLE;
 }
 
 // ---- The banker's payout: shown at the banker chip by chip, then slid to the player ----
@@ -379,18 +374,13 @@ void ChipDlg::SetAnimaChip_B2P(int seat, int group, int money, int msg) {
     m_BankerStep[i] = 0;
     Stack<kBankerChips>& stack = m_Banker[i];
     PlaceStack(stack, m_BankerPath[i][0], kRevealBox, kRevealPlate);
-    for (auto& c : stack.chip)
-        if (c.Get()) c->Hide();
-    if (stack.amountBox.Get()) stack.amountBox->Hide();
-    if (stack.plate.Get()) stack.plate->Hide();
+    HideStack(stack, false);
     m_StackMsg[i] = msg;
     m_bStartAnimaBanker[i] = true;
 }
 
 int ChipDlg::AnimaChip_B2P(std::uint32_t now) {
-    if (std::none_of(m_bStartAnimaBanker.begin(), m_bStartAnimaBanker.end(),
-                     [](bool b) { return b; }))
-        return ANIMA_IDLE;
+    if (!Any(m_bStartAnimaBanker)) return ANIMA_IDLE;
     for (int i = 0; i < kStacks; ++i) {
         const int seat = i / kGroups, group = i % kGroups;
         if (m_BankerMoney[seat][group] == 0) m_bStartAnimaBanker[i] = false;
@@ -439,7 +429,7 @@ void ChipDlg::SetAnimaChip_O2D(int seat, int group, int, int msg) {
 }
 
 int ChipDlg::AnimaChip_O2D(std::uint32_t now) {
-    if (std::none_of(m_Fade.begin(), m_Fade.end(), [](bool b) { return b; })) return ANIMA_IDLE;
+    if (!Any(m_Fade)) return ANIMA_IDLE;
     for (int i = 0; i < kStacks; ++i) {
         if (!m_Fade[i]) continue;
         const int seat = i / kGroups, group = i % kGroups;
@@ -472,18 +462,9 @@ int ChipDlg::AnimaChip_O2D(std::uint32_t now) {
                 }
                 last = now;
             } else {
-                for (auto& c : banker.chip)
-                    ShowOpaque(c.Get(), false);
-                for (auto& c : player.chip)
-                    ShowOpaque(c.Get(), false);
-                for (Element* e : Amounts(banker, player))
-                    ShowOpaque(e, false);
-                if (insurance) {
-                    for (auto& c : insur.chip)
-                        ShowOpaque(c.Get(), false);
-                    ShowOpaque(insur.amountBox.Get(), false);
-                    ShowOpaque(insur.plate.Get(), false);
-                }
+                HideStack(banker, true);
+                HideStack(player, true);
+                if (insurance) HideStack(insur, true);
                 state = 2;
             }
         } else if (state == 2) {

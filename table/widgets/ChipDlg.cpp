@@ -114,11 +114,11 @@ bool ChipDlg::Create(const char* path) {
         !ReadChipSet(s, "BANKER_CHIPSET", 2) || !ReadChipSet(s, "INSUR_CHIPSET", 2))
         return false;
     if (!s.Key("NUM_PIC", names) || !s.Load(m_pDigitImage, names)) return false;
-    if (!ReadAmountBoxes(s, "CHIP_NUM", 1)) return false;
+    if (!ReadStackParts(s, "CHIP_NUM", 1)) return false;
     if (!s.Key("MONEY_PIC", names) || !s.Load(m_pPlateImage, names)) return false;
-    if (!ReadPlates(s, "MONEY_IMG", 1) || !ReadAmountBoxes(s, "INSUR_NUM", 1) ||
-        !ReadPlates(s, "INSURM_IMG", 1) || !ReadAmountBoxes(s, "BANKER_NUM", 2) ||
-        !ReadPlates(s, "BANKER_IMG", 2))
+    if (!ReadStackParts(s, "MONEY_IMG", 1) || !ReadStackParts(s, "INSUR_NUM", 1) ||
+        !ReadStackParts(s, "INSURM_IMG", 1) || !ReadStackParts(s, "BANKER_NUM", 2) ||
+        !ReadStackParts(s, "BANKER_IMG", 2))
         return false;
     ComputePaths();
     return Initialize();
@@ -141,13 +141,15 @@ Placement PlacementOf(std::string_view key, int line, int item) {
 
 }  // namespace
 
-// "KEY = n x y w h dx dy" then n lines (two a seat when lines is 2).
-bool ChipDlg::ReadAmountBoxes(WidgetScript& s, const char* key, int lines) {
+// "KEY = n x y w h dx dy" then n lines (two a seat when lines is 2): the amount boxes (a key
+// ending "_NUM") or the plates of the stacks the key names.
+bool ChipDlg::ReadStackParts(WidgetScript& s, const char* key, int lines) {
     int n = 0;
     Box box;
     Point d;
     if (!s.Key(key) || !s.ReadCount(n, kSeats, kSeats) || !s.Read(box, d)) return false;
     const std::string_view k = key;
+    const bool amounts = k.ends_with("_NUM");
     for (int seat = 0; seat < kSeats; ++seat)
         for (int line = 0; line < lines; ++line) {
             Point at;
@@ -155,36 +157,17 @@ bool ChipDlg::ReadAmountBoxes(WidgetScript& s, const char* key, int lines) {
             for (int item = 0; item < (lines == 2 ? 1 : 2); ++item) {
                 const Placement p = PlacementOf(k, line, item);
                 const Box b = box.Moved(at.x + (p.moved ? d.x : 0), at.y + (p.moved ? d.y : 0));
-                const int index = seat * kGroups + p.group;
-                OwnedPtr<NumberBox>& holder = k == "CHIP_NUM"    ? m_Player[index].amountBox
-                                              : k == "INSUR_NUM" ? m_Insur[index].amountBox
-                                                                 : m_Banker[index].amountBox;
-                if (!AddNumberBox(*panel, holder, b, m_pDigitImage.Get(), kAmountSpacing, 0))
-                    return s.Fail("an amount box cannot be made");
-            }
-        }
-    return true;
-}
-
-bool ChipDlg::ReadPlates(WidgetScript& s, const char* key, int lines) {
-    int n = 0;
-    Box box;
-    Point d;
-    if (!s.Key(key) || !s.ReadCount(n, kSeats, kSeats) || !s.Read(box, d)) return false;
-    const std::string_view k = key;
-    for (int seat = 0; seat < kSeats; ++seat)
-        for (int line = 0; line < lines; ++line) {
-            Point at;
-            if (!s.Next(at)) return false;
-            for (int item = 0; item < (lines == 2 ? 1 : 2); ++item) {
-                const Placement p = PlacementOf(k, line, item);
-                const Box b = box.Moved(at.x + (p.moved ? d.x : 0), at.y + (p.moved ? d.y : 0));
-                const int index = seat * kGroups + p.group;
-                OwnedPtr<Picture>& holder = k == "MONEY_IMG"    ? m_Player[index].plate
-                                            : k == "INSURM_IMG" ? m_Insur[index].plate
-                                                                : m_Banker[index].plate;
-                if (!AddPicture(*panel, holder, b, m_pPlateImage.Get()))
-                    return s.Fail("a plate cannot be made");
+                const int i = seat * kGroups + p.group;
+                auto make = [&](auto& stack) {
+                    return amounts ? AddNumberBox(*panel, stack.amountBox, b, m_pDigitImage.Get(),
+                                                  kAmountSpacing, 0)
+                                   : AddPicture(*panel, stack.plate, b, m_pPlateImage.Get());
+                };
+                const bool made = k.starts_with("CHIP") || k.starts_with("MONEY")
+                                      ? make(m_Player[i])
+                                  : k.starts_with("INSUR") ? make(m_Insur[i])
+                                                           : make(m_Banker[i]);
+                if (!made) return s.Fail("an amount box or a plate cannot be made");
             }
         }
     return true;

@@ -118,8 +118,7 @@ public:
 
 private:
     bool ReadChipSet(WidgetScript& s, const char* key, int lines);
-    bool ReadAmountBoxes(WidgetScript& s, const char* key, int lines);
-    bool ReadPlates(WidgetScript& s, const char* key, int lines);
+    bool ReadStackParts(WidgetScript& s, const char* key, int lines);
     void ComputePaths();
     template <int N>
     void RefreshStack(Stack<N>& stack, int amount);

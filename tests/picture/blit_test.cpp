@@ -171,12 +171,13 @@ void RefDraw(const SPic16_* pic, GuardedBuffer& buf, int dx, int dy, int sx, int
     };
     const u8* b = PicBytes_(pic);
     if (kind == PIC_FILL) {
+        // w x h at (dx, dy), whatever the fill's own size and the source position.
         int a = b[8];
         u16 c = PicLoad16_(b + 6);
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
-                int u, v;
-                if (!inside(i, j, u, v) || a <= 7) continue;
+                const int x = dx + i, y = dy + j;
+                if (x < 0 || y < 0 || x >= buf.Width() || y >= buf.Height() || a <= 7) continue;
                 u16& d = buf.At(dx + i, dy + j);
                 d = a > 247 ? c : static_cast<u16>(T().t[a >> 3][c] + T().t[31 - (a >> 3)][d]);
             }
@@ -419,6 +420,29 @@ TEST(Blit, RowsLongerThanTheLongestSpan) {
     }
 }
 
+// Opaque runs of every length from 1 to past two copy pieces, each starting at another column:
+// the short copies move overlapping words, the long runs are drawn in pieces.
+TEST(Blit, SpriteRunsOfEveryLength) {
+    const int w = 140, h = 132;
+    std::vector<std::uint32_t> px(w * h, 0x0000F8u);  // the key
+    std::mt19937 r(17);
+    for (int y = 0; y < h; ++y)
+        for (int x = y % 7; x < y % 7 + y + 1; ++x)
+            px[y * w + x] = 0xFF000000u | (r() & 0xFFFFFF);
+    Pic keyed(PicMake16RleKeyed_(px.data(), w, h, 0x0000F8u, nullptr));
+    ASSERT_NE(keyed, nullptr);
+    const Rect rects[] = {{2, 1, 0, 0, w, h}, {2, 1, 3, 0, w - 3, h}};  // whole; from column 3
+    for (const Rect& rc : rects)
+        for (int flags : {0, 2}) {
+            GuardedBuffer want(w + 4, h + 2, 8), got(w + 4, h + 2, 8);
+            RefDraw(keyed.get(), want, rc.dx, rc.dy, rc.sx, rc.sy, rc.w, rc.h, 255, flags);
+            PicDrawClipped_(keyed.get(), got.Origin(), got.PitchBytes(), w + 4, h + 2, rc.dx, rc.dy,
+                            rc.sx, rc.sy, rc.w, rc.h, 255, flags);
+            EXPECT_TRUE(got == want)
+                << "from " << rc.sx << " flags " << flags << ": " << got.Diff(want);
+        }
+}
+
 TEST(Blit, UnclippedDrawEqualsClippedInsideTheBuffer) {
     for (Sample& s : Samples()) {
         int pw = PicWidth_(s.pic.get()), ph = PicHeight_(s.pic.get());
@@ -463,6 +487,23 @@ TEST(Blit, PartEdgeCases) {
     GuardedBuffer before(4, 4, 3), after(4, 4, 3);
     PicDraw_(fill.get(), after.Origin(), after.PitchBytes(), 0, 0, 0, 0, 0, 4, 255, 0);
     EXPECT_TRUE(before == after);
+    // A fill covers w x h at (dx, dy): its own size and the source position do not cut it.
+    for (bool clipped : {false, true}) {
+        GuardedBuffer buf(12, 6, 4);
+        if (clipped)
+            PicDrawClipped_(fill.get(), buf.Origin(), buf.PitchBytes(), 12, 6, 2, 1, 3, 2, 9, 4,
+                            255, 0);
+        else
+            PicDraw_(fill.get(), buf.Origin(), buf.PitchBytes(), 2, 1, 3, 2, 9, 4, 255, 0);
+        int filled = 0;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 12; ++x)
+                if (buf.At(x, y) == 0x7FFF) {
+                    ++filled;
+                    EXPECT_TRUE(x >= 2 && x < 11 && y >= 1 && y < 5) << x << "," << y;
+                }
+        EXPECT_EQ(filled, 9 * 4);
+    }
 }
 
 TEST(Blit, LineShapes) {
@@ -559,6 +600,77 @@ TEST(Blit, WholePictureClipDraw) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rows[i], 0xBEEF);
         EXPECT_EQ(rows[25 + i], 0xBEEF);
+    }
+}
+
+// Opaque pictures as wide as a buffer whose rows follow each other without a gap are copied as
+// one block; every other draw goes row by row. Both must put the same pixels in the same places
+// and nothing beyond the rectangle (a buffer row's spare pixels and the rows around it stay).
+TEST(Blit, OpaqueDrawsIntoGaplessRows) {
+    struct Case {
+        const char* name;
+        int pw, ph;          // picture
+        int bw, bh, spare;   // buffer, and pixels at the end of each of its rows
+        int dx, dy, sx, sy;  // the rectangle is the whole picture from (sx, sy)
+        int alpha, flags;
+    };
+    const Case cases[] = {
+        {"whole, odd width", 7, 5, 7, 5, 0, 0, 0, 0, 0, 255, 0},
+        {"whole, even width", 16, 3, 16, 3, 0, 0, 0, 0, 0, 248, 0},
+        {"lower rows", 33, 4, 33, 9, 0, 0, 3, 0, 0, 255, 0},
+        {"from a source row", 9, 6, 9, 6, 0, 0, 1, 0, 2, 255, 0},
+        {"cut at the bottom", 9, 6, 9, 4, 0, 0, 1, 0, 0, 255, 0},
+        {"cut at the top", 9, 6, 9, 6, 0, 0, -2, 0, 0, 255, 0},
+        {"cut at the left", 9, 6, 9, 6, 0, -1, 0, 0, 0, 255, 0},
+        {"moved right", 9, 6, 9, 6, 0, 2, 0, 0, 0, 255, 0},
+        {"from a source column", 9, 6, 9, 6, 0, 0, 0, 3, 0, 255, 0},
+        {"picture wider", 12, 3, 9, 3, 0, 0, 0, 0, 0, 255, 0},
+        {"picture narrower", 7, 3, 9, 3, 0, 0, 0, 0, 0, 255, 0},
+        {"rows with spare pixels", 9, 4, 9, 4, 1, 0, 0, 0, 0, 255, 0},
+        {"mirrored left-right", 9, 4, 9, 4, 0, 0, 0, 0, 0, 255, 1},
+        {"mirrored top-bottom", 9, 4, 9, 6, 0, 0, 1, 0, 1, 255, 2},
+        {"half a turn", 9, 4, 9, 4, 0, 0, 0, 0, 0, 255, 3},
+        {"no mirror bits", 9, 4, 9, 4, 0, 0, 0, 0, 0, 255, 4},
+        {"blended", 17, 4, 17, 4, 0, 0, 0, 0, 0, 128, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pic pic(PicNew16_(c.pw, c.ph));
+        std::mt19937 r(11);
+        for (int i = 0; i < c.pw * c.ph; ++i)
+            PicPixels16_(pic.get())[i] = Rand555(r);
+        // The buffer between two guard rows, its rows pitch pixels apart.
+        const int pitch = c.bw + c.spare;
+        GuardedBuffer start(c.bw, c.bh, 21);
+        std::vector<u16> fresh((c.bh + 2) * pitch, GuardedBuffer::kGuard);
+        for (int y = 0; y < c.bh; ++y)
+            for (int x = 0; x < c.bw; ++x)
+                fresh[(y + 1) * pitch + x] = start.At(x, y);
+        const int w = c.pw - c.sx, h = c.ph - c.sy;
+        GuardedBuffer want = start;
+        RefDraw(pic.get(), want, c.dx, c.dy, c.sx, c.sy, w, h, c.alpha, c.flags);
+        // The unclipped draw is only given rectangles inside the buffer.
+        const bool inside = c.dx >= 0 && c.dy >= 0 && c.dx + w <= c.bw && c.dy + h <= c.bh;
+        for (bool clipped : {true, false}) {
+            if (!clipped && !inside) continue;
+            std::vector<u16> gapless = fresh;
+            u16* d = gapless.data() + pitch;
+            if (clipped)
+                PicDrawClipped_(pic.get(), d, pitch * 2, c.bw, c.bh, c.dx, c.dy, c.sx, c.sy, w, h,
+                                c.alpha, c.flags);
+            else
+                PicDraw_(pic.get(), d, pitch * 2, c.dx, c.dy, c.sx, c.sy, w, h, c.alpha, c.flags);
+            for (int y = 0; y < c.bh; ++y)
+                for (int x = 0; x < c.bw; ++x)
+                    ASSERT_EQ(gapless[(y + 1) * pitch + x], want.At(x, y))
+                        << "at " << x << "," << y;
+            for (int y = 0; y < c.bh + 2; ++y)
+                for (int x = 0; x < pitch; ++x)
+                    if (y == 0 || y == c.bh + 1 || x >= c.bw) {
+                        ASSERT_EQ(gapless[y * pitch + x], GuardedBuffer::kGuard)
+                            << "guard at " << x << "," << y;
+                    }
+        }
     }
 }
 

@@ -87,6 +87,84 @@ TEST_F(TempDir, ProfileKeepsValuesAcrossOpens) {
     EXPECT_EQ(plat::ListFiles(dir_ + "/cfg/RivovEzod/*").size(), 1u);
 }
 
+// A settings file that is there but cannot be read is left alone: the values read are the
+// defaults, and nothing written replaces the file.
+TEST_F(TempDir, ProfileNeverOverwritesAFileItCouldNotRead) {
+    struct Case {
+        const char* name;
+        std::string text;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"larger than the reader takes", "[Setting]\nTone=2\n;" + std::string(1100000, 'x') + "\n",
+         0600},
+        {"no permission to read", "[Setting]\nTone=2\n[Other]\nKey=1\n", 0200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mode == 0200 && geteuid() == 0) continue;  // root reads it all the same
+        const std::string path = dir_ + "/settings.ini";
+        Write("settings.ini", c.text);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        {
+            auto p = plat::OpenIniProfileAt(path);
+            EXPECT_EQ(p->GetInt("Setting", "Tone", 7), 7);
+            EXPECT_FALSE(p->WriteInt("Setting", "Tone", 3));
+            EXPECT_FALSE(p->WriteString("New", "Key", "v"));
+        }
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        auto kept = plat::ReadWholeFile(path);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(*kept == c.text);
+    }
+}
+
+// Writing a value changes that value's line and keeps every other line as it was.
+TEST_F(TempDir, ProfileWritesKeepCommentsAndOtherLines) {
+    const std::string path = dir_ + "/settings.ini";
+    Write("settings.ini",
+          "; the table's settings\n"
+          "\n"
+          "[Setting]\n"
+          "; 0 to 3\n"
+          "Tone=1\n"
+          "odd line\n"
+          "BGM=0\n"
+          "\n"
+          "[Other]\n"
+          "Tone=9\n"
+          "[Setting]\n"
+          "Tone=5\n");
+    auto p = plat::OpenIniProfileAt(path);
+    EXPECT_EQ(p->GetInt("Other", "Tone", 0), 9);
+    EXPECT_EQ(p->GetInt("setting", "TONE", 0), 1);  // the first of its name
+    EXPECT_TRUE(p->WriteInt("setting", "tone", 2));
+    EXPECT_TRUE(p->WriteInt("Setting", "Sound", 1));
+    EXPECT_TRUE(p->WriteString("New", "Key", "v"));
+    EXPECT_EQ(p->GetInt("Setting", "Tone", 0), 2);
+    EXPECT_EQ(p->GetInt("Setting", "Sound", 0), 1);
+    EXPECT_EQ(*plat::ReadWholeFile(path),
+              "; the table's settings\n"
+              "\n"
+              "[Setting]\n"
+              "; 0 to 3\n"
+              "Tone=2\n"
+              "odd line\n"
+              "BGM=0\n"
+              "Sound=1\n"
+              "\n"
+              "[Other]\n"
+              "Tone=9\n"
+              "[Setting]\n"
+              "Tone=5\n"
+              "[New]\n"
+              "Key=v\n");
+    // Another opening reads what was written.
+    auto again = plat::OpenIniProfileAt(path);
+    EXPECT_EQ(again->GetString("New", "Key", ""), "v");
+    EXPECT_EQ(again->GetInt("Setting", "Tone", 0), 2);
+}
+
 TEST(DynLib, LoadsBySystemPathAndFindsSymbols) {
     auto lib = plat::DynLib::Load("/lib/x86_64-linux-gnu/libm.so.6");
     ASSERT_TRUE(lib);

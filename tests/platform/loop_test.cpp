@@ -169,6 +169,42 @@ TEST_F(LoopTest, FindLocalWindowByClassAndTitle) {
     EXPECT_EQ(plat::FindLocalWindow("VEVUZara", "QNVZone"), 0u);
 }
 
+// The focus moves as the window system's does: the window losing it hears kKillFocus (with the
+// window that gets it), the window getting it kSetFocus (with the one that lost it), at once.
+TEST_F(LoopTest, FocusChangesAreSentToBothWindows) {
+    plat::SetFocusWindow(0);
+    Recorder a, b;
+    // A frame that hands its focus on to its child, as the table's frame does to its view.
+    Recorder frame;
+    plat::WindowId view =
+        plat::CreateWindow({"View", "", frame.id}, [](const Message&) { return 0; });
+    frame.also = [view](const Message& m) {
+        if (m.id == plat::msg::kSetFocus) plat::SetFocusWindow(view);
+    };
+    auto got = [](const Recorder& r) {
+        std::vector<std::pair<std::uint32_t, plat::WParam>> out;
+        for (auto& m : r.seen)
+            out.emplace_back(m.id, m.wparam);
+        return out;
+    };
+    using Seen = std::vector<std::pair<std::uint32_t, plat::WParam>>;
+
+    plat::SetFocusWindow(a.id);
+    plat::SetFocusWindow(a.id);  // no change: nothing is said
+    plat::SetFocusWindow(b.id);
+    EXPECT_EQ(got(a), (Seen{{plat::msg::kSetFocus, 0}, {plat::msg::kKillFocus, b.id}}));
+    EXPECT_EQ(got(b), (Seen{{plat::msg::kSetFocus, a.id}}));
+
+    plat::SetFocusWindow(frame.id);
+    EXPECT_EQ(plat::GetFocusWindow(), view);
+    EXPECT_TRUE(plat::WindowHasFocus(frame.id));
+    EXPECT_EQ(got(frame), (Seen{{plat::msg::kSetFocus, b.id}, {plat::msg::kKillFocus, view}}));
+
+    plat::SetFocusWindow(0);
+    EXPECT_FALSE(plat::WindowHasFocus(frame.id));
+    EXPECT_EQ(got(b).back(), Seen::value_type(plat::msg::kKillFocus, frame.id));
+}
+
 // Real time from here on: the loop waits on the system clock.
 TEST(Loop, RunsUntilQuitAndCallsIdle) {
     Recorder r;

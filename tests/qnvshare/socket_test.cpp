@@ -107,6 +107,8 @@ TEST_F(SocketTest, BadBytesAreDroppedUpToTheNextMarker) {
         {"marker with length 2056", "-" + word(2056) + std::string(20, 'q')},
         {"marker twice", "--"},
         {"no marker but a good length word", "X" + word(8) + word(1) + "abcd"},
+        {"a whole frame without its marker", Frame("lost", true).substr(1)},
+        {"a whole frame with another marker", "+" + Frame("lost", true).substr(1)},
         {"a lone marker at the end of junk", "zzzz-"},
     };
     for (const Case& c : cases) {

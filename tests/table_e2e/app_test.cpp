@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -93,6 +94,39 @@ TEST_F(TableProgram, StartsFromTheStartUpFileAndClearsItsLogs) {
     EXPECT_TRUE(fs::exists(game / "keep.txt"));
     EXPECT_TRUE(fs::exists(zone_ / "lobby.log"));
     EXPECT_TRUE(fs::exists(fs::path(temp_.path()) / "elsewhere.log"));
+}
+
+// Started by the lobby, the table stops at its room's background when the picture archive is
+// missing or damaged: no box, but a failure status and one line on standard error that names
+// the file, also without the trace.
+TEST_F(TableProgram, AMissingRequiredFileEndsTheStartWithAFailureAndOneLine) {
+    const fs::path zone = fs::path(temp_.path()) / "hall";
+    fs::copy(QNV_ZONE, zone, fs::copy_options::recursive);
+    std::ofstream(zone / "lobby.ini", std::ios::binary)
+        << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=R1\nPassCommandLine=1\n"
+           "ExitWithProgram=1\nLog=lobby.log\n";
+    const fs::path archive = zone / "vxk40217" / "resource" / "back.wad";
+    for (const char* damage : {"missing", "damaged"}) {
+        SCOPED_TRACE(damage);
+        fs::remove(archive);
+        if (std::string(damage) == "damaged")
+            std::ofstream(archive, std::ios::binary) << "not an archive at all";
+        fs::remove(zone / "lobby.log");
+        fs::remove(Boxes());
+        const fs::path errors = fs::path(temp_.path()) / "stderr.txt";
+        ChildProcess lobby({"/bin/sh", "-c", "exec ./lobby 2>\"$0\"", errors.string()},
+                           zone.string());
+        ASSERT_TRUE(lobby.started());
+        auto status = lobby.Wait(30000);
+        ASSERT_TRUE(status.has_value());
+        const std::string log = ReadFile(zone / "lobby.log");
+        EXPECT_NE(log.find("ended pid="), std::string::npos) << log;
+        EXPECT_NE(log.find(" status=1"), std::string::npos) << log;
+        const std::string said = ReadFile(errors);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("resource/back.wad"), std::string::npos) << said;
+        EXPECT_EQ(ReadFile(Boxes()), "");
+    }
 }
 
 }  // namespace

@@ -2,24 +2,29 @@
 // stand-in plays its demo script, and during betting the window shows the banker counting down
 // over the bet dialog; the pixels read back from the window are the pack's own pictures. Then
 // the countdown sends the member's bet and the bets are answered once their chips are shown.
-#include "demo_e2e.h"
+#include <gtest/gtest.h>
+
+#include "window_test.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
-namespace fs = std::filesystem;
 
 // Where the layout puts the two widgets on the screen (tools/mkres/src/layout.h).
 constexpr int kBankerX = 270, kBankerY = 48 + 2;  // the dealer's plate inside its panel
 constexpr int kBetX = 289, kBetY = 155;           // the bet dialog's base point
 
-class BettingE2e : public table_e2e::DemoTableE2e {};
+class BettingE2e : public table_e2e::WindowTest {};
 
 TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
-    StartDemo();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(
+        StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
+    StartLobby();
+    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000))
+        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
 
@@ -34,23 +39,15 @@ TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
     ASSERT_GT(bet.size(), 100u);
     // The banker slides open within a second; the countdown runs for 15.
     std::string miss;
-    const std::uint32_t start = plat::NowMs();
-    std::size_t bankerShown = 0, betShown = 0;
-    while (plat::NowMs() - start < 10000) {
-        miss.clear();
-        bankerShown = Matching(window, banker, &miss);
-        betShown = Matching(window, bet, &miss);
-        if (bankerShown == banker.size() && betShown == bet.size()) break;
-        plat::SleepMs(100);
-    }
-    EXPECT_EQ(bankerShown, banker.size()) << miss;
-    EXPECT_EQ(betShown, bet.size()) << miss;
+    std::vector<Pixel> both = banker;
+    both.insert(both.end(), bet.begin(), bet.end());
+    EXPECT_EQ(Shown(window, both, 10000, &miss), both.size()) << miss;
 
     // At zero the member's bet goes out; each bet is answered once its chips stand.
     EXPECT_TRUE(AwaitServer("RECV 1 103 239 0 4 0", 30000)) << log_;
     EXPECT_TRUE(AwaitServer("RECV 1 103 242 1", 10000)) << log_;
     EXPECT_TRUE(AwaitServer("RECV 1 103 242 2", 10000)) << log_;
-    // The round goes to its end (the table shows the dealt cards a while first).
+    // The round goes to its end (the dealt cards lie a while first).
     EXPECT_TRUE(AwaitServer("RECV 1 103 121", 90000)) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }

@@ -2,14 +2,18 @@
 // banker's, and the window shows them with their total; the pixels read back from the window
 // are the card sheet's and the totals' digits of the pack. The dealt message is answered when
 // the cards have landed.
-#include "demo_e2e.h"
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "window_test.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
-namespace fs = std::filesystem;
 
 // Where the layout puts the cards (tools/mkres/src/layout.h): the member's seat 1 holds two
 // cards, 16 apart from x 620 (its hand centred on 660), tops at y 166; the banker's second card
@@ -21,7 +25,7 @@ constexpr int kBankerSecondX = 376, kBankerY = 150;
 // 10 left of the hand's first card, 20 below its top.
 constexpr int kDigitW = 20, kDigitH = 26, kDigitAdvance = 14;
 
-class CardsE2e : public table_e2e::DemoTableE2e {
+class CardsE2e : public table_e2e::WindowTest {
 protected:
     // The pixels of a card's cell from row fromRow down (below its totals), at its place.
     std::vector<Pixel> CardPixels(int rank, int suit, int x, int y, int fromRow) const {
@@ -33,8 +37,11 @@ protected:
 };
 
 TEST_F(CardsE2e, TheDealtCardsAndTheirTotalShowAtTheSeatAndTheBanker) {
-    StartDemo();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 154", 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(
+        StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
+    StartLobby();
+    ASSERT_TRUE(AwaitServer("SEND 1 103 154", 90000))
+        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
     // The deal is answered once its cards have landed, seconds after it came.
     const std::uint32_t dealt = plat::NowMs();
     ASSERT_TRUE(AwaitServer("RECV 1 103 200 1", 30000)) << log_;
@@ -66,9 +73,9 @@ TEST_F(CardsE2e, TheDealtCardsAndTheirTotalShowAtTheSeatAndTheBanker) {
     ASSERT_GT(total.size(), 40u);
 
     std::string miss;
-    EXPECT_EQ(AwaitPixels(window, member, 5000, &miss), member.size()) << miss;
-    EXPECT_EQ(AwaitPixels(window, total, 5000, &miss), total.size()) << miss;
-    EXPECT_EQ(AwaitPixels(window, banker, 10000, &miss), banker.size()) << miss;
+    EXPECT_EQ(Shown(window, member, 5000, &miss), member.size()) << miss;
+    EXPECT_EQ(Shown(window, total, 5000, &miss), total.size()) << miss;
+    EXPECT_EQ(Shown(window, banker, 10000, &miss), banker.size()) << miss;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

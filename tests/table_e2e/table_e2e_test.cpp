@@ -86,6 +86,34 @@ protected:
 
     std::string Trace() const { return ReadFile(root_ / "trace.txt"); }
 
+    // The top-level window (a child of the root) that holds w.
+    Window TopLevel(Window w) {
+        for (;;) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(display_, w, &root, &parent, &children, &n)) return 0;
+            if (children) XFree(children);
+            if (parent == root || parent == 0) return w;
+            w = parent;
+        }
+    }
+    // The root's child in front of all the others.
+    Window Topmost() {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &n))
+            return 0;
+        Window top = 0;
+        // Bottom to top; unmapped windows do not count.
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable)
+                top = children[i];
+        }
+        if (children) XFree(children);
+        return top;
+    }
+
     // The window system's close request (the title bar's close box).
     void RequestClose(Window w) {
         XEvent ev{};
@@ -156,13 +184,25 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     for (auto [x, y] : {std::pair{30, 60}, {770, 60}, {400, 120}, {120, 480}, {20, 590}})
         EXPECT_EQ(ShotColour(picture, x, y), BackgroundColour(expert, x, y)) << x << "," << y;
 
-    // A second start hands over to the first and ends without a word.
+    // Another window comes over the table's.
+    const Window other =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 4, 4, 0, 0, 0);
+    XMapRaised(display_, other);
+    XSync(display_, False);
+    ASSERT_TRUE(WaitUntil([&] { return Topmost() == other; }, 5000));
+
+    // A second start hands over to the first, which comes to the front, and ends without a
+    // word.
     ChildProcess second({(zone_ / "vxk40217" / "vxk40217").string()});
     auto status = second.Wait(30000);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_TRUE(WaitUntil(
         [&] { return Trace().find("a second start hands over") != std::string::npos; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return Topmost() == TopLevel(window); }, 10000))
+        << "topmost " << Topmost() << ", the table " << TopLevel(window);
+    XDestroyWindow(display_, other);
+    XSync(display_, False);
 
     // Closing the window saves the settings; the lobby ends with the table.
     RequestClose(window);

@@ -259,10 +259,11 @@ TEST(ServerMessages, AutoPlay) {
     EXPECT_EQ(a->freeid, 1001);
     EXPECT_EQ(a->dealsLeft, 5);
     EXPECT_EQ(a->mode, AUTO_ENABLE);
-    EXPECT_FALSE(P<ScAuto>("166 4 1001 5 1 0"));
-    EXPECT_FALSE(P<ScAuto>("166 -1 1001 5 1 0"));
+    // Any seat is kept: the handlers skip only the seat's own steps.
+    EXPECT_EQ(P<ScAuto>("166 4 1001 5 1 0")->seat, 4);
+    EXPECT_EQ(P<ScAuto>("166 -1 1001 5 1 0")->seat, -1);
     EXPECT_EQ(P<ScAutoNum>("167 2 1001 3")->dealsLeft, 3);
-    EXPECT_FALSE(P<ScAutoNum>("167 9 1001 3"));
+    EXPECT_EQ(P<ScAutoNum>("167 9 1001 3")->seat, 9);
 }
 
 TEST(ServerMessages, DealCard) {
@@ -338,7 +339,7 @@ TEST(ServerMessages, SmallRoundMessages) {
     EXPECT_EQ(P<ScServerPhase>("254 -1")->phase, -1);
 }
 
-// Messages that carry a seat (and a group): the fields, and the ranges that drop them.
+// Messages that carry a seat (and a group): the fields, and the ranges that drop them (or not).
 TEST(ServerMessages, SeatAndGroupRanges) {
     struct Case {
         std::string text;
@@ -371,11 +372,11 @@ TEST(ServerMessages, SeatAndGroupRanges) {
         {"232 1 229 1 100", true},
         {"232 1 229 9 100", false},
         {"240 1001 1 200", true},
-        {"240 1001 4 200", false},
+        {"240 1001 4 200", true},  // the bettor's own steps need no seat
         {"241 1 200", true},
         {"241 -1 200", false},
         {"256 1 1001 2 1 1", true},
-        {"256 1 1001 4 1 1", false},
+        {"256 1 1001 -1 1 1", true},  // nor the member's reserve buttons
         {"244 4 0 150 300 2", true},
         {"244 4 0 150 300 4", false},
         {"244 1 0 33 300 99", true},

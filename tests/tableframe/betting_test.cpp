@@ -9,16 +9,7 @@ namespace {
 
 using namespace frame_testing;
 
-class Betting : public SeatedTest {
-protected:
-    int Played(const std::string& file) const {
-        int n = 0;
-        for (std::size_t i = 0; i + 1 < sounds_.calls.size(); ++i)
-            if (sounds_.calls[i].ends_with(" " + file) && sounds_.calls[i + 1].starts_with("play"))
-                ++n;
-        return n;
-    }
-};
+class Betting : public SeatedTest {};
 
 TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
     BankerDlg* banker = frame_->m_pBankerDlg.Get();
@@ -44,18 +35,21 @@ TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
     Pass(1000);
     EXPECT_EQ(banker->GetCountdown(), 19);
     EXPECT_EQ(banker->m_pCountdownNum1->value, 19);
-    EXPECT_TRUE(SentSince().empty());
+    EXPECT_TRUE(Sends().empty());
 
     // Time is up: what lies on the member's seat is the bet.
     Pass(19000, 100);
-    EXPECT_EQ(SentSince(), (Strings{"239 0 4 0"}));
+    EXPECT_EQ(Sends(), (Strings{"239 0 4 0"}));
     EXPECT_TRUE(bet->hidden);
     EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_BETSENT));
     Pass(1000, 100);
-    EXPECT_EQ(SentSince().size(), 1u);  // once
+    EXPECT_EQ(Sends().size(), 1u);  // once
 
-    // The end of betting closes the banker.
+    // The end of betting leaves the banker open until the deal; the end of the deal closes it.
     Server("243 1 0 200 100 0");
+    Pass(400);
+    EXPECT_EQ(banker->GetState(), BankerDlg::STATE_BET_COUNTDOWN);
+    Server("201");
     Pass(400);
     EXPECT_EQ(banker->GetState(), BankerDlg::STATE_CLOSE);
     EXPECT_TRUE(banker->IsSlideDone());

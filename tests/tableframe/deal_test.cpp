@@ -38,7 +38,7 @@ protected:
         return out;
     }
     int Sent(const std::string& text) const {
-        const Strings all = SentSince();
+        const Strings all = Sends();
         return static_cast<int>(std::count(all.begin(), all.end(), text));
     }
 };
@@ -55,7 +55,7 @@ struct DealEvent {
 TEST_F(Deal, FivePlacesGetTheirCardsOneByOneAndTheDealIsAnsweredOnce) {
     Server(kDeal);
     EXPECT_EQ(frame_->m_ServerPhase, PHASE_DEALING);
-    EXPECT_TRUE(SentSince().empty());  // the cards have not landed yet
+    EXPECT_TRUE(Sends().empty());  // the cards have not landed yet
     const std::uint32_t start = clock_.NowMs();
 
     // Step the clock 10 ms at a time and write down what changes.
@@ -131,7 +131,7 @@ TEST_F(Deal, FivePlacesGetTheirCardsOneByOneAndTheDealIsAnsweredOnce) {
     const std::uint32_t lastLanding = events.back().at + start;
     EXPECT_GE(answered, lastLanding);
     EXPECT_LE(answered - lastLanding, 50u);
-    EXPECT_EQ(SentSince(), (Strings{"200 1"}));
+    EXPECT_EQ(Sends(), (Strings{"200 1"}));
     EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_DEALDONE));
     EXPECT_FALSE(frame_->m_DealBusy);
 
@@ -189,7 +189,7 @@ TEST_F(Deal, TheBankersHiddenCardTurnsWhereItLies) {
     EXPECT_EQ(Row(4).m_pSoft[0]->value, 13);
     EXPECT_EQ(frame_->m_pBankerDlg->GetState(), BankerDlg::STATE_HIT);
     EXPECT_EQ(Played("banker0_10.wav").size(), 1u);
-    EXPECT_TRUE(SentSince() == (Strings{"200 1"}));  // the banker's cards answer nothing
+    EXPECT_TRUE(Sends() == (Strings{"200 1"}));  // the banker's cards answer nothing
 }
 
 TEST_F(Deal, ASplitIsAnsweredWhenTheSecondCardHasMoved) {
@@ -218,15 +218,15 @@ TEST_F(Deal, TheServersFinishPutsTheCardsDownAndIsAnsweredOnce) {
     EXPECT_EQ(Count(0), 0);
     EXPECT_TRUE(Control().IsRunning());  // seat 0's first card is in the air
     Server("201");
-    EXPECT_EQ(SentSince(), (Strings{"200 1"}));
+    EXPECT_EQ(Sends(), (Strings{"200 1"}));
     for (int place = 0; place < 5; ++place)
         EXPECT_EQ(Count(place), 2) << place;
     Pass(3000);
-    EXPECT_EQ(SentSince(), (Strings{"200 1"}));
+    EXPECT_EQ(Sends(), (Strings{"200 1"}));
     EXPECT_EQ(Count(1), 2);  // the card that was in the air lands on nothing
     // Once more after the answer: nothing more.
     Server("201");
-    EXPECT_EQ(SentSince(), (Strings{"200 1"}));
+    EXPECT_EQ(Sends(), (Strings{"200 1"}));
 }
 
 TEST_F(Deal, CardsWithoutAPlaceAreRefusedAndTheDealIsStillAnswered) {
@@ -236,25 +236,60 @@ TEST_F(Deal, CardsWithoutAPlaceAreRefusedAndTheDealIsStillAnswered) {
     Pass(100);
     EXPECT_EQ(Row(0).m_Cards[0], (std::vector<int>{5}));
     EXPECT_EQ(Row(0).m_Cards[1], (std::vector<int>{6}));
-    EXPECT_EQ(SentSince(), (Strings{"200 1"}));
+    EXPECT_EQ(Sends(), (Strings{"200 1"}));
     // A deal of nothing but such cards is answered once its burn card has gone.
     Server("154 0 0 0 1 7 1 8 1 0 0 0 0 2 0 0 0 0 3 0 0 0 0 4 0 300 0 0 0 0");
     LetCardsLand();
     Pass(100);
-    EXPECT_EQ(SentSince(), (Strings{"200 1", "200 1"}));
+    EXPECT_EQ(Sends(), (Strings{"200 1", "200 1"}));
 }
 
+// The member's ace and jack of spades win the jackpot: the card that makes the hand is held at
+// the head of the deal while the jackpot display rolls the win into the seat's money, and the
+// deal goes on and is answered once the roll has ended. Without a display nothing rolls and
+// nothing is held; when the server's finish puts the cards down before the hand is made, nothing
+// rolls either. The win is the seat's in every case.
 TEST_F(Deal, AJackpotBlackjackHoldsTheDealWhileItsDisplayRuns) {
-    Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");  // jackpot on
-    Server("240 10001 1 200");
-    // The member's ace and jack of spades win the jackpot.
-    Server("154 0 0 0 0 0 1 2 49 59 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 33 -1 300 1 500000 10001 1");
-    EXPECT_TRUE(Row(1).m_Jackpot);
-    LetCardsLand();
-    Pass(100);
-    // Without a jackpot display to roll, the held card is let go at once and the deal ends.
-    EXPECT_EQ(SentSince(), (Strings{"200 1"}));
-    EXPECT_EQ(Row(1).CardPicture(0, 0)->image, frame_->m_pPoolPic[POOL_JACKPOT].Get());
+    constexpr const char* kJackpotDeal =
+        "154 0 0 0 0 0 1 2 49 59 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 33 -1 300 1 500000 10001 1";
+    enum Variant { ROLLS, NO_DISPLAY, SERVER_FINISH };
+    for (const Variant variant : {ROLLS, NO_DISPLAY, SERVER_FINISH}) {
+        SCOPED_TRACE(variant);
+        Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");  // jackpot on
+        Server("240 10001 1 200");
+        const std::size_t before = Sends().size();
+        Server(kJackpotDeal);
+        EXPECT_TRUE(Row(1).m_Jackpot);
+        EXPECT_EQ(frame_->m_SeatToJP[1], 0);
+        if (variant == NO_DISPLAY) {
+            frame_->DelDialog(frame_->m_pJPDlg.Get(), frame_->m_pScreen.Get());
+            frame_->m_pJPDlg.Reset();
+        }
+        if (variant == SERVER_FINISH) Server("201");
+        // Until the member's second card lands.
+        for (int i = 0; i < 500 && Count(1) < 2; ++i)
+            Pass(20);
+        ASSERT_EQ(Count(1), 2);
+        EXPECT_EQ(Row(1).CardPicture(0, 0)->image, frame_->m_pPoolPic[POOL_JACKPOT].Get());
+        if (variant == ROLLS) {
+            EXPECT_EQ(Control().GetStep(), DealCtrl2::STEP_JACKPOT);
+            EXPECT_EQ(Control().Items().front().state, DealCtrl2::ITEM_HELD);
+            EXPECT_EQ(Control().AnimaDealCard(clock_.NowMs()), DealCtrl2::ANIMA_JACKPOT);
+            for (int i = 0; i < 500 && frame_->HasTimedAction(&CMainFrame::AnimaJackpot2); ++i) {
+                EXPECT_EQ(Sends().size(), before);
+                Pass(40, 40);
+            }
+        }
+        EXPECT_NE(Control().GetStep(), DealCtrl2::STEP_JACKPOT);
+        EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::AnimaJackpot2));
+        EXPECT_EQ(frame_->m_SeatToJP[1], 500000);
+        LetCardsLand();
+        Pass(100);
+        const Strings sent = Sends();
+        EXPECT_EQ(Strings(sent.begin() + static_cast<long>(before), sent.end()),
+                  (Strings{"200 1"}));
+        Server("246");
+    }
 }
 
 TEST_F(Deal, TheRoundsEndClearsTheSeatsAndCollectsTheBankersCards) {
@@ -274,11 +309,11 @@ TEST_F(Deal, WithoutTheDealControlTheCardsLieDownAndAreAnsweredAtOnce) {
     frame_->DelDialog(frame_->m_pDealCtrl.Get(), frame_->m_pScreen.Get());
     frame_->m_pDealCtrl.Reset();
     Server(kDeal);
-    EXPECT_EQ(SentSince(), (Strings{"200 1"}));
+    EXPECT_EQ(Sends(), (Strings{"200 1"}));
     EXPECT_EQ(Row(1).m_Cards[0], (std::vector<int>{8, 24}));
     EXPECT_TRUE(Row(1).CardPicture(0, 1)->IsVisible());
     Server("209 1 0 5 0 299 0 0");
-    EXPECT_EQ(SentSince(), (Strings{"200 1", "211 1"}));
+    EXPECT_EQ(Sends(), (Strings{"200 1", "211 1"}));
     EXPECT_EQ(Row(1).m_Cards[0], (std::vector<int>{8, 24, 5}));
     Server("244 0 0 34 297");
     EXPECT_EQ(Row(4).m_Cards[0], (std::vector<int>{33, 34}));

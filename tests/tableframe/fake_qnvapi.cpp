@@ -22,6 +22,8 @@ int g_session = -1;
 int g_entryResult = 0;
 std::string g_mode = "JoinSession";
 int g_exits = 0;
+// The longest game message a frame carries (4083 payload bytes less the "103 " before it).
+constexpr int kMaxGameData = 4079;
 
 void CopyText(char* out, const std::string& text) {
     std::size_t n = text.size() < 24 ? text.size() : 24;
@@ -103,6 +105,8 @@ QNVAPI_EXPORT QLRESULT activateZone() noexcept {
     return 0;
 }
 QNVAPI_EXPORT int Send_Data_To_Server(int, const char* data, int length) noexcept {
+    // As the real library: a message its frame cannot carry is refused.
+    if (length < 0 || length > kMaxGameData) return -1;
     g_sent.emplace_back(data, static_cast<std::size_t>(length));
     return 0;
 }

@@ -177,6 +177,33 @@ TEST_F(StartedFrame, ScreenshotHotKeysWriteTheScreen) {
     }
 }
 
+// A second start asks the first to come forward: its window is raised (restored first) and takes
+// the focus, which the frame hands on to its view; the view's focus element hears of the
+// window's focus coming and going.
+TEST_F(StartedFrame, ActivationRaisesTheWindowAndFocusReachesTheFocusElement) {
+    struct FocusElement : Element {
+        std::vector<std::string> heard;
+        void OnSetFocus() override { heard.push_back("set"); }
+        void OnKillFocus() override { heard.push_back("kill"); }
+    } element;
+    frame_->m_Input.focus = &element;
+    plat::SetFocusWindow(0);
+
+    ASSERT_TRUE(plat::PostMessage(frame_->GetSafeHwnd(), plat::msg::kActivate, 1));
+    Pump();
+    EXPECT_EQ(frame_->m_pDisplay->RaiseCount(), 1u);
+    EXPECT_EQ(plat::GetFocusWindow(), frame_->m_wndView);
+    EXPECT_EQ(element.heard, (std::vector<std::string>{"set"}));
+
+    // The window system takes the focus away and gives it back.
+    plat::SetFocusWindow(0);
+    plat::SetFocusWindow(frame_->GetSafeHwnd());
+    EXPECT_EQ(plat::GetFocusWindow(), frame_->m_wndView);
+    EXPECT_EQ(element.heard, (std::vector<std::string>{"set", "kill", "set"}));
+    EXPECT_EQ(frame_->m_pDisplay->RaiseCount(), 1u);  // the focus alone raises nothing
+    frame_->m_Input.focus = nullptr;
+}
+
 TEST_F(StartedFrame, FrameTickRunsAtMostEvery40Ms) {
     std::uint64_t frames = frame_->m_pDisplay->FrameCount();
     frame_->FrameTick();

@@ -6,6 +6,7 @@
 
 #include "AllWidgets.h"
 #include "frame_testing.h"
+#include "picture/wad.h"
 #include "plat/msgbox.h"
 #include "ui/screen.h"
 
@@ -117,22 +118,30 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_FALSE(frame_->m_pBankerCards->hidden);
     EXPECT_EQ(frame_->FindDialog(frame_->m_pBankerCards.Get()), -1);  // it takes no input
     for (DialogBase* shell : std::initializer_list<DialogBase*>{
-             frame_->m_pFunction.Get(), frame_->m_pInfoDialog[0].Get(),
-             frame_->m_pChatInfoDlg.Get(), frame_->m_pEmotionCtrl.Get()})
+             frame_->m_pFunction.Get(), frame_->m_pChatInfoDlg.Get(), frame_->m_pEmotionCtrl.Get()})
         EXPECT_EQ(shell, nullptr);
-    // The screen: the five card rows at the bottom, the four self-registered panels, the overlay
-    // raised above them.
+    // The seat panels are built, hidden, with the ids the frame gives their elements.
+    for (int seat = 0; seat < 4; ++seat) {
+        const InfoDialog* panel = frame_->m_pInfoDialog[seat].Get();
+        ASSERT_NE(panel, nullptr) << seat;
+        EXPECT_TRUE(panel->hidden) << seat;
+        EXPECT_EQ(panel->m_pJoinBtn->id, 656 + seat);
+        EXPECT_EQ(panel->m_pMoney->id, 661 + 10 * seat);
+        EXPECT_EQ(panel->m_pFace->id, 670 + 10 * seat);
+    }
+    // The screen: the five card rows at the bottom, the four self-registered panels, the seat
+    // panels, and the overlay raised above them.
     const auto& entries = frame_->m_pScreen->Entries();
-    ASSERT_EQ(entries.size(), 10u);
+    ASSERT_EQ(entries.size(), 14u);
     EXPECT_EQ(entries.front().element, frame_->m_pBankerCards->panel.Get());
     EXPECT_EQ(entries.back().element, frame_->m_pLoadingCtrl->panel.Get());
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 8);
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 12);
 
     // On-demand shells load nothing and say nothing.
     EXPECT_FALSE(frame_->LoadShuffleCtrl());
     EXPECT_FALSE(frame_->LoadExplainDlg());
     EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
-    EXPECT_EQ(frame_->m_DialogList.size(), 9u);
+    EXPECT_EQ(frame_->m_DialogList.size(), 13u);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -151,7 +160,7 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     std::vector<Element*> order;
     for (const auto& e : screen->Entries())
         order.push_back(e.element);
-    ASSERT_EQ(order.size(), before + 10);
+    ASSERT_EQ(order.size(), before + 13);
     // The card rows are shown by the base Show, one after the other: each below every other
     // panel, so the banker's lies lowest.
     const std::vector<Element*> head(order.begin(), order.begin() + 5);
@@ -160,11 +169,14 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
                         frame_->m_pSeatCards[2]->panel.Get(), frame_->m_pSeatCards[1]->panel.Get(),
                         frame_->m_pSeatCards[0]->panel.Get()}));
     EXPECT_FALSE(frame_->m_pSeatCards[2]->hidden);
-    const std::vector<Element*> tail(order.end() - 6, order.end());
-    EXPECT_EQ(tail, (std::vector<Element*>{
-                        frame_->m_pInfoDialog[1]->panel.Get(), frame_->m_pChatInfoDlg->panel.Get(),
-                        frame_->m_pFunction->panel.Get(), frame_->m_pExitDlg->panel.Get(),
-                        frame_->m_pEmotionCtrl->panel.Get(), frame_->m_pLoadingCtrl->panel.Get()}));
+    const std::vector<Element*> tail(order.end() - 9, order.end());
+    EXPECT_EQ(tail,
+              (std::vector<Element*>{
+                  frame_->m_pInfoDialog[0]->panel.Get(), frame_->m_pInfoDialog[1]->panel.Get(),
+                  frame_->m_pInfoDialog[2]->panel.Get(), frame_->m_pInfoDialog[3]->panel.Get(),
+                  frame_->m_pChatInfoDlg->panel.Get(), frame_->m_pFunction->panel.Get(),
+                  frame_->m_pExitDlg->panel.Get(), frame_->m_pEmotionCtrl->panel.Get(),
+                  frame_->m_pLoadingCtrl->panel.Get()}));
 }
 
 TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
@@ -182,11 +194,15 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
          true,
          {hall + "|load pool.wad fail!!", "ERROR|seat0 card load fail!!",
           "ERROR|seatcard dialog is empty!!"}},
+        // Without their caste pictures the seat panels do not build: the first one says so,
+        // and the loader stops there.
         {"caste.wad",
          true,
          {hall + "|load caste.wad fail!!", hall + "|load castepic fail!!",
           hall + "|load castepic fail!!", hall + "|load castepic fail!!",
-          hall + "|load castepic fail!!", hall + "|load castepic fail!!"}},
+          hall + "|load castepic fail!!", hall + "|load castepic fail!!",
+          "ERROR|load other info 0 fail!!"}},
+        {"seatinfo2.wad", true, {"ERROR|load other info 2 fail!!"}},
         // The seat cards' pictures are not reported, the rows that need them are.
         {"seatcardres.wad",
          true,
@@ -224,11 +240,71 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
             built += d ? 1 : 0;
         }
         built += frame_->m_pBankerCards.Get() ? 1 : 0;
+        for (auto& panel : frame_->m_pInfoDialog)
+            built += panel.Get() ? 1 : 0;
         EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 1);
         frame_.reset();
         Pump();
         fs::remove_all(root_ / "game" / "resource");
     }
+}
+
+TEST_F(Loading, SeatCardPictureCountsBeyondTheTablesEndTheReading) {
+    OwnResourceFolder();
+    ASSERT_TRUE(frame_->CreateFrame());
+    // The build's archive with its script as the case has it.
+    const fs::path archive = root_ / "game" / "resource" / "seatcardres.wad";
+    WadFile build;
+    ASSERT_TRUE(build.Open((fs::path(QNV_GAME_PACK) / "resource" / "seatcardres.wad").c_str()));
+    const std::string script = build.ReadText("seatcardres.scp");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = script;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const struct {
+        std::string name, script;
+        bool effects, scores, tells;
+    } cases[] = {
+        {"whole", script, true, true, true},
+        {"a tenth frame", replaced("EFFECTPIC = 4 6 6 6 6", "EFFECTPIC = 4 6 6 6 10"), false, false,
+         false},
+        {"a fifth row", replaced("EFFECTPIC = 4 6 6 6 6", "EFFECTPIC = 5 6 6 6 6"), false, false,
+         false},
+        {"a negative count", replaced("SCOREPIC = 3 5 5 5", "SCOREPIC = 3 5 -1 5"), true, false,
+         false},
+        {"a template of text", replaced("seat_effect0_%d.bmp", "seat_effect0_%s.bmp"), false, false,
+         false},
+        {"a template of two numbers", replaced("seat_score1_%d.bmp", "seat_score1_%d_%d.bmp"), true,
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::uint8_t>> keep;
+        std::vector<WadSource> entries;
+        for (std::uint32_t i = 0; i < build.Count(); ++i) {
+            const WadEntry& e = build.Entries()[i];
+            const std::uint8_t* raw = build.ReadRaw(e.name);
+            keep.push_back(std::string(e.name) == "seatcardres.scp"
+                               ? std::vector<std::uint8_t>(c.script.begin(), c.script.end())
+                               : std::vector<std::uint8_t>(raw, raw + e.size));
+        }
+        for (std::uint32_t i = 0; i < build.Count(); ++i)
+            entries.push_back({build.Entries()[i].name, keep[i]});
+        fs::remove(archive);
+        ASSERT_TRUE(WadWriteFile(archive.c_str(), entries));
+        for (auto& row : frame_->m_SeatCardPics.effect)
+            for (auto& p : row)
+                p.Reset();
+        frame_->m_SeatCardPics.score[2][4].Reset();
+        frame_->m_SeatCardPics.tell[5].Reset();
+        frame_->LoadSeatCardsRes();
+        EXPECT_EQ(frame_->m_SeatCardPics.effect[3][5].Get() != nullptr, c.effects);
+        EXPECT_EQ(frame_->m_SeatCardPics.score[2][4].Get() != nullptr, c.scores);
+        EXPECT_EQ(frame_->m_SeatCardPics.tell[5].Get() != nullptr, c.tells);
+        EXPECT_EQ(frame_->m_SeatCardPics.effect[0][6].Get(), nullptr);  // beyond the six frames
+    }
+    EXPECT_TRUE(boxes_.boxes.empty());  // none of this is reported
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The table session through the zone binding: a zone library of the test's own joins at once,
 // the test queues the library's events and reads what the table sent.
+#include "AllWidgets.h"
 #include "session_testing.h"
 
 namespace {
@@ -49,15 +50,104 @@ TEST_F(SessionTest, ServerCloseShowsTheDisconnectionBoxAndClosesWithoutAsking) {
     EXPECT_EQ(boxes_.boxes, (Strings{std::string(HallTitle) + "|與伺服器中斷連線。"}));
 }
 
-TEST_F(SessionTest, ExitBeforeTheCloseMakesTheCloseSilent) {
+// SC_EXIT without a reason or with one above 4 closes the table at once; any other reason keeps
+// it open (reasons 0 to 4 with a text say why on the board) until the member closes it, and the
+// server's close that follows closes nothing. No box in any case.
+TEST_F(SessionTest, ExitReasonsKeepOrCloseTheTable) {
+    const std::string end = std::string("[系統公告]: 本桌遊戲結束(end)");
+    struct Case {
+        const char* message;
+        bool open;
+        std::string line;  // the board's end-of-table line, if any
+    };
+    const Case cases[] = {
+        {"173", false, ""},       {"173 0 end", true, end}, {"173 0", true, ""},
+        {"173 4 end", true, end}, {"173 5 end", false, ""}, {"173 5", false, ""},
+        {"173 -1 end", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        zone_.Reset("JoinSession", 0);
+        Joined();
+        std::vector<std::pair<std::string, std::uint32_t>> board;
+        frame_->m_BoardObserver = [&](std::string_view text, std::uint32_t colour) {
+            board.emplace_back(text, colour);
+        };
+        frame_->m_PlayerType[10001] = SEATED;
+        frame_->m_FlagCtrl.On(FLAG_INROUND);
+        Server(c.message);
+        Pump();
+        EXPECT_EQ(zone_.Sent().back(), "130 173");
+        EXPECT_EQ(Open(), c.open);
+        if (c.line.empty())
+            EXPECT_TRUE(board.empty());
+        else
+            EXPECT_EQ(board, (decltype(board){{c.line, kBoardEnd}}));
+        Event(106, "");
+        Pump();
+        EXPECT_EQ(Open(), c.open);
+        if (c.open) {
+            // The member reads the line and closes the table, without being asked.
+            plat::PostMessage(frame_->GetSafeHwnd(), plat::msg::kClose);
+            Pump();
+            EXPECT_FALSE(Open());
+        }
+        EXPECT_TRUE(boxes_.boxes.empty());
+        frame_.reset();
+        lobby_.reset();
+    }
+}
+
+// A close the server did not announce is a lost link, whatever came before it.
+TEST_F(SessionTest, ServerCloseAfterAKickOutClosesWithoutABox) {
     Joined();
-    Server("173 1 end");
-    EXPECT_TRUE(Open());  // reason 1 with a text only ends the round's table line
-    EXPECT_EQ(zone_.Sent().back(), "130 173");
+    Server("148 bye");
+    EXPECT_EQ(zone_.Sent().back(), "130 148");
     Event(106, "");
     Pump();
     EXPECT_FALSE(Open());
     EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// An identity that makes the login too long for a frame cannot be sent: the session ends and the
+// member sees the disconnection box, as for a lost link.
+TEST_F(SessionTest, ALoginTooLongForAFrameEndsTheSessionAsALostLink) {
+    // 4085 bytes fit the request's buffer but not a frame; 4095 do not fit the buffer.
+    for (std::size_t size : {std::size_t{4085}, std::size_t{4095}}) {
+        SCOPED_TRACE(size);
+        boxes_.boxes.clear();
+        zone_.Reset("JoinSession", 0);
+        Start();
+        frame_->m_szEncodeIDNick.Store(std::string(size, 'x').data(), size);
+        Event(107, "0212 x");
+        Pump();
+        EXPECT_TRUE(zone_.Sent().empty());
+        EXPECT_EQ(zone_.Exits(), 1);
+        EXPECT_EQ(boxes_.boxes, (Strings{std::string(HallTitle) + "|與伺服器中斷連線。"}));
+        EXPECT_FALSE(Open());
+        frame_.reset();
+    }
+}
+
+// The player type opens the table; a viewer is a spectator, and so is an anonymous gamer.
+TEST_F(SessionTest, PlayerTypeSetsTheSpectatorAndAnonymousFlags) {
+    Joined();
+    struct Case {
+        const char* message;
+        bool anonymous;
+        bool spectator;
+    };
+    for (const Case& c :
+         {Case{"142 0 0", false, false}, Case{"142 0 1", true, true}, Case{"142 1 0", false, true},
+          Case{"142 1 1", false, true}, Case{"142 3 1", true, true}}) {
+        frame_->m_FlagCtrl.Off(FLAG_SPECTATOR);
+        frame_->m_FlagCtrl.Off(FLAG_GAMEREADY);
+        Server(c.message);
+        EXPECT_EQ(frame_->m_FlagCtrl.IsTrue(FLAG_ANONYMOUS), c.anonymous) << c.message;
+        EXPECT_EQ(frame_->m_FlagCtrl.IsTrue(FLAG_SPECTATOR), c.spectator) << c.message;
+        EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_GAMEREADY)) << c.message;
+        EXPECT_EQ(zone_.Sent().back(), "126 0") << c.message;
+    }
 }
 
 TEST_F(SessionTest, FailuresOfTheJoinShowTheirBoxAndClose) {
@@ -233,6 +323,150 @@ TEST_F(SessionTest, PointMarksFollowTheBankersTotal) {
     EXPECT_EQ(frame_->m_ScoreMark[3][0], 1);  // 21 against a blackjack
 }
 
+// Community messages about other players and strangers: one board line each at most, and the
+// member's table stays as it is.
+TEST_F(SeatedTest, OtherPlayersCommunityMessages) {
+    const std::string notice = "[系統公告]: ";
+    struct Case {
+        const char* message;
+        Board lines;
+    };
+    const Case cases[] = {
+        // Another player's limit-out: a line, and the table stays open.
+        {"147 2 1002 too rich", {{notice + "too rich。", kBoardNotice}}},
+        {"147 0 1002 Bobby broke", {{notice + "Bob因broke，請離開本桌。", kBoardNotice}}},
+        {"147 0 4242 Ghost broke", {{notice + "Ghost因broke，請離開本桌。", kBoardNotice}}},
+        {"147 7 1002 why", {}},
+        // Chat: under the sender's kept name (Bob is on the member's rogue list: his words are
+        // not shown); from a free id the table does not know, nothing.
+        {"149 1002 hi there", {{"[Bob]: .....", kBoardChat}}},
+        {"149 4242 hi", {}},
+        // A viewer comes and goes; once gone the viewer is unknown again.
+        {"140 1005 Vic 1 0", {{notice + "Vic 加入觀局。", kBoardNotice}}},
+        {"141 1005 0 0", {{notice + "Vic 離開。", kBoardNotice}}},
+        {"149 1005 still here", {}},
+        {"141 1005 0 0", {}},
+        // A viewer who leaves with the bot flag is gone as well: viewers never stay as bots.
+        {"140 1006 Val 1 0", {{notice + "Val 加入觀局。", kBoardNotice}}},
+        {"141 1006 1 0", {{notice + "Val 離開。", kBoardNotice}}},
+    };
+    for (const Case& c : cases) {
+        board_.clear();
+        Server(c.message);
+        EXPECT_EQ(board_, c.lines) << c.message;
+        EXPECT_TRUE(Open()) << c.message;
+    }
+    for (int viewer : {1005, 1006}) {
+        EXPECT_EQ(frame_->m_FreeIDToName.count(viewer), 0u) << viewer;
+        EXPECT_EQ(frame_->m_PlayerType.count(viewer), 0u) << viewer;
+        EXPECT_EQ(frame_->m_FreeIDToDB.count(viewer), 0u) << viewer;
+    }
+    EXPECT_EQ(frame_->m_PlayerCount.Of(VIEWER), 0);
+    EXPECT_EQ(frame_->m_PlayerCount.Of(BOT), 0);
+    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_EQ(frame_->GetMySeat(), 1);
+}
+
+// The seat panels show what the money book says, the jackpot of the round included, and the
+// round's end writes both into the records.
+TEST_F(SeatedTest, SeatPanelsShowTheMoneyBookAndTheJackpot) {
+    InfoDialog& mine = Panel(1);
+    InfoDialog& bobs = Panel(2);
+    Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");  // jackpot on
+    Server("185 1200000");
+    Server("238");
+    Server("240 10001 1 200");
+    EXPECT_EQ(mine.shownMoney, 800);
+    Server("240 1002 2 100");
+    EXPECT_EQ(bobs.shownMoney, 400);
+    Server("243 1 0 200 100 0");
+    EXPECT_EQ(mine.shownMoney, 800);
+    EXPECT_EQ(mine.shownChange, 0);
+    // The member's blackjack wins a jackpot of 5,000 with the deal: the jackpot display rolls
+    // it into the seat's money once the winning card has landed.
+    Server("154 0 0 0 0 0 1 2 1 29 0 0 0 2 2 10 7 0 0 0 3 0 0 0 0 4 2 49 -1 308 1 5000 10001 1");
+    EXPECT_EQ(frame_->m_SeatToJP[1], 0);
+    EXPECT_EQ(mine.shownMoney, 800);
+    LetCardsLand();
+    EXPECT_EQ(frame_->m_SeatToJP[1], 5000);
+    EXPECT_EQ(mine.shownMoney, 5800);
+    EXPECT_EQ(bobs.shownMoney, 400);
+    // Both hands lose; the jackpot stays the member's.
+    Server("247 0 0 20 0 18 0 0 0 21 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    Server("246");
+    EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 5800);
+    EXPECT_EQ(frame_->m_FreeIDToDB[1002].Money(), 400);
+    EXPECT_EQ(frame_->m_SeatToJP, (std::array<int, 4>{}));
+}
+
+// Closing the betting stops the banker's countdowns but leaves the banker shown; the end of the
+// deal hides it.
+TEST_F(SeatedTest, BettingFinishKeepsTheBanker) {
+    frame_->m_pBankerDlg.Assign(new BankerDlg(frame_->m_pScreen.Get(), IDD_BANKER));
+    Server("238");
+    EXPECT_EQ(frame_->m_pBankerDlg->GetState(), 2);  // the bet countdown at the member's seat
+    Server("243 1 0 200 100 0");
+    EXPECT_EQ(frame_->m_pBankerDlg->GetState(), 2);
+    Server("201");
+    EXPECT_EQ(frame_->m_pBankerDlg->GetState(), 12);
+}
+
+// Seat values outside 0..3 (-1 is "no seat") skip only the steps that need a seat.
+TEST_F(SeatedTest, SeatValuesOutOfRangeSkipOnlyTheSeatSteps) {
+    Server("256 1 10001 1 1 1");
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_RESERVED));
+    Server("256 0 10001 -1 0 1");  // the member's reserve cancelled, no seat named
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsFalse(FLAG_RESERVED));
+
+    Server("240 10001 -1 0");  // the member's bet taken, no seat named
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_INROUND));
+    EXPECT_EQ(g_SeatCtrl.bHasBet, (std::array<std::uint8_t, 4>{}));
+
+    // On a one-player table the member's own auto-play is known by seat 2, whatever seat the
+    // message names.
+    Server("131 0 100 5000 20 T R 0 0 0 0 1 0 0");
+    Server("205 0 0 1 0 0 0 0 1 10001 0 0");
+    Server("166 9 10001 5 1 0");
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_AUTOPLAY));
+    Server("166 -1 10001 5 0 0");
+    EXPECT_TRUE(frame_->m_FlagCtrl.IsFalse(FLAG_AUTOPLAY));
+}
+
+// A one-player table: the member sits at seat 2 and bets the four boxes; seat 2's panel shows
+// the record's money less every box's bet.
+class OnePlayerTableTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        JoinedAtTable(1, "1 10001 me 0");
+        Server("205 0 0 1 0 0 0 0 1 10001 0 0");
+        for (int seat = 0; seat < 4; ++seat)
+            Panel(seat);
+    }
+    int Shown(int seat) const { return frame_->m_pInfoDialog[seat]->shownMoney; }
+};
+
+TEST_F(OnePlayerTableTest, BetsOnTwoBoxesShowOnSeatTwo) {
+    for (const char* close : {"243 1 100 0 0 100", ""}) {
+        SCOPED_TRACE(*close ? "bets closed together" : "bets one by one");
+        Server("238");
+        if (*close) {
+            Server(close);
+        } else {
+            Server("240 10001 0 100");
+            Server("240 10001 3 100");
+        }
+        EXPECT_EQ(frame_->m_SeatToMoneyIO[2], 800);
+        EXPECT_EQ(Shown(2), 800);
+        EXPECT_EQ(Shown(0), 0);
+        EXPECT_EQ(Shown(3), 0);
+        // Nothing won: the round's end leaves the record 200 poorer.
+        Server("246");
+        EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 800);
+        Server("145 10001 0 18 1000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    }
+}
+
 TEST_F(SeatedTest, RecordsAndSeatsFollowTheServer) {
     const PlayerRecord& bob = frame_->m_FreeIDToDB[1002];
     EXPECT_EQ(bob.face, -1);  // 25 is no face
@@ -287,7 +521,7 @@ TEST_F(SeatedTest, ARoundIsBookedAndWrittenBack) {
     Server("246");
     EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 1200);
     EXPECT_EQ(frame_->m_FreeIDToDB[1002].Money(), 400);
-    EXPECT_EQ(SentSince(), (Strings{"242 1", "200 1", "213 1", "211 1", "121"}));
+    EXPECT_EQ(Sends(), (Strings{"242 1", "200 1", "213 1", "211 1", "121"}));
 }
 
 TEST_F(SeatedTest, InstantWinsAnswerByTheirChipKind) {
@@ -347,7 +581,7 @@ TEST_F(SeatedTest, AJackpotWinLowersThePoolNeverBelowItsFloor) {
     Server(cards + "1 500000 10001 1");
     LetCardsLand();
     EXPECT_EQ(frame_->m_JackpotPool, 1000000);
-    EXPECT_EQ(SentSince(), (Strings{"200 1"}));  // a four-player table reports no win
+    EXPECT_EQ(Sends(), (Strings{"200 1"}));  // a four-player table reports no win
 
     // A one-player table: the member at seat 2 plays the boxes and reports the win once.
     Server("131 0 100 5000 20 T R 0 0 0 0 1 1 0");

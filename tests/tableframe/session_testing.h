@@ -1,7 +1,7 @@
 // A table in session through a zone library of the test's own (fake_qnvapi): the test queues
 // the library's events and reads what the table sent.
 #pragma once
-#include "DealCtrl2.h"
+#include "AllWidgets.h"
 #include "QNVCore.h"
 #include "frame_testing.h"
 #include "plat/dynlib.h"
@@ -78,6 +78,23 @@ protected:
         Start();
         Event(107, "0212 x");
     }
+    // Joined and typed as a gamer at a table of tableSize seats (1 or 4) with the players of
+    // the list (SC_PLAYERLIST's fields); the member's record is complete, with 1000.
+    void JoinedAtTable(int tableSize, const std::string& players) {
+        g_SeatCtrl = SeatCtrl{};
+        g_ServerInfo = ServerInfo{};
+        Joined();
+        Server("142 0 0");
+        Server("131 0 100 5000 20 T R 0 0 0 0 " + std::to_string(tableSize) + " 0 0");
+        Server("139 " + players);
+        Server("144 10001 1 5 me 3 0 10001 0");
+        Server("145 10001 0 18 1000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    }
+    // A seat panel as a built one would be (the panels' scripts are not in the test's pack).
+    InfoDialog& Panel(int seat) {
+        frame_->m_pInfoDialog[seat].Assign(new InfoDialog(frame_->m_pScreen.Get(), 4 + seat));
+        return *frame_->m_pInfoDialog[seat];
+    }
 
     FakeZone zone_;
     plat::FakeClock clock_{5000};
@@ -90,27 +107,38 @@ class SeatedTest : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        g_SeatCtrl = SeatCtrl{};
-        g_ServerInfo = ServerInfo{};
-        Joined();
-        Server("142 0 0");
-        Server("131 0 100 5000 20 T R 0 0 0 0 4 0 0");
-        Server("139 2 10001 me 0 1002 Bob 0");
-        Server("144 10001 1 5 me 3 0 10001 0");
-        Server("145 10001 0 18 1000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+        JoinedAtTable(4, "2 10001 me 0 1002 Bob 0");
         Server("144 1002 1 5 Bob 25 -3 1002 2");
         Server("145 1002 0 18 500 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
         Server("205 0 0 4 0 0 1 10001 1 1002 0 0");
         sentBefore_ = zone_.Sent().size();
+        frame_->m_BoardObserver = [this](std::string_view text, std::uint32_t colour) {
+            board_.emplace_back(text, colour);
+        };
+    }
+    Strings SentSince() const {
+        Strings all = zone_.Sent();
+        return Strings(all.begin() + static_cast<long>(sentBefore_), all.end());
     }
     // What the table sent since it was seated, without its keep-alives.
-    Strings SentSince() const {
-        Strings all = zone_.Sent(), out;
-        for (auto m = all.begin() + static_cast<long>(sentBefore_); m != all.end(); ++m)
-            if (*m != "127") out.push_back(*m);
+    Strings Sends() const {
+        Strings out;
+        for (const std::string& m : SentSince())
+            if (m != "127") out.push_back(m);
         return out;
     }
+    // How often the file was played.
+    int Played(const std::string& file) const {
+        int n = 0;
+        for (std::size_t i = 0; i + 1 < sounds_.calls.size(); ++i)
+            if (sounds_.calls[i].ends_with(" " + file) && sounds_.calls[i + 1].starts_with("play"))
+                ++n;
+        return n;
+    }
+
+    using Board = std::vector<std::pair<std::string, std::uint32_t>>;
     std::size_t sentBefore_ = 0;
+    Board board_;
 };
 
 }  // namespace frame_testing

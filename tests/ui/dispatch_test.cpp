@@ -138,6 +138,21 @@ TEST_F(DispatchTest, WindowMessagesCarryThePointInLparam) {
     EXPECT_FALSE(dispatch.HandleMessage(m));
 }
 
+// The window's focus messages reach the focus element, while it is enabled.
+TEST_F(DispatchTest, WindowFocusReachesTheFocusElement) {
+    TwoButtons d(&screen, 1, 0);
+    list.push_back({&d, 1});
+    dispatch.FocusElement(&d, &d.one);
+    ASSERT_EQ(d.one.GetState(), Button::kHover);
+    EXPECT_TRUE(dispatch.HandleMessage({1, plat::msg::kKillFocus, 0, 0}));
+    EXPECT_EQ(d.one.GetState(), Button::kNormal);
+    EXPECT_TRUE(dispatch.HandleMessage({1, plat::msg::kSetFocus, 0, 0}));
+    EXPECT_EQ(d.one.GetState(), Button::kHover);
+    d.one.Disable();
+    EXPECT_TRUE(dispatch.HandleMessage({1, plat::msg::kKillFocus, 0, 0}));
+    EXPECT_EQ(d.one.GetState(), Button::kDisabled);
+}
+
 TEST_F(DispatchTest, ForgetDropsALeavingDialogsElements) {
     TwoButtons d(&screen, 1, 0);
     list.push_back({&d, 1});

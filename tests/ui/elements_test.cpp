@@ -310,6 +310,20 @@ TEST_F(ElementsTest, SpriteSetItemsAreCutToTheArea) {
         panel.Move(20 * i, 5);
     EXPECT_EQ(item.width, 50);
     EXPECT_EQ(item.destX, 40);
+    // A moved item stays moved, by the same amount, whenever the set is placed again.
+    set.MoveItem(7, 3, -2);
+    EXPECT_EQ(item.destX, 43);
+    EXPECT_EQ(item.destY, 3);
+    panel.Move(10, 20);
+    EXPECT_EQ(item.destX, 13);
+    EXPECT_EQ(item.destY, 18);
+    set.SetArea(0, 0, 50, 10);
+    EXPECT_EQ(item.destX, 13);
+    EXPECT_EQ(item.width, 50);
+    set.MoveItem(7, -3, 2);
+    panel.Move(0, 0);
+    EXPECT_EQ(item.destX, 0);
+    EXPECT_EQ(item.destY, 0);
 
     ASSERT_TRUE(set.AddAnimatedItem(9, &colour, &alpha, nullptr, 4));
     const auto& anim = *set.Items()[1];
@@ -366,6 +380,44 @@ TEST_F(ElementsTest, TextBoxBreaksWithoutSplittingCharacters) {
     // A lone lead byte at the end is one character, and the text ends there.
     t.SetText("ab\xB3");
     EXPECT_EQ(t.text, "ab\xB3 ");
+}
+
+// The two breaking rules on 7-pixel half-width and 14-pixel two-byte cells: SetText breaks when
+// the line would pass the box's width (+8 for a one-byte character, +16 for a two-byte one);
+// Create breaks its first text already when a one-byte character reaches the width of the
+// source rectangle (the box's own size when none is given).
+TEST_F(ElementsTest, TextBoxBreakingRules) {
+    std::string nine, six, three;
+    for (int i = 0; i < 9; ++i)
+        (i < 6 ? six : three) += "\xB3\x5C", nine += "\xB3\x5C";
+    const std::string a13(13, 'a'), a14(14, 'a');
+    struct Case {
+        const char* what;
+        int boxWidth;
+        int srcWidth;  // 0: no source rectangle
+        bool create;   // the text given to Create, else to SetText
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // 84 + 16 passes 95 where 84 + 8 would not.
+        {"two-byte +16", 95, 0, false, nine, six + " " + three + " "},
+        // 91 + 8 reaches 99: Create breaks, SetText does not.
+        {"create >=", 99, 0, true, a14, a13 + " a "},
+        {"settext >", 99, 0, false, a14, a14 + " "},
+        // Create measures against the source rectangle, SetText against the box.
+        {"create by source", 200, 99, true, a14, a13 + " a "},
+        {"settext by box", 200, 99, false, a14, a14 + " "},
+    };
+    for (const Case& c : cases) {
+        TextBox t;
+        Rect r = Rect::FromSize(0, 0, c.boxWidth, 60);
+        Rect src = Rect::FromSize(0, 0, c.srcWidth, 60);
+        ASSERT_TRUE(t.Create(1, &r, nullptr, c.srcWidth ? &src : nullptr,
+                             c.create ? c.text.c_str() : "", 0xFFFFFF, 0, 14, 0, true, true));
+        if (!c.create) t.SetText(c.text.c_str());
+        EXPECT_EQ(t.text, c.expected) << c.what;
+    }
 }
 
 TEST_F(ElementsTest, LineListKeepsTheLastLines) {

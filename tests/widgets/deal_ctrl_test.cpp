@@ -72,30 +72,30 @@ TEST_F(DealTest, CreateBuildsTheFlightsAndTurnsAndRefusesBrokenScripts) {
     EXPECT_FALSE(fresh.hidden);  // Create hides the panel, not the dialog
 
     const std::string script = ScriptOf("dealctrl2.wad");
-    std::vector<ScriptCase> cases =
-        EachKeyMissing({"GROUP", "DEAL0_IMG", "DEAL1_IMG", "DEAL2_IMG", "DEAL3_IMG", "BANKER_IMG",
-                        "WASTE_IMG", "ROTATE_PIC", "ROTATE_IMG"});
     const std::string frames = ValueOf(script, "DEAL2_IMG");
     const std::string names = frames.substr(frames.find(' '));
-    AddValueCases(cases, {
-                             {"DEAL2_IMG", "0" + names},  // no frame to fly through
-                             {"DEAL2_IMG", "17" + names},
-                             {"DEAL2_IMG", "-1" + names},
-                             {"DEAL2_IMG", "8 resource/deal2_%s.bmp resource/deal2_%da.bmp"},
-                             {"DEAL2_IMG", "8 resource/deal2_%d%d.bmp resource/deal2_%da.bmp"},
-                             {"DEAL2_IMG", "8 resource/deal2_.bmp resource/deal2_%da.bmp"},
-                             {"DEAL2_IMG", "8 resource/deal2_%d.bmp"},
-                             {"ROTATE_PIC", "0 resource/turn%d.bmp resource/turn%da.bmp"},
-                             {"ROTATE_PIC", "13 resource/turn%d.bmp resource/turn%da.bmp"},
-                             // no ninth image
-                             {"ROTATE_PIC", "9 resource/turn%d.bmp resource/turn%da.bmp"},
-                             {"ROTATE_IMG", "5"},
-                             {"ROTATE_IMG", "7"},
-                         });
+    std::vector<ScriptEdit> cases =
+        BrokenScripts({"GROUP", "DEAL0_IMG", "DEAL1_IMG", "DEAL2_IMG", "DEAL3_IMG", "BANKER_IMG",
+                       "WASTE_IMG", "ROTATE_PIC", "ROTATE_IMG"},
+                      {
+                          {"DEAL2_IMG", "0" + names},  // no frame to fly through
+                          {"DEAL2_IMG", "17" + names},
+                          {"DEAL2_IMG", "-1" + names},
+                          {"DEAL2_IMG", "8 resource/deal2_%s.bmp resource/deal2_%da.bmp"},
+                          {"DEAL2_IMG", "8 resource/deal2_%d%d.bmp resource/deal2_%da.bmp"},
+                          {"DEAL2_IMG", "8 resource/deal2_.bmp resource/deal2_%da.bmp"},
+                          {"DEAL2_IMG", "8 resource/deal2_%d.bmp"},
+                          {"ROTATE_PIC", "0 resource/turn%d.bmp resource/turn%da.bmp"},
+                          {"ROTATE_PIC", "13 resource/turn%d.bmp resource/turn%da.bmp"},
+                          // no ninth image
+                          {"ROTATE_PIC", "9 resource/turn%d.bmp resource/turn%da.bmp"},
+                          {"ROTATE_IMG", "5"},
+                          {"ROTATE_IMG", "7"},
+                      });
     // A list shorter than its count reads its last line again, then finds no more numbers.
     cases.push_back({"a short frame list",
                      [](std::string s) { return WithListLine(s, "WASTE_IMG", 7, "10 10"); }});
-    for (const ScriptCase& c : cases)
+    for (const ScriptEdit& c : cases)
         EXPECT_FALSE(Build(c.edit)) << c.name;
     WriteArchive("dealctrl2.wad", {}, {"deal3_4a.bmp"});
     DealCtrl2 missing(&screen_, IDD_DEALCTRL);

@@ -67,22 +67,22 @@ TEST_F(SeatCardsTest, CreateBuildsTheRowsAndRefusesBrokenScripts) {
         EXPECT_STREQ(FindWidget(DialogOf(place))->failText, "seat0 card load fail!!");
     EXPECT_STREQ(FindWidget(IDD_BANKERCARDS)->failText, "banker card load fail!!");
 
-    std::vector<ScriptCase> cases =
-        EachKeyMissing({"CARD_WH", "GROUP", "POINTNUM_PIC", "SEPERATE_PIC", "PAINT_RECT", "OFFSET",
-                        "GROUP_OFFSET", "COVER_OFFSET", "ORI_OFFSET", "TEXT_PIC", "TELL_IMG",
-                        "SCOREPIC", "SCOREIMG", "EFFECTPIC", "EFFECTIMG"});
-    AddValueCases(cases, {
-                             {"CARD_WH", "0 96"},
-                             {"SCOREPIC", "3 10 5 5"},  // frame tables hold nine
-                             {"SCOREPIC", "3 5 0 5"},
-                             {"SCOREPIC", "3 5 5"},
-                             {"EFFECTPIC", "4 6 6 6 10"},
-                             {"EFFECTPIC", "4 6 6 -1 6"},
-                             {"POINTNUM_PIC", "resource/card_digits.bmp resource/nowhere.bmp"},
-                             {"TELL_IMG", "0 0 64"},
-                         });
+    const std::vector<ScriptEdit> cases =
+        BrokenScripts({"CARD_WH", "GROUP", "POINTNUM_PIC", "SEPERATE_PIC", "PAINT_RECT", "OFFSET",
+                       "GROUP_OFFSET", "COVER_OFFSET", "ORI_OFFSET", "TEXT_PIC", "TELL_IMG",
+                       "SCOREPIC", "SCOREIMG", "EFFECTPIC", "EFFECTIMG"},
+                      {
+                          {"CARD_WH", "0 96"},
+                          {"SCOREPIC", "3 10 5 5"},  // frame tables hold nine
+                          {"SCOREPIC", "3 5 0 5"},
+                          {"SCOREPIC", "3 5 5"},
+                          {"EFFECTPIC", "4 6 6 6 10"},
+                          {"EFFECTPIC", "4 6 6 -1 6"},
+                          {"POINTNUM_PIC", "resource/card_digits.bmp resource/nowhere.bmp"},
+                          {"TELL_IMG", "0 0 64"},
+                      });
     for (int place : {0, 4})
-        for (const ScriptCase& c : cases)
+        for (const ScriptEdit& c : cases)
             EXPECT_EQ(Row(place, c.edit), nullptr) << place << ": " << c.name;
 
     // A picture of the archive missing, and shared pictures the frame did not load.

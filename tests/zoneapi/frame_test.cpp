@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "frame.h"
 #include "packet_queue.h"
+#include "player_sock.h"
 #include "qnv/link_constant.h"
 
 namespace {
@@ -219,3 +221,62 @@ TEST(ExtractFrames, TakesWholeFramesKeepsTheRestAndStopsAtABadOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a link tells its session: reads and errors, counted.
+struct CountingOwner : qnvapi::LinkOwner {
+    int reads = 0;
+    int errors = 0;
+    void OnLinkRead(qnvapi::CPlayerSock&) override { ++reads; }
+    void OnLinkClose(qnvapi::CPlayerSock&) override {}
+    void OnLinkError(qnvapi::CPlayerSock&) override { ++errors; }
+    void OnLinkAccept(qnvapi::CPlayerSock&) override {}
+    void OnLinkConnect(qnvapi::CPlayerSock&, int) override {}
+};
+
+// Every payload the link hands over until it has none, in order.
+std::vector<std::string> TakeAll(qnvapi::CPlayerSock& link) {
+    std::vector<std::string> taken;
+    unsigned char buffer[qnvapi::CPlayerSock::kReceiveBuffer + 1];
+    std::uint32_t length = 0;
+    while (link.TakePacket(buffer, &length) == 1)
+        taken.emplace_back(reinterpret_cast<const char*>(buffer), length);
+    return taken;
+}
+
+}  // namespace
+
+// More frames in one read than the incoming queue holds: the rest wait in the receive buffer
+// and are cut as the queue empties, without another read from the peer.
+TEST(PlayerSock, ABurstBeyondTheQueueCapIsDeliveredWholeAndInOrder) {
+    const std::uint32_t k = qnv::kLinkConstant;
+    for (bool badAfter : {false, true}) {
+        SCOPED_TRACE(badAfter ? "a bad frame after the burst" : "the burst alone");
+        // Three-byte payloads make 13-byte frames: 300 of them fit one 4096-byte read.
+        std::string stream;
+        std::vector<std::string> sent;
+        for (int i = 0; i < 300; ++i) {
+            char text[4];
+            std::snprintf(text, sizeof text, "%03d", i);
+            sent.push_back(text);
+            stream += Text(Frame(text, k));
+        }
+        if (badAfter) stream += "?garbage";
+        ASSERT_LT(stream.size(), qnvapi::CPlayerSock::kReceiveBuffer);
+
+        qnvapi::CPlayerSock link;
+        CountingOwner owner;
+        link.SetOwner(&owner, 0);
+        std::size_t used = 0;
+        EXPECT_EQ(link.FeedReceived(reinterpret_cast<const unsigned char*>(stream.data()),
+                                    stream.size(), &used),
+                  static_cast<int>(qnvapi::PacketQueue::kMaxNodes));
+        EXPECT_EQ(used, stream.size());
+        EXPECT_EQ(TakeAll(link), sent);
+        // The owner heard of every payload still waiting after a take.
+        EXPECT_GE(owner.reads, 299);
+        // A bad frame behind the burst is reported once the good ones are out.
+        EXPECT_EQ(owner.errors, badAfter ? 1 : 0);
+    }
+}

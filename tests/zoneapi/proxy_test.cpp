@@ -240,6 +240,8 @@ TEST_F(PvqTest, RefusalsEndAsAFailedConnect) {
         std::vector<ScriptedSocks::Step> steps;
     } cases[] = {
         {"socks4 rejected", 4, false, {{9, B({0, 0x5B, 0, 0, 0, 0, 0, 0})}}},
+        {"socks4 no identd", 4, false, {{9, B({0, 0x5C, 0, 0, 0, 0, 0, 0})}}},
+        {"socks4 identd mismatch", 4, false, {{9, B({0, 0x5D, 0, 0, 0, 0, 0, 0})}}},
         {"no acceptable method", 5, false, {{3, B({5, 0xFF})}}},
         {"method not offered", 5, false, {{3, B({5, 2})}}},
         {"bad password", 5, true, {{4, B({5, 2})}, {5, B({1, 1})}}},

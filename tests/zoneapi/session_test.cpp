@@ -158,6 +158,19 @@ TEST_F(JoinTest, TwoFramesInOneSegmentAndASplitFrame) {
     EXPECT_EQ(game.events[3].text, "three");
 }
 
+TEST_F(JoinTest, MoreMessagesInOneReadThanTheQueueHoldsAllArrive) {
+    Join();
+    Accept();
+    // 300 empty game messages of 13 bytes each: one read, more than the incoming queue's 256.
+    std::string burst;
+    for (int i = 0; i < 300; ++i)
+        burst += zt::Frame("103");
+    server->SendRaw(burst);
+    ASSERT_TRUE(zt::Pump([&] { return game.events.size() >= 301; }, 5000)) << game.events.size();
+    zt::PumpFor(50);
+    EXPECT_EQ(game.events.size(), 301u);
+}
+
 TEST_F(JoinTest, MessagesBeforeACloseAreDeliveredFirst) {
     Join();
     Accept();

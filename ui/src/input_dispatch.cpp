@@ -127,6 +127,9 @@ bool InputDispatch::HandleMessage(const plat::Message& m) {
         case plat::msg::kSetFocus:
             SetFocus();
             return true;
+        case plat::msg::kKillFocus:
+            KillFocus();
+            return true;
         default:
             return false;
     }

@@ -281,8 +281,12 @@ void SpriteSet::ClipItem(Item& item) const {
     const int fullH = picH;
     const int L = area.left, T = area.top, R = area.right, B = area.bottom;
 
-    item.destX = base.x + rect.left + (item.itemX > L ? item.itemX - L : 0);
-    item.destY = base.y + rect.top + (item.itemY > T ? item.itemY - T : 0);
+    item.destX =
+        SaturateInt(static_cast<long long>(base.x) + rect.left +
+                    (item.itemX > L ? static_cast<long long>(item.itemX) - L : 0) + item.moveX);
+    item.destY =
+        SaturateInt(static_cast<long long>(base.y) + rect.top +
+                    (item.itemY > T ? static_cast<long long>(item.itemY) - T : 0) + item.moveY);
 
     int w = fullW, h = fullH;
     if (item.itemX > L) {
@@ -315,8 +319,10 @@ bool SpriteSet::Remove(int itemId) {
 bool SpriteSet::MoveItem(int itemId, int dx, int dy) {
     for (auto& i : items_)
         if (i->itemId == itemId) {
-            i->destX += dx;
-            i->destY += dy;
+            // Kept apart from the clip, which every placement computes again.
+            i->moveX = SaturateInt(static_cast<long long>(i->moveX) + dx);
+            i->moveY = SaturateInt(static_cast<long long>(i->moveY) + dy);
+            ClipItem(*i);
             break;
         }
     return true;

@@ -211,7 +211,7 @@ TextBox::TextBox() : font(MakeFont(kDefaultFace, 14, 0, 400)) {
     ownsImage = 0;
 }
 
-std::string TextBox::Break(const char* source, bool first) const {
+std::string TextBox::Break(const char* source, int limit, bool first) const {
     std::string out, line;
     if (!source) return out;
     const std::string_view s(source);
@@ -221,7 +221,7 @@ std::string TextBox::Break(const char* source, bool first) const {
         const std::size_t n = two ? 2 : 1;
         const int width = plat::MeasureText(*font, line, 0).cx;
         const int need = width + (two ? 16 : 8);
-        const bool full = (first && !two) ? need >= boxWidth : need > boxWidth;
+        const bool full = (first && !two) ? need >= limit : need > limit;
         if (full && !line.empty()) {
             line += ' ';
             out += line;
@@ -250,7 +250,8 @@ bool TextBox::Create(int newId, const Rect* r, const Point* o, const Rect* src, 
     rect = *r;
     boxWidth = r->Width();
     srcRect = src ? *src : Rect{0, 0, r->Width(), r->Height()};
-    text = Break(t, true);
+    // The first text is broken for the source rectangle, the later ones for the box.
+    text = Break(t, srcRect.Width(), true);
     wrapped->Render(text.c_str(), &srcRect, font.get(), colour, key, keyed, 0, 0);
     origin = o ? *o : Point{};
     UpdatePosition();
@@ -261,7 +262,7 @@ bool TextBox::Create(int newId, const Rect* r, const Point* o, const Rect* src, 
 
 void TextBox::SetText(const char* t) {
     if (!wrapped) return;
-    text = Break(t, false);
+    text = Break(t, boxWidth, false);
     wrapped->font = font.get();
     wrapped->SetText(text.c_str());
     UpdatePosition();

@@ -105,9 +105,15 @@ int CPlayerSock::ReadPackets() {
         }
         if (n > 0) receive_count_ += static_cast<std::size_t>(n);
     }
+    return CutFrames();
+}
+
+int CPlayerSock::CutFrames() {
     const int frames =
         ExtractFrames(receive_buffer_.data(), &receive_count_, qnv::kLinkConstant, incoming_);
     if (frames == -2) plat::Trace("error: Malformed packet (%c)", receive_buffer_[0]);
+    // Whoever cut it reports it.
+    bad_frame_waiting_ = false;
     receive_buffer_[receive_count_] = 0;
     return frames;
 }
@@ -117,16 +123,25 @@ int CPlayerSock::FeedReceived(const unsigned char* data, std::size_t n, std::siz
     if (take) std::memcpy(receive_buffer_.data() + receive_count_, data, take);
     receive_count_ += take;
     if (used) *used = take;
-    const int frames =
-        ExtractFrames(receive_buffer_.data(), &receive_count_, qnv::kLinkConstant, incoming_);
-    receive_buffer_[receive_count_] = 0;
-    return frames;
+    return CutFrames();
 }
 
 int CPlayerSock::TakePacket(unsigned char* buffer, std::uint32_t* length, bool report_more) {
-    if (!incoming_.Pop(buffer, length)) return 0;
+    if (!incoming_.Pop(buffer, length)) {
+        // A bad frame found behind a burst is reported only now, with nothing left to take,
+        // so that the owner never closes the link in the middle of decoding a payload.
+        if (bad_frame_waiting_ && report_more && owner_) {
+            bad_frame_waiting_ = false;
+            owner_->OnLinkError(*this);
+        }
+        return 0;
+    }
     buffer[*length] = 0;
-    if (report_more && incoming_.HasData() && owner_) owner_->OnLinkRead(*this);
+    // Frames that arrived while the queue was full are cut now: none waits for the peer to send
+    // again.
+    if (CutFrames() == -2) bad_frame_waiting_ = true;
+    if (report_more && (incoming_.HasData() || bad_frame_waiting_) && owner_)
+        owner_->OnLinkRead(*this);
     return 1;
 }
 
@@ -173,6 +188,7 @@ void CPlayerSock::Close() {
     outgoing_.Clear();
     receive_count_ = 0;
     send_count_ = 0;
+    bad_frame_waiting_ = false;
 }
 
 void CPlayerSock::WatchDirect(unsigned events) {

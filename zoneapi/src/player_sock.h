@@ -71,7 +71,9 @@ public:
     // number taken in *used) and frames them: as ReadPackets, without the socket.
     int FeedReceived(const unsigned char* data, std::size_t n, std::size_t* used);
     // 1 and the oldest incoming payload (buffer needs room for N + 1 bytes), 0 when there is
-    // none. When more remain the owner hears of another read, unless report_more is false.
+    // none. Whole frames already in the receive buffer are queued behind it. When more remain
+    // the owner hears of another read, unless report_more is false; a bad frame among them is
+    // reported as an error by the first take that finds nothing left.
     int TakePacket(unsigned char* buffer, std::uint32_t* length, bool report_more = true);
     // Writes what is queued, then closes. 0 when final is not 1 and something was written.
     int FlushAndClose(int final);
@@ -103,6 +105,9 @@ public:
 private:
     bool UsesProxy() const { return proxy_ && proxy_->bProxy; }
     void WatchDirect(unsigned events);
+    // Queues the whole frames at the start of the receive buffer: their number, or -2 at a bad
+    // frame (which stays in the buffer).
+    int CutFrames();
     // Raw write and read on whichever socket the link has: bytes, 0 (closed, reads only),
     // kWouldBlock or kError.
     long RawSend(const unsigned char* data, std::size_t n);
@@ -125,6 +130,8 @@ private:
     std::array<unsigned char, kSendBuffer> send_buffer_{};
     std::size_t receive_count_ = 0;
     std::size_t send_count_ = 0;
+    // A bad frame was found while taking payloads; reported when they are all taken.
+    bool bad_frame_waiting_ = false;
     const ProxyConfig* proxy_ = nullptr;
     bool marker_flag_ = false;
 };

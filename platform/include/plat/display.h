@@ -28,8 +28,9 @@ public:
     // Shows a frame of Width() x Height() X1R5G5B5 pixels whose rows lie pitch_bytes apart.
     // False (nothing shown) for a null frame or a pitch shorter than a row.
     virtual bool Present(const std::uint16_t* pixels, int pitch_bytes) = 0;
-    // Restores the window if it is minimised and brings it in front of the others.
-    virtual void Raise() {}
+    // Restores the window if it is minimised and brings it in front of the others. Overrides
+    // call this too: it counts the requests.
+    virtual void Raise() { ++raises_; }
 
     WindowId Window() const { return options_.window; }
     int Width() const { return options_.width; }
@@ -37,6 +38,8 @@ public:
     // The last frame presented, row after row without padding (empty before the first).
     const std::vector<std::uint16_t>& LastFrame() const { return last_; }
     std::uint64_t FrameCount() const { return frames_; }
+    // How often the window was asked to come to the front.
+    std::uint64_t RaiseCount() const { return raises_; }
     // The title currently shown (CP950).
     const std::string& Title() const { return title_; }
 
@@ -52,6 +55,7 @@ protected:
     DisplayOptions options_;
     std::vector<std::uint16_t> last_;
     std::uint64_t frames_ = 0;
+    std::uint64_t raises_ = 0;
     std::string title_;
 };
 

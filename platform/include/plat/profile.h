@@ -19,7 +19,9 @@ public:
 };
 
 // An INI file at $XDG_CONFIG_HOME/<key>/<app>.ini (else ~/.config/...). Every write rewrites
-// the file through a temporary file and a rename.
+// the file through a temporary file and a rename, changing or adding only the line of its value:
+// comments and every other line stay. A file that is there but cannot be read (too large, a read
+// error, no permission) reads as empty and is never written: writes return false.
 std::unique_ptr<Profile> OpenIniProfile(std::string_view key, std::string_view app);
 // The same over an explicit file path.
 std::unique_ptr<Profile> OpenIniProfileAt(std::string path);

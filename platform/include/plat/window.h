@@ -21,7 +21,10 @@ inline constexpr std::uint32_t kCreate = 0x0001;
 inline constexpr std::uint32_t kDestroy = 0x0002;
 // wparam 1: come to the front (restored); a second start of a single-instance program sends it.
 inline constexpr std::uint32_t kActivate = 0x0006;
+// Sent by SetFocusWindow: kSetFocus to the window that gets the focus (wparam: the one that lost
+// it), kKillFocus to the window that loses it (wparam: the one that gets it).
 inline constexpr std::uint32_t kSetFocus = 0x0007;
+inline constexpr std::uint32_t kKillFocus = 0x0008;
 inline constexpr std::uint32_t kPaint = 0x000F;
 inline constexpr std::uint32_t kClose = 0x0010;
 inline constexpr std::uint32_t kQuit = 0x0012;
@@ -99,7 +102,8 @@ std::string GetWindowClass(WindowId window);
 WindowId FindLocalWindow(std::string_view class_name, std::string_view title);
 
 // Whether the window (or a descendant) should be treated as focused / foreground. The display
-// device sets it; without a display every window counts as focused.
+// device sets it; without a display every window counts as focused. A change sends kKillFocus
+// to the window that had the focus and kSetFocus to the window that gets it.
 void SetFocusWindow(WindowId window);
 WindowId GetFocusWindow();
 // True when window or one of its descendants has the focus, or when no focus was ever set.

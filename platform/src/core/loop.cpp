@@ -426,8 +426,13 @@ WindowId FindLocalWindow(std::string_view class_name, std::string_view title) {
 }
 
 void SetFocusWindow(WindowId window) {
-    g_focus = window;
+    const WindowId old = g_focus.exchange(window);
     g_focus_set = true;
+    if (old == window) return;
+    // As the window system tells them: first the loser, then the winner. Either may move the
+    // focus again (a frame hands it on to its view).
+    if (old) SendMessage(old, msg::kKillFocus, window);
+    if (window && g_focus == window) SendMessage(window, msg::kSetFocus, old);
 }
 
 WindowId GetFocusWindow() {

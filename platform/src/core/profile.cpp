@@ -1,6 +1,7 @@
 // The registry profile stand-in: sections of entries kept in an INI file.
 #include "plat/profile.h"
 
+#include <errno.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -18,101 +19,144 @@ bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-struct Section {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> entries;
-};
-
-class MemoryProfile : public Profile {
+// The settings as the file has them, line by line: a write changes or adds one line and keeps
+// every other line (comments, blank lines, lines it does not understand) as it was. Only the
+// first section of a name counts, for reads and writes alike. Without a path the lines are
+// kept in memory only.
+class IniProfile : public Profile {
 public:
+    explicit IniProfile(std::string path) : path_(std::move(path)) {
+        if (!path_.empty()) Load();
+    }
+
     int GetInt(std::string_view section, std::string_view entry, int fallback) override {
-        const std::string* v = Find(section, entry);
-        if (!v) return fallback;
+        std::string value;
+        if (!Find(section, entry, &value)) return fallback;
         // Like the profile functions: the leading decimal number, 0 when there is none.
-        return static_cast<int>(std::strtol(v->c_str(), nullptr, 10));
+        return static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
     }
     bool WriteInt(std::string_view section, std::string_view entry, int value) override {
         return WriteString(section, entry, std::to_string(value));
     }
     std::string GetString(std::string_view section, std::string_view entry,
                           std::string_view fallback) override {
-        const std::string* v = Find(section, entry);
-        return v ? *v : std::string(fallback);
+        std::string value;
+        return Find(section, entry, &value) ? value : std::string(fallback);
     }
     bool WriteString(std::string_view section, std::string_view entry,
                      std::string_view value) override {
-        Section* s = nullptr;
-        for (auto& sec : sections_)
-            if (SameName(sec.name, section)) s = &sec;
-        if (!s) s = &sections_.emplace_back(Section{std::string(section), {}});
-        for (auto& [k, v] : s->entries) {
-            if (SameName(k, entry)) {
-                v = std::string(value);
+        // A file that is there but could not be read is never replaced.
+        if (!writable_) return false;
+        const std::string line = std::string(entry) + "=" + std::string(value);
+        std::size_t first = 0, end = 0;
+        if (!SectionLines(section, &first, &end)) {
+            lines_.push_back(Ended("[" + std::string(section) + "]"));
+            lines_.push_back(Ended(line));
+            return Save();
+        }
+        std::size_t insert = first;
+        for (std::size_t i = first; i < end; ++i) {
+            std::string key, old;
+            if (!EntryOf(lines_[i], &key, &old)) continue;
+            if (SameName(key, entry)) {
+                // The key keeps its spelling, the line its ending.
+                lines_[i] = key + "=" + std::string(value) + (EndsInCr(lines_[i]) ? "\r" : "");
                 return Save();
             }
+            insert = i + 1;
         }
-        s->entries.emplace_back(std::string(entry), std::string(value));
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert), Ended(line));
         return Save();
     }
 
-protected:
-    virtual bool Save() { return true; }
+private:
+    static bool EndsInCr(const std::string& line) { return !line.empty() && line.back() == '\r'; }
+    static std::string_view Bare(const std::string& line) {
+        std::string_view v(line);
+        if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
+        return v;
+    }
+    static bool SectionOf(const std::string& line, std::string_view* name) {
+        std::string_view v = Bare(line);
+        if (v.empty() || v[0] != '[') return false;
+        std::size_t close = v.find(']');
+        if (close == std::string_view::npos) return false;
+        *name = v.substr(1, close - 1);
+        return true;
+    }
+    static bool EntryOf(const std::string& line, std::string* key, std::string* value) {
+        std::string_view v = Bare(line);
+        if (v.empty() || v[0] == ';' || v[0] == '[') return false;
+        std::size_t eq = v.find('=');
+        if (eq == std::string_view::npos) return false;
+        *key = std::string(v.substr(0, eq));
+        *value = std::string(v.substr(eq + 1));
+        return true;
+    }
+    // New lines end as the file's lines do.
+    std::string Ended(std::string line) const { return crlf_ ? line + "\r" : line; }
 
-    const std::string* Find(std::string_view section, std::string_view entry) const {
-        for (const auto& sec : sections_) {
-            if (!SameName(sec.name, section)) continue;
-            for (const auto& [k, v] : sec.entries)
-                if (SameName(k, entry)) return &v;
-        }
-        return nullptr;
+    // The lines after the first header of section, up to the next header.
+    bool SectionLines(std::string_view section, std::size_t* first, std::size_t* end) const {
+        std::string_view name;
+        std::size_t i = 0;
+        while (i < lines_.size() && !(SectionOf(lines_[i], &name) && SameName(name, section)))
+            ++i;
+        if (i == lines_.size()) return false;
+        *first = ++i;
+        while (i < lines_.size() && !SectionOf(lines_[i], &name))
+            ++i;
+        *end = i;
+        return true;
     }
 
-    std::vector<Section> sections_;
-};
+    bool Find(std::string_view section, std::string_view entry, std::string* value) const {
+        std::size_t first = 0, end = 0;
+        if (!SectionLines(section, &first, &end)) return false;
+        std::string key;
+        for (std::size_t i = first; i < end; ++i)
+            if (EntryOf(lines_[i], &key, value) && SameName(key, entry)) return true;
+        return false;
+    }
 
-class IniProfile : public MemoryProfile {
-public:
-    explicit IniProfile(std::string path) : path_(std::move(path)) { Load(); }
-
-private:
     void Load() {
-        auto text = ReadWholeFile(path_, 1u << 20);
-        if (!text) return;
-        Section* current = nullptr;
+        struct stat st;
+        if (stat(ResolvePath(path_).c_str(), &st) != 0) {
+            // No file yet: the first write makes it. Any other failure leaves it alone.
+            writable_ = errno == ENOENT;
+            return;
+        }
+        auto text = ReadWholeFile(path_, kMaxBytes);
+        if (!text) {
+            writable_ = false;
+            return;
+        }
         std::size_t pos = 0;
         while (pos < text->size()) {
             std::size_t end = text->find('\n', pos);
             if (end == std::string::npos) end = text->size();
-            std::string line = text->substr(pos, end - pos);
+            lines_.push_back(text->substr(pos, end - pos));
             pos = end + 1;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty() || line[0] == ';') continue;
-            if (line[0] == '[') {
-                auto close = line.find(']');
-                if (close == std::string::npos) continue;
-                current = &sections_.emplace_back(Section{line.substr(1, close - 1), {}});
-            } else if (current) {
-                auto eq = line.find('=');
-                if (eq == std::string::npos) continue;
-                current->entries.emplace_back(line.substr(0, eq), line.substr(eq + 1));
-            }
         }
+        crlf_ = !lines_.empty() && EndsInCr(lines_.front());
     }
 
-    bool Save() override {
+    bool Save() {
+        if (path_.empty()) return true;
         std::string text;
-        for (const auto& sec : sections_) {
-            text += "[" + sec.name + "]\n";
-            for (const auto& [k, v] : sec.entries)
-                text += k + "=" + v + "\n";
-        }
+        for (const auto& line : lines_)
+            text += line + "\n";
         // Create the folder on first use.
         for (std::size_t i = 1; i < path_.size(); ++i)
             if (path_[i] == '/') mkdir(path_.substr(0, i).c_str(), 0700);
         return WriteFileAtomic(path_, text);
     }
 
+    static constexpr std::size_t kMaxBytes = 1u << 20;
     std::string path_;
+    std::vector<std::string> lines_;
+    bool writable_ = true;
+    bool crlf_ = false;
 };
 
 }  // namespace
@@ -134,7 +178,7 @@ std::unique_ptr<Profile> OpenIniProfileAt(std::string path) {
 }
 
 std::unique_ptr<Profile> MakeMemoryProfile() {
-    return std::make_unique<MemoryProfile>();
+    return std::make_unique<IniProfile>(std::string());
 }
 
 }  // namespace plat

@@ -221,7 +221,7 @@ public:
     ~SdlDisplay() override {
         if (!video_) return;
         TheHub().displays.erase(id_);
-        if (GetFocusWindow() == options_.window) SetFocusWindow(0);
+        FocusLost();
         texture_.reset();
         renderer_.reset();
         window_.reset();
@@ -259,8 +259,18 @@ public:
     }
 
     void Raise() override {
+        Display::Raise();
         SDL_RestoreWindow(window_.get());
         SDL_RaiseWindow(window_.get());
+    }
+
+    // The window system's focus entered or left this machine window: the program's top-level
+    // window gets the focus (and may hand it on), or the window inside it that had it loses it.
+    void FocusGained() {
+        if (!HasFocusInside()) SetFocusWindow(TopLevelWindow());
+    }
+    void FocusLost() {
+        if (HasFocusInside()) SetFocusWindow(0);
     }
 
     void Redraw() {
@@ -289,6 +299,13 @@ public:
     void PostClose() { PostMessage(TopLevelWindow(), msg::kClose); }
 
 private:
+    bool HasFocusInside() const {
+        const WindowId top = TopLevelWindow();
+        for (WindowId w = GetFocusWindow(); w != 0; w = GetParent(w))
+            if (w == top) return true;
+        return false;
+    }
+
     bool Fail(const char* what) {
         Trace("display: SDL %s: %s", what, SDL_GetError());
         return false;
@@ -322,10 +339,10 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
     if (!d) return;
     switch (e.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            SetFocusWindow(d->Window());
+            d->FocusGained();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (GetFocusWindow() == d->Window()) SetFocusWindow(0);
+            d->FocusLost();
             // The releases of keys held now go to another window: let go of them here.
             for (SdlInput* in : TheHub().inputs)
                 in->ReleaseAll();

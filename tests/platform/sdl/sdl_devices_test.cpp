@@ -136,23 +136,44 @@ TEST_F(SdlDevicesTest, KeyboardStatesUseCdxCodes) {
 }
 
 TEST_F(SdlDevicesTest, WindowEventsReachTheProgramWindows) {
+    auto ids = [](const Recorder& r) {
+        std::vector<std::uint32_t> out;
+        for (const Message& m : r.seen)
+            out.push_back(m.id);
+        return out;
+    };
+    using Ids = std::vector<std::uint32_t>;
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = sdl_id_;
+    // The focus comes to the program's top-level window, which here keeps it.
     e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     Push(e);
+    Push(e);  // already inside: nothing more
     Drain();
     EXPECT_TRUE(plat::WindowHasFocus(frame_->id));
+    EXPECT_EQ(ids(*frame_), (Ids{plat::msg::kSetFocus}));
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     Push(e);
     Drain();
     EXPECT_FALSE(plat::WindowHasFocus(frame_->id));
+    EXPECT_EQ(ids(*frame_), (Ids{plat::msg::kSetFocus, plat::msg::kKillFocus}));
+
+    // A focus handed on to the view is lost by the view.
+    frame_->seen.clear();
+    plat::SetFocusWindow(view_->id);
+    view_->seen.clear();
+    Push(e);
+    Drain();
+    EXPECT_EQ(ids(*view_), (Ids{plat::msg::kKillFocus}));
 
     e.window.event = SDL_WINDOWEVENT_CLOSE;
     Push(e);
     Drain();
-    ASSERT_EQ(frame_->seen.size(), 1u);
-    EXPECT_EQ(frame_->seen[0].id, plat::msg::kClose);
+    EXPECT_EQ(ids(*frame_), (Ids{plat::msg::kClose}));
+
+    display_->Raise();
+    EXPECT_EQ(display_->RaiseCount(), 1u);
 }
 
 TEST_F(SdlDevicesTest, PresentUploadsAndFollowsTheTitle) {

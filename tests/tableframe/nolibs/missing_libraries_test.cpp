@@ -20,6 +20,8 @@ TEST_F(FrameTest, MissingResourceLibraryStopsTheStartUp) {
     EXPECT_EQ(frame.m_InitStep, RESOURCE);
     EXPECT_EQ(boxes_.boxes,
               std::vector<std::string>{std::string(HallTitle) + "|Failed to load QNV resource"});
+    // The program ends with a failure status and names the library on standard error.
+    EXPECT_TRUE(frame.RequiredFileMissing());
     for (const auto& r : lobby.requests)
         EXPECT_NE(r.rfind("33 ", 0), 0u) << "the SETTING step ran";
     EXPECT_FALSE(frame.m_pSystemSetting.Get());

@@ -87,6 +87,12 @@ constexpr ArchiveMaker kArchives[] = {
     {"resource/seatcard3.wad", [] { return SeatCardArchive(3); }},
     {"resource/bankercard.wad", BankerCardArchive},
     {"resource/dealctrl2.wad", DealCtrl2Archive},
+    // The seat panels and the jackpot display.
+    {"resource/seatinfo0.wad", [] { return SeatInfoArchive(0); }},
+    {"resource/seatinfo1.wad", [] { return SeatInfoArchive(1); }},
+    {"resource/seatinfo2.wad", [] { return SeatInfoArchive(2); }},
+    {"resource/seatinfo3.wad", [] { return SeatInfoArchive(3); }},
+    {"resource/jackpotdlg2.wad", JackpotArchive},
 };
 
 }  // namespace

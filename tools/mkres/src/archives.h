@@ -17,6 +17,9 @@ PackFiles SeatCardResArchive();
 PackFiles SeatCardArchive(int seat);
 PackFiles BankerCardArchive();
 PackFiles DealCtrl2Archive();
+// The seat panels of seats 0..3 and the jackpot display.
+PackFiles SeatInfoArchive(int seat);
+PackFiles JackpotArchive();
 
 // Every archive the generator writes, by its path below the game folder.
 struct ArchiveMaker {

@@ -1,6 +1,8 @@
 #include "check.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "RoomBackground.h"
@@ -99,8 +101,12 @@ std::vector<std::string> TableClientFiles() {
         files.emplace_back(script);
     for (const SharedPictures& shared : Shared())
         for (const PictureFiles& p : shared.pictures)
-            for (const std::string& name : {p.colour, p.alpha})
-                files.push_back(std::string(shared.archive) + ": " + WadReduceName(name));
+            for (const std::string& name : {p.colour, p.alpha}) {
+                // The card sheets share one alpha picture: it is listed once.
+                std::string file = std::string(shared.archive) + ": " + WadReduceName(name);
+                if (std::find(files.begin(), files.end(), file) == files.end())
+                    files.push_back(std::move(file));
+            }
     for (const char* sound : kTableSoundFiles)
         files.emplace_back(sound);
     for (const char* library : kOutsideLibraries)

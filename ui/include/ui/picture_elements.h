@@ -82,6 +82,7 @@ public:
         OwnedPtr<Image> image;
         int itemX = 0, itemY = 0;  // in area coordinates
         int destX = 0, destY = 0;  // screen position of the visible part
+        int moveX = 0, moveY = 0;  // what MoveItem added; kept through every placement
         int srcX = 0, srcY = 0, width = 0, height = 0;
         int frameCount = 0, frame = 0, frameStride = 0;
     };

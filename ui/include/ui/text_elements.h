@@ -115,9 +115,9 @@ public:
     int boxWidth = 0;
 
 private:
-    // Breaks text for the box's width; first: the rule of the first text (a one-byte character
-    // breaks when the width reaches the limit, not only when it passes it).
-    std::string Break(const char* source, bool first) const;
+    // Breaks text for a line of limit pixels; first: the rule of the first text (a one-byte
+    // character breaks when the width reaches the limit, not only when it passes it).
+    std::string Break(const char* source, int limit, bool first) const;
 };
 
 class LineList : public Element {

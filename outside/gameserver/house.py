@@ -1,0 +1,1176 @@
+"""The house mode of the game-server stand-in: one blackjack table that deals real rounds to
+the table clients that join it, with simple players on the other seats. Every text a client
+sends is checked and logged as accepted or refused. See README.md."""
+
+import argparse
+import configparser
+import os
+import queue
+import re
+import socket
+import sys
+import threading
+import time
+import traceback
+
+import gameserver
+import houserules as rules
+import qnvframe
+
+# Server phases, as the client numbers them.
+WAITJOIN, SHUFFLING, BETTING, DEALING = 0, 1, 2, 3
+QUERING_INSUR, QUERING_INSUR2, PLAYING, PLAYING_BANKER, SCORING = 5, 6, 9, 10, 11
+
+# Banker actions.
+SHOWCOVER, BANKER_HIT, BANKER_STAND, BANKER_INSUR, BANKER_FINISH, BANKER_MYTURN = 0, 1, 2, 4, 5, 6
+
+# The answers to CS_INSUR_RESULT and the kinds of SC_INSUR_ANIMA.
+INSURANCE_REPLY, EVEN_MONEY_REPLY = 229, 231
+INSURANCE_KIND, EVEN_MONEY_KIND = 229, 230
+COMMAND_INSURANCE, COMMAND_EVEN_MONEY = 4, 6
+
+# Acknowledgements the clients send at the end of an animation: id -> number of fields.
+ACK_FIELDS = {118: 1, 121: 0, 158: 0, 200: 1, 211: 1, 213: 1, 215: 1, 217: 1, 219: 1,
+              221: 1, 223: 1, 233: 2, 242: 1}
+
+BOT_NAMES = (b"Bob", b"Carol", b"Dave")
+BOT_SEATS = (2, 3, 0)       # where bots sit, in order
+MEMBER_SEATS = (1, 0, 2, 3)  # where a member is seated, by preference
+BOT_FREEID = 1002
+MAX_TEXT = 255               # chat and bubble texts
+MAX_NAME = 40                # bytes of a nickname, as the lobby's record holds it
+MAX_LINKS = 16
+INT = re.compile(rb"-?[0-9]{1,10}")
+
+
+class Refused(Exception):
+    def __init__(self, reason, close=False):
+        super().__init__(reason)
+        self.close = close
+
+
+def numbers(rest, count):
+    """Exactly count decimal fields, each separated by one blank, within 32 bits."""
+    words = rest.split(b" ") if rest else []
+    if len(words) != count:
+        raise Refused("%d fields, %d expected" % (len(words), count))
+    out = []
+    for w in words:
+        if not INT.fullmatch(w) or not -2**31 <= int(w) < 2**31:
+            raise Refused("field %s is not a number" % gameserver.show(w))
+        out.append(int(w))
+    return out
+
+
+def card_list(cards):
+    return b"".join(b" %d" % c for c in cards)
+
+
+def groups_text(groups):
+    """Four hand groups, each a count and its cards (groups 2 and 3 are never played)."""
+    groups = list(groups) + [[]] * (4 - len(groups))
+    return b"".join(b" %d%s" % (len(g), card_list(g)) for g in groups)
+
+
+class Config:
+    """The table's rules and timing; the command line fills it."""
+
+    def __init__(self, **values):
+        self.min_bet = 100
+        self.max_bet = 10000
+        self.action_time = 30   # seconds the clients show for a bet or a turn
+        self.one_player = False
+        self.room = b"R1"
+        self.table_name = b"Table 1"
+        self.decks = 6
+        self.bots = 2
+        self.seed = 0
+        self.stack = ()
+        self.member_money = 100000
+        self.member_caste = 0
+        self.bot_money = 50000
+        self.ack_timeout = 15.0   # the longest wait for an animation's acknowledgement
+        self.grace = 2.0          # added to the clients' own countdowns
+        self.insurance_time = 5   # the clients' insurance countdown
+        self.pause = 2.0          # between the banker's cards and between rounds
+        self.bot_delay = 0.8
+        self.rounds = 0           # 0: deal for ever
+        for name, v in values.items():
+            if not hasattr(self, name):
+                raise TypeError("no setting %s" % name)
+            setattr(self, name, v)
+        if not 1 <= self.min_bet <= self.max_bet:
+            raise ValueError("bets must satisfy 1 <= minimum <= maximum")
+        if not 1 <= self.action_time <= 600:
+            raise ValueError("the action time must be 1 to 600 seconds")
+        if not 0 <= self.bots <= len(BOT_NAMES):
+            raise ValueError("bots must be 0 to %d" % len(BOT_NAMES))
+        if not 0 <= self.member_caste <= 3:
+            raise ValueError("a caste is 0 to 3")
+
+
+class Player:
+    def __init__(self, freeid, name, money, caste=0, bot=False, face=3):
+        self.freeid = freeid
+        self.name = name
+        self.money = money
+        self.caste = caste
+        self.bot = bot
+        self.face = face
+        self.client = None
+        self.seat = None
+        self.leaving = False   # left during a round: unseated when it ends
+        self.reserved = False  # sits out until the reservation is cancelled
+        self.auto = None       # auto-play settings while the server plays for the member
+
+
+class AutoPlay:
+    def __init__(self, point, rounds, bets):
+        self.point = point
+        self.rounds = rounds
+        self.bets = bets  # seat -> bet
+
+
+class Client:
+    """One table client on a link: who it is and which acknowledgements it owes."""
+
+    def __init__(self, link, freeid, name):
+        self.link = link
+        self.cid = link.cid
+        self.freeid = freeid
+        self.name = name
+        self.player = None
+        self.ready = False     # SC_PLAYERTYPE sent: it takes round messages
+        self.in_round = False  # it saw the round start: it is sent the round and owes its acks
+        self.owed = []         # (id, fields) awaited now
+        self.overdue = []      # awaited before, given up on; still taken when they come
+
+
+class SeatHand:
+    """A seat's hands in the round: group 0, and group 1 after a split."""
+
+    def __init__(self, owner, caste):
+        self.owner = owner
+        self.groups = [[], []]
+        self.done = [False, False]
+        self.settled = [False, False]  # paid during the round: scored as 999
+        self.doubled = [False, False]
+        self.split = False
+        self.book = rules.SeatBook(caste)
+
+
+class Question:
+    """A question put to one seat (a turn or insurance), answered by its owner's client."""
+
+    def __init__(self, seat, owner, offered, group=0):
+        self.seat = seat
+        self.group = group
+        self.owner = owner
+        self.offered = offered
+        self.answer = None
+
+
+class Table:
+    def __init__(self, config, log=gameserver.say):
+        self.config = config
+        self.log = log
+        self.inbox = queue.Queue(maxsize=4096)
+        self.clients = {}  # link -> Client
+        self.players = {}  # freeid -> Player, kept after leaving (the account)
+        self.seats = [None] * 4
+        self.shoe = rules.Shoe(config.decks, rules.new_rng(config.seed, "shoe"), config.stack)
+        self.bot_rng = rules.new_rng(config.seed, "bots")
+        self.round_no = 0
+        self.phase = WAITJOIN
+        self.in_round = False
+        self.hands = {}
+        self.banker = []
+        self.bets = None     # seat -> bet while bets are taken; None: not decided yet
+        self.bettors = {}    # seat -> the player who bets it
+        self.question = None
+        self.turn = None
+        if not config.one_player:
+            for i in range(config.bots):
+                bot = Player(BOT_FREEID + i, BOT_NAMES[i], config.bot_money, bot=True, face=4 + i)
+                self.players[bot.freeid] = bot
+                self.take_seat(bot, BOT_SEATS[i])
+
+    # Sending.
+
+    def send(self, client, text):
+        client.link.send(b"103 " + text)
+
+    def broadcast(self, text, but=None):
+        for c in list(self.clients.values()):
+            if c.ready and c is not but:
+                self.send(c, text)
+
+    def send_round(self, text):
+        for c in list(self.clients.values()):
+            if c.in_round:
+                self.send(c, text)
+
+    def owe(self, ack, *fields):
+        for c in self.clients.values():
+            if c.in_round:
+                c.owed.append((ack, fields))
+
+    def owe_own_seat(self, ack):
+        for c in self.clients.values():
+            if c.in_round:
+                c.owed.append((ack, (self.own_seat(c),)))
+
+    # Waiting: every wait handles what arrives meanwhile, and every wait ends.
+
+    def pump(self, timeout):
+        try:
+            event = self.inbox.get(timeout=max(timeout, 0))
+        except queue.Empty:
+            return
+        kind, link = event[0], event[1]
+        if kind == "open":
+            self.open(link, event[2])
+        elif kind == "msg":
+            client = self.clients.get(link)
+            if client is not None:
+                self.on_payload(client, event[2])
+        elif kind == "closed":
+            client = self.clients.get(link)
+            if client is not None:
+                self.drop(client)
+
+    def wait(self, done, seconds):
+        deadline = time.monotonic() + seconds
+        while not done():
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return done()
+            self.pump(left)
+        return True
+
+    def pause(self, seconds):
+        self.wait(lambda: False, seconds)
+
+    def settle(self, seconds=None):
+        """Waits until every client in the round has sent what it owes, or the time is up."""
+        seconds = self.config.ack_timeout if seconds is None else seconds
+        if self.wait(lambda: not any(c.owed for c in self.clients.values()), seconds):
+            return True
+        for c in self.clients.values():
+            if c.owed:
+                for ack, fields in c.owed:
+                    self.log("TIMEOUT", c.cid, "ack", ack, *fields)
+                c.overdue = (c.overdue + c.owed)[-32:]
+                c.owed = []
+        return False
+
+    # Seats and players.
+
+    def owner(self, seat):
+        return self.seats[2] if self.config.one_player else self.seats[seat]
+
+    def own_seat(self, client):
+        p = client.player
+        return p.seat if p is not None and p.seat is not None else -1
+
+    def seat_list(self):
+        text = b"205 %d 0 %d" % (self.phase, 1 if self.config.one_player else 4)
+        for p in self.seats:
+            text += b" 1 %d" % p.freeid if p else b" 0 0"
+        return text
+
+    def take_seat(self, player, seat):
+        self.seats[seat] = player
+        player.seat = seat
+        self.log("SEAT", player.freeid, seat)
+
+    def free_seat(self, player):
+        if player.seat is not None:
+            self.log("UNSEAT", player.freeid, player.seat)
+            self.seats[player.seat] = None
+            player.seat = None
+        player.leaving = False
+
+    def present(self):
+        return [p for p in self.players.values() if p.bot or p.client is not None]
+
+    def staked(self, player):
+        return sum(h.book.staked() for h in self.hands.values() if h.owner is player)
+
+    def available(self, player):
+        return player.money - self.staked(player)
+
+    def server_info(self):
+        c = self.config
+        return b"131 0 %d %d %d %s %s 0 0 0 0 %d 0 0" % (
+            c.min_bet, c.max_bet, c.action_time, c.table_name.replace(b" ", b"\x03"), c.room,
+            1 if c.one_player else 4)
+
+    # Links coming and going.
+
+    def open(self, link, join_text):
+        words = (join_text or b"").split(b" ")
+        freeid = int(words[2]) if len(words) > 3 and INT.fullmatch(words[2]) else 0
+        name = words[3] if len(words) > 3 else b""
+        try:
+            name.decode("cp950")
+            ok = 0 < freeid < 2**31 and 0 < len(name) <= MAX_NAME
+        except UnicodeDecodeError:
+            ok = False
+        if not ok:
+            self.log("REFUSED", link.cid, "(not a member's join)",
+                     gameserver.show(join_text or b""))
+            link.close()
+            return
+        self.clients[link] = Client(link, freeid, name)
+
+    def drop(self, client):
+        client.link.close()
+        del self.clients[client.link]
+        p = client.player
+        if p is None:
+            return
+        p.client = None
+        p.auto = None
+        p.reserved = False
+        self.broadcast(b"141 %d 0 0" % p.freeid)
+        if self.bets is not None:
+            for seat, bet in self.bets.items():
+                if bet is None and self.bettors.get(seat) is p:
+                    self.bets[seat] = 0
+        if p.seat is None:
+            return
+        betting = self.bets and any(self.bets.get(s) for s in self.own_boxes(p))
+        if betting or any(h.owner is p for h in self.hands.values()):
+            p.leaving = True
+        else:
+            self.free_seat(p)
+            self.broadcast(self.seat_list())
+
+    # What the clients send.
+
+    def on_payload(self, client, payload):
+        if payload in (b"105 ", b"105"):  # the library leaves the session
+            self.log("ACCEPTED", client.cid, gameserver.show(payload))
+            self.drop(client)
+            return
+        game = payload.startswith(b"103 ")
+        text = payload[4:] if game else payload
+        try:
+            if not game:
+                raise Refused("not a game message")
+            word, _, rest = text.partition(b" ")
+            if not word.isdigit() or len(word) > 4:
+                raise Refused("no message id")
+            msg_id = int(word)
+            if client.player is None and msg_id not in (105, 127):
+                raise Refused("not logged in")
+            handler = self.HANDLERS.get(msg_id)
+            if handler is None:
+                raise Refused("unknown message")
+            handler(self, client, msg_id, rest)
+        except Refused as e:
+            self.log("REFUSED", client.cid, "(%s)" % e, gameserver.show(text))
+            if e.close and client.link in self.clients:
+                self.drop(client)
+            return
+        except Exception:  # a fault of ours must not end the table
+            self.log("REFUSED", client.cid, "(error)", gameserver.show(text))
+            self.log("ERROR", traceback.format_exc().replace("\n", " | "))
+            return
+        self.log("ACCEPTED", client.cid, gameserver.show(text))
+
+    def on_login(self, client, msg_id, rest):
+        zero, _, identity = rest.partition(b" ")
+        if client.player is not None:
+            raise Refused("already logged in")
+        if zero != b"0" or not identity:
+            raise Refused("not a login")
+        if identity.split(b" ")[0] != b"%d" % client.freeid:
+            raise Refused("the identity is not the joined member's", close=True)
+        p = self.players.get(client.freeid)
+        if p is not None and (p.bot or p.client is not None):
+            raise Refused("already at the table", close=True)
+        if p is None:
+            p = Player(client.freeid, client.name, self.config.member_money,
+                       self.config.member_caste)
+            self.players[p.freeid] = p
+        p.client = client
+        p.leaving = False
+        client.player = p
+        self.send(client, b"142 0 0")
+        client.ready = True
+        self.send(client, self.server_info())
+        present = self.present()
+        self.send(client, b"139 %d" % len(present) +
+                  b"".join(b" %d %s 0" % (q.freeid, q.name) for q in present))
+        self.broadcast(b"140 %d %s 0 0" % (p.freeid, p.name), but=client)
+        if p.seat is None:
+            order = (2,) if self.config.one_player else MEMBER_SEATS
+            free = [s for s in order if self.seats[s] is None]
+            if free:
+                self.take_seat(p, free[0])
+        self.broadcast(self.seat_list())
+
+    def on_record_query(self, client, msg_id, rest):
+        freeid, twenty = numbers(rest, 2)
+        p = self.players.get(freeid)
+        if twenty != 20 or p is None or p not in self.present():
+            raise Refused("no such player")
+        self.send(client, b"144 %d 1 5 %s %d 0 %d 0" % (p.freeid, p.name, p.face, p.freeid))
+        self.send(client, b"145 %d 0 18 %d" % (p.freeid, p.money) + b" 0" * 14 +
+                  b" %d 0 0" % p.caste)
+
+    def on_nothing(self, client, msg_id, rest):
+        numbers(rest, 0)
+
+    def on_tone(self, client, msg_id, rest):
+        (tone,) = numbers(rest, 1)
+        if not 0 <= tone <= 3:
+            raise Refused("tone out of range")
+
+    def on_close_request(self, client, msg_id, rest):
+        numbers(rest, 0)
+        self.drop(client)
+
+    def on_chat(self, client, msg_id, rest):
+        if not rest or len(rest) > MAX_TEXT:
+            raise Refused("chat text length")
+        self.broadcast(b"149 %d %s" % (client.freeid, rest))
+
+    def on_emotion(self, client, msg_id, rest):
+        words = rest.split(b" ", 2)
+        if len(words) != 3 or len(words[2]) > MAX_TEXT:
+            raise Refused("emotion fields")
+        freeid, number = numbers(b" ".join(words[:2]), 2)
+        if freeid != client.freeid or not 0 <= number <= 13:
+            raise Refused("emotion of another or out of range")
+        if client.player.seat is None:
+            raise Refused("not seated")
+        self.broadcast(b"179 %d %d %s" % (freeid, number, words[2]), but=client)
+
+    def on_effect(self, client, msg_id, rest):
+        freeid, item = numbers(rest, 2)
+        if freeid != client.freeid or not 0 <= item <= 6:
+            raise Refused("effect of another or out of range")
+        if client.player.seat is None:
+            raise Refused("not seated")
+        self.broadcast(b"175 %d %d" % (freeid, item), but=client)
+
+    def on_seat_select(self, client, msg_id, rest):
+        seat, freeid = numbers(rest, 2)
+        p = client.player
+        if freeid != p.freeid or not 0 <= seat <= 3 or self.config.one_player:
+            raise Refused("no such seat")
+        if p.seat is not None:
+            raise Refused("already seated")
+        if self.seats[seat] is not None:
+            raise Refused("seat taken")
+        self.take_seat(p, seat)
+        self.broadcast(self.seat_list())
+
+    def on_reserve(self, client, msg_id, rest):
+        (want,) = numbers(rest, 1)
+        p = client.player
+        if want not in (0, 1) or p.seat is None:
+            raise Refused("not seated")
+        if want == 1 and (p.reserved or p.auto or any(h.owner is p for h in self.hands.values())
+                          or self.bets and any(self.bets.get(s) for s in self.own_boxes(p))):
+            raise Refused("cannot reserve now")
+        if want == 0 and not p.reserved:
+            raise Refused("not reserved")
+        p.reserved = want == 1
+        if self.bets is not None:
+            for seat in self.own_boxes(p):
+                if seat in self.bets and self.bets[seat] is None:
+                    self.bets[seat] = 0
+        self.broadcast(b"256 %d %d %d %d 1" % (want, p.freeid, p.seat, want))
+
+    def own_boxes(self, player):
+        if player.seat is None:
+            return []
+        return list(range(4)) if self.config.one_player else [player.seat]
+
+    def on_auto(self, client, msg_id, rest):
+        words = rest.split()
+        if len(words) != 16:
+            raise Refused("%d fields, 16 expected" % len(words))
+        f = numbers(b" ".join(words), 16)
+        seat, mode, point, count = f[0], f[1], f[2], f[3]
+        p = client.player
+        if p.seat is None or seat != p.seat or mode not in (0, 1):
+            raise Refused("not the own seat")
+        if mode == 0:
+            if p.auto is None:
+                raise Refused("auto-play is off")
+            p.auto = None
+            self.broadcast(b"166 %d %d 0 0 0" % (seat, p.freeid))
+            return
+        bets = {s: f[12 + s] for s in self.own_boxes(p)}
+        if not 1 <= point <= 21 or not 1 <= count <= 999 or p.reserved:
+            raise Refused("auto-play settings out of range")
+        if not any(bets.values()) or any(b and not self.config.min_bet <= b <= self.config.max_bet
+                                         for b in bets.values()):
+            raise Refused("auto-play bets outside the table's limits")
+        p.auto = AutoPlay(point, count, bets)
+        self.broadcast(b"166 %d %d %d 1 0" % (seat, p.freeid, count))
+
+    def on_bet(self, client, msg_id, rest):
+        f = numbers(rest, 6 if self.config.one_player else 3)
+        p = client.player
+        if self.bets is None or self.phase != BETTING:
+            raise Refused("not betting now")
+        if p.seat is None:
+            raise Refused("not seated")
+        if f[0] != 0:
+            raise Refused("field 0 must be 0")
+        if f[1] != (1 if self.config.one_player else 4):
+            raise Refused("betting mode of another table")
+        wanted = dict(enumerate(f[2:])) if self.config.one_player else {p.seat: f[2]}
+        for seat, bet in wanted.items():
+            if seat not in self.bets or self.owner(seat) is not p:
+                raise Refused("seat %s does not bet this round" % seat)
+            if self.bets[seat] is not None:
+                raise Refused("already bet")
+            if bet and not self.config.min_bet <= bet <= self.config.max_bet:
+                raise Refused("bet outside the table's limits")
+        if sum(wanted.values()) > p.money:
+            raise Refused("bet beyond the member's money")
+        self.place_bets(p, wanted, announce_none=True)
+
+    def on_insurance(self, client, msg_id, rest):
+        command, seat, answer = numbers(rest, 3)
+        q = self.question
+        if q is None or self.phase != QUERING_INSUR:
+            raise Refused("no insurance question now")
+        if seat != q.seat or q.owner.client is not client:
+            raise Refused("not the asked seat")
+        if command != q.offered or answer not in (0, 1):
+            raise Refused("not the offered question")
+        if q.answer is not None:
+            raise Refused("already answered")
+        book = self.hands[seat].book
+        if answer and command == COMMAND_INSURANCE and self.available(q.owner) < book.bet[0] // 2:
+            raise Refused("insurance beyond the member's money")
+        q.answer = answer
+
+    def on_action(self, client, msg_id, rest):
+        action, seat, group = numbers(rest, 3)
+        t = self.turn
+        if t is None or self.phase != PLAYING:
+            raise Refused("no turn now")
+        if (seat, group) != (t.seat, t.group) or t.owner.client is not client:
+            raise Refused("not the acting hand")
+        if t.answer is not None:
+            raise Refused("already answered")
+        if not t.offered & rules.ACTION_FLAG.get(action, 0):
+            # The client disabled its buttons: offer the turn again.
+            self.send_round(b"208 0 0 %d %d %d %d %s" % (
+                seat, group, t.offered, self.config.action_time, self.seat_cards(seat)))
+            raise Refused("action not offered")
+        t.answer = action
+
+    def on_ack(self, client, msg_id, rest):
+        key = (msg_id, tuple(numbers(rest, ACK_FIELDS[msg_id])))
+        for awaited in (client.owed, client.overdue):
+            if key in awaited:
+                awaited.remove(key)
+                return
+        raise Refused("not awaited")
+
+    def on_never(self, client, msg_id, rest):
+        raise Refused("nothing of this table asks for it")
+
+    HANDLERS = dict.fromkeys(ACK_FIELDS, on_ack)
+    HANDLERS.update({
+        105: on_login, 109: on_record_query, 113: on_chat, 123: on_auto, 126: on_tone,
+        127: on_nothing, 130: on_never, 174: on_effect, 177: on_close_request, 178: on_emotion,
+        206: on_seat_select, 227: on_insurance, 236: on_action, 239: on_bet, 251: on_never,
+        255: on_reserve})
+
+    # The round.
+
+    def can_play(self):
+        if self.config.rounds and self.round_no >= self.config.rounds:
+            return False
+        if not any(c.ready for c in self.clients.values()):
+            return False
+        return any(p and not p.reserved and p.money >= self.config.min_bet for p in self.seats)
+
+    def run(self):
+        while True:
+            if not self.can_play():
+                self.pump(0.5)
+                continue
+            try:
+                self.play_round()
+            except Exception:
+                # A fault of ours: the round is called off and every stake given back.
+                self.log("ERROR", traceback.format_exc().replace("\n", " | "))
+                self.end_round(settle=False)
+
+    def play_round(self):
+        self.round_no += 1
+        self.log("ROUND", self.round_no, "START")
+        self.in_round = True
+        for c in self.clients.values():
+            c.in_round = c.ready
+        self.send_round(b"133")
+        if self.shoe.needs_shuffle():
+            self.phase = SHUFFLING
+            self.shoe.shuffle()
+            self.log("SHUFFLE", self.shoe.remaining)
+            self.send_round(b"156 %d" % self.shoe.remaining)
+            self.owe(158)
+            self.settle()
+        bets = self.betting()
+        if bets:
+            self.deal(bets)
+            banker_blackjack = rules.is_blackjack(self.banker)
+            if rules.rank(self.banker[0]) == 1:
+                self.insurance()
+            if not banker_blackjack:
+                self.instant_wins()
+                self.phase = PLAYING
+                for seat in sorted(self.hands):
+                    self.play_seat(seat)
+            self.banker_turn(banker_blackjack)
+            self.score(banker_blackjack)
+        self.end_round()
+        # A round nobody bet on is not dealt again at once.
+        self.pause(self.config.pause if bets else max(self.config.pause, 1.0))
+
+    def in_play(self, player):
+        """A player the round can ask: a bot, or a member whose client saw the round begin."""
+        return player.bot or player.client is not None and player.client.in_round
+
+    def betting(self):
+        eligible = {}
+        for p in self.seats:
+            if (p and self.in_play(p) and not p.reserved and not p.leaving
+                    and p.money >= self.config.min_bet):
+                for seat in self.own_boxes(p):
+                    eligible[seat] = p
+        self.bets = {seat: None for seat in eligible}
+        self.bettors = eligible
+        self.phase = BETTING
+        self.send_round(b"238")
+        if any(p.bot or p.auto for p in eligible.values()):
+            self.pause(self.config.bot_delay)
+        for p in dict.fromkeys(eligible[seat] for seat in sorted(eligible)):
+            if p.bot:
+                self.place_bets(p, {p.seat: rules.bot_bet(self.bot_rng, self.config.min_bet,
+                                                          self.config.max_bet, p.money)})
+            elif p.auto:
+                wanted = {s: b for s, b in p.auto.bets.items() if s in self.bets}
+                if sum(wanted.values()) > p.money:
+                    wanted = {s: 0 for s in wanted}
+                self.place_bets(p, wanted)
+        undecided = lambda: [s for s, b in self.bets.items() if b is None]  # noqa: E731
+        if not self.wait(lambda: not undecided(), self.config.action_time + self.config.grace):
+            for seat in undecided():
+                self.log("TIMEOUT", self.owner(seat).client.cid, "bet", seat)
+                self.bets[seat] = 0
+        self.settle()
+        placed = [self.bets.get(seat) or 0 for seat in range(4)]
+        self.send_round(b"243 %d %d %d %d %d" % (1 if any(placed) else 0, *placed))
+        self.bets = None
+        return {seat: (self.bettors[seat], bet) for seat, bet in enumerate(placed) if bet}
+
+    def place_bets(self, player, wanted, announce_none=False):
+        for seat, bet in sorted(wanted.items()):
+            self.bets[seat] = bet
+            if bet or announce_none:
+                self.send_round(b"240 %d %d %d" % (player.freeid, seat, bet))
+            if bet:
+                self.send_round(b"241 %d %d" % (seat, bet))
+                self.owe(242, seat)
+
+    def draw(self):
+        return self.shoe.draw()
+
+    def deal(self, bets):
+        self.phase = DEALING
+        for seat, (owner, bet) in bets.items():
+            self.hands[seat] = SeatHand(owner, owner.caste)
+            self.hands[seat].book.set_bet(bet)
+        self.draw()  # the burn card
+        for _ in range(2):
+            for seat in sorted(self.hands):
+                self.hands[seat].groups[0].append(self.draw())
+            self.banker.append(self.draw())
+        text = b"154"
+        for seat in range(4):
+            hand = self.hands.get(seat)
+            text += b" %d" % seat + groups_text(hand.groups if hand else [])
+        text += b" 4 2 %d %d %d 0 0 0 0" % (self.banker[0], rules.FACE_DOWN, self.shoe.remaining)
+        self.send_round(text)
+        self.owe_own_seat(200)
+        if not self.wait(lambda: not any(c.owed for c in self.clients.values()),
+                         self.config.ack_timeout):
+            # A deal that has not ended on a client is put in place at once.
+            for c in list(self.clients.values()):
+                if c.owed:
+                    self.send(c, b"201")
+            self.settle(self.config.grace)
+
+    def insurance(self):
+        self.phase = QUERING_INSUR
+        self.send_round(b"254 %d" % QUERING_INSUR)
+        for seat in sorted(self.hands):
+            hand = self.hands[seat]
+            even = rules.is_blackjack(hand.groups[0])
+            flag = rules.OFFER_EVEN_MONEY if even else rules.OFFER_INSURANCE
+            self.send_round(b"226 %d %d" % (seat, flag))
+            yes = self.ask_insurance(seat, hand, even)
+            book = hand.book
+            if even:
+                amount = book.bet[0] if yes else 0
+                if yes:
+                    book.pay_even_money()
+                    hand.settled[0] = hand.done[0] = True
+            else:
+                yes = yes and self.available(hand.owner) >= book.bet[0] // 2
+                amount = book.bet[0] // 2 if yes else 0
+                if yes:
+                    book.set_insurance()
+            kind = EVEN_MONEY_KIND if even else INSURANCE_KIND
+            self.send_round(b"232 %d %d %d %d" % (1 if yes else 0, kind, seat, amount))
+            self.owe(233, seat, EVEN_MONEY_REPLY if even else INSURANCE_REPLY)
+            self.settle()
+        self.send_round(b"234")
+        self.phase = QUERING_INSUR2
+
+    def ask_insurance(self, seat, hand, even):
+        owner = hand.owner
+        if owner.bot:
+            self.pause(self.config.bot_delay)
+            return rules.bot_takes_insurance(hand.groups[0], even)
+        if owner.auto or not self.in_play(owner):
+            return False
+        q = self.question = Question(
+            seat, owner, COMMAND_EVEN_MONEY if even else COMMAND_INSURANCE)
+        if not self.wait(lambda: q.answer is not None or owner.client is None,
+                         self.config.insurance_time + self.config.grace):
+            if owner.client is not None:
+                self.log("TIMEOUT", owner.client.cid, "insurance", seat)
+        self.question = None
+        return q.answer == 1
+
+    def instant_wins(self):
+        for seat in sorted(self.hands):
+            hand = self.hands[seat]
+            cards = hand.groups[0]
+            if hand.settled[0] or not rules.is_blackjack(cards):
+                continue
+            if rules.is_classic_blackjack(cards):
+                msg, kind, hand_type, ack = 222, 2, rules.CLASSIC, 118
+            elif rules.is_subclassic_blackjack(cards):
+                msg, kind, hand_type, ack = 224, 3, rules.SUBCLASSIC, 118
+            else:
+                msg, kind, hand_type, ack = 222, 3, rules.INSTANT_BLACKJACK, 223
+            hand.book.pay_hand(0, hand_type)
+            hand.settled[0] = hand.done[0] = True
+            self.send_round(b"%d %d 0 %d %d" % (msg, seat, kind, hand.book.won(0)))
+            self.owe(ack, seat)
+            self.settle()
+
+    def seat_cards(self, seat):
+        return b"%d 1%s" % (seat, groups_text(self.hands[seat].groups))
+
+    def offered(self, seat, group):
+        hand = self.hands[seat]
+        cards = hand.groups[group]
+        book = hand.book
+        money = self.available(hand.owner)
+        two = len(cards) == 2
+        flags = rules.CAN_STAND
+        if rules.best_total(cards) < 21:
+            flags |= rules.CAN_HIT
+        if two and money >= book.bet[group]:
+            flags |= rules.CAN_DOUBLE
+        if group == 0 and two and not hand.split:
+            flags |= rules.CAN_SURRENDER
+            if rules.value(cards[0]) == rules.value(cards[1]) and money >= book.bet[0]:
+                flags |= rules.CAN_SPLIT
+        return flags
+
+    def play_seat(self, seat):
+        hand = self.hands[seat]
+        group = 0
+        while group < (2 if hand.split else 1):
+            cards = hand.groups[group]
+            if hand.done[group] or rules.best_total(cards) >= 21:
+                hand.done[group] = True
+                group += 1
+                continue
+            flags = self.offered(seat, group)
+            owner = hand.owner
+            if not self.in_play(owner):
+                action = rules.STAND
+            else:
+                self.send_round(b"207 %d %d %d %d %s" % (
+                    seat, group, flags, self.config.action_time, self.seat_cards(seat)))
+                action = self.ask_action(seat, group, flags)
+            self.act(seat, group, action)
+
+    def ask_action(self, seat, group, flags):
+        hand = self.hands[seat]
+        owner = hand.owner
+        cards = hand.groups[group]
+        if owner.bot or owner.auto:
+            self.pause(self.config.bot_delay)
+            if owner.bot:
+                return rules.basic_action(cards, self.banker[0], flags)
+            hit = rules.best_total(cards) < owner.auto.point and flags & rules.CAN_HIT
+            return rules.HIT if hit else rules.STAND
+        t = self.turn = Question(seat, owner, flags, group)
+        if not self.wait(lambda: t.answer is not None or owner.client is None,
+                         self.config.action_time + self.config.grace):
+            if owner.client is not None:
+                self.log("TIMEOUT", owner.client.cid, "turn", seat, group)
+        self.turn = None
+        return rules.STAND if t.answer is None else t.answer
+
+    def act(self, seat, group, action):
+        hand = self.hands[seat]
+        book = hand.book
+        cards = hand.groups[group]
+        if action == rules.STAND:
+            hand.done[group] = True
+            self.send_round(b"212 %d %d" % (seat, group))
+            self.owe_own_seat(213)
+        elif action == rules.SURRENDER:
+            book.surrender()
+            hand.done[0] = hand.settled[0] = True
+            self.send_round(b"220 %d %d 0 0" % (seat, group))
+            self.owe_own_seat(221)
+        elif action == rules.SPLIT:
+            self.send_round(b"214 %d %d 0 0 %d 0" % (seat, group, self.shoe.remaining))
+            self.owe_own_seat(215)
+            self.settle()
+            book.copy_split_bet()
+            hand.split = True
+            hand.groups[1] = [cards.pop()]
+            first, second = self.draw(), self.draw()
+            hand.groups[0].append(first)
+            hand.groups[1].append(second)
+            self.send_round(b"210 %d 0 %d %d 0 %d" % (seat, first, second, self.shoe.remaining))
+            self.owe_own_seat(211)
+            if rules.rank(hand.groups[0][0]) == 1:  # split aces take one card each
+                hand.done = [True, True]
+        else:  # a card: HIT or DOUBLE
+            card = self.draw()
+            cards.append(card)
+            if action == rules.DOUBLE:
+                book.double_bet(group)
+                hand.doubled[group] = True
+            special = (rules.THREE_SEVENS if rules.is_triple_seven(cards) else
+                       rules.FIVE_CARDS if rules.is_five_cards(cards) else None)
+            amount = 0
+            if special:
+                book.pay_hand(group, special)
+                amount = book.won(group)
+                hand.settled[group] = True
+            ends = (action == rules.DOUBLE or special or rules.is_bust(cards)
+                    or rules.best_total(cards) == 21)
+            hand.done[group] = bool(ends)
+            if action == rules.DOUBLE:
+                self.send_round(b"218 %d %d %d 0 %d %d %d" % (
+                    seat, group, card, self.shoe.remaining, amount, book.bet[group]))
+                self.owe_own_seat(219)
+            elif rules.best_total(cards) == 21 and not special:
+                # A hit to 21 stands the hand with it.
+                self.send_round(b"216 %d %d %d 0 %d 0 0" % (seat, group, card,
+                                                            self.shoe.remaining))
+                self.owe_own_seat(217)
+            else:
+                self.send_round(b"209 %d %d %d 0 %d %d 0" % (seat, group, card,
+                                                             self.shoe.remaining, amount))
+                self.owe_own_seat(211)
+        self.settle()
+
+    def live_hands(self):
+        return any(not h.settled[g] and h.groups[g] and not rules.is_bust(h.groups[g])
+                   for h in self.hands.values() for g in range(2))
+
+    def banker_step(self, sub, card=0, seat=None):
+        text = b"244 %d 0 %d %d" % (sub, card, self.shoe.remaining)
+        self.send_round(text + (b" %d" % seat if seat is not None else b""))
+        self.pause(self.config.pause)
+
+    def banker_turn(self, banker_blackjack):
+        self.phase = PLAYING_BANKER
+        self.send_round(b"254 %d" % PLAYING_BANKER)
+        self.banker_step(BANKER_MYTURN)
+        self.banker_step(SHOWCOVER, self.banker[1])
+        if not banker_blackjack and self.live_hands():
+            while rules.banker_draws(self.banker):
+                card = self.draw()
+                self.banker.append(card)
+                self.banker_step(BANKER_HIT, card)
+        if not rules.is_bust(self.banker):
+            self.banker_step(BANKER_STAND)
+        if banker_blackjack:
+            for seat in sorted(self.hands):
+                book = self.hands[seat].book
+                if book.insurance_bet:
+                    book.pay_insurance()
+                    # The chips that come back: what the insurance won.
+                    self.banker_step(BANKER_INSUR, book.insurance_payout - book.insurance_bet,
+                                     seat)
+        self.banker_step(BANKER_FINISH)
+
+    def score(self, banker_blackjack):
+        self.phase = SCORING
+        if banker_blackjack:
+            banker = 101
+        elif rules.is_bust(self.banker):
+            banker = 0
+        else:
+            banker = rules.best_total(self.banker)
+        totals, kinds, amounts = [], [], []
+        for seat in range(4):
+            for group in range(2):
+                total = kind = amount = 0
+                hand = self.hands.get(seat)
+                cards = hand.groups[group] if hand else []
+                if hand is None or not cards:
+                    pass
+                elif hand.settled[group]:
+                    total = 999
+                elif rules.is_bust(cards):
+                    total = rules.best_total(cards)
+                else:
+                    natural = group == 0 and not hand.split and rules.is_blackjack(cards)
+                    total = 101 if natural else rules.best_total(cards)
+                    mark = rules.score_mark(total, banker)
+                    amount = hand.book.bet[group]
+                    if mark == 0:
+                        hand.book.pay_result(group, rules.WIN)
+                        kind = 3
+                    elif mark == 2:
+                        hand.book.pay_result(group, rules.PUSH)
+                totals.append(total)
+                kinds.append(kind)
+                amounts.append(amount)
+        self.send_round(b"247" + card_list(totals) + b" %d" % banker + card_list(kinds) +
+                        card_list(amounts))
+        self.owe(121)
+        self.settle()
+
+    def end_round(self, settle=True):
+        """Settles the accounts, tells the clients the round is over and frees left seats."""
+        owners = {}
+        for hand in self.hands.values():
+            owners.setdefault(hand.owner.freeid, [hand.owner, 0])[1] += hand.book.balance()
+        for player, balance in owners.values():
+            player.money += balance if settle else 0
+        if self.in_round:
+            self.send_round(b"246")
+        self.phase = WAITJOIN
+        for player in dict.fromkeys([p for p in self.seats if p] +
+                                    [p for p, _ in owners.values()]):
+            self.log("ACCOUNT", self.round_no, player.freeid,
+                     player.seat if player.seat is not None else -1, player.money)
+        for player, _ in owners.values():
+            if player.auto:
+                player.auto.rounds -= 1
+                if player.auto.rounds > 0 and player.money >= self.config.min_bet:
+                    self.broadcast(b"167 %d %d %d" % (player.seat, player.freeid,
+                                                      player.auto.rounds))
+                else:
+                    player.auto = None
+                    self.broadcast(b"166 %d %d 0 0 0" % (player.seat, player.freeid))
+        self.hands = {}
+        self.banker = []
+        self.bets = self.question = self.turn = None
+        self.in_round = False
+        for c in self.clients.values():
+            c.in_round = False
+            c.owed = []
+        left = [p for p in self.seats if p and p.leaving]
+        for p in left:
+            self.free_seat(p)
+        if left:
+            self.broadcast(self.seat_list())
+        self.log("ROUND", self.round_no, "END")
+
+
+# The network side: one thread per link reads frames into the table's inbox; the table's own
+# thread does everything else.
+
+JOIN_TIMEOUT = 30
+LINK_TIMEOUT = 10
+
+
+class Link(gameserver.Connection):
+    """A game's link: the join is kept, and a send that fails closes the link."""
+
+    join_text = None
+
+    def next_message(self):
+        msg = super().next_message()
+        if msg is not None and msg.startswith(b"104 "):
+            self.join_text = msg
+        return msg
+
+    def send(self, payload):
+        if self.closed:
+            return
+        try:
+            super().send(payload)
+        except OSError:
+            self.close()
+
+
+def serve_link(table, sock, cid, k, join_args, slots):
+    link = Link(sock, cid, k, JOIN_TIMEOUT)
+    gameserver.say("CONNECT", cid)
+    opened = False
+    try:
+        if not gameserver.handshake(link, join_args):
+            return
+        sock.settimeout(LINK_TIMEOUT)
+        table.inbox.put(("open", link, link.join_text))
+        opened = True
+        for payload in link.pending:
+            table.inbox.put(("msg", link, payload))
+        link.pending = []
+        while not link.closed:
+            try:
+                data = sock.recv(65536)
+            except socket.timeout:
+                continue
+            if not data:
+                break
+            for payload in link.reader.feed(data):
+                table.inbox.put(("msg", link, payload))
+    except qnvframe.BadFrame as e:
+        gameserver.say("BADFRAME", cid, e)
+    except gameserver.ScriptError as e:
+        gameserver.say("JOINBAD", cid, e)
+    except OSError:
+        pass
+    finally:
+        link.close()
+        gameserver.say("CLOSED", cid)
+        if opened:
+            table.inbox.put(("closed", link))
+        slots.release()
+
+
+def atoi(text):
+    m = re.match(r"\s*([+-]?[0-9]+)", text)
+    return int(m.group(1)) if m else 0
+
+
+def room_from_lobby(path):
+    """The room's parameters as the stand-in lobby gives them to the table client: tokens 8
+    (one-player table), 11 and 12 (minimum and maximum bet), 15 (time-out), 18 (room)."""
+    with open(path, "rb") as f:
+        text = f.read().decode("cp950", errors="replace")
+    ini = configparser.ConfigParser(interpolation=None, strict=False,
+                                    comment_prefixes=(";",), inline_comment_prefixes=None)
+    try:
+        ini.read_string(text)
+    except configparser.Error as e:
+        raise ValueError("%s: %s" % (path, e))
+    room = ini.get("Lobby", "Room", fallback="R1") or "R1"
+    default = ("0 0 1 0 0 21 0 0 0 0 0 100 10000 0 0 30 0 0 " + room +
+               " 0" * 23 + " 99 0 12 21 17 0 9 5" + " 0" * 10)
+    tokens = ini.get("Room", "Parameter", fallback=default).split()
+    token = lambda n: tokens[n] if n < len(tokens) else "0"  # noqa: E731
+    return {"one_player": atoi(token(8)) == 1, "min_bet": atoi(token(11)),
+            "max_bet": atoi(token(12)), "action_time": atoi(token(15)),
+            "room": token(18).encode("cp950", errors="replace")}
+
+
+def read_stack(path):
+    cards = []
+    with open(path, encoding="ascii") as f:
+        for line in f:
+            cards += [int(w) for w in line.split("#")[0].split()]
+    return cards
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--house", action="store_true", help="this mode (the default here)")
+    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free)")
+    parser.add_argument("--link-constant", help="file holding K (default: the build's)")
+    parser.add_argument("--server-code", help="refuse joins that do not bring this code")
+    parser.add_argument("--exit-on-stdin-eof", action="store_true",
+                        help="stop when standard input closes (for tests)")
+    parser.add_argument("--lobby-ini", help="take the room's limits from this lobby.ini")
+    parser.add_argument("--min-bet", type=int)
+    parser.add_argument("--max-bet", type=int)
+    parser.add_argument("--action-time", type=int, help="seconds for a bet or a turn")
+    parser.add_argument("--one-player", action="store_true", help="a one-player table")
+    parser.add_argument("--decks", type=int, default=6)
+    parser.add_argument("--bots", type=int, default=2, help="seats played by the server")
+    parser.add_argument("--seed", type=int, help="of the shuffles and the bots (default: time)")
+    parser.add_argument("--stack", help="file of card codes dealt first from the first shoe")
+    parser.add_argument("--member-money", type=int, default=100000)
+    parser.add_argument("--member-caste", type=int, default=0)
+    parser.add_argument("--ack-timeout", type=float, default=15.0)
+    parser.add_argument("--pause", type=float, default=2.0,
+                        help="seconds between the banker's cards and between rounds")
+    parser.add_argument("--bot-delay", type=float, default=0.8)
+    parser.add_argument("--rounds", type=int, default=0, help="stop dealing after so many")
+    args = parser.parse_args(argv)
+
+    values = {}
+    if args.lobby_ini:
+        values = room_from_lobby(args.lobby_ini)
+        if not 1 <= values["action_time"] <= 600:
+            values["action_time"] = 30
+    for name in ("min_bet", "max_bet", "action_time"):
+        if getattr(args, name) is not None:
+            values[name] = getattr(args, name)
+    if args.one_player:
+        values["one_player"] = True
+    seed = args.seed if args.seed is not None else time.time_ns() % 2**31
+    try:
+        config = Config(decks=args.decks, bots=args.bots, seed=seed,
+                        stack=read_stack(args.stack) if args.stack else (),
+                        member_money=args.member_money, member_caste=args.member_caste,
+                        ack_timeout=args.ack_timeout, pause=args.pause,
+                        bot_delay=args.bot_delay, rounds=args.rounds, **values)
+        rules.Shoe(config.decks, None, config.stack)  # checked before the port is told
+    except (OSError, ValueError) as e:
+        raise SystemExit("gameserver: %s" % e)
+    k = qnvframe.load_link_constant(args.link_constant)
+
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", args.port))
+    listener.listen(16)
+    gameserver.say("PORT", listener.getsockname()[1])
+    gameserver.say("HOUSE", "seed=%d" % seed, "min=%d" % config.min_bet,
+                   "max=%d" % config.max_bet, "time=%d" % config.action_time,
+                   "table=%d" % (1 if config.one_player else 4), "decks=%d" % config.decks,
+                   "bots=%d" % (0 if config.one_player else config.bots))
+    table = Table(config)
+
+    if args.exit_on_stdin_eof:
+        def watch_stdin():
+            sys.stdin.read()
+            gameserver.say("EXIT")
+            os._exit(0)
+        threading.Thread(target=watch_stdin, daemon=True).start()
+    threading.Thread(target=table.run, daemon=True).start()
+
+    join_args = argparse.Namespace(join="accept", reply="0212 x", server_code=args.server_code)
+    slots = threading.BoundedSemaphore(MAX_LINKS)
+    cid = 0
+    while True:
+        sock, _ = listener.accept()
+        cid += 1
+        if not slots.acquire(blocking=False):
+            gameserver.say("FULL", cid)
+            sock.close()
+            continue
+        threading.Thread(target=serve_link, args=(table, sock, cid, k, join_args, slots),
+                         daemon=True).start()
+

@@ -1,0 +1,22 @@
+// QNVClient: the member shop. The lobby starts it in its own folder, without arguments; it asks
+// the lobby for the shop server and the member's login, connects and shows the caste shop.
+#include "ShopApp.h"
+#include "network.h"
+#include "plat/files.h"
+#include "plat/msgbox.h"
+#include "ui/geometry.h"
+
+int main() {
+    // Every path of the shop is relative to its own folder.
+    plat::EnterProgramFolder();
+    plat::InstallBoxPresenterFromEnvironment();
+    SetEngineForm(EngineForm::Shop);
+    // The network library's log has no file here: its lines are only echoed.
+    qnvshare::NetLog log;
+    qnvshare::SetNetLog(&log);
+
+    CShopApp app;
+    if (!app.InitInstance()) return 0;
+    app.Run();
+    return 0;
+}

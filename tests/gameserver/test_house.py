@@ -1,0 +1,521 @@
+"""The house table driven in-process by scripted table clients: whole rounds from a stacked
+shoe settled as the client books them, the checks of every text a client sends, the bounded
+waits, and players who leave."""
+
+import time
+import unittest
+
+import house
+import houserules as rules
+from test_houserules import c
+
+MEMBER = 10001
+
+
+class Link:
+    """A link to a scripted client: what the table sends is answered through the inbox."""
+
+    def __init__(self, table, cid, client):
+        self.table = table
+        self.cid = cid
+        self.client = client
+        self.closed = False
+        self.got = []
+
+    def send(self, payload):
+        if self.closed:
+            return
+        text = payload[4:] if payload.startswith(b"103 ") else payload
+        self.got.append(text)
+        for reply in self.client.answer(text):
+            self.put(reply)
+
+    def put(self, text):
+        self.table.inbox.put(("msg", self, b"103 " + text))
+
+    def close(self):
+        self.closed = True
+
+    def saw(self, prefix):
+        return [t for t in self.got if t.startswith(prefix)]
+
+
+class Member:
+    """Answers as today's table client does, acknowledging every animation at once, and
+    decides as told: its bet, its actions in turn, its insurance answer. `extra` sends texts
+    when a message id first arrives; `silent` ids are never acknowledged."""
+
+    ACKS = {156: b"158", 154: b"200 %d", 209: b"211 %d", 210: b"211 %d", 216: b"217 %d",
+            218: b"219 %d", 212: b"213 %d", 214: b"215 %d", 220: b"221 %d", 247: b"121"}
+
+    def __init__(self, freeid=MEMBER, bet=100, actions=(), insurance=None, extra=None,
+                 silent=(), one_player=False):
+        self.freeid = freeid
+        self.bet = bet
+        self.actions = list(actions)
+        self.insurance = insurance
+        self.extra = dict(extra or {})
+        self.silent = set(silent)
+        self.one_player = one_player
+        self.seat = -1
+        self.turns = []
+
+    def answer(self, text):
+        w = text.split(b" ")
+        i = int(w[0])
+        out = list(self.extra.pop(i, []))
+        if i == 205:
+            pairs = [(int(w[3 + 2 * s + 1]), int(w[3 + 2 * s + 2])) for s in range(4)]
+            self.seat = next((s for s, (on, f) in enumerate(pairs) if on and f == self.freeid),
+                             -1)
+        if i in self.ACKS and i not in self.silent:
+            ack = self.ACKS[i]
+            out.append(ack % self.seat if b"%d" in ack else ack)
+        if i == 241 and 241 not in self.silent:
+            out.append(b"242 " + w[1])
+        if i == 232 and 232 not in self.silent:
+            out.append(b"233 %s %d" % (w[3], 231 if w[2] == b"230" else 229))
+        if i in (222, 224, 225) and i not in self.silent:
+            out.append((b"118 " if (i, w[3]) in ((222, b"2"), (224, b"3")) else b"223 ") + w[1])
+        if i == 238 and self.bet is not None:
+            if self.one_player:
+                out.append(b"239 0 1 %d %d %d %d" % tuple(self.bet))
+            else:
+                out.append(b"239 0 4 %d" % self.bet)
+        own = self.one_player or (len(w) > 1 and int(w[1]) == self.seat)
+        if i == 226 and own and self.insurance is not None:
+            command = 6 if w[2] == b"64" else 4
+            out.append(b"227 %d %s %d" % (command, w[1], self.insurance))
+        if i == 207 and own:
+            self.turns.append((int(w[1]), int(w[2]), int(w[3])))
+            if self.actions:
+                out.append(b"236 %d %s %s" % (self.actions.pop(0), w[1], w[2]))
+        return out
+
+
+class ClientBook:
+    """The money book of a client that follows the round's messages (the widgets' bookings
+    included), to hold against the house's account."""
+
+    CHIP_TYPES = {(222, 2): rules.CLASSIC, (222, 3): rules.INSTANT_BLACKJACK,
+                  (224, 2): rules.CLASSIC, (224, 3): rules.SUBCLASSIC,
+                  (224, 4): rules.INSTANT_BLACKJACK, (225, 2): rules.CLASSIC,
+                  (225, 3): rules.SUBCLASSIC}
+
+    def __init__(self, caste=0):
+        self.caste = caste
+        self.written = [0] * 4
+        self.new_round()
+
+    def new_round(self):
+        self.books = [rules.SeatBook(self.caste) for _ in range(4)]
+        self.cards = [[[], []] for _ in range(4)]
+
+    def land(self, seat, group, card):
+        cards = self.cards[seat][group]
+        cards.append(card)
+        if rules.is_triple_seven(cards):
+            self.books[seat].pay_hand(group, rules.THREE_SEVENS)
+        elif len(cards) == 5 and rules.totals(cards)[0] <= 21:
+            self.books[seat].pay_hand(group, rules.FIVE_CARDS)
+
+    def follow(self, texts):
+        for text in texts:
+            try:
+                i, *f = [int(x) for x in text.split(b" ")]
+            except ValueError:  # the texts of the table and the players
+                continue
+            if i == 240:
+                self.books[f[1]].set_bet(f[2])
+            elif i == 154:
+                at = 0
+                for seat in range(4):
+                    at += 1
+                    for group in range(4):
+                        n = f[at]
+                        if group < 2:
+                            self.cards[seat][group] = f[at + 1:at + 1 + n]
+                        at += 1 + n
+            elif i == 214:
+                self.books[f[0]].copy_split_bet()
+                self.cards[f[0]][1] = [self.cards[f[0]][0].pop()]
+            elif i == 210:
+                self.land(f[0], 0, f[2])
+                self.land(f[0], 1, f[3])
+            elif i in (209, 216):
+                self.land(f[0], f[1], f[2])
+            elif i == 218:
+                self.books[f[0]].double_bet(f[1])
+                self.land(f[0], f[1], f[2])
+            elif i == 220:
+                self.books[f[0]].surrender()
+            elif i == 232 and f[0] == 1:
+                if f[1] == 230:
+                    self.books[f[2]].pay_even_money()
+                else:
+                    self.books[f[2]].set_insurance()
+            elif i in (222, 224, 225) and (i, f[2]) in self.CHIP_TYPES:
+                self.books[f[0]].pay_hand(f[1], self.CHIP_TYPES[(i, f[2])])
+            elif i == 244 and f[0] == 4:
+                self.books[f[4]].pay_insurance()
+            elif i == 247:
+                for seat in range(4):
+                    for group in range(2):
+                        mark = rules.score_mark(f[seat * 2 + group], f[8])
+                        kind = f[9 + seat * 2 + group]
+                        if mark == 0 and kind in (3, 4):
+                            self.books[seat].pay_result(group, 1 if kind == 3 else 2)
+                        elif mark == 2:
+                            self.books[seat].pay_result(group, rules.PUSH)
+            elif i == 246:
+                for seat in range(4):
+                    self.written[seat] += self.books[seat].balance()
+                self.new_round()
+
+    def balance(self, seats=range(4)):
+        return sum(self.written[s] + self.books[s].balance() for s in seats)
+
+
+FAST = dict(bots=0, action_time=1, grace=0.3, insurance_time=0.3, pause=0, bot_delay=0,
+            ack_timeout=0.5, seed=1)
+
+
+class TableTest(unittest.TestCase):
+    def make(self, **settings):
+        self.lines = []
+        self.table = house.Table(house.Config(**dict(FAST, **settings)),
+                                 log=lambda *w: self.lines.append(" ".join(map(str, w))))
+        self.cids = 0
+        return self.table
+
+    def join(self, client, name=b"Alice", login=True):
+        self.cids += 1
+        link = Link(self.table, self.cids, client)
+        self.table.inbox.put(("open", link, b"104 vxk40217 %d %s" % (client.freeid, name)))
+        if login:
+            link.put(b"105 0 %d %s" % (client.freeid, name))
+        self.drain()
+        return link
+
+    def drain(self):
+        while not self.table.inbox.empty():
+            self.table.pump(0)
+
+    def logged(self, word):
+        return [line for line in self.lines if line.startswith(word)]
+
+    def account(self, freeid=MEMBER):
+        return self.table.players[freeid].money
+
+
+def s(*names):
+    return [c(n) for n in names]
+
+
+class WholeRounds(TableTest):
+    """One round from a stacked shoe: the burn card, the member's first card, the banker's up
+    card, the member's second card, the banker's hole card, then the draws in order."""
+
+    def play(self, stack, caste=0, **plan):
+        self.make(stack=s(*stack), member_caste=caste)
+        member = Member(**plan)
+        link = self.join(member)
+        self.table.play_round()
+        self.drain()
+        return link, member
+
+    def test_rounds_settle_as_the_client_books_them(self):
+        cases = [  # name, stack, plan, caste, change of the account, texts the member saw
+            ("insured banker blackjack", ("c2", "c10", "hA", "c9", "sK"),
+             dict(bet=101, insurance=1), 0, -1,
+             [b"226 1 32", b"232 1 229 1 50", b"244 4 0 100 ", b"247 0 0 19 0 0 0 0 0 101"]),
+            ("insurance declined", ("c2", "c10", "hA", "c9", "sK"),
+             dict(bet=100, insurance=0), 0, -100, [b"232 0 229 1 0", b"234"]),
+            ("even money", ("c2", "hA", "sA", "cK", "d9"), dict(insurance=1), 0, 100,
+             [b"226 1 64", b"232 1 230 1 100", b"247 0 0 999 0"]),
+            ("split, double, stand", ("c2", "c8", "c6", "d8", "d10", "c3", "d10", "h10", "sK"),
+             dict(actions=[rules.SPLIT, rules.DOUBLE, rules.STAND]), 0, 300,
+             [b"214 1 0 0 0 ", b"210 1 0 3 26 0 ", b"218 1 0 42 0 ", b"212 1 1",
+              b"244 1 0 61 ", b"247 0 0 21 18 0 0 0 0 0 0 0 3 3 0 0 0 0 0 0 200 100"]),
+            ("surrender", ("c2", "c10", "h10", "d6", "s7"), dict(actions=[rules.SURRENDER]),
+             0, -50, [b"220 1 0 0 0", b"247 0 0 999 0"]),
+            ("classic blackjack", ("c2", "sA", "c5", "sJ", "d10"), {}, 0, 500,
+             [b"222 1 0 2 500"]),
+            ("classic blackjack, caste 3", ("c2", "sA", "c5", "sJ", "d10"), {}, 3, 750,
+             [b"222 1 0 2 750"]),
+            ("sub-classic blackjack", ("c2", "hJ", "c5", "hA", "d10"), {}, 0, 400,
+             [b"224 1 0 3 400"]),
+            ("blackjack", ("c2", "cA", "c5", "dK", "d10"), {}, 0, 150, [b"222 1 0 3 150"]),
+            ("blackjack, caste 3", ("c2", "cA", "c5", "dK", "d10"), {}, 3, 200,
+             [b"222 1 0 3 200"]),
+            ("blackjack pushes a banker blackjack", ("c2", "cA", "hA", "dK", "sQ"),
+             dict(insurance=0), 0, 0, [b"232 0 230 1 0", b"247 0 0 101 0 0 0 0 0 101"]),
+            ("three sevens", ("c2", "c7", "c10", "d7", "d8", "h7"), dict(actions=[rules.HIT]),
+             0, 300, [b"209 1 0 39 0 ", b" 300 0"]),
+            ("five cards", ("c2", "c2", "c10", "d3", "d8", "h2", "s2", "c3"),
+             dict(actions=[rules.HIT] * 3), 0, 100, [b"209 1 0 3 0 "]),
+            ("a hit to 21 stands", ("c2", "c10", "c9", "d5", "d8", "s6"),
+             dict(actions=[rules.HIT]), 0, 100, [b"216 1 0 54 0 "]),
+            ("push", ("c2", "c10", "h10", "dK", "sK"), dict(actions=[rules.STAND]), 0, 0,
+             [b"247 0 0 20 0 0 0 0 0 20 0 0 0 0 0 0 0 0 0 0 100"]),
+            ("banker busts", ("c2", "c10", "c6", "d7", "d10", "sK"), dict(actions=[rules.STAND]),
+             0, 100, [b"244 1 0 61 ", b"247 0 0 17 0 0 0 0 0 0 0 0 3 0"]),
+            ("player busts", ("c2", "c10", "c6", "d6", "d10", "sK"), dict(actions=[rules.HIT]),
+             0, -100, [b"209 1 0 61 0 ", b"247 0 0 26 0"]),
+        ]
+        for name, stack, plan, caste, change, texts in cases:
+            with self.subTest(name):
+                link, _ = self.play(stack, caste, **plan)
+                self.assertEqual(self.account(), 100000 + change)
+                book = ClientBook(caste)
+                book.follow(link.got)
+                self.assertEqual(book.balance(), change)
+                for text in texts:
+                    self.assertTrue(any(text in got for got in link.got), (text, link.got))
+                self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+                self.assertIn("ACCOUNT 1 %d 1 %d" % (MEMBER, 100000 + change), self.lines)
+
+    def test_the_round_opens_as_the_client_expects(self):
+        link, member = self.play(("c2", "c10", "h10", "dK", "sK"), actions=[rules.STAND])
+        kinds = [t.split(b" ")[0] for t in link.got]
+        self.assertEqual(kinds[:4], [b"142", b"131", b"139", b"205"])
+        self.assertEqual(link.got[1], b"131 0 100 10000 1 Table\x031 R1 0 0 0 0 4 0 0")
+        self.assertEqual(link.got[3], b"205 0 0 4 0 0 1 %d 0 0 0 0" % MEMBER)
+        round_start = kinds.index(b"133")
+        self.assertEqual(kinds[round_start:round_start + 6],
+                         [b"133", b"156", b"238", b"240", b"241", b"243"])
+        deal = b"154 0 0 0 0 0 1 2 %d %d 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 %d -1 307 0 0 0 0"
+        self.assertEqual(link.saw(b"154"), [deal % (c("c10"), c("dK"), c("h10"))])
+        self.assertEqual(member.turns, [(1, 0, rules.CAN_HIT | rules.CAN_STAND | rules.CAN_DOUBLE
+                                         | rules.CAN_SPLIT | rules.CAN_SURRENDER)])
+        self.assertEqual(link.got[-1], b"246")
+
+    def test_bots_play_beside_the_member(self):
+        self.make(bots=3, seed=4)
+        link = self.join(Member(actions=[rules.STAND] * 10, insurance=0))
+        for _ in range(5):
+            self.table.play_round()
+        self.drain()
+        self.assertEqual(self.table.seats[1].freeid, MEMBER)
+        self.assertEqual([p.freeid for p in self.table.seats], [1004, MEMBER, 1002, 1003])
+        self.assertEqual(len(link.saw(b"247")), 5)
+        self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+        book = ClientBook()
+        book.follow(link.got)
+        for p in self.table.seats:
+            self.assertEqual(p.money - (100000 if p.freeid == MEMBER else 50000),
+                             book.balance([p.seat]), p.freeid)
+
+    def test_one_player_table_plays_four_boxes(self):
+        self.make(one_player=True, stack=s("c2", "c10", "c9", "d10", "c5", "d8", "d6", "sK"))
+        link = self.join(Member(bet=(100, 0, 200, 0), one_player=True,
+                                actions=[rules.STAND, rules.STAND]))
+        self.table.play_round()
+        self.drain()
+        self.assertIn(b"205 0 0 1 0 0 0 0 1 %d 0 0" % MEMBER, link.got)
+        self.assertEqual(link.saw(b"243"), [b"243 1 100 0 200 0"])
+        # Boxes 0 (10, 5 = 15) and 2 (9, 8 = 17) against the banker's 10, 6 + K: both win.
+        self.assertEqual(self.account(), 100300)
+        book = ClientBook()
+        book.follow(link.got)
+        self.assertEqual(book.balance(), 300)
+        self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+
+
+class Checks(TableTest):
+    def refusals(self):
+        return [line.split(" ", 2)[2] for line in self.logged("REFUSED")]
+
+    def test_every_bad_text_is_refused_with_its_reason(self):
+        self.make(stack=s("c2", "c10", "hA", "d6", "s9"))
+        cases = {  # when, text, reason
+            "login": [(b"236 0 1 0", "not logged in")],
+            "between": [
+                (b"999", "unknown message"), (b"abc 1", "no message id"),
+                (b"200 1", "not awaited"), (b"109 5555 20", "no such player"),
+                (b"109 %d" % MEMBER, "1 fields, 2 expected"),
+                (b"206 1 %d" % MEMBER, "already seated"),
+                (b"206 9 %d" % MEMBER, "no such seat"), (b"126 7", "tone out of range"),
+                (b"227 4 1 1", "no insurance question now"), (b"113 " + b"x" * 300, "chat text"),
+                (b"178 9999 1 x", "emotion of another"), (b"174 %d 9" % MEMBER, "out of range"),
+                (b"130 148", "nothing of this table"), (b"239 0 4 200", "not betting now"),
+                (b"242  1", "2 fields"), (b"242 2147483648", "not a number"),
+                (b"236 0 1 0", "no turn now"), (b"255 0", "not reserved"),
+                (b"105 0 %d Alice" % MEMBER, "already logged in")],
+            238: [(b"239 0 4 50", "limits"), (b"239 0 4 20000", "limits"),
+                  (b"239 0 1 100 100 100 100", "6 fields"), (b"239 1 4 100", "field 0"),
+                  (b"239 0 4 2000", "money"), (b"239 0 4 200", None),
+                  (b"239 0 4 200", "already bet")],
+            226: [(b"227 6 1 1", "not the offered"), (b"227 4 2 1", "not the asked seat"),
+                  (b"227 4 1 1", "beyond the member's money"), (b"227 4 1 0", None)],
+            207: [(b"236 0 2 0", "not the acting hand"), (b"236 4 1 0", "not offered"),
+                  (b"236 3 1 0", "not offered"), (b"236 1 1 0", None), (b"236 1 1 0", "no turn")],
+        }
+        # With 250 and a bet of 200 staked, an insurance of 100 is beyond the member's money.
+        self.table.players[MEMBER] = house.Player(MEMBER, b"Alice", 250)
+        extra = {when: [t for t, _ in texts] for when, texts in cases.items() if when not in
+                 ("login", "between")}
+        member = Member(bet=None, extra=extra)
+        link = self.join(member, login=False)
+        for text, _ in cases["login"]:
+            link.put(text)
+        link.put(b"105 0 %d Alice" % MEMBER)
+        self.drain()
+        for text, _ in cases["between"]:
+            link.put(text)
+        self.drain()
+        self.table.play_round()
+        self.drain()
+        expected = [(t, r) for texts in cases.values() for t, r in texts if r]
+        got = self.refusals()
+        self.assertEqual(len(got), len(expected), got)
+        for text, reason in expected:
+            self.assertTrue(any(reason in line and line.endswith(text.decode("cp950"))
+                                for line in got), (text, reason, got))
+        # The member's buttons came back after the refused actions.
+        self.assertEqual(len(link.saw(b"208 0 0 1 0")), 2)
+
+    def test_any_bytes_never_end_the_table(self):
+        self.make()
+        link = self.join(Member(bet=None))
+        blobs = [b"", b"103", b"103 ", b"103 \xff\xfe", b"103 236 \x00 1", b"\x00" * 64,
+                 b"103 239 0 4 " + b"9" * 40, b"103 " + bytes(range(256)),
+                 b"103 123 1 1" + b" 1" * 40, b"103 178 %d 1" % MEMBER, b"103 -5"]
+        for blob in blobs:
+            self.table.inbox.put(("msg", link, blob))
+        self.drain()
+        self.assertEqual(len(self.logged("REFUSED")), len(blobs))
+        self.assertEqual(self.logged("ERROR"), [])
+        link.put(b"127")
+        self.drain()
+        self.assertEqual(self.lines[-1], "ACCEPTED 1 127")
+
+    def test_a_login_must_carry_the_joined_member(self):
+        self.make()
+        link = self.join(Member(), login=False)
+        link.put(b"105 0 4242 Mallory")
+        self.drain()
+        self.assertTrue(link.closed)
+        self.assertEqual(self.table.clients, {})
+        self.assertEqual(self.table.seats, [None] * 4)
+        second = self.join(Member(), login=False)
+        second.put(b"105 0 %d Alice" % MEMBER)
+        twice = self.join(Member())
+        self.assertFalse(second.closed)
+        self.assertTrue(twice.closed)
+        self.assertEqual(len(self.logged("REFUSED")), 2)
+
+
+class BoundedWaits(TableTest):
+    def test_a_client_that_never_acknowledges_does_not_stall_the_table(self):
+        self.make(stack=s("c2", "c10", "hA", "d6", "s9", "d2"))
+        link = self.join(Member(silent={156, 241, 154, 232, 209, 212, 247}, insurance=1,
+                                actions=[rules.HIT, rules.STAND]))
+        start = time.monotonic()
+        self.table.play_round()
+        self.assertLess(time.monotonic() - start, 10)
+        waited = [line.split(" ", 3)[3] for line in self.logged("TIMEOUT 1 ack")]
+        self.assertEqual(waited, ["158", "242 1", "200 1", "233 1 229", "211 1", "213 1",
+                                  "121"])
+        # A deal that is not acknowledged is put in place with SC_FINISH_DEAL.
+        self.assertEqual(link.saw(b"201"), [b"201"])
+        # A late acknowledgement is still taken.
+        link.put(b"121")
+        self.drain()
+        self.assertEqual(self.lines[-1], "ACCEPTED 1 121")
+        self.assertEqual(self.logged("REFUSED"), [])
+
+    def test_unanswered_questions_time_out(self):
+        self.make(stack=s("c2", "c10", "hA", "d6", "s9"))
+        link = self.join(Member(bet=100))
+        self.table.play_round()
+        self.assertEqual([line for line in self.logged("TIMEOUT")],
+                         ["TIMEOUT 1 insurance 1", "TIMEOUT 1 turn 1 0"])
+        self.assertIn(b"232 0 229 1 0", link.got)
+        self.assertIn(b"212 1 0", link.got)
+        self.make()
+        self.join(Member(bet=None))
+        self.table.play_round()
+        self.assertEqual(self.logged("TIMEOUT"), ["TIMEOUT 1 bet 1"])
+
+
+class Leaving(TableTest):
+    def test_a_member_who_leaves_between_rounds_is_unseated_at_once(self):
+        self.make()
+        other = self.join(Member(freeid=2001), name=b"Zed")
+        leaving = self.join(Member())
+        self.assertEqual(self.table.seats[0].freeid, MEMBER)
+        self.table.inbox.put(("closed", leaving))
+        self.drain()
+        self.assertEqual(self.table.seats[0], None)
+        self.assertEqual(other.got[-2:], [b"141 %d 0 0" % MEMBER,
+                                          b"205 0 0 4 0 0 1 2001 0 0 0 0"])
+        back = self.join(Member())
+        self.assertEqual(self.table.seats[0].freeid, MEMBER)
+        self.assertFalse(back.closed)
+
+    def test_a_member_who_leaves_in_the_round_stands_and_is_unseated_when_it_ends(self):
+        for moment in (b"240 %d 1 " % MEMBER, b"207 1 "):  # with a bet placed, in turn
+            with self.subTest(moment=moment):
+                self.make(bots=3, seed=2)
+                member = Member(insurance=0)
+                link = self.join(member)
+                watcher = self.join(Member(freeid=2001, bet=None), name=b"Zed")  # no seat
+                member.answer = lambda text, answer=member.answer, link=link, moment=moment: (
+                    [self.table.inbox.put(("closed", link))] and [] if text.startswith(moment)
+                    else answer(text))
+                self.table.play_round()
+                self.drain()
+                self.assertIn(b"212 1 0", watcher.got)
+                self.assertIsNone(self.table.seats[1])
+                self.assertEqual(watcher.got[-1], b"205 0 0 4 1 1004 0 0 1 1002 1 1003")
+                self.assertTrue(self.logged("ACCOUNT 1 %d " % MEMBER))
+                self.assertEqual(self.logged("TIMEOUT") + self.logged("REFUSED")
+                                 + self.logged("ERROR"), [])
+
+
+class Seats(TableTest):
+    def test_reserve_sits_out_until_cancelled(self):
+        self.make()
+        link = self.join(Member())
+        link.put(b"255 1")
+        self.drain()
+        self.assertIn(b"256 1 %d 1 1 1" % MEMBER, link.got)
+        self.assertFalse(self.table.can_play())
+        link.put(b"255 0")
+        self.drain()
+        self.assertIn(b"256 0 %d 1 0 1" % MEMBER, link.got)
+        self.assertTrue(self.table.can_play())
+
+    def test_auto_play_bets_and_plays_for_the_member(self):
+        self.make(stack=s("c2", "c10", "c9", "c5", "d8", "d3", "h10"))
+        link = self.join(Member(bet=None))
+        tabs = b" " + b"\t" * 11
+        link.put(b"123 1 1 17 2 100" + tabs + b"0 0 0" + tabs + b"0 1 0 0" + tabs + b"0 300 0 0")
+        self.drain()
+        self.assertIn(b"166 1 %d 2 1 0" % MEMBER, link.got)
+        self.table.play_round()
+        self.drain()
+        # 10, 5 hits to 18 (3), then stands; the banker's 9, 8 makes 17.
+        self.assertIn(b"240 %d 1 300" % MEMBER, link.got)
+        self.assertIn(b"167 1 %d 1" % MEMBER, link.got)
+        self.assertEqual(self.account(), 100300)
+        self.table.play_round()
+        self.assertIn(b"166 1 %d 0 0 0" % MEMBER, link.got)
+        self.assertIsNone(self.table.players[MEMBER].auto)
+
+    def test_joining_a_free_seat_and_a_full_table(self):
+        self.make(bots=3)
+        first = self.join(Member())
+        second = self.join(Member(freeid=2001), name=b"Zed")
+        self.assertIsNone(self.table.players[2001].seat)
+        second.put(b"206 1 2001")
+        self.drain()
+        self.assertEqual(self.logged("REFUSED")[-1], "REFUSED 2 (seat taken) 206 1 2001")
+        first.put(b"113 hello there")
+        self.drain()
+        self.assertIn(b"149 %d hello there" % MEMBER, second.got)
+
+
+if __name__ == "__main__":
+    unittest.main()

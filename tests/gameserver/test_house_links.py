@@ -1,0 +1,165 @@
+"""The house mode over real sockets: the join, bytes that are no frames, texts that are no
+messages, a client that goes away, and the room's limits taken from the lobby's file."""
+
+import os
+import queue
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+import qnvframe
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GAMESERVER = os.path.join(HERE, "..", "..", "outside", "gameserver", "gameserver.py")
+K = 0x5A17C3E9
+
+
+class House:
+    """gameserver.py --house as a child process, its lines read as they come."""
+
+    def __init__(self, folder, *options):
+        constant = os.path.join(folder, "k.txt")
+        with open(constant, "w") as f:
+            f.write("0x%08X\n" % K)
+        self.proc = subprocess.Popen(
+            [sys.executable, GAMESERVER, "--house", "--link-constant", constant,
+             "--exit-on-stdin-eof", "--bots", "0", "--pause", "0", "--bot-delay", "0",
+             *options], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.lines = queue.Queue()
+        threading.Thread(target=self.read, daemon=True).start()
+        self.port = int(self.expect("PORT ").split()[1])
+
+    def read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.decode("utf-8", "replace").rstrip("\n"))
+        self.lines.put(None)
+
+    def expect(self, start, timeout=20):
+        """The next line that starts so; fails on the end of the output or a time-out."""
+        while True:
+            line = self.lines.get(timeout=timeout)
+            if line is None:
+                raise AssertionError("the server ended before %r" % start)
+            if line.startswith(start):
+                return line
+
+    def stop(self):
+        self.proc.stdin.close()
+        self.proc.wait(10)
+        self.proc.stdout.close()
+
+
+class Game:
+    """A table client's side of the link: the join, then game texts."""
+
+    def __init__(self, port, freeid, name=b"Alice"):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=20)
+        self.reader = qnvframe.FrameReader(K)
+        self.got = []
+        self.send_payload(b"104 vxk40217 %d %s" % (freeid, name))
+        assert self.next() == b"107 0212 x"
+        self.send(b"105 0 %d %s" % (freeid, name))
+
+    def send_payload(self, payload):
+        self.sock.sendall(qnvframe.build_frame(payload, K))
+
+    def send(self, text):
+        self.send_payload(b"103 " + text)
+
+    def next(self):
+        while not self.got:
+            data = self.sock.recv(65536)
+            if not data:
+                return None
+            self.got += self.reader.feed(data)
+        return self.got.pop(0)
+
+    def until(self, prefix):
+        while True:
+            payload = self.next()
+            if payload is None or payload.startswith(prefix):
+                return payload
+
+    def close(self):
+        self.sock.close()
+
+
+class Links(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+
+    def house(self, *options):
+        h = House(self.folder.name, *options)
+        self.addCleanup(h.stop)
+        return h
+
+    def test_bad_bytes_cost_only_their_own_link(self):
+        h = self.house("--action-time", "1")
+        junk = socket.create_connection(("127.0.0.1", h.port))
+        junk.sendall(b"\x00\x01 nonsense that is no frame at all" * 8)
+        h.expect("JOINBAD")
+        junk.close()
+        member = Game(h.port, 10001)
+        h.expect("SEAT 10001 1")
+        self.assertEqual(member.until(b"103 205"), b"103 205 0 0 4 0 0 1 10001 0 0 0 0")
+        for payload in (b"\xff" * 9, b"103 \xa4\xa4 1", b"103 236 1 1 1 1 1", b"7"):
+            member.send_payload(payload)
+            h.expect("REFUSED 2 ")
+        member.sock.sendall(b"+\xff\xff\xff\xff\x00")  # a frame no sender makes
+        h.expect("BADFRAME 2")
+        member.close()
+        h.expect("UNSEAT 10001 1")
+        again = Game(h.port, 10001)
+        self.assertIsNotNone(again.until(b"103 142 0 0"))
+        h.expect("SEAT 10001 1")
+        again.close()
+
+    def test_a_client_that_leaves_is_unseated_and_the_others_are_told(self):
+        h = self.house("--action-time", "30")
+        first = Game(h.port, 10001)
+        first.until(b"103 238")  # the round has begun: the member is asked for a bet
+        second = Game(h.port, 10002, b"Bea")
+        self.assertEqual(second.until(b"103 205"), b"103 205 2 0 4 1 10002 1 10001 0 0 0 0")
+        first.close()
+        h.expect("UNSEAT 10001 1")
+        self.assertEqual(second.until(b"103 141"), b"103 141 10001 0 0")
+        self.assertEqual(second.until(b"103 205"), b"103 205 2 0 4 1 10002 0 0 0 0 0 0")
+        second.close()
+
+    def test_the_room_comes_from_the_lobby_file(self):
+        ini = os.path.join(self.folder.name, "lobby.ini")
+        params = ["0"] * 60
+        params[8], params[11], params[12], params[15], params[18] = "1", "200", "3000", "15", "R7"
+        with open(ini, "w", encoding="ascii") as f:
+            f.write("; room\n[Lobby]\nRoom=R7\n[Room]\nParameter=%s\n" % "\t".join(params))
+        h = self.house("--lobby-ini", ini, "--max-bet", "2500")
+        line = h.expect("HOUSE")
+        self.assertIn("min=200 max=2500 time=15 table=1", line)
+        member = Game(h.port, 10001)
+        self.assertEqual(member.until(b"103 131"),
+                         b"103 131 0 200 2500 15 Table\x031 R7 0 0 0 0 1 0 0")
+        self.assertEqual(member.until(b"103 205"), b"103 205 0 0 1 0 0 0 0 1 10001 0 0")
+        member.close()
+
+    def test_impossible_rooms_stop_the_server_with_a_reason(self):
+        bad = os.path.join(self.folder.name, "bad.ini")
+        with open(bad, "w") as f:
+            f.write("Parameter=no section\n")
+        for options, reason in [(("--min-bet", "500", "--max-bet", "100"), b"minimum"),
+                                (("--decks", "17"), b"decks"), (("--action-time", "0"), b"time"),
+                                (("--lobby-ini", bad), b"bad.ini"),
+                                (("--lobby-ini", bad + ".none"), b"bad.ini.none")]:
+            with self.subTest(options=options):
+                run = subprocess.run([sys.executable, GAMESERVER, "--house", *options],
+                                     capture_output=True, timeout=20)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertIn(reason, run.stderr)
+                self.assertEqual(run.stdout, b"")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,305 @@
+// The member shop as the member meets it: the stand-in lobby starts QNVClient in a window of the
+// X server, the shop-server stand-in answers on 127.0.0.1, and the test clicks with xdotool and
+// reads the window back.
+//
+// The window's main state (the caste table just arrived) is compared with a golden picture, kept
+// as one hash per row in golden/shop_main.txt; QNV_BLESS=1 writes it again. A picture that
+// differs is left beside the test's build folder as shop_main_actual.bmp.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "child_process.h"
+#include "picture/bmp.h"
+#include "plat/clock.h"
+#include "plat/codec.h"
+#include "plat/files.h"
+#include "shoplayout.h"
+
+// Last: Xlib's macros (None, Status, ...) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = mkres::shop;
+using testing_support::ChildProcess;
+using testing_support::Shell;
+using testing_support::TempFolder;
+
+constexpr std::uint32_t kWait = 30000;
+// The member the lobby announces, and the login the shop must send for them.
+constexpr const char* kLogin = "101 member01 secret 10001 玩家一";
+
+std::string ReadFile(const fs::path& p) {
+    return plat::ReadWholeFile(p.string()).value_or(std::string());
+}
+
+template <typename Pred>
+bool WaitUntil(Pred pred, std::uint32_t timeout_ms = kWait) {
+    const std::uint32_t start = plat::NowMs();
+    while (!pred()) {
+        if (plat::NowMs() - start > timeout_ms) return false;
+        plat::SleepMs(50);
+    }
+    return true;
+}
+
+class ShopE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+        if (!Shell("command -v xdotool >/dev/null")) GTEST_SKIP() << "no xdotool";
+        root_ = temp_.path();
+        zone_ = root_ / "zone";
+        fs::create_directories(zone_);
+        fs::copy(fs::path(QNV_ZONE) / "lobby", zone_ / "lobby");
+        fs::copy(fs::path(QNV_ZONE) / "QNVClient", zone_ / "QNVClient",
+                 fs::copy_options::recursive);
+        fs::create_directories(root_ / "link");
+        fs::permissions(root_ / "link", fs::perms::owner_all);
+        setenv("QNV_LINK_DIR", (root_ / "link").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("QNV_TRACE", "1", 1);
+        setenv("QNV_BOX_LOG", (root_ / "boxes.log").c_str(), 1);
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+    }
+    void TearDown() override {
+        // A shop a failed test left behind goes with its process group's lobby.
+        if (lobby_) lobby_->Kill();
+        std::string log = ReadFile(zone_ / "lobby.log");
+        if (auto at = log.find("started pid=");
+            at != std::string::npos && log.find("ended pid=") == std::string::npos)
+            if (pid_t shop = std::atoi(log.c_str() + at + 12); shop > 0) kill(shop, SIGKILL);
+        if (display_) XCloseDisplay(display_);
+    }
+
+    // The shop-server stand-in for a member of caste 1 with 10 days and the given money.
+    void StartServer(int money) {
+        server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "/usr/bin/python3", SHOPSERVER, "--port", "0", "--link-constant-file",
+            LINK_CONSTANT_FILE, "--control-encoding", "cp950", "--caste", "1", "--days", "10",
+            "--money", std::to_string(money), "--expect-login", kLogin});
+        auto port = server_->ReadLine(kWait);
+        ASSERT_TRUE(port && port->rfind("port ", 0) == 0);
+        port_ = port->substr(5);
+    }
+    // The lobby, starting the shop; the shop's trace and the lobby's go to one file, the
+    // shop's network log to the lobby's standard output (they share it).
+    void StartLobby() {
+        std::ofstream(zone_ / "lobby.ini", std::ios::binary)
+            << "[Lobby]\nShop=QNVClient/QNVClient\nStart=shop\nExitWithProgram=1\nLog=lobby.log\n"
+               "[Shop]\nServerAddress=127.0.0.1\nServerPort="
+            << port_
+            << "\nRoomName=R1\nId=member01\nNumber=10001\nNickName=玩家一\nPassWord=secret\n";
+        lobby_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/bin/sh", "-c", "exec ./lobby 2>\"$0\"",
+                                     (root_ / "trace.txt").string()},
+            zone_.string());
+        auto ready = lobby_->ReadLine(kWait);
+        ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0) << Trace();
+    }
+    // Server events until one starts with prefix; "" when none came.
+    std::string ServerEvent(const std::string& prefix) {
+        while (auto line = server_->ReadLine(kWait)) {
+            seen_ += *line + "\n";
+            if (line->rfind(prefix, 0) == 0) return *line;
+        }
+        return {};
+    }
+    std::string Trace() const { return ReadFile(root_ / "trace.txt"); }
+    // The trace holds the shop's message text (traces are UTF-8).
+    bool Shows(const char* cp950) {
+        const std::string text = "shop: message \"" + plat::Cp950ToUtf8(cp950) + "\"";
+        return WaitUntil([&] { return Trace().find(text) != std::string::npos; });
+    }
+    void FindWindow() {
+        std::string found;
+        ASSERT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --name 21rada", &found));
+        window_ = std::stoul(found);
+        // The pointer away from every control: nothing hovered, no tool tip.
+        Move(790, 590);
+    }
+    void Move(int x, int y) {
+        ASSERT_TRUE(Shell("xdotool mousemove --window " + std::to_string(window_) + " " +
+                          std::to_string(x) + " " + std::to_string(y)));
+    }
+    void Click(const layout::Box& b) {
+        Move(b.CentreX(), b.CentreY());
+        plat::SleepMs(100);
+        ASSERT_TRUE(Shell("xdotool click 1"));
+        plat::SleepMs(150);
+    }
+    // The window's 800 x 600 pixels, each as its 5-5-5 value.
+    std::vector<std::uint16_t> ReadBack() {
+        std::vector<std::uint16_t> pixels;
+        XImage* image = XGetImage(display_, window_, 0, 0, 800, 600, AllPlanes, ZPixmap);
+        if (!image) return pixels;
+        pixels.resize(800 * 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                pixels[static_cast<std::size_t>(y) * 800 + x] =
+                    static_cast<std::uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+            }
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    TempFolder temp_;
+    fs::path root_, zone_;
+    std::string port_;
+    std::string seen_;
+    std::unique_ptr<ChildProcess> server_, lobby_;
+    Display* display_ = nullptr;
+    Window window_ = 0;
+};
+
+// One FNV-1a hash per row, as text lines.
+std::string RowHashes(const std::vector<std::uint16_t>& pixels) {
+    std::string out;
+    for (int y = 0; y < 600; ++y) {
+        std::uint64_t h = 1469598103934665603ULL;
+        for (int x = 0; x < 800; ++x) {
+            const std::uint16_t p = pixels[static_cast<std::size_t>(y) * 800 + x];
+            for (std::uint8_t byte :
+                 {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8)})
+                h = (h ^ byte) * 1099511628211ULL;
+        }
+        char line[24];
+        std::snprintf(line, sizeof line, "%016llx\n", static_cast<unsigned long long>(h));
+        out += line;
+    }
+    return out;
+}
+
+void WriteBmp(const fs::path& path, const std::vector<std::uint16_t>& pixels) {
+    std::vector<std::uint32_t> rgb(pixels.size());
+    auto widen = [](unsigned c5) { return (c5 << 3) | (c5 >> 2); };
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        rgb[i] = widen((pixels[i] >> 10) & 31) << 16 | widen((pixels[i] >> 5) & 31) << 8 |
+                 widen(pixels[i] & 31);
+    const std::vector<std::uint8_t> bmp = BmpEncode24(800, 600, rgb.data());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+}
+
+TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
+    StartServer(5000);
+    StartLobby();
+    // The login as the server received it: exactly the member's login and its NUL.
+    EXPECT_EQ(ServerEvent("login "), "login matches") << seen_;
+    FindWindow();
+    ASSERT_TRUE(WaitUntil([&] { return Trace().find("server message 109") != std::string::npos; }))
+        << Trace();
+
+    // The main state against the golden picture.
+    const fs::path golden = fs::path(GOLDEN_DIR) / "shop_main.txt";
+    std::vector<std::uint16_t> shown;
+    std::string hashes;
+    if (std::getenv("QNV_BLESS")) {
+        plat::SleepMs(1000);
+        shown = ReadBack();
+        std::ofstream(golden) << RowHashes(shown);
+    }
+    const std::string want = ReadFile(golden);
+    ASSERT_FALSE(want.empty()) << golden << " is missing; run with QNV_BLESS=1 to write it";
+    // The window shows it within a few frames.
+    WaitUntil(
+        [&] {
+            shown = ReadBack();
+            hashes = RowHashes(shown);
+            return hashes == want;
+        },
+        5000);
+    if (hashes != want) {
+        WriteBmp(fs::path(ACTUAL_DIR) / "shop_main_actual.bmp", shown);
+        int differing = 0, first = -1;
+        std::istringstream a(hashes), b(want);
+        std::string la, lb;
+        for (int row = 0; std::getline(a, la) && std::getline(b, lb); ++row)
+            if (la != lb) {
+                ++differing;
+                if (first < 0) first = row;
+            }
+        ADD_FAILURE() << differing << " rows differ from the golden picture, the first row "
+                      << first << "; see " << ACTUAL_DIR
+                      << "/shop_main_actual.bmp (QNV_BLESS=1 if meant)";
+    }
+
+    // A purchase the member's money does not cover: caste 3 for a season.
+    Click(layout::kCasteChoice);
+    Click(layout::kCasteButton[2]);
+    Click(layout::kPeriodChoice);
+    Click(layout::kSeasonButton);
+    Click(layout::kBuy);
+    ASSERT_TRUE(Shows("您確定要購買了嗎?")) << Trace();
+    Click(layout::kConfirmYes);
+    EXPECT_EQ(ServerEvent("buy "), "buy 3 1") << seen_;
+    EXPECT_EQ(ServerEvent("refused "), "refused 118") << seen_;
+    EXPECT_TRUE(Shows("您的錢不夠租你要的職位 ")) << Trace();
+    Click(layout::kMessageOk);
+
+    // Caste 2 for a month: bought, and the answer names the new caste.
+    Click(layout::kCasteChoice);
+    Click(layout::kCasteButton[1]);
+    Click(layout::kPeriodChoice);
+    Click(layout::kMonthButton);
+    Click(layout::kBuy);
+    Click(layout::kConfirmYes);
+    EXPECT_EQ(ServerEvent("buy "), "buy 2 0") << seen_;
+    EXPECT_EQ(ServerEvent("bought "), "bought 2 money 2600") << seen_;
+    EXPECT_TRUE(Shows("職位已購買，您目前的新職位是 銀卡會員 ")) << Trace();
+    Click(layout::kMessageOk);
+
+    // A notice shows and locks; a kick-out shows; its OK ends the shop, and the lobby with it.
+    server_->WriteLine("notice 1 伺服器維修中");
+    EXPECT_TRUE(Shows("伺服器維修中")) << Trace();
+    server_->WriteLine("kick 玩家一");
+    EXPECT_TRUE(Shows("玩家一 被後來玩家踢出\n請重新登入")) << Trace();
+    Click(layout::kMessageOk);
+    auto ended = lobby_->Wait(kWait);
+    ASSERT_TRUE(ended.has_value()) << Trace();
+    EXPECT_NE(ReadFile(zone_ / "lobby.log").find("ended pid="), std::string::npos);
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+TEST_F(ShopE2e, AServerCloseNeitherFloodsNorHangs) {
+    StartServer(100000);
+    StartLobby();
+    EXPECT_EQ(ServerEvent("login "), "login matches") << seen_;
+    FindWindow();
+    ASSERT_TRUE(WaitUntil([&] { return Trace().find("server message 109") != std::string::npos; }));
+    server_->WriteLine("close");
+    EXPECT_EQ(ServerEvent("closed"), "closed");
+    // Two seconds of idle passes tell the loss once.
+    plat::SleepMs(2000);
+    std::string out;
+    while (auto line = lobby_->ReadLine(200))
+        out += *line + "\n";
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = out.find("Aborted connection!", at)) != std::string::npos; ++at)
+        ++count;
+    EXPECT_EQ(count, 1u) << out;
+    EXPECT_LT(out.size(), 4000u) << out;
+
+    // The shop still answers: a second start hands over to it, then the leave button ends it.
+    ChildProcess second({(zone_ / "QNVClient" / "QNVClient").string()});
+    auto status = second.Wait(kWait);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(
+        WaitUntil([&] { return Trace().find("a second start hands over") != std::string::npos; }));
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), plat::Cp950ToUtf8("QNVClient\t您已開啟21rada。\t1\n"));
+    Click(layout::kLeave);
+    ASSERT_TRUE(lobby_->Wait(kWait).has_value()) << Trace();
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// A test of the hall with a game-server stand-in: a copy of the runtime tree under the test's
+// folder, the game server (GAMESERVER, LINK_CONSTANT_FILE) on a port of its own, and the
+// stand-in lobby, which starts the table client joining it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "table_e2e_support.h"
+
+namespace table_e2e {
+
+class HallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+        root_ = temp_.path();
+        zone_ = root_ / "zone";
+        fs::copy(QNV_ZONE, zone_, fs::copy_options::recursive);
+        SetZoneEnvironment(root_);
+    }
+
+    void TearDown() override {
+        if (lobby_) lobby_->Kill();
+        EndTableLeftByLobby(zone_ / "lobby.log");
+    }
+
+    // The game server with these options; false when it did not say its port.
+    bool StartServer(const std::vector<std::string>& options) {
+        std::vector<std::string> argv = {"/usr/bin/python3", GAMESERVER, "--link-constant",
+                                         LINK_CONSTANT_FILE, "--exit-on-stdin-eof"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        server_ = std::make_unique<testing_support::ChildProcess>(argv);
+        auto line = server_->ReadLine(30000);
+        if (!line || line->rfind("PORT ", 0) != 0) return false;
+        port_ = std::stoi(line->substr(5));
+        return true;
+    }
+
+    // The lobby, which starts the table client for a join at the server's port.
+    void StartLobby() {
+        std::ofstream(zone_ / "lobby.ini", std::ios::binary)
+            << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=R1\nPassCommandLine=1\n"
+               "ExitWithProgram=1\nLog=lobby.log\n[User]\nServerAddress=127.0.0.1\nServerPort="
+            << port_ << "\nMode=JoinSession\n";
+        lobby_ = std::make_unique<testing_support::ChildProcess>(
+            std::vector<std::string>{"/bin/sh", "-c", "exec ./start 2>\"$0\"",
+                                     (root_ / "trace.txt").string()},
+            zone_.string());
+    }
+
+    testing_support::TempFolder temp_;
+    fs::path root_, zone_;
+    std::unique_ptr<testing_support::ChildProcess> server_, lobby_;
+    int port_ = 0;
+};
+
+}  // namespace table_e2e
