@@ -723,6 +723,8 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
         LogMessage(text.c_str(), kBoardNotice);
     if (l->freeid != m_MyFreeID) return;
     if (m_pDealCtrl.Get()) m_pDealCtrl->Hide();
+    RemoveTimedAction(&CMainFrame::SpecialHandEffect);
+    RemoveTimedAction(&CMainFrame::UpdateDealCtrl2);
     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
     if (m_pChipDlg.Get()) m_pChipDlg->Hide();
     for (auto& row : m_pSeatCards)

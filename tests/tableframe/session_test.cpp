@@ -295,9 +295,13 @@ TEST_F(SessionTest, OwnLimitOutShowsItsTextAndCloses) {
     Joined();
     Server("139 1 10001 me 0");
     Server("142 0 0");
+    EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::UpdateDealCtrl2));
     Server("147 2 10001 too poor");
     Pump();
     EXPECT_FALSE(Open());
+    // The deal stops where it stands.
+    EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::UpdateDealCtrl2));
+    EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::SpecialHandEffect));
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_EQ(boxes_.boxes[0], std::string(HallTitle) + "|[系統公告]: too poor。");
 }
