@@ -2,9 +2,10 @@
 // a plate and labels, some of them fading; and the table, its widgets built from the build's
 // resource pack (the banker counting down, the bet dialog with a chip in flight, the chip stacks
 // of four seats with insurance and a payout on its way, the four seat panels with their avatars,
-// the jackpot's pool, a seat's win bursting and the marquee, five hands of cards with a card in
-// the air, a split moving, a collect flying off and a blackjack's effect). Compared with a plain
-// copy of an 800x600 frame.
+// the jackpot's pool, a seat's win bursting and the marquee; the limit panel in, the insurance
+// offer, the acting seat's turning ring with its countdown and the five action buttons; five
+// hands of cards with a card in the air, a split moving, a collect flying off and a blackjack's
+// effect). Compared with a plain copy of an 800x600 frame.
 //
 //   build/bench/ui/bench_ui --benchmark_repetitions=20 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
@@ -13,19 +14,24 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AutoSelect.h"
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChipDlg.h"
+#include "CurrentSeatCtrl.h"
 #include "DealCtrl2.h"
 #include "InfoDialog.h"
+#include "InsuranceDlg.h"
 #include "JPDlg2.h"
 #include "SeatCards.h"
 #include "TableHost.h"
+#include "TimeInfoDlg.h"
 #include "WidgetTable.h"
 #include "avatars.h"
 #include "picture/pic16.h"
@@ -263,12 +269,41 @@ public:
         jackpot->ResetMarquee("恭喜 Carol 1,234,567");
         for (int i = 0; i < 80; ++i)
             Step(40, [&](std::uint32_t now) { jackpot->AnimaMarquee(now); });
+
+        // The turn's widgets over it all: the frame lists the panels of three of them.
+        clock = std::make_unique<TimeInfoDlg>(&screen, IDD_TIMEINFO);
+        actions = std::make_unique<AutoSelect>(&screen, IDD_AUTOSELECT);
+        marker = std::make_unique<CurrentSeatCtrl>(&screen, IDD_CURRENTSEAT);
+        offer = std::make_unique<InsuranceDlg>(&screen, IDD_INSURANCE);
+        ok = ok && clock->Create(WidgetPath(IDD_TIMEINFO)) &&
+             actions->Create(WidgetPath(IDD_AUTOSELECT)) &&
+             marker->Create(WidgetPath(IDD_CURRENTSEAT)) &&
+             offer->Create(WidgetPath(IDD_INSURANCE));
+        for (DialogBase* d :
+             std::initializer_list<DialogBase*>{clock.get(), actions.get(), marker.get()}) {
+            screen.AddEntry(d->panel.Get(), CHILD_PANEL);
+            d->Show();
+        }
+        clock->SetLimit(5000, 100);
+        clock->StartLimitIn(clock_.NowMs());
+        for (int i = 0; i < 5; ++i)
+            Step(40, [&](std::uint32_t now) { clock->AnimaLimitIn(now); });
+        offer->ShowDoMode(0x20, 0, 0);
+        offer->Show();
+        marker->ShowCircle(1);
+        marker->StartCountdown(1, 15, 2);
+        Step(80, [&](std::uint32_t now) { marker->AnimaCircle(now); });
+        actions->SetCanDoFlag(31, 1, 5000, 1000, 2);
         ok = ok && DealCards();
     }
     ~BettingScene() {
         deal.reset();
         for (auto& row : rows)
             row.reset();
+        offer.reset();
+        marker.reset();
+        actions.reset();
+        clock.reset();
         jackpot.reset();
         for (auto& seat : seats)
             seat.reset();
@@ -285,6 +320,10 @@ public:
     std::unique_ptr<BetDlg> bet;
     std::unique_ptr<ChipDlg> chips;
     std::unique_ptr<BankerDlg> banker;
+    std::unique_ptr<TimeInfoDlg> clock;
+    std::unique_ptr<AutoSelect> actions;
+    std::unique_ptr<CurrentSeatCtrl> marker;
+    std::unique_ptr<InsuranceDlg> offer;
     PackAvatars avatarLibrary;
     Image castes[InfoDialog::kCastes];
     std::unique_ptr<InfoDialog> seats[4];

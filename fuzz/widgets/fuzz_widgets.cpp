@@ -9,19 +9,24 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "AutoSelect.h"
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChipDlg.h"
+#include "CurrentSeatCtrl.h"
 #include "DealCtrl2.h"
 #include "InfoDialog.h"
+#include "InsuranceDlg.h"
 #include "JPDlg2.h"
 #include "LoadingCtrl.h"
 #include "SeatCards.h"
 #include "TableHost.h"
+#include "TimeInfoDlg.h"
 #include "WidgetTable.h"
 #include "archives.h"
 #include "picture/text.h"
@@ -45,8 +50,9 @@ struct Scratch {
         fs::create_directories(dir / "resource");
         for (const char* archive :
              {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad", "seatinfo0.wad",
-              "jackpotdlg2.wad", "caste.wad", "pool.wad", "seatcardres.wad", "seatcard0.wad",
-              "seatcard1.wad", "seatcard2.wad", "seatcard3.wad", "bankercard.wad", "dealctrl2.wad"})
+              "jackpotdlg2.wad", "caste.wad", "autoselect.wad", "insurancedlg.wad", "timeinfo.wad",
+              "currentctrl.wad", "pool.wad", "seatcardres.wad", "seatcard0.wad", "seatcard1.wad",
+              "seatcard2.wad", "seatcard3.wad", "bankercard.wad", "dealctrl2.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -71,9 +77,11 @@ private:
 
 // The first byte's remainder by 16 chooses the widget (remainders without one do nothing).
 constexpr const char* kScripts[] = {
-    "resource/loading.scp", "resource/bankerdlg.scp",  "resource/betdlg.scp",
-    "resource/chipdlg.scp", "resource/seatinfo0.scp",  "resource/jackpotdlg2.scp",
-    "resource/fuzzrow.scp", "resource/fuzzbanker.scp", "resource/fuzzdeal.scp"};
+    "resource/loading.scp",     "resource/bankerdlg.scp",    "resource/betdlg.scp",
+    "resource/chipdlg.scp",     "resource/seatinfo0.scp",    "resource/jackpotdlg2.scp",
+    "resource/autoselect.scp",  "resource/insurancedlg.scp", "resource/timeinfo.scp",
+    "resource/currentctrl.scp", "resource/fuzzrow.scp",      "resource/fuzzbanker.scp",
+    "resource/fuzzdeal.scp"};
 constexpr int kChoices = 16;
 
 // An avatar library that has every layer: a small square, or a strip of two frames with a
@@ -185,6 +193,41 @@ void Drive(JPDlg2& jp, std::uint8_t knobs) {
     jp.HideSeatLines();
 }
 
+void Drive(AutoSelect& a, std::uint8_t knobs) {
+    a.SetCanDoFlag(knobs * 0x01010101, knobs % 7 - 2, knobs * 50 - 3000, knobs * 20, knobs % 9 - 2);
+    a.DisableAll();
+    a.SetCanDoFlag(31, knobs % 4, 1000, 10, 5);
+    a.HideAll();
+}
+
+void Drive(InsuranceDlg& d, std::uint8_t knobs) {
+    d.ShowDoMode(knobs, 0, 0);
+    d.ShowDoMode(0x40, 0, 0);
+}
+
+void Drive(TimeInfoDlg& t, std::uint8_t knobs) {
+    t.Start(knobs * 300);
+    t.SetLimit(knobs * 1000, -knobs);
+    t.StartLimitIn(0);
+    for (std::uint32_t now = 0; now < 400; now += 40)
+        t.AnimaLimitIn(now);
+    t.StartLimitOut(400);
+    for (std::uint32_t now = 400; now < 800; now += 40)
+        t.AnimaLimitOut(now);
+    t.HideLimitPanel();
+    t.Stop();
+}
+
+void Drive(CurrentSeatCtrl& c, std::uint8_t knobs) {
+    c.ShowCircle(static_cast<std::uint16_t>(knobs % 6 - 1));
+    c.StartCountdown(knobs % 6 - 1, knobs % 4, 2);
+    for (std::uint32_t now = 0; now < 6000; now += 400) {
+        c.AnimaCircle(now);
+        c.TickCountdown(now);
+    }
+    c.HideAll();
+}
+
 // ---- The cards: the rows' shared pictures, loaded once from the scratch folder ----
 
 struct CardPictures {
@@ -280,9 +323,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Host host;
     host.minBet = knobs * 40;
     const char* path = kScripts[which];
+    // Widgets whose panel the frame lists are listed here.
+    auto listed = [&](DialogBase& widget) {
+        if (widget.panel.Get() && screen.IndexOf(widget.panel.Get()) < 0)
+            screen.AddEntry(widget.panel.Get(), CHILD_PANEL);
+    };
     auto run = [&](auto& widget) {
         if (!widget.Create(path)) return;
         widget.Show();
+        listed(widget);
         Drive(widget, knobs);
         screen.Render();
     };
@@ -334,7 +383,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             run(jackpot);
             break;
         }
+        case 6: {
+            AutoSelect actions(&screen, IDD_AUTOSELECT);
+            run(actions);
+            break;
+        }
+        case 7: {
+            InsuranceDlg offer(&screen, IDD_INSURANCE);
+            run(offer);
+            break;
+        }
         case 8: {
+            TimeInfoDlg clock(&screen, IDD_TIMEINFO);
+            clock.Create(path);
+            clock.Show();
+            listed(clock);
+            Drive(clock, knobs);  // half built too: every call stays safe
+            screen.Render();
+            break;
+        }
+        case 9: {
+            CurrentSeatCtrl marker(&screen, IDD_CURRENTSEAT);
+            run(marker);
+            break;
+        }
+        case 12: {
             // The deal's script is the fuzzer's; its rows are the pack's.
             std::unique_ptr<SeatCards> rows[5];
             SeatCards* bound[5] = {};
@@ -351,9 +424,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             run(deal);
             break;
         }
-        default: {
-            // A seat's row (6) or the banker's (7).
-            const bool banker = which == 7;
+        case 10:
+        case 11: {
+            // A seat's row (10) or the banker's (11).
+            const bool banker = which == 11;
             SeatCards row(&screen, banker ? IDD_BANKERCARDS : IDD_SEATCARDS0);
             Prepare(row, banker);
             if (banker ? row.CreateBanker(path) : row.Create(path)) {
@@ -363,6 +437,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
+        default:
+            break;
     }
     return 0;
 }

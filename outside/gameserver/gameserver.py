@@ -163,16 +163,9 @@ def cmd_close(conn, arg):
     conn.close()
 
 
-def cmd_pause(conn, arg):
-    """Lets the table show what it was sent; what it sends meanwhile waits for the next expect."""
+def cmd_sleep(conn, arg):
+    """Lets the given seconds pass: the time a player has to act or to answer."""
     time.sleep(float(arg))
-
-
-def _seconds(arg):
-    seconds = float(arg)
-    if not 0 <= seconds <= 600:
-        raise ValueError("%s is not 0 to 600 seconds" % arg)
-    return seconds
 
 
 def cmd_wait_close(conn, arg):
@@ -188,9 +181,16 @@ COMMANDS = {
     "sendsplit": cmd_sendsplit,
     "ignore": cmd_ignore,
     "close": cmd_close,
-    "pause": cmd_pause,
+    "sleep": cmd_sleep,
     "wait-close": cmd_wait_close,
 }
+
+
+def _seconds(text):
+    seconds = float(text)
+    if not 0 <= seconds <= 3600:
+        raise ValueError("%r is not 0 to 3600 seconds" % text)
+    return seconds
 
 
 def _payload(text):
@@ -209,7 +209,7 @@ ARGUMENT_CHECKS = {
     "sendmany": lambda arg: [_payload(t) for t in arg.split(" | ")],
     "sendsplit": _payload,
     "ignore": unescape,
-    "pause": _seconds,
+    "sleep": _seconds,
 }
 
 

@@ -174,6 +174,17 @@ bool AddPicturePart(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Ima
     return true;
 }
 
+bool AddOwnPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, WadFile* archive,
+                   const PicturePair& names, bool visible) {
+    holder.Assign(new Picture);
+    const Rect r = box.ToRect();
+    if (!holder->CreateFromWad(0, &r, nullptr, archive, names.colour.c_str(), names.alpha.c_str(),
+                               nullptr, visible))
+        return false;
+    panel.AddChild(holder.Get(), 0);
+    return true;
+}
+
 bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
                   int spacing, int align, bool visible) {
     holder.Assign(new NumberBox);

@@ -133,6 +133,10 @@ bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* 
 // A picture showing the part src of image (the cell of a sheet); image must be there.
 bool AddPicturePart(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
                     const Rect& src, bool visible);
+// A picture that owns its own picture pair, loaded from archive (or the two files without one,
+// or when the archive lacks it), shown whole in box.
+bool AddOwnPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, WadFile* archive,
+                   const PicturePair& names, bool visible = true);
 // Digits from a picture of ten cells 0..9 side by side; value 0.
 bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
                   int spacing, int align, bool visible = true);

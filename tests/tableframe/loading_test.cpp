@@ -65,7 +65,7 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     // What stands after each UM_LOADGAME: the message's sub-step and what it loaded.
     struct After {
         int step;
-        bool pool, tables, cards, deal, castes, betChip, music, banker;
+        bool pool, tables, cards, deal, castes, betChip, actions, music, clock, banker, marker;
     };
     std::vector<After> after;
     std::vector<std::uint32_t> seen;
@@ -84,7 +84,9 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
                          Listed(frame_->m_pSeatCards[3].Get()) && frame_->m_pBankerCards.Get(),
                          Listed(frame_->m_pDealCtrl.Get()), frame_->m_pCastePic[4].Get() != nullptr,
                          Listed(frame_->m_pBetDlg.Get()) && Listed(frame_->m_pChipDlg.Get()),
-                         played(), Listed(frame_->m_pBankerDlg.Get())});
+                         Listed(frame_->m_pAutoSelect.Get()), played(),
+                         Listed(frame_->m_pTimeInfoDlg.Get()), Listed(frame_->m_pBankerDlg.Get()),
+                         Listed(frame_->m_pCurrentSeatCtrl.Get())});
         if (after.size() > 30) break;
     }
     ASSERT_EQ(after.size(), 25u);
@@ -99,8 +101,11 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         EXPECT_EQ(a.deal, k >= 4) << k;
         EXPECT_EQ(a.castes, k >= 7) << k;
         EXPECT_EQ(a.betChip, k >= 8) << k;
+        EXPECT_EQ(a.actions, k >= 10) << k;
         EXPECT_EQ(a.music, k >= 12) << k;
+        EXPECT_EQ(a.clock, k >= 13) << k;
         EXPECT_EQ(a.banker, k >= 14) << k;
+        EXPECT_EQ(a.marker, k >= 15) << k;
     }
     EXPECT_TRUE(boxes_.boxes.empty());
     // More loading messages change nothing: the loading runs once.
@@ -117,6 +122,22 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_FALSE(frame_->m_pDealCtrl->hidden);   // shown, its pictures hidden
     EXPECT_FALSE(frame_->m_pBankerCards->hidden);
     EXPECT_EQ(frame_->FindDialog(frame_->m_pBankerCards.Get()), -1);  // it takes no input
+    // The turn's widgets: the action panel shown with nothing on it, the clock shown and
+    // started with its limit panel collapsed, the seat marker without circles, stepped.
+    AutoSelect* actions = frame_->m_pAutoSelect.Get();
+    EXPECT_FALSE(actions->hidden);
+    EXPECT_FALSE(actions->m_pBack->IsVisible());
+    for (auto& button : actions->m_pButton)
+        EXPECT_FALSE(button->IsVisible());
+    TimeInfoDlg* clock = frame_->m_pTimeInfoDlg.Get();
+    EXPECT_FALSE(clock->hidden);
+    EXPECT_TRUE(clock->m_Started);
+    EXPECT_EQ(clock->LimitWidth(), 0);
+    EXPECT_FALSE(clock->IsLimitIn());
+    CurrentSeatCtrl* marker = frame_->m_pCurrentSeatCtrl.Get();
+    for (int seat = 0; seat < 4; ++seat)
+        EXPECT_FALSE(marker->m_pCircle2[seat]->IsVisible()) << seat;
+    EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::CircleTick));
     for (DialogBase* shell : std::initializer_list<DialogBase*>{
              frame_->m_pFunction.Get(), frame_->m_pChatInfoDlg.Get(), frame_->m_pEmotionCtrl.Get()})
         EXPECT_EQ(shell, nullptr);
@@ -129,19 +150,23 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         EXPECT_EQ(panel->m_pMoney->id, 661 + 10 * seat);
         EXPECT_EQ(panel->m_pFace->id, 670 + 10 * seat);
     }
-    // The screen: the five card rows at the bottom, the four self-registered panels, the seat
-    // panels, and the overlay raised above them.
+    // The screen: the five card rows at the bottom, the four self-registered panels, then the
+    // seat panels and the three of the turn registered at the end, the overlay raised above them.
     const auto& entries = frame_->m_pScreen->Entries();
-    ASSERT_EQ(entries.size(), 14u);
+    ASSERT_EQ(entries.size(), 17u);
     EXPECT_EQ(entries.front().element, frame_->m_pBankerCards->panel.Get());
+    EXPECT_EQ(entries[9].element, frame_->m_pInfoDialog[0]->panel.Get());
+    EXPECT_EQ(entries[13].element, actions->panel.Get());
+    EXPECT_EQ(entries[14].element, clock->panel.Get());
+    EXPECT_EQ(entries[15].element, marker->panel.Get());
     EXPECT_EQ(entries.back().element, frame_->m_pLoadingCtrl->panel.Get());
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 12);
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 15);
 
     // On-demand shells load nothing and say nothing.
     EXPECT_FALSE(frame_->LoadShuffleCtrl());
     EXPECT_FALSE(frame_->LoadExplainDlg());
     EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
-    EXPECT_EQ(frame_->m_DialogList.size(), 13u);
+    EXPECT_EQ(frame_->m_DialogList.size(), 16u);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -160,7 +185,7 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     std::vector<Element*> order;
     for (const auto& e : screen->Entries())
         order.push_back(e.element);
-    ASSERT_EQ(order.size(), before + 13);
+    ASSERT_EQ(order.size(), before + 16);
     // The card rows are shown by the base Show, one after the other: each below every other
     // panel, so the banker's lies lowest.
     const std::vector<Element*> head(order.begin(), order.begin() + 5);
@@ -169,14 +194,15 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
                         frame_->m_pSeatCards[2]->panel.Get(), frame_->m_pSeatCards[1]->panel.Get(),
                         frame_->m_pSeatCards[0]->panel.Get()}));
     EXPECT_FALSE(frame_->m_pSeatCards[2]->hidden);
-    const std::vector<Element*> tail(order.end() - 9, order.end());
+    const std::vector<Element*> tail(order.end() - 12, order.end());
     EXPECT_EQ(tail,
               (std::vector<Element*>{
                   frame_->m_pInfoDialog[0]->panel.Get(), frame_->m_pInfoDialog[1]->panel.Get(),
                   frame_->m_pInfoDialog[2]->panel.Get(), frame_->m_pInfoDialog[3]->panel.Get(),
                   frame_->m_pChatInfoDlg->panel.Get(), frame_->m_pFunction->panel.Get(),
-                  frame_->m_pExitDlg->panel.Get(), frame_->m_pEmotionCtrl->panel.Get(),
-                  frame_->m_pLoadingCtrl->panel.Get()}));
+                  frame_->m_pExitDlg->panel.Get(), frame_->m_pAutoSelect->panel.Get(),
+                  frame_->m_pTimeInfoDlg->panel.Get(), frame_->m_pCurrentSeatCtrl->panel.Get(),
+                  frame_->m_pEmotionCtrl->panel.Get(), frame_->m_pLoadingCtrl->panel.Get()}));
 }
 
 TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
@@ -194,6 +220,9 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
          true,
          {hall + "|load pool.wad fail!!", "ERROR|seat0 card load fail!!",
           "ERROR|seatcard dialog is empty!!"}},
+        {"autoselect.wad", false, {"ERROR|load autoselect fail!!"}},
+        {"timeinfo.wad", true, {"ERROR|timeinfo load fail!!"}},
+        {"currentctrl.wad", false, {"ERROR|current ctrl load fail!!"}},
         // Without their caste pictures the seat panels do not build: the first one says so,
         // and the loader stops there.
         {"caste.wad",
@@ -230,12 +259,15 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         Pump([&] { return frame_->m_InitStep > QNVAPI; });
         EXPECT_EQ(boxes_.boxes, c.boxes);
         // A widget that failed is gone: off the list and the screen.
+        const std::initializer_list<DialogBase*> widgets = {
+            frame_->m_pBankerDlg.Get(),    frame_->m_pBetDlg.Get(),
+            frame_->m_pChipDlg.Get(),      frame_->m_pAutoSelect.Get(),
+            frame_->m_pTimeInfoDlg.Get(),  frame_->m_pCurrentSeatCtrl.Get(),
+            frame_->m_pDealCtrl.Get(),     frame_->m_pSeatCards[0].Get(),
+            frame_->m_pSeatCards[1].Get(), frame_->m_pSeatCards[2].Get(),
+            frame_->m_pSeatCards[3].Get()};
         std::size_t built = 0;
-        for (DialogBase* d : std::initializer_list<DialogBase*>{
-                 frame_->m_pBankerDlg.Get(), frame_->m_pBetDlg.Get(), frame_->m_pChipDlg.Get(),
-                 frame_->m_pDealCtrl.Get(), frame_->m_pSeatCards[0].Get(),
-                 frame_->m_pSeatCards[1].Get(), frame_->m_pSeatCards[2].Get(),
-                 frame_->m_pSeatCards[3].Get()}) {
+        for (DialogBase* d : widgets) {
             EXPECT_TRUE(!d || Listed(d));
             built += d ? 1 : 0;
         }
