@@ -1,15 +1,17 @@
 // The compositor on a busy table: an 800x600 background and 30 dialog panels of cards, chips,
-// a plate and labels, some of them fading; and the table in betting, its widgets built from the
-// build's resource pack (the banker counting down, the bet dialog with a chip in flight, the
-// chip stacks of four seats with insurance and a payout on its way, the four seat panels with
-// their avatars, the jackpot's pool, a seat's win bursting and the marquee; the limit panel in,
-// the insurance offer, the acting seat's turning ring with its countdown and the five action
-// buttons; the tool bar, the chat board lit with its lines, bubbles, seat marks and a miracle).
+// a plate and labels, some of them fading; and the table, its widgets built from the build's
+// resource pack (the banker counting down, the bet dialog with a chip in flight, the chip stacks
+// of four seats with insurance and a payout on its way, the four seat panels with their avatars,
+// the jackpot's pool, a seat's win bursting and the marquee; the limit panel in, the insurance
+// offer, the acting seat's turning ring with its countdown and the five action buttons; five
+// hands of cards with a card in the air, a split moving, a collect flying off and a blackjack's
+// effect; the tool bar, the chat board lit with its lines, bubbles, seat marks and a miracle).
 // Compared with a plain copy of an 800x600 frame.
 //
 //   build/bench/ui/bench_ui --benchmark_repetitions=20 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "ChatInfoDlg.h"
 #include "ChipDlg.h"
 #include "CurrentSeatCtrl.h"
+#include "DealCtrl2.h"
 #include "EffectCtrl.h"
 #include "EmotionCtrl.h"
 #include "Function.h"
@@ -33,6 +36,7 @@
 #include "JPDlg2.h"
 #include "MiracleCtrl.h"
 #include "PhraseCtrl.h"
+#include "SeatCards.h"
 #include "TableHost.h"
 #include "TimeInfoDlg.h"
 #include "WidgetTable.h"
@@ -298,8 +302,12 @@ public:
         marker->StartCountdown(1, 15, 2);
         Step(80, [&](std::uint32_t now) { marker->AnimaCircle(now); });
         actions->SetCanDoFlag(31, 1, 5000, 1000, 2);
+        ok = ok && DealCards();
     }
     ~BettingScene() {
+        deal.reset();
+        for (auto& row : rows)
+            row.reset();
         offer.reset();
         marker.reset();
         actions.reset();
@@ -375,10 +383,73 @@ public:
     Image castes[InfoDialog::kCastes];
     std::unique_ptr<InfoDialog> seats[4];
     std::unique_ptr<JPDlg2> jackpot;
+    // ---- The cards ----
+    std::array<OwnedPtr<Image>, POOL_COUNT> pool;
+    SeatCardPictureSet cardPictures;
+    std::array<std::unique_ptr<SeatCards>, 5> rows;  // seats 0..3, the banker
+    std::unique_ptr<DealCtrl2> deal;
     bool ok = false;
     Social social;  // after the screen: its panels leave the screen before it goes
 
 private:
+    // Five hands mid-deal, as the frame loads and drives them.
+    bool DealCards() {
+        WadFile poolWad;
+        std::string error;
+        if (!poolWad.Open("resource//pool.wad") || !cardPictures.Load(kSeatCardResArchive, error))
+            return false;
+        Image* sheets[POOL_COUNT];
+        for (int p = 0; p < POOL_COUNT; ++p) {
+            const PictureFiles names = PoolPicture(p);
+            pool[p].Assign(new Image);
+            if (!pool[p]->LoadFromWadKeyed(&poolWad, names.colour.c_str(), names.alpha.c_str(), 0,
+                                           31, 1))
+                return false;
+            sheets[p] = pool[p].Get();
+        }
+        SeatCards* bound[5];
+        for (int place = 0; place < 5; ++place) {
+            const int id = place == 4 ? IDD_BANKERCARDS : IDD_SEATCARDS0 - place;
+            rows[place] = std::make_unique<SeatCards>(&screen, id);
+            SeatCards& row = *rows[place];
+            row.SetBanker(place == 4);
+            row.SetResources(sheets);
+            row.SetResourceTables(cardPictures.Tables());
+            if (!(place == 4 ? row.CreateBanker(WidgetPath(id)) : row.Create(WidgetPath(id))))
+                return false;
+            screen.AddEntry(row.panel.Get(), CHILD_PANEL);
+            row.Show();
+            bound[place] = &row;
+        }
+        deal = std::make_unique<DealCtrl2>(&screen, IDD_DEALCTRL);
+        if (!deal->Create(WidgetPath(IDD_DEALCTRL)) || !deal->SetSeatCards(bound)) return false;
+        deal->Show();
+        const int hands[5][3] = {{0x01, 0x1D, 0},  // a blackjack
+                                 {0x08, 0x18, 0x25},
+                                 {0x0A, 0x07, 0},
+                                 {0x33, 0x23, 0},  // a pair, to split
+                                 {0x21, -1, 0}};
+        for (int place = 0; place < 5; ++place) {
+            for (int card : hands[place])
+                if (card) rows[place]->AddCard(0, card);
+            rows[place]->Refresh();
+            rows[place]->RefreshAll();
+        }
+        rows[0]->SetEffect(3);
+        Step(90, [&](std::uint32_t now) { rows[0]->AnimaEffect(now); });
+        rows[3]->InitanimaSplit(clock_.NowMs());
+        Step(41, [&](std::uint32_t now) { rows[3]->AnimaSplit(now); });
+        rows[2]->SetCurrGroup(0);
+        rows[2]->InitAnimaClean(clock_.NowMs(), 1);
+        Step(41, [&](std::uint32_t now) { rows[2]->AnimaClean(now); });
+        // A card in the air to seat 1.
+        deal->AddDealItem(0x2C, 1, 0, 0);
+        deal->UpdateDealItemList();
+        for (int i = 0; i < 4; ++i)
+            Step(40, [&](std::uint32_t now) { deal->AnimaDealCard(now); });
+        return deal->IsRunning();
+    }
+
     template <typename F>
     void Step(std::uint32_t ms, F f) {
         clock_.Advance(ms);

@@ -5,10 +5,13 @@
 // builds, and a widget that built is stepped, shown and drawn.
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,7 @@
 #include "ChatInfoDlg.h"
 #include "ChipDlg.h"
 #include "CurrentSeatCtrl.h"
+#include "DealCtrl2.h"
 #include "EffectCtrl.h"
 #include "EmoDlg.h"
 #include "EmotionCtrl.h"
@@ -29,6 +33,7 @@
 #include "MiracleCtrl.h"
 #include "MiracleDlg.h"
 #include "PhraseCtrl.h"
+#include "SeatCards.h"
 #include "TableHost.h"
 #include "TimeInfoDlg.h"
 #include "WidgetTable.h"
@@ -53,10 +58,13 @@ struct Scratch {
     Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "resource");
         for (const char* archive :
-             {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad", "seatinfo0.wad",
-              "jackpotdlg2.wad", "caste.wad", "autoselect.wad", "insurancedlg.wad", "timeinfo.wad",
-              "currentctrl.wad", "function.wad", "chatinfo.wad", "emoctrl.wad", "emodlg.wad",
-              "phrasectrl.wad", "effectctrl.wad", "miraclectrl.wad", "miracledlg.wad"})
+             {"loading.wad",      "bankerdlg.wad",   "betdlg.wad",      "chipdlg.wad",
+              "seatinfo0.wad",    "jackpotdlg2.wad", "caste.wad",       "autoselect.wad",
+              "insurancedlg.wad", "timeinfo.wad",    "currentctrl.wad", "function.wad",
+              "chatinfo.wad",     "emoctrl.wad",     "emodlg.wad",      "phrasectrl.wad",
+              "effectctrl.wad",   "miraclectrl.wad", "miracledlg.wad",  "pool.wad",
+              "seatcardres.wad",  "seatcard0.wad",   "seatcard1.wad",   "seatcard2.wad",
+              "seatcard3.wad",    "bankercard.wad",  "dealctrl2.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -86,7 +94,8 @@ constexpr const char* kScripts[] = {
     "resource/autoselect.scp",  "resource/insurancedlg.scp", "resource/timeinfo.scp",
     "resource/currentctrl.scp", "resource/function.scp",     "resource/chatinfo.scp",
     "resource/emoctrl.scp",     "resource/emodlg.scp",       "resource/phrasectrl.scp",
-    "resource/effectctrl.scp",  "resource/miraclectrl.scp",  "resource/miracledlg.scp"};
+    "resource/effectctrl.scp",  "resource/miraclectrl.scp",  "resource/miracledlg.scp",
+    "resource/fuzzrow.scp",     "resource/fuzzbanker.scp",   "resource/fuzzdeal.scp"};
 constexpr int kChoices = 32;
 
 // An avatar library that has every layer: a small square, or a strip of two frames with a
@@ -310,6 +319,86 @@ void Drive(MiracleDlg& m, std::uint8_t) {
         c.HideAll();
     }
 
+    // ---- The cards: the rows' shared pictures, loaded once from the scratch folder ----
+
+    struct CardPictures {
+        std::array<OwnedPtr<Image>, POOL_COUNT> pool;
+        std::array<Image*, POOL_COUNT> sheets{};
+        SeatCardPictureSet tables;
+        CardPictures() {
+            for (int p = 0; p < POOL_COUNT; ++p) {
+                const PictureFiles names = PoolPicture(p);
+                pool[p].Assign(new Image);
+                pool[p]->LoadFromWadKeyed(nullptr, names.colour.c_str(), names.alpha.c_str(), 0, 31,
+                                          1);
+                sheets[p] = pool[p].Get();
+            }
+            std::string error;
+            tables.Load(kSeatCardResArchive, error);
+        }
+    };
+
+    // Loaded at the first use, inside the scratch folder.
+    const CardPictures& Pictures() {
+        static const CardPictures pictures;
+        return pictures;
+    }
+
+    void Prepare(SeatCards & row, bool banker) {
+        const CardPictures& pictures = Pictures();
+        row.SetBanker(banker);
+        row.SetResources(pictures.sheets.data());
+        row.SetResourceTables(pictures.tables.Tables());
+    }
+
+    void Drive(SeatCards & row, std::uint8_t knobs) {
+        const int cards[] = {knobs, 0x01, 0x1D, -1, 0x37, 0x0E, knobs * 3 - 1, 0x3B, 0x31, 0x27};
+        for (int i = 0; i < 12; ++i)
+            row.AddCard((knobs >> (i % 3)) % 3 - (i == 7), cards[(i + knobs) % 10]);
+        row.m_GroupStatus[0] = knobs & 1 ? 212 : 0;
+        row.Refresh();
+        row.RefreshAll();
+        row.ShowTell(knobs % 8 - 1);
+        row.SetEffect(knobs % 6 - 1);
+        row.SetScoreResult(knobs % 3, knobs % 4 - 1);
+        for (std::uint32_t now = 0; now < 3000; now += 45) {
+            row.AnimaTell(now);
+            row.AnimaEffect(now);
+            row.AnimaScore(now / 1000, now);
+        }
+        int x = 0, y = 0;
+        for (int group = -1; group < 5; ++group) {
+            row.GetCardScreenPos(group, row.GetDealPos(group), x, y);
+            row.GetCardScreenPos(group, knobs % 12 - 1, x, y);
+        }
+        row.SetCurrGroup(knobs % 5 - 1);
+        row.InitanimaSplit(3000);
+        row.InitAnimaClean(3000, knobs & 2);
+        row.m_AnimaCleanAllStep = 0;
+        for (std::uint32_t now = 3000; now < 6000; now += 45) {
+            row.AnimaSplit(now);
+            row.AnimaClean(now);
+            row.AnimaCleanAll(now);
+        }
+        row.ClearHand();
+    }
+
+    void Drive(DealCtrl2 & deal, std::uint8_t knobs) {
+        const int targets[] = {0, 4, 5, knobs % 8 - 1, 1, 3, 2};
+        for (int i = 0; i < 7; ++i)
+            deal.AddDealItem(i == 3 ? -1 : (knobs + i * 17) % 64, targets[i], (knobs >> i) % 3, i);
+        deal.AddPlacedDealItem(0x22, 4, 0);
+        for (std::uint32_t now = 0; now < 20000; now += 40) {
+            deal.UpdateDealItemList();
+            if (deal.AnimaDealCard(now) == DealCtrl2::ANIMA_LANDED &&
+                deal.FinishHeadItem() == DealCtrl2::SPECIAL_JACKPOT) {
+                deal.ArmJackpot();
+                deal.ReleaseJackpot();
+            }
+            if (now == 4000 + 40 * (knobs % 50)) deal.CompleteAllDealItem();
+        }
+    }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -455,6 +544,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 17: {
             MiracleDlg menu(&screen, IDD_MIRACLEDLG);
             run(menu);
+            break;
+        }
+        case 20: {
+            // The deal's script is the fuzzer's; its rows are the pack's.
+            std::unique_ptr<SeatCards> rows[5];
+            SeatCards* bound[5] = {};
+            for (int place = 0; place < 5; ++place) {
+                const int id = place == 4 ? IDD_BANKERCARDS : IDD_SEATCARDS0 - place;
+                rows[place] = std::make_unique<SeatCards>(&screen, id);
+                Prepare(*rows[place], place == 4);
+                const bool built = place == 4 ? rows[place]->CreateBanker(WidgetPath(id))
+                                              : rows[place]->Create(WidgetPath(id));
+                if (built) bound[place] = rows[place].get();
+            }
+            DealCtrl2 deal(&screen, IDD_DEALCTRL);
+            deal.SetSeatCards(bound);
+            run(deal);
+            break;
+        }
+        case 18:
+        case 19: {
+            // A seat's row (18) or the banker's (19).
+            const bool banker = which == 19;
+            SeatCards row(&screen, banker ? IDD_BANKERCARDS : IDD_SEATCARDS0);
+            Prepare(row, banker);
+            if (banker ? row.CreateBanker(path) : row.Create(path)) {
+                row.Show();
+                Drive(row, knobs);
+                screen.Render();
+            }
             break;
         }
         default:

@@ -16,6 +16,7 @@
 #include "GameMessage.h"
 #include "LobbyLink.h"
 #include "RoomBackground.h"
+#include "SeatCards.h"
 #include "StrBuf.h"
 #include "TableHost.h"
 #include "TableState.h"
@@ -285,6 +286,32 @@ public:
     std::uint16_t SeatCardsTick(std::uint32_t now, std::uint16_t argument);
     std::uint16_t UpdateDealCtrl2(std::uint32_t now, std::uint16_t argument);
     std::uint16_t SpecialHandEffect(std::uint32_t now, std::uint16_t argument);
+    // ---- Cards (MainFrameCards.cpp) ----
+    // The split's move; its end answers CS_SPLIT_REPLY.
+    std::uint16_t AnimaSplit(std::uint32_t now, std::uint16_t argument);
+    // The banker's cards collected at the end of a round.
+    std::uint16_t BankerRelayoutTick(std::uint32_t now, std::uint16_t argument);
+    // A dealt message is answered when its cards have landed (DealComplete from the deal
+    // animation), or at once without the deal control.
+    void AwaitDeal(int messageId, int seat, int group);
+    // A dealt card: queued to fly to its place, or, without the deal control, put in its row.
+    void QueueCard(int card, int place, int group, int payout, int messageId);
+    // The cards the place (seats 0..3, the banker 4) shows in group.
+    Hand PlaceHand(int place, int group) const;
+    // The banker's voice as a card lands (AnnounceCard) and when a dealt message's last card
+    // has landed (AnnounceClosing).
+    void AnnounceCard(int place, int group);
+    void AnnounceClosing(int place, int group);
+    void AnnounceBankerPair(Hand hand);
+    void CardLanded(DealCtrl2& deal);
+    void StartJackpotWin(DealCtrl2& deal, int seat);
+    // A jackpot win that no roll carried is the seat's at once.
+    void BookUnrolledJackpot();
+    void StartSplit(int seat, int group);
+    void CollectBankerCards();
+    // The banker's hidden card turned over where it lies.
+    void TurnBankerCard(int card);
+    void CloseGroup(int seat, int group, int message);
     std::uint16_t AnimaShuffle(std::uint32_t now, std::uint16_t argument);
     // The bets shown chip by chip; its end answers CS_BETTING_ANIMA.
     std::uint16_t AnimaBetting(std::uint32_t now, std::uint16_t argument);
@@ -565,11 +592,13 @@ public:
     int m_ServerPhase = PHASE_WAITJOIN;
     int m_UnUsedSize = 0;
     bool m_DealBusy = false;
-    int m_DealMsg = 0;
     std::array<int, 4> m_SeatToMoneyChange{};
     std::array<int, 4> m_CurrentMoneyValue{};
     std::array<std::int64_t, 4> m_SeatToMoneyIO{};  // the money each seat has at the table
     std::array<int, 4> m_SeatToJP{};                // the jackpot each seat won this round
+    // A jackpot win the display is to roll into its seat's money: its box (seat) and amount;
+    // 0 once rolled or booked.
+    int m_JackpotBox = 0, m_JackpotUnrolled = 0;
     PayoutTable m_Payout;
     std::array<HandRecord, 5> m_Hands;
     int m_CurrSeat = -1;
@@ -616,10 +645,7 @@ public:
     // The pictures the frame shares among widgets.
     OwnedPtr<Image> m_pPoolPic[POOL_COUNT];
     OwnedPtr<Image> m_pCastePic[kCasteCount];
-    OwnedPtr<Image> m_pEffectPic[4][9];
-    OwnedPtr<Image> m_pScorePic[3][9];
-    OwnedPtr<Image> m_pTextPic[4];
-    OwnedPtr<Image> m_pTellPic[6];
+    SeatCardPictureSet m_SeatCardPics;
     OwnedPtr<plat::SoundDevice> m_pSound;
     OwnedPtr<plat::SoundBuffer> m_pSoundBuffer;
     OwnedPtr<plat::SoundBuffer> m_pJPBuffer[2];

@@ -233,45 +233,11 @@ void CMainFrame::LoadCastePictures() {
 }
 
 // The seat cards' tables. Nothing here is reported: a missing script or picture ends the
-// reading, and what was loaded stays. Counts beyond the tables end it too.
+// reading, and what was loaded stays.
 void CMainFrame::LoadSeatCardsRes() {
-    WidgetScript s;
-    if (!s.Open(kSeatCardResArchive)) return;
-    // "KEY = rows c0 c1 ..." then one line of two name templates (one integer each) a row;
-    // picture j of a row (1..c) is loaded into place j - 1.
-    auto frames = [&](const char* key, auto& table, int rowCount) {
-        int rows = 0;
-        int counts[4] = {};
-        if (!s.Key(key) || !s.ReadCount(rows, 0, rowCount)) return false;
-        for (int r = 0; r < rowCount; ++r)
-            if (!s.ReadCount(counts[r], 0, SeatCardPictures::kFrames)) return false;
-        for (int r = 0; r < rows; ++r) {
-            std::string colourTemplate, alphaTemplate;
-            if (!s.Next(colourTemplate, alphaTemplate)) return false;
-            for (int j = 1; j <= counts[r]; ++j) {
-                std::string colour, alpha;
-                const int n[] = {j};
-                if (!FormatName(colourTemplate, n, colour) || !FormatName(alphaTemplate, n, alpha))
-                    return s.Fail("a name template does not fit");
-                if (!LoadShared(table[r][j - 1], s.Archive(), colour, alpha))
-                    return s.Fail("a picture does not load");
-            }
-        }
-        return true;
-    };
-    auto pictures = [&](const char* key, auto& list) {
-        if (!s.Key(key)) return false;
-        for (auto& holder : list) {
-            PicturePair names;
-            if (!s.Next(names) || !LoadShared(holder, s.Archive(), names.colour, names.alpha))
-                return s.Fail("a picture does not load");
-        }
-        return true;
-    };
-    if (!frames("EFFECTPIC", m_pEffectPic, SeatCardPictures::kEffectRows) ||
-        !frames("SCOREPIC", m_pScorePic, SeatCardPictures::kScoreRows) ||
-        !pictures("TEXT_PIC", m_pTextPic) || !pictures("TELL_PIC", m_pTellPic))
-        plat::Trace("seat-card pictures: %s", s.Error().c_str());
+    std::string error;
+    if (!m_SeatCardPics.Load(kSeatCardResArchive, error))
+        plat::Trace("seat-card pictures: %s", error.c_str());
 }
 
 void CMainFrame::LoadSeatCards() {
@@ -279,17 +245,7 @@ void CMainFrame::LoadSeatCards() {
     Image* pool[POOL_COUNT];
     for (int p = 0; p < POOL_COUNT; ++p)
         pool[p] = m_pPoolPic[p].Get();
-    SeatCardPictures tables;
-    for (int r = 0; r < SeatCardPictures::kEffectRows; ++r)
-        for (int f = 0; f < SeatCardPictures::kFrames; ++f)
-            tables.effect[r][f] = m_pEffectPic[r][f].Get();
-    for (int r = 0; r < SeatCardPictures::kScoreRows; ++r)
-        for (int f = 0; f < SeatCardPictures::kFrames; ++f)
-            tables.score[r][f] = m_pScorePic[r][f].Get();
-    for (int t = 0; t < SeatCardPictures::kTexts; ++t)
-        tables.text[t] = m_pTextPic[t].Get();
-    for (int t = 0; t < SeatCardPictures::kTells; ++t)
-        tables.tell[t] = m_pTellPic[t].Get();
+    const SeatCardPictures tables = m_SeatCardPics.Tables();
     auto build = [&](OwnedPtr<SeatCards>& holder, int id, bool banker) {
         holder.Assign(new SeatCards(m_pScreen.Get(), id));
         holder->SetBanker(banker);
@@ -330,6 +286,8 @@ bool CMainFrame::LoadDealCtrl2() {
         if (!rows[seat]) {
             plat::MessageBox(m_hWnd, "seatcard dialog is empty!!", kErrorTitle,
                              plat::box::kIconError);
+            // A deal control without its rows would hold every dealt message's answer.
+            DropWidget(m_pDealCtrl);
             return false;
         }
     }

@@ -374,34 +374,34 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_HIT:
         case SC_HIT_STAND:
             if (auto h = ScHit::Parse(m)) {
-                if (m_pDealCtrl.Get()) {
-                    m_pDealCtrl->AddDealItem(h->card, h->seat, h->group, h->specialAmount);
-                    m_pDealCtrl->SetDealMsg(m.Id());
-                }
+                QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id());
                 StopTurn();
                 AddCard(m_Hands[h->seat].group[h->group], h->card);
                 m_UnUsedSize = h->shoeCount;
-                // Without the deal animation the card has landed at once.
-                DealComplete(m.Id(), h->seat, h->group);
+                AwaitDeal(m.Id(), h->seat, h->group);
             }
             break;
         case SC_HIT_SPLIT:
             if (auto h = ScHitSplit::Parse(m)) {
-                if (m_pDealCtrl.Get()) {
-                    m_pDealCtrl->AddDealItem(h->card0, h->seat, 0, 0);
-                    m_pDealCtrl->AddDealItem(h->card1, h->seat, 1, 0);
-                    m_pDealCtrl->SetDealMsg(SC_HIT);
-                }
+                QueueCard(h->card0, h->seat, 0, 0, SC_HIT);
+                QueueCard(h->card1, h->seat, 1, 0, SC_HIT);
                 StopTurn();
                 AddCard(m_Hands[h->seat].group[0], h->card0);
                 AddCard(m_Hands[h->seat].group[1], h->card1);
                 m_UnUsedSize = h->shoeCount;
-                DealComplete(SC_HIT, h->seat, -1);
+                // Split aces take no further card.
+                if (IsPlayerSeat(h->seat) && !m_Hands[h->seat].group[0].empty() &&
+                    CardRank(m_Hands[h->seat].group[0][0]) == 1) {
+                    CloseGroup(h->seat, 0, SC_HIT_SPLIT);
+                    CloseGroup(h->seat, 1, SC_HIT_SPLIT);
+                }
+                AwaitDeal(SC_HIT, h->seat, -1);
             }
             break;
         case SC_STAND:
             if (auto s = ScStand::Parse(m)) {
                 PlayBankerNumSound(HandBestTotal(m_Hands[s->seat].Cards(s->group)));
+                CloseGroup(s->seat, s->group, SC_STAND);
                 if (m_pSeatCards[s->seat].Get()) m_pSeatCards[s->seat]->RefreshPoint();
                 if (FormatStandReply(m_StrBuf, GetMySeat())) SendToServer();
                 ShowActionBubble(s->seat, "不補");
@@ -410,10 +410,6 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_SPLIT:
             if (auto s = ScSplit::Parse(m)) {
-                if (SeatCards* row = m_pSeatCards[s->seat].Get()) {
-                    row->SetCurrGroup(s->group);
-                    row->InitanimaSplit(plat::NowMs());
-                }
                 if (m_pChipDlg.Get()) {
                     m_pChipDlg->CopyBetToSplit(s->seat);
                     m_pChipDlg->RefreshChip(s->seat);
@@ -422,16 +418,15 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 StopTurn();
                 m_Payout.CopySplitBet(s->seat);
                 RefreshMoney();
-                if (FormatSplitReply(m_StrBuf, GetMySeat())) SendToServer();
+                // The second card moves to the new hand; the move's end answers.
+                StartSplit(s->seat, s->group);
             }
             break;
         case SC_DOUBLE:
             if (auto d = ScDouble::Parse(m)) {
-                if (m_pDealCtrl.Get()) {
-                    m_pDealCtrl->AddDealItem(d->card, d->seat, d->group, d->specialAmount);
-                    m_pDealCtrl->SetDealMsg(SC_DOUBLE);
-                }
+                QueueCard(d->card, d->seat, d->group, d->specialAmount, SC_DOUBLE);
                 StopTurn();
+                CloseGroup(d->seat, d->group, SC_DOUBLE);
                 if (m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
                 if (m_pChipDlg.Get()) {
                     m_pChipDlg->SetMoney(d->seat, d->group, d->doubledBet);
@@ -442,7 +437,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 m_UnUsedSize = d->shoeCount;
                 m_Payout.DoubleBet(d->seat, d->group);
                 RefreshMoney();
-                DealComplete(SC_DOUBLE, d->seat, d->group);
+                AwaitDeal(SC_DOUBLE, d->seat, d->group);
             }
             break;
         case SC_SURRENDER:
@@ -493,25 +488,18 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
                 StopTurnClock();
                 m_UnUsedSize = b->shoeCount;
-                DealCtrl2* deal = m_pDealCtrl.Get();
                 if (b->subCode == BANKER_ACTION_SHOWCOVER) {
                     CardGroup& banker = m_Hands[kBankerSeat].group[0];
                     if (!banker.empty()) banker.pop_back();
                     AddCard(banker, b->card);
-                    if (deal) {
-                        deal->AddPlacedDealItem(b->card, kBankerSeat, 0);
-                        deal->SetDealMsg(SC_BANKER_ACTION);
-                    }
+                    TurnBankerCard(b->card);
                 }
                 if (b->subCode == BANKER_ACTION_SHOWCOVER || b->subCode == BANKER_ACTION_MYTURN) {
                     if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
                     ShowBanker(5, 4);
                     PlayBankerSound(4);
                 } else if (b->subCode == BANKER_ACTION_HIT) {
-                    if (deal) {
-                        deal->AddDealItem(b->card, kBankerSeat, 0, 0);
-                        deal->SetDealMsg(SC_BANKER_ACTION);
-                    }
+                    QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION);
                     if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
                     AddCard(m_Hands[kBankerSeat].group[0], b->card);
                 } else if (b->subCode == BANKER_ACTION_FINISH && m_pChipDlg.Get()) {
@@ -683,6 +671,8 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
         LogMessage(text.c_str(), kBoardNotice);
     if (l->freeid != m_MyFreeID) return;
     if (m_pDealCtrl.Get()) m_pDealCtrl->Hide();
+    RemoveTimedAction(&CMainFrame::SpecialHandEffect);
+    RemoveTimedAction(&CMainFrame::UpdateDealCtrl2);
     if (m_pBetDlg.Get()) m_pBetDlg->Hide();
     if (m_pChipDlg.Get()) m_pChipDlg->Hide();
     for (auto& row : m_pSeatCards)
@@ -1205,6 +1195,7 @@ void CMainFrame::StartGame() {
     m_CurrentMoneyValue = {};
     m_SeatToMoneyIO = {};
     m_SeatToJP = {};
+    m_JackpotUnrolled = 0;
     for (int flag : {5, 17, 18, 23})
         m_FlagCtrl.Off(flag);
     if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
@@ -1382,13 +1373,12 @@ void CMainFrame::DealCard(const ScDealCard& m) {
             }
             std::int64_t pool = static_cast<std::int64_t>(m_JackpotPool) - m.jackpotAmount;
             m_JackpotPool = static_cast<int>(pool < 1000000 ? 1000000 : pool);
-            // When nothing will roll the win in (no jackpot display, or no deal to reach the
-            // winning card), it is the seat's at once (a one-player table keeps it on seat
-            // 2), as the roll would make it.
-            if (m.jackpotAmount > 0 && !(m_pJPDlg.Get() && m_pDealCtrl.Get())) {
-                m_SeatToJP[g_ServerInfo.IsOnePlayerTable() ? 2 : m.winnerSeat] = m.jackpotAmount;
-                RefreshSeat_MoneyIO();
-            }
+            // The roll brings the win into the seat's money (a one-player table keeps it on
+            // seat 2). When nothing will roll it (no jackpot display, or no deal to reach the
+            // winning card), it is the seat's at once, as the roll would make it.
+            m_JackpotBox = g_ServerInfo.IsOnePlayerTable() ? 2 : m.winnerSeat;
+            m_JackpotUnrolled = m.jackpotAmount > 0 ? m.jackpotAmount : 0;
+            if (!(m_pJPDlg.Get() && m_pDealCtrl.Get())) BookUnrolledJackpot();
             if (g_ServerInfo.IsOnePlayerTable() &&
                 FormatJackpotWin(m_StrBuf, m.winnerFreeid, m.jackpotAmount, m.winnerSeat,
                                  NameOf(m.winnerFreeid)))
@@ -1398,31 +1388,31 @@ void CMainFrame::DealCard(const ScDealCard& m) {
     if (DealCtrl2* deal = m_pDealCtrl.Get()) {
         deal->ClearDealItemList();
         deal->AddDealItem(-1, 5, 0, 0);  // the burn card
-        for (std::size_t round = 0; round < 2; ++round) {
-            for (int seat = 0; seat < 4; ++seat)
-                for (int group = 0; group < HandRecord::kGroups; ++group)
-                    if (m.hands[seat].group[group].size() > round)
-                        deal->AddDealItem(m.hands[seat].group[group][round], seat, group, 0);
-            if (m.hands[kBankerSeat].group[0].size() > round)
-                deal->AddDealItem(m.hands[kBankerSeat].group[0][round], kBankerSeat, 0, 0);
-        }
-        deal->SetDealMsg(SC_DEALCARD);
+    }
+    for (std::size_t round = 0; round < 2; ++round) {
+        for (int seat = 0; seat < 4; ++seat)
+            for (int group = 0; group < HandRecord::kGroups; ++group)
+                if (m.hands[seat].group[group].size() > round)
+                    QueueCard(m.hands[seat].group[group][round], seat, group, 0, SC_DEALCARD);
+        if (m.hands[kBankerSeat].group[0].size() > round)
+            QueueCard(m.hands[kBankerSeat].group[0][round], kBankerSeat, 0, 0, SC_DEALCARD);
     }
     ShowBanker(3, 0);
     PlayBankerSound(1);
     m_DealBusy = true;
-    m_DealMsg = SC_DEALCARD;
-    // Without the deal animation every card is in place at once.
-    FinishDeal();
+    AwaitDeal(SC_DEALCARD, -1, -1);
 }
 
 void CMainFrame::FinishDeal() {
     m_FlagCtrl.On(FLAG_DEALDONE);
     m_FlagCtrl.On(2);
     m_DealBusy = false;
-    if (m_pDealCtrl.Get()) m_pDealCtrl->CompleteAllDealItem();
-    int msg = m_DealMsg;
-    m_DealMsg = 0;
+    int msg = 0;
+    if (DealCtrl2* deal = m_pDealCtrl.Get()) {
+        deal->CompleteAllDealItem();
+        msg = deal->GetDealMsg();
+        deal->ClearDealMsg();
+    }
     DealComplete(msg, -1, -1);
 }
 
@@ -1431,6 +1421,9 @@ void CMainFrame::DealComplete(int messageId, int seat, int group) {
     bool formatted = false;
     switch (messageId) {
         case SC_DEALCARD:
+            // A win whose card never made the jackpot hand (the server's finish put the cards
+            // down, or the hand was no blackjack) is not lost.
+            BookUnrolledJackpot();
             formatted = FormatFinishDeal(m_StrBuf, own);
             break;
         case SC_HIT:
@@ -1486,7 +1479,7 @@ void CMainFrame::WaitJoin() {
     if (m_pChipDlg.Get()) m_pChipDlg->ResetAll();
     for (auto& row : m_pSeatCards)
         if (row.Get()) row->ClearHand();
-    if (m_pBankerCards.Get()) m_pBankerCards->InitAnimaClean(plat::NowMs(), 0);
+    CollectBankerCards();
     for (auto& hand : m_Hands)
         hand.Reset();
     // The round is settled: each seat's money becomes its record's.

@@ -6,12 +6,12 @@ namespace {
 
 constexpr WidgetInfo kWidgets[] = {
     {IDD_LOADING, "LoadingCtrl", "resource//loading.scp", "loading ctrl load fail!!", true},
-    {IDD_SEATCARDS0, "SeatCards", "resource//seatcard0.scp", "seat0 card load fail!!", false},
-    {IDD_SEATCARDS0 - 1, "SeatCards", "resource//seatcard1.scp", "seat0 card load fail!!", false},
-    {IDD_SEATCARDS0 - 2, "SeatCards", "resource//seatcard2.scp", "seat0 card load fail!!", false},
-    {IDD_SEATCARDS0 - 3, "SeatCards", "resource//seatcard3.scp", "seat0 card load fail!!", false},
-    {IDD_BANKERCARDS, "SeatCards", "resource//bankercard.scp", "banker card load fail!!", false},
-    {IDD_DEALCTRL, "DealCtrl2", "resource//dealctrl2.scp", "load  deal ctrl 2 fail!!", false},
+    {IDD_SEATCARDS0, "SeatCards", "resource//seatcard0.scp", "seat0 card load fail!!", true},
+    {IDD_SEATCARDS0 - 1, "SeatCards", "resource//seatcard1.scp", "seat0 card load fail!!", true},
+    {IDD_SEATCARDS0 - 2, "SeatCards", "resource//seatcard2.scp", "seat0 card load fail!!", true},
+    {IDD_SEATCARDS0 - 3, "SeatCards", "resource//seatcard3.scp", "seat0 card load fail!!", true},
+    {IDD_BANKERCARDS, "SeatCards", "resource//bankercard.scp", "banker card load fail!!", true},
+    {IDD_DEALCTRL, "DealCtrl2", "resource//dealctrl2.scp", "load  deal ctrl 2 fail!!", true},
     {IDD_FUNCTION, "Function", "resource//function.scp", "load funtiondlg fail!!", true},
     {IDD_SEATINFO0, "InfoDialog", "resource//seatinfo0.scp", "load other info 0 fail!!", true},
     {IDD_SEATINFO0 + 1, "InfoDialog", "resource//seatinfo1.scp", "load other info 1 fail!!", true},

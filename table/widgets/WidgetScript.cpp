@@ -182,6 +182,15 @@ bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* 
     return true;
 }
 
+bool AddPicturePart(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
+                    const Rect& src, bool visible) {
+    holder.Assign(new Picture);
+    const Rect r = box.ToRect();
+    if (!holder->Create(0, &r, nullptr, image, &src, visible)) return false;
+    panel.AddChild(holder.Get(), 0);
+    return true;
+}
+
 bool AddOwnPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, WadFile* archive,
                    const PicturePair& names, bool visible) {
     holder.Assign(new Picture);
@@ -256,4 +265,18 @@ bool AddLabel(Panel& panel, OwnedPtr<Label>& holder, const Box& box, std::uint32
         return false;
     panel.AddChild(holder.Get(), 0);
     return true;
+}
+
+// ---- Placing elements by screen point ----
+
+void MoveElementTo(Element& e, Point at) {
+    const Point base = e.BasePoint();
+    e.rect = Rect::FromSize(SaturateInt(static_cast<long long>(at.x) - base.x),
+                            SaturateInt(static_cast<long long>(at.y) - base.y), e.rect.Width(),
+                            e.rect.Height());
+    e.UpdatePosition();
+}
+
+Point ScreenPoint(const Element& e) {
+    return {e.screenX, e.screenY};
 }

@@ -28,6 +28,7 @@
 
 class AnimaSprite;
 class Button;
+class Element;
 class Image;
 class Label;
 class NumberBox;
@@ -139,6 +140,9 @@ void MoveGroup(Panel& panel, const Box& group);
 // later with Picture::SetImage).
 bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
                 bool visible = true, int id = 0);
+// A picture showing the part src of image (the cell of a sheet); image must be there.
+bool AddPicturePart(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
+                    const Rect& src, bool visible);
 // A picture that owns its own picture pair, loaded from archive (or the two files without one,
 // or when the archive lacks it), shown whole in box.
 bool AddOwnPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, WadFile* archive,
@@ -163,3 +167,11 @@ bool AddTextBox(Panel& panel, OwnedPtr<TextBox>& holder, const Box& box, std::ui
 // One line of text in the box, " " to start with, transparent on its key colour.
 bool AddLabel(Panel& panel, OwnedPtr<Label>& holder, const Box& box, std::uint32_t colourRGB,
               std::uint32_t keyRGB, int fontHeight);
+
+// ---- Placing elements by screen point (the card and deal animations) ----
+
+// Moves e so that its top-left corner lies at screen point at, keeping its size; the move is
+// kept in its rectangle, so a later UpdatePosition leaves it there.
+void MoveElementTo(Element& e, Point at);
+// Where e lies on the screen (its top-left corner).
+Point ScreenPoint(const Element& e);

@@ -38,9 +38,10 @@ TEST(Pack, TheBuildsGameFolderHoldsEveryFileTheTableOpens) {
     for (const char* f :
          {"resource//bankerdlg.wad", "resource\\betdlg.wad", "resource\\chipdlg.wad",
           "resource\\insurancedlg.scp", "resource//currentctrl.scp", "resource//seatcardres.wad",
+          "resource//dealctrl2.scp", "resource//seatcard3.scp", "resource//bankercard.scp",
           "resource//pool.wad: middlebackpool.bmp", "resource//caste.wad: seatinfo_caste04a.bmp"})
         EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
-    EXPECT_EQ(std::find(files.begin(), files.end(), "resource//dealctrl2.scp"), files.end());
+    EXPECT_EQ(std::find(files.begin(), files.end(), "resource//exitdlg.scp"), files.end());
 }
 
 TEST(Pack, CheckFindsWhatIsMissing) {

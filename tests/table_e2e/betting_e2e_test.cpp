@@ -42,7 +42,8 @@ TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
     EXPECT_TRUE(AwaitServer("RECV 1 103 239 0 4 0", 30000)) << log_;
     EXPECT_TRUE(AwaitServer("RECV 1 103 242 1", 10000)) << log_;
     EXPECT_TRUE(AwaitServer("RECV 1 103 242 2", 10000)) << log_;
-    EXPECT_TRUE(AwaitServer("RECV 1 103 121", 30000)) << log_;  // the round went to its end
+    // The round goes to its end (the dealt cards lie a while first).
+    EXPECT_TRUE(AwaitServer("RECV 1 103 121", 90000)) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

@@ -357,7 +357,7 @@ TEST_F(ChipMoves, LostAndSurrenderedStacksGoToTheBanker) {
     Server("154 0 0 0 0 0 1 2 10 26 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0");
     Server("209 1 0 5 0 300 0 0");  // 25: bust
     EXPECT_EQ(chips.m_Money[1][0], 200);
-    Pass(3000);
+    Pass(8000);  // the card flies, lands, and the lost stack goes
     EXPECT_EQ(chips.m_Money[1][0], 0);
     EXPECT_EQ(Money(), 800);
 

@@ -1,6 +1,7 @@
 // The frame's widget loading: one sub-step per UM_LOADGAME, the built widgets listed and shown
 // as their loaders say, shells dropped without a word, a damaged file of a built widget
-// reported by its loader's box, and the panels registered with the screen at the end.
+// reported by its loader's box (the deal control dropped when the seat cards it deals to are
+// missing), and the panels registered with the screen at the end.
 #include <fstream>
 
 #include "AllWidgets.h"
@@ -18,6 +19,8 @@ class Loading : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
+        // The room's record is the process's: no table's minimum bet from an earlier test.
+        g_ServerInfo = ServerInfo{};
         lobby_.answers[REQUEST_PARAMETER] = "0 0 0";
         frame_ = std::make_unique<CMainFrame>();
         frame_->m_fJoin.on();
@@ -62,7 +65,7 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     // What stands after each UM_LOADGAME: the message's sub-step and what it loaded.
     struct After {
         int step;
-        bool pool, tables, castes, betChip, actions, music, clock, banker, marker;
+        bool pool, tables, cards, deal, castes, betChip, actions, music, clock, banker, marker;
     };
     std::vector<After> after;
     std::vector<std::uint32_t> seen;
@@ -76,12 +79,14 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
             return std::find(sounds_.calls.begin(), sounds_.calls.end(),
                              "load 1 sound//pk_bgmnormal.wav") != sounds_.calls.end();
         };
-        after.push_back(
-            {step, frame_->m_pPoolPic[POOL_JACKPOT_GREY].Get() != nullptr,
-             frame_->m_pTellPic[5].Get() != nullptr, frame_->m_pCastePic[4].Get() != nullptr,
-             Listed(frame_->m_pBetDlg.Get()) && Listed(frame_->m_pChipDlg.Get()),
-             Listed(frame_->m_pAutoSelect.Get()), played(), Listed(frame_->m_pTimeInfoDlg.Get()),
-             Listed(frame_->m_pBankerDlg.Get()), Listed(frame_->m_pCurrentSeatCtrl.Get())});
+        after.push_back({step, frame_->m_pPoolPic[POOL_JACKPOT_GREY].Get() != nullptr,
+                         frame_->m_SeatCardPics.tell[5].Get() != nullptr,
+                         Listed(frame_->m_pSeatCards[3].Get()) && frame_->m_pBankerCards.Get(),
+                         Listed(frame_->m_pDealCtrl.Get()), frame_->m_pCastePic[4].Get() != nullptr,
+                         Listed(frame_->m_pBetDlg.Get()) && Listed(frame_->m_pChipDlg.Get()),
+                         Listed(frame_->m_pAutoSelect.Get()), played(),
+                         Listed(frame_->m_pTimeInfoDlg.Get()), Listed(frame_->m_pBankerDlg.Get()),
+                         Listed(frame_->m_pCurrentSeatCtrl.Get())});
         if (after.size() > 30) break;
     }
     ASSERT_EQ(after.size(), 25u);
@@ -92,6 +97,8 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         EXPECT_EQ(a.step, std::min(k, 24)) << k;
         EXPECT_EQ(a.pool, k >= 0) << k;
         EXPECT_EQ(a.tables, k >= 3) << k;
+        EXPECT_EQ(a.cards, k >= 3) << k;
+        EXPECT_EQ(a.deal, k >= 4) << k;
         EXPECT_EQ(a.castes, k >= 7) << k;
         EXPECT_EQ(a.betChip, k >= 8) << k;
         EXPECT_EQ(a.actions, k >= 10) << k;
@@ -115,6 +122,9 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_FALSE(frame_->m_pFunction->hidden);
     EXPECT_FALSE(frame_->m_pChatInfoDlg->hidden);
     EXPECT_TRUE(frame_->m_pEmotionCtrl->hidden);  // drawn, but never takes input
+    EXPECT_FALSE(frame_->m_pDealCtrl->hidden);    // shown, its pictures hidden
+    EXPECT_FALSE(frame_->m_pBankerCards->hidden);
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pBankerCards.Get()), -1);  // it takes no input
     // The turn's widgets: the action panel shown with nothing on it, the clock shown and
     // started with its limit panel collapsed, the seat marker without circles, stepped.
     AutoSelect* actions = frame_->m_pAutoSelect.Get();
@@ -131,9 +141,6 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     for (int seat = 0; seat < 4; ++seat)
         EXPECT_FALSE(marker->m_pCircle2[seat]->IsVisible()) << seat;
     EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::CircleTick));
-    for (DialogBase* shell : std::initializer_list<DialogBase*>{frame_->m_pSeatCards[0].Get(),
-                                                                frame_->m_pDealCtrl.Get()})
-        EXPECT_EQ(shell, nullptr);
     // The seat panels are built, hidden, with the ids the frame gives their elements.
     for (int seat = 0; seat < 4; ++seat) {
         const InfoDialog* panel = frame_->m_pInfoDialog[seat].Get();
@@ -143,13 +150,14 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         EXPECT_EQ(panel->m_pMoney->id, 661 + 10 * seat);
         EXPECT_EQ(panel->m_pFace->id, 670 + 10 * seat);
     }
-    // The screen: the three self-registered panels, the thirteen registered at the end of
-    // loading in their order, the overlay raised above them.
+    // The screen: the five card rows at the bottom, the four self-registered panels, the
+    // thirteen registered at the end of loading in their order, the overlay raised above them.
     std::vector<Element*> entries;
     for (const auto& e : frame_->m_pScreen->Entries())
         entries.push_back(e.element);
-    ASSERT_EQ(entries.size(), 17u);
-    EXPECT_EQ(std::vector<Element*>(entries.begin() + 3, entries.end()),
+    ASSERT_EQ(entries.size(), 23u);
+    EXPECT_EQ(entries.front(), frame_->m_pBankerCards->panel.Get());
+    EXPECT_EQ(std::vector<Element*>(entries.begin() + 9, entries.end()),
               (std::vector<Element*>{
                   frame_->m_pInfoDialog[0]->panel.Get(), frame_->m_pInfoDialog[1]->panel.Get(),
                   frame_->m_pInfoDialog[2]->panel.Get(), frame_->m_pInfoDialog[3]->panel.Get(),
@@ -174,7 +182,6 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     Pump([&] { return frame_->m_LoadStep == 24; });
     // Widgets that stand built by now (shells here: their panels are what counts).
     Screen* screen = frame_->m_pScreen.Get();
-    frame_->m_pSeatCards[2].Assign(new SeatCards(screen, IDD_SEATCARDS0 - 2));
     frame_->m_pInfoDialog[1].Assign(new InfoDialog(screen, IDD_SEATINFO0 + 1));
     frame_->m_pChatInfoDlg.Assign(new ChatInfoDlg(screen, IDD_CHATINFO));
     frame_->m_pFunction.Assign(new Function(screen, IDD_FUNCTION));
@@ -185,9 +192,14 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     std::vector<Element*> order;
     for (const auto& e : screen->Entries())
         order.push_back(e.element);
-    ASSERT_EQ(order.size(), before + 15);
-    // The seat cards are shown by the base Show: below every other panel.
-    EXPECT_EQ(order.front(), frame_->m_pSeatCards[2]->panel.Get());
+    ASSERT_EQ(order.size(), before + 19);
+    // The card rows are shown by the base Show, one after the other: each below every other
+    // panel, so the banker's lies lowest.
+    const std::vector<Element*> head(order.begin(), order.begin() + 5);
+    EXPECT_EQ(head, (std::vector<Element*>{
+                        frame_->m_pBankerCards->panel.Get(), frame_->m_pSeatCards[3]->panel.Get(),
+                        frame_->m_pSeatCards[2]->panel.Get(), frame_->m_pSeatCards[1]->panel.Get(),
+                        frame_->m_pSeatCards[0]->panel.Get()}));
     EXPECT_FALSE(frame_->m_pSeatCards[2]->hidden);
     const std::vector<Element*> tail(order.end() - 15, order.end());
     EXPECT_EQ(tail,
@@ -212,10 +224,14 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         {"bankerdlg.wad", false, {"ERROR|load banker dialog fail!!"}},
         {"betdlg.wad", false, {"ERROR|load bet dialog fail!!"}},
         {"chipdlg.wad", true, {"ERROR|load chip dialog fail!!"}},
+        // Without the card sheets no row is built, and the deal has nowhere to deal to.
+        {"pool.wad",
+         true,
+         {hall + "|load pool.wad fail!!", "ERROR|seat0 card load fail!!",
+          "ERROR|seatcard dialog is empty!!"}},
         {"autoselect.wad", false, {"ERROR|load autoselect fail!!"}},
         {"timeinfo.wad", true, {"ERROR|timeinfo load fail!!"}},
         {"currentctrl.wad", false, {"ERROR|current ctrl load fail!!"}},
-        {"pool.wad", true, {hall + "|load pool.wad fail!!"}},
         // Without their caste pictures the seat panels do not build: the first one says so,
         // and the loader stops there.
         {"caste.wad",
@@ -225,7 +241,16 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
           hall + "|load castepic fail!!", hall + "|load castepic fail!!",
           "ERROR|load other info 0 fail!!"}},
         {"seatinfo2.wad", true, {"ERROR|load other info 2 fail!!"}},
-        {"seatcardres.wad", true, {}},  // the seat cards' pictures are not reported
+        // The seat cards' pictures are not reported, the rows that need them are.
+        {"seatcardres.wad",
+         true,
+         {"ERROR|seat0 card load fail!!", "ERROR|seatcard dialog is empty!!"}},
+        // Seat 2's row stops the rows there (the same box for every seat).
+        {"seatcard2.wad",
+         true,
+         {"ERROR|seat0 card load fail!!", "ERROR|seatcard dialog is empty!!"}},
+        {"bankercard.wad", false, {"ERROR|banker card load fail!!"}},
+        {"dealctrl2.wad", false, {"ERROR|load  deal ctrl 2 fail!!"}},
         {"function.wad", true, {"ERROR|load funtiondlg fail!!"}},
         {"chatinfo.wad", false, {"ERROR|load chatinfo fail!!"}},
         {"effectctrl.wad", true, {"ERROR|effect ctrl load fail!!"}},
@@ -250,17 +275,21 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         EXPECT_EQ(boxes_.boxes, c.boxes);
         // A widget that failed is gone: off the list and the screen.
         const std::initializer_list<DialogBase*> widgets = {
-            frame_->m_pBankerDlg.Get(),   frame_->m_pBetDlg.Get(),
-            frame_->m_pChipDlg.Get(),     frame_->m_pAutoSelect.Get(),
-            frame_->m_pTimeInfoDlg.Get(), frame_->m_pCurrentSeatCtrl.Get(),
-            frame_->m_pChatInfoDlg.Get(), frame_->m_pFunction.Get(),
-            frame_->m_pEffectCtrl.Get(),  frame_->m_pMiracleCtrl.Get(),
-            frame_->m_pPhraseCtrl.Get(),  frame_->m_pEmotionCtrl.Get()};
+            frame_->m_pBankerDlg.Get(),    frame_->m_pBetDlg.Get(),
+            frame_->m_pChipDlg.Get(),      frame_->m_pAutoSelect.Get(),
+            frame_->m_pTimeInfoDlg.Get(),  frame_->m_pCurrentSeatCtrl.Get(),
+            frame_->m_pChatInfoDlg.Get(),  frame_->m_pFunction.Get(),
+            frame_->m_pEffectCtrl.Get(),   frame_->m_pMiracleCtrl.Get(),
+            frame_->m_pPhraseCtrl.Get(),   frame_->m_pEmotionCtrl.Get(),
+            frame_->m_pDealCtrl.Get(),     frame_->m_pSeatCards[0].Get(),
+            frame_->m_pSeatCards[1].Get(), frame_->m_pSeatCards[2].Get(),
+            frame_->m_pSeatCards[3].Get()};
         std::size_t built = 0;
         for (DialogBase* d : widgets) {
             EXPECT_TRUE(!d || Listed(d));
             built += d ? 1 : 0;
         }
+        built += frame_->m_pBankerCards.Get() ? 1 : 0;
         for (auto& panel : frame_->m_pInfoDialog)
             built += panel.Get() ? 1 : 0;
         // With the overlay.
@@ -315,16 +344,16 @@ TEST_F(Loading, SeatCardPictureCountsBeyondTheTablesEndTheReading) {
             entries.push_back({build.Entries()[i].name, keep[i]});
         fs::remove(archive);
         ASSERT_TRUE(WadWriteFile(archive.c_str(), entries));
-        for (auto& row : frame_->m_pEffectPic)
+        for (auto& row : frame_->m_SeatCardPics.effect)
             for (auto& p : row)
                 p.Reset();
-        frame_->m_pScorePic[2][4].Reset();
-        frame_->m_pTellPic[5].Reset();
+        frame_->m_SeatCardPics.score[2][4].Reset();
+        frame_->m_SeatCardPics.tell[5].Reset();
         frame_->LoadSeatCardsRes();
-        EXPECT_EQ(frame_->m_pEffectPic[3][5].Get() != nullptr, c.effects);
-        EXPECT_EQ(frame_->m_pScorePic[2][4].Get() != nullptr, c.scores);
-        EXPECT_EQ(frame_->m_pTellPic[5].Get() != nullptr, c.tells);
-        EXPECT_EQ(frame_->m_pEffectPic[0][6].Get(), nullptr);  // beyond the six frames
+        EXPECT_EQ(frame_->m_SeatCardPics.effect[3][5].Get() != nullptr, c.effects);
+        EXPECT_EQ(frame_->m_SeatCardPics.score[2][4].Get() != nullptr, c.scores);
+        EXPECT_EQ(frame_->m_SeatCardPics.tell[5].Get() != nullptr, c.tells);
+        EXPECT_EQ(frame_->m_SeatCardPics.effect[0][6].Get(), nullptr);  // beyond the six frames
     }
     EXPECT_TRUE(boxes_.boxes.empty());  // none of this is reported
 }

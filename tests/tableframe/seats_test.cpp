@@ -154,8 +154,6 @@ TEST_F(Seats, ASeatsJackpotCountsIntoItsMoney) {
     Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");
     Server("185 1200000");
     Server("138 JackpotForMe");
-    // A deal control that holds the deal for the roll (built or not, it is there).
-    frame_->m_pDealCtrl.Assign(new DealCtrl2(frame_->m_pScreen.Get(), IDD_DEALCTRL));
     Server("238");
     Server("240 10001 1 200");
     Server("243 1 0 200 0 0");
@@ -167,8 +165,11 @@ TEST_F(Seats, ASeatsJackpotCountsIntoItsMoney) {
     EXPECT_EQ(jackpot.m_pValue[1]->value, 5000);
     EXPECT_FALSE(jackpot.m_pBack[1]->IsVisible());
 
+    // The deal brings the member's second card down: the roll starts, and the deal waits for
+    // it.
     board_.clear();
-    ASSERT_TRUE(frame_->StartSeatJackpot(1));
+    for (int i = 0; i < 500 && !frame_->HasTimedAction(&CMainFrame::AnimaJackpot2); ++i)
+        Pass(20);
     EXPECT_EQ(board_, (Board{{"JackpotForMe", kBoardNotice}}));
     EXPECT_EQ(jackpot.m_pMarquee[0]->text, "JackpotForMe");
     EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::AnimaJackpot2));
@@ -179,6 +180,9 @@ TEST_F(Seats, ASeatsJackpotCountsIntoItsMoney) {
             shown.push_back(PanelOf(1).shownMoney);
     }
     EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::AnimaJackpot2));
+    EXPECT_EQ(Sends(), (Strings{}));  // the deal is answered after the roll
+    LetCardsLand();
+    EXPECT_EQ(Sends(), (Strings{"200 1"}));
     EXPECT_GT(shown.size(), 40u);  // the money rises step by step
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_EQ(shown.back(), 5800);

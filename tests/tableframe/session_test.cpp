@@ -295,9 +295,13 @@ TEST_F(SessionTest, OwnLimitOutShowsItsTextAndCloses) {
     Joined();
     Server("139 1 10001 me 0");
     Server("142 0 0");
+    EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::UpdateDealCtrl2));
     Server("147 2 10001 too poor");
     Pump();
     EXPECT_FALSE(Open());
+    // The deal stops where it stands.
+    EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::UpdateDealCtrl2));
+    EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::SpecialHandEffect));
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_EQ(boxes_.boxes[0], std::string(HallTitle) + "|[系統公告]: too poor。");
 }
@@ -382,8 +386,12 @@ TEST_F(SeatedTest, SeatPanelsShowTheMoneyBookAndTheJackpot) {
     Server("243 1 0 200 100 0");
     EXPECT_EQ(mine.shownMoney, 800);
     EXPECT_EQ(mine.shownChange, 0);
-    // The member's seat wins a jackpot of 5,000 with the deal.
-    Server("154 0 0 0 0 0 1 2 8 24 0 0 0 2 2 10 7 0 0 0 3 0 0 0 0 4 2 49 -1 308 1 5000 10001 1");
+    // The member's blackjack wins a jackpot of 5,000 with the deal: the jackpot display rolls
+    // it into the seat's money once the winning card has landed.
+    Server("154 0 0 0 0 0 1 2 1 29 0 0 0 2 2 10 7 0 0 0 3 0 0 0 0 4 2 49 -1 308 1 5000 10001 1");
+    EXPECT_EQ(frame_->m_SeatToJP[1], 0);
+    EXPECT_EQ(mine.shownMoney, 800);
+    LetCardsLand();
     EXPECT_EQ(frame_->m_SeatToJP[1], 5000);
     EXPECT_EQ(mine.shownMoney, 5800);
     EXPECT_EQ(bobs.shownMoney, 400);
@@ -507,15 +515,17 @@ TEST_F(SeatedTest, ARoundIsBookedAndWrittenBack) {
     EXPECT_EQ(frame_->m_ServerPhase, PHASE_DEALING);
     EXPECT_EQ(frame_->m_UnUsedSize, 308);
     EXPECT_EQ(frame_->m_Hands[1].Count(0), 2);
+    LetCardsLand();  // answered once the cards have landed
     Server("212 1 0");
     Server("209 2 0 5 0 303 0 0");
+    LetCardsLand();
     // 20 against 19 wins a plain hand (kind 3: one to one); Bob's 22 loses.
     Server("247 0 0 20 0 22 0 0 0 19 0 0 3 0 0 0 0 0 0 0 200 0 0 0 0 0 0 0");
     EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 1200);
     Server("246");
     EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 1200);
     EXPECT_EQ(frame_->m_FreeIDToDB[1002].Money(), 400);
-    EXPECT_EQ(SentSince(), (Strings{"242 1", "200 1", "213 1", "211 1", "121"}));
+    EXPECT_EQ(Sends(), (Strings{"242 1", "200 1", "213 1", "211 1", "121"}));
 }
 
 TEST_F(SeatedTest, InstantWinsAnswerByTheirChipKind) {
@@ -578,8 +588,9 @@ TEST_F(SeatedTest, AJackpotWinLowersThePoolNeverBelowItsFloor) {
     Server("185 1200000");
     Server("240 10001 1 200");
     Server(cards + "1 500000 10001 1");
+    LetCardsLand();
     EXPECT_EQ(frame_->m_JackpotPool, 1000000);
-    EXPECT_EQ(SentSince(), (Strings{"200 1"}));  // a four-player table reports no win
+    EXPECT_EQ(Sends(), (Strings{"200 1"}));  // a four-player table reports no win
 
     // A one-player table: the member at seat 2 plays the boxes and reports the win once.
     Server("131 0 100 5000 20 T R 0 0 0 0 1 1 0");
@@ -587,6 +598,7 @@ TEST_F(SeatedTest, AJackpotWinLowersThePoolNeverBelowItsFloor) {
     Server("185 3000000");
     Server("240 10001 0 200");
     Server(cards + "1 500000 10001 0");
+    LetCardsLand();
     EXPECT_EQ(frame_->m_JackpotPool, 2500000);
     Strings sent = SentSince();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "251 10001 500000 0 me"), 1) << sent.back();

@@ -61,6 +61,19 @@ protected:
     // A game message as the server sends it (code 103).
     void Server(const std::string& text) { Event(103, text); }
     bool Open() const { return plat::IsWindow(frame_->GetSafeHwnd()); }
+    // ms on the clock, the frame's timers and actions running every step of it.
+    void Pass(std::uint32_t ms, std::uint32_t step = 20) {
+        for (std::uint32_t t = 0; t < ms; t += step) {
+            clock_.Advance(step);
+            Pump();
+        }
+    }
+    // Lets the cards the deal control holds land (at most 30 s on the clock).
+    void LetCardsLand() {
+        const DealCtrl2* deal = frame_->m_pDealCtrl.Get();
+        for (int t = 0; deal && t < 30000 && (!deal->Items().empty() || deal->IsRunning()); t += 20)
+            Pass(20);
+    }
     void Joined() {
         Start();
         Event(107, "0212 x");
@@ -106,13 +119,6 @@ protected:
     Strings SentSince() const {
         Strings all = zone_.Sent();
         return Strings(all.begin() + static_cast<long>(sentBefore_), all.end());
-    }
-    // ms on the clock, the frame's timers and actions running every step of it.
-    void Pass(std::uint32_t ms, std::uint32_t step = 20) {
-        for (std::uint32_t t = 0; t < ms; t += step) {
-            clock_.Advance(step);
-            Pump();
-        }
     }
     // What the table sent since it was seated, without its keep-alives.
     Strings Sends() const {

@@ -93,6 +93,12 @@ constexpr ArchiveMaker kArchives[] = {
     {"resource/effectctrl.wad", EffectCtrlArchive},
     {"resource/miraclectrl.wad", MiracleCtrlArchive},
     {"resource/miracledlg.wad", MiracleDlgArchive},
+    {"resource/seatcard0.wad", [] { return SeatCardArchive(0); }},
+    {"resource/seatcard1.wad", [] { return SeatCardArchive(1); }},
+    {"resource/seatcard2.wad", [] { return SeatCardArchive(2); }},
+    {"resource/seatcard3.wad", [] { return SeatCardArchive(3); }},
+    {"resource/bankercard.wad", BankerCardArchive},
+    {"resource/dealctrl2.wad", DealCtrl2Archive},
     // The seat panels and the jackpot display.
     {"resource/seatinfo0.wad", [] { return SeatInfoArchive(0); }},
     {"resource/seatinfo1.wad", [] { return SeatInfoArchive(1); }},

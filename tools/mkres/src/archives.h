@@ -26,6 +26,9 @@ PackFiles EmoDlgArchive();
 PackFiles EffectCtrlArchive();
 PackFiles MiracleCtrlArchive();
 PackFiles MiracleDlgArchive();
+PackFiles SeatCardArchive(int seat);
+PackFiles BankerCardArchive();
+PackFiles DealCtrl2Archive();
 // The seat panels of seats 0..3 and the jackpot display.
 PackFiles SeatInfoArchive(int seat);
 PackFiles JackpotArchive();
@@ -63,6 +66,8 @@ void AddButtonKeys(PackFiles& files, ScriptText& s, std::span<const ButtonKey> b
 // A chip seen from above with its value, and from the side (one chip of a stack).
 Canvas ChipFace(int kind, int size);
 Canvas StackChip(int kind);
+// The back of a card, as the pool's sheet has it.
+Canvas CardBackPicture();
 // Ten digit cells 0..9 side by side.
 Canvas DigitStrip(Spot cell, int textHeight, Rgb colour);
 

@@ -344,3 +344,41 @@ std::vector<std::uint8_t> Canvas::AlphaBmp() const {
 }
 
 }  // namespace mkres
+
+namespace mkres {
+
+Canvas Transformed(const Canvas& src, float angle, float sx, float sy, int margin) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float hw = src.Width() * sx / 2.0f, hh = src.Height() * sy / 2.0f;
+    const int w =
+        static_cast<int>(std::ceil(2 * (std::fabs(hw * c) + std::fabs(hh * s)))) + 2 * margin;
+    const int h =
+        static_cast<int>(std::ceil(2 * (std::fabs(hw * s) + std::fabs(hh * c)))) + 2 * margin;
+    Canvas out(w, h);
+    if (sx <= 0 || sy <= 0) return out;
+    const float cx = w / 2.0f, cy = h / 2.0f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Back into the source: undo the turn, then the scale.
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            const float u = (dx * c + dy * s) / sx + src.Width() / 2.0f - 0.5f;
+            const float v = (-dx * s + dy * c) / sy + src.Height() / 2.0f - 0.5f;
+            const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+            const float fu = u - u0, fv = v - v0;
+            float a = 0;
+            Rgb sum;
+            for (int k = 0; k < 4; ++k) {
+                const int su = u0 + (k & 1), sv = v0 + (k >> 1);
+                if (su < 0 || sv < 0 || su >= src.Width() || sv >= src.Height()) continue;
+                const float wgt = ((k & 1) ? fu : 1 - fu) * ((k >> 1) ? fv : 1 - fv);
+                const float pa = src.Alpha(su, sv) * wgt;
+                const Rgb pc = src.Colour(su, sv);
+                sum = {sum.r + pc.r * pa, sum.g + pc.g * pa, sum.b + pc.b * pa};
+                a += pa;
+            }
+            if (a > 0) out.Blend(x, y, {sum.r / a, sum.g / a, sum.b / a}, a);
+        }
+    return out;
+}
+
+}  // namespace mkres

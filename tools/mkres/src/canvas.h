@@ -89,3 +89,11 @@ private:
 float Grain(int x, int y, std::uint32_t seed);
 
 }  // namespace mkres
+
+namespace mkres {
+
+// src turned by angle (radians, clockwise on screen) and scaled by sx and sy about its middle,
+// sampled with bilinear filtering, on a canvas just large enough (plus margin on every side).
+Canvas Transformed(const Canvas& src, float angle, float sx, float sy, int margin = 1);
+
+}  // namespace mkres

@@ -195,10 +195,40 @@ inline constexpr Box kCountdownNumber = {-8, 47, 32, 22};
 inline constexpr Spot kCountdownDigit = {16, 22};
 
 // ---- Cards (the pool sheets: 13 ranks across, 4 suits down) ----
-inline constexpr Spot kCard = {56, 76};
+inline constexpr Spot kCard = {64, 96};
+// The cards of a hand overlap, each this far right of the one before.
+inline constexpr int kCardStep = 16;
+// A seat's hand of two cards is centred on x, its cards' top at y; after a split group 0 moves
+// left of that centre and group 1 lies kSplitGap to its right and kSplitDrop lower (the split's
+// move ends when the card has come down that far).
+inline constexpr Spot kHandCentre[4] = {{516, 280}, {660, 166}, {284, 280}, {140, 166}};
+inline constexpr int kSplitGap = 6;
+inline constexpr int kSplitDrop = 14;
+// The banker's row starts where a hand of two centred on x would; its top at y.
+inline constexpr Spot kBankerHand = {400, 150};
+// The shoe the cards are dealt from (on the felt, top right; the exit dialog's shoe pictures
+// belong over it) and the tray that collected cards fly to (the cards aim at (100, 50)).
+inline constexpr Box kShoe = {648, 52, 92, 84};
+inline constexpr Box kDiscardTray = {90, 40, 84, 116};
+// Where a dealt card leaves the shoe (its middle), and how many frames its flight takes.
+inline constexpr Spot kShoeMouth = {664, 112};
+inline constexpr int kDealFrames = 8;
+// The picture a card turns in: the card and a margin of 23 and 30 pixels around it.
+inline constexpr Spot kTurnPicture = {kCard.x + 46, kCard.y + 60};
+// The totals' digits and the separator between a soft and a hard total.
+inline constexpr Spot kTotalDigit = {20, 26};
+inline constexpr Spot kTotalSeparator = {22, 24};
+// Slot 0 of a seat's group 0 once split, and the shift that centres an unsplit hand.
+inline constexpr int kHandWidth = kCard.x + kCardStep;  // two cards
+inline constexpr int kOpeningShift = kHandWidth / 2 + kSplitGap;
+inline constexpr Spot SplitHandSlot(int seat) {
+    return {kHandCentre[seat].x - kHandWidth - kSplitGap, kHandCentre[seat].y};
+}
 inline constexpr Spot kCasteBadge = {178, 24};
 inline constexpr Spot kSeatEffect = {150, 56};
 inline constexpr Spot kSeatScore = {90, 36};
+inline constexpr int kSeatEffectFrames = 6;
+inline constexpr int kSeatScoreFrames = 5;
 inline constexpr Spot kHandText = {96, 32};
 inline constexpr Spot kTell = {64, 26};
 

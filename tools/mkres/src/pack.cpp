@@ -82,6 +82,25 @@ Canvas RoomBackground(const RoomStyle& room) {
             c.FillRect(x + 3, t.y + 8 + s * 6, slot - 6, 1, kShadow, 0.35f);
     }
 
+    // The shoe the cards leave from, a card at its mouth, and the tray that collected cards
+    // go to.
+    const Box& shoe = kShoe;
+    c.FillRoundRect(shoe.x + 4, shoe.y + 6, shoe.w, shoe.h, 10, kShadow, 0.35f);
+    c.FillRoundRect(shoe.x, shoe.y, shoe.w, shoe.h, 10, FromHex(0x2A180E));
+    c.StrokeRoundRect(shoe.x, shoe.y, shoe.w, shoe.h, 10, 2, FromHex(0x8A6A3A));
+    c.FillRoundRect(shoe.x + 6, shoe.y + 6, shoe.w - 12, shoe.h - 12, 6, FromHex(0x120A06));
+    const Canvas inside = Transformed(CardBackPicture(), 1.5708f, 0.8f, 0.8f);
+    c.Draw(inside, shoe.x + (shoe.w - inside.Width()) / 2, shoe.y + (shoe.h - inside.Height()) / 2);
+    const Canvas mouth = Transformed(CardBackPicture(), -0.5f, 0.6f, 0.6f);
+    c.Draw(mouth, kShoeMouth.x - mouth.Width() / 2 - 4, kShoeMouth.y - mouth.Height() / 2 + 2);
+    const Box& tray = kDiscardTray;
+    c.FillRoundRect(tray.x + 3, tray.y + 4, tray.w, tray.h, 8, kShadow, 0.3f);
+    c.FillRoundRect(tray.x, tray.y, tray.w, tray.h, 8, FromHex(0x2A180E), 0.85f);
+    c.StrokeRoundRect(tray.x, tray.y, tray.w, tray.h, 8, 2, FromHex(0x8A6A3A));
+    for (int k = 0; k < 4; ++k)  // the edges of the cards it holds
+        c.FillRect(tray.x + 8, tray.y + tray.h - 12 - 3 * k, tray.w - 16, 2, FromHex(0xB8B8B0),
+                   0.8f);
+
     // The rules printed on the felt.
     c.TextCentred("BLACKJACK PAYS 3 TO 2", 402, kRulesTop + 2, 24, kShadow, 0.5f);
     c.TextCentred("BLACKJACK PAYS 3 TO 2", 400, kRulesTop, 24, kGold);

@@ -69,17 +69,69 @@ Rgb Tinted(Rgb c, Tint t) {
     return c;
 }
 
-// One card face in a cell of the sheet.
+// The pips of ranks 2..10 in the middle of a card: (column 0..2, row 0..6) of a grid whose rows
+// run from the top pip to the bottom one.
+struct Pip {
+    int col, row;
+};
+constexpr Pip kPips[9][10] = {
+    {{1, 0}, {1, 6}},
+    {{1, 0}, {1, 3}, {1, 6}},
+    {{0, 0}, {2, 0}, {0, 6}, {2, 6}},
+    {{0, 0}, {2, 0}, {1, 3}, {0, 6}, {2, 6}},
+    {{0, 0}, {2, 0}, {0, 3}, {2, 3}, {0, 6}, {2, 6}},
+    {{0, 0}, {2, 0}, {1, 1}, {0, 3}, {2, 3}, {0, 6}, {2, 6}},
+    {{0, 0}, {2, 0}, {1, 1}, {0, 3}, {2, 3}, {1, 5}, {0, 6}, {2, 6}},
+    {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {1, 3}, {0, 4}, {2, 4}, {0, 6}, {2, 6}},
+    {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}, {0, 4}, {2, 4}, {1, 5}, {0, 6}, {2, 6}},
+};
+constexpr int kPipCounts[9] = {2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+// The corner index: the rank over a small suit sign, drawn a little bold.
+Canvas CardIndex(int rank, int suit, Rgb ink) {
+    Canvas c(16, 34);
+    const char* text = kRanks[rank];
+    int height = 18;
+    while (height > 11 && c.TextWidth(text, height) > 15)
+        --height;
+    const int x = (15 - c.TextWidth(text, height)) / 2;
+    c.Text(text, x, 1, height, ink);
+    c.Text(text, x + 1, 1, height, ink);
+    Suit(c, suit, 8.0f, 26.0f, 11, ink);
+    return c;
+}
+
+// One card face at (x, y) of the sheet: the corner indexes (the lower one upside down) and the
+// middle: the pips, one large sign for an ace, a framed letter for a face card.
 void CardFace(Canvas& c, int x, int y, int rank, int suit, Tint tint) {
     const int w = kCard.x, h = kCard.y;
-    const Rgb paper = tint == Tint::Jackpot ? FromHex(0xFFF2C0) : FromHex(0xFAFAF6);
+    const Rgb paper = tint == Tint::Jackpot ? FromHex(0xFFF2C0) : FromHex(0xFCFCF8);
     const Rgb ink = Tinted(suit == 1 || suit == 2 ? kRed : kBlack, tint);
-    c.FillRoundRect(x, y, w, h, 5, Tinted(paper, tint));
-    c.StrokeRoundRect(x, y, w, h, 5, 1, Tinted(FromHex(0x8A8A80), tint));
-    if (tint == Tint::Jackpot) c.StrokeRoundRect(x + 2, y + 2, w - 4, h - 4, 4, 2, kGold);
-    c.Text(kRanks[rank], x + 4, y + 3, 16, ink);
-    Suit(c, suit, x + 10.0f, y + 26.0f, 10, ink);
-    Suit(c, suit, x + w / 2.0f + 4, y + h / 2.0f + 8, 26, ink);
+    c.FillRoundRect(x, y, w, h, 6, Tinted(paper, tint));
+    c.StrokeRoundRect(x, y, w, h, 6, 1, Tinted(FromHex(0x7A7A70), tint));
+    if (tint == Tint::Jackpot) c.StrokeRoundRect(x + 2, y + 2, w - 4, h - 4, 5, 2, kGold);
+    const Canvas index = CardIndex(rank, suit, ink);
+    c.Draw(index, x + 1, y + 3);
+    const Canvas turned = Transformed(index, 3.14159265f, 1, 1, 0);
+    c.Draw(turned, x + w - 1 - turned.Width(), y + h - 3 - turned.Height());
+    const float mx = x + w / 2.0f, my = y + h / 2.0f;
+    if (rank == 0) {
+        Suit(c, suit, mx, my, 30, ink);
+    } else if (rank < 10) {
+        // Three columns 9 pixels apart between the indexes, seven rows 9 pixels apart.
+        for (int i = 0; i < kPipCounts[rank - 1]; ++i) {
+            const Pip p = kPips[rank - 1][i];
+            Suit(c, suit, mx + (p.col - 1) * 9.0f, my - 27 + p.row * 9.0f, 11, ink);
+        }
+    } else {
+        constexpr std::uint32_t kRobes[3] = {0xD8E4F4, 0xF6D8DC, 0xF4E6B8};
+        const int fx = x + 18, fy = y + 14, fw = w - 36, fh = h - 28;
+        c.FillRoundRect(fx, fy, fw, fh, 3, Tinted(FromHex(kRobes[rank - 10]), tint));
+        c.StrokeRoundRect(fx, fy, fw, fh, 3, 1.5f, ink);
+        c.TextCentred(kRanks[rank], static_cast<int>(mx), fy + 6, 28, ink);
+        c.TextCentred(kRanks[rank], static_cast<int>(mx) + 1, fy + 6, 28, ink);
+        Suit(c, suit, mx, fy + fh - 16.0f, 16, ink);
+    }
 }
 
 Canvas CardSheet(Tint tint) {
@@ -92,20 +144,33 @@ Canvas CardSheet(Tint tint) {
 
 Canvas CardBack(Tint tint) {
     Canvas c(kCard.x, kCard.y);
-    c.FillRoundRect(0, 0, kCard.x, kCard.y, 5, Tinted(FromHex(0xFAFAF6), tint));
-    c.FillRoundRect(4, 4, kCard.x - 8, kCard.y - 8, 3, Tinted(FromHex(0x9A1A24), tint));
-    for (int k = -kCard.y; k < kCard.x; k += 8) {  // a diagonal lattice
-        for (int i = 0; i < kCard.y; ++i) {
-            const int a = k + i, b = k + kCard.y - i;
-            if (a >= 5 && a < kCard.x - 5 && i >= 5 && i < kCard.y - 5)
-                c.Blend(a, i, Tinted(FromHex(0xE8B8B8), tint), 0.6f);
-            if (b >= 5 && b < kCard.x - 5 && i >= 5 && i < kCard.y - 5)
-                c.Blend(b, i, Tinted(FromHex(0xE8B8B8), tint), 0.6f);
+    const int w = kCard.x, h = kCard.y;
+    c.FillRoundRect(0, 0, w, h, 6, Tinted(FromHex(0xFCFCF8), tint));
+    c.FillRoundRect(4, 4, w - 8, h - 8, 4, Tinted(FromHex(0x9A1A24), tint));
+    for (int k = -h; k < w; k += 8) {  // a diagonal lattice
+        for (int i = 0; i < h; ++i) {
+            const int a = k + i, b = k + h - i;
+            if (a >= 6 && a < w - 6 && i >= 6 && i < h - 6)
+                c.Blend(a, i, Tinted(FromHex(0xE8B8B8), tint), 0.55f);
+            if (b >= 6 && b < w - 6 && i >= 6 && i < h - 6)
+                c.Blend(b, i, Tinted(FromHex(0xE8B8B8), tint), 0.55f);
         }
     }
-    c.StrokeRoundRect(0, 0, kCard.x, kCard.y, 5, 1, Tinted(FromHex(0x8A8A80), tint));
+    // A gold medallion in the middle.
+    c.FillEllipse(w / 2.0f, h / 2.0f, 13, 13, Tinted(FromHex(0x7A1018), tint));
+    c.FillRing(w / 2.0f, h / 2.0f, 13, 13, 2, Tinted(kGold, tint));
+    c.TextCentred("BJ", w / 2, h / 2 - 8, 16, Tinted(kPaleGold, tint));
+    c.StrokeRoundRect(0, 0, w, h, 6, 1, Tinted(FromHex(0x7A7A70), tint));
     return c;
 }
+
+}  // namespace
+
+Canvas CardBackPicture() {
+    return CardBack(Tint::Plain);
+}
+
+namespace {
 
 // A word that swells and brightens over the frames of an effect or a score.
 Canvas Banner(Spot size, std::string_view text, int frame, int frames, Rgb colour) {
@@ -124,10 +189,8 @@ struct EffectRow {
     const char* text;
     std::uint32_t colour;
 };
-constexpr int kEffectFrames = 6;
 constexpr EffectRow kEffects[4] = {
     {"三條七", 0xFF6A3A}, {"黑桃BJ", 0xE8C25A}, {"過五關", 0x6AD0FF}, {"BLACKJACK", 0xF4DE9A}};
-constexpr int kScoreFrames = 5;
 constexpr EffectRow kScores[3] = {{"贏", 0xF4DE9A}, {"輸", 0xB0B0B0}, {"和", 0x9AD8FF}};
 constexpr const char* kHandTexts[4] = {"", "BLACKJACK", "紅心BJ", "黑桃BJ"};
 constexpr const char* kTells[6] = {"要牌", "停牌", "加倍", "分牌", "投降", "爆牌"};
@@ -194,15 +257,21 @@ PackFiles SeatCardResArchive() {
             s.Plus("resource/" + base + "%d.bmp", "resource/" + base + "%da.bmp");
         }
     };
-    s.Key("EFFECTPIC", 4, kEffectFrames, kEffectFrames, kEffectFrames, kEffectFrames);
-    rows("seat_effect", kEffects, kSeatEffect, kEffectFrames);
-    s.Key("SCOREPIC", 3, kScoreFrames, kScoreFrames, kScoreFrames);
-    rows("seat_score", kScores, kSeatScore, kScoreFrames);
+    s.Key("EFFECTPIC", 4, kSeatEffectFrames, kSeatEffectFrames, kSeatEffectFrames,
+          kSeatEffectFrames);
+    rows("seat_effect", kEffects, kSeatEffect, kSeatEffectFrames);
+    s.Key("SCOREPIC", 3, kSeatScoreFrames, kSeatScoreFrames, kSeatScoreFrames);
+    rows("seat_score", kScores, kSeatScore, kSeatScoreFrames);
     s.Key("TEXT_PIC", 4);
     for (int k = 0; k < 4; ++k) {
         const std::string base = "hand_text" + std::to_string(k);
         Canvas c(kHandText.x, kHandText.y);
-        if (*kHandTexts[k]) c.BoldTextCentred(kHandTexts[k], kHandText.x / 2, 7, 18, kGold, kInk);
+        if (*kHandTexts[k]) {
+            // On a dark plate: it lies over the cards.
+            c.FillRoundRect(1, 2, kHandText.x - 12, kHandText.y - 4, 12, kPlateGreen, 0.92f);
+            c.StrokeRoundRect(1, 2, kHandText.x - 12, kHandText.y - 4, 12, 1.5f, kGold);
+            c.BoldTextCentred(kHandTexts[k], (kHandText.x - 10) / 2, 7, 18, kPaleGold, kInk);
+        }
         AddPair(files, base, c);
         s.Plus(PairNames(base));
     }
