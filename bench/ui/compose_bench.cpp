@@ -17,6 +17,7 @@
 #include "BetDlg.h"
 #include "ChipDlg.h"
 #include "TableHost.h"
+#include "TableState.h"
 #include "WidgetTable.h"
 #include "picture/pic16.h"
 #include "picture/rle.h"
@@ -189,8 +190,10 @@ public:
     }
     int TableMinBet() const override { return 100; }
     int TableMaxBet() const override { return 5000; }
+    PinchSetting& AutoPlaySetting() override { return pinch; }
 
     Screen screen;
+    PinchSetting pinch;
     std::unique_ptr<BetDlg> bet;
     std::unique_ptr<ChipDlg> chips;
     std::unique_ptr<BankerDlg> banker;

@@ -15,6 +15,7 @@
 #include "ChipDlg.h"
 #include "LoadingCtrl.h"
 #include "TableHost.h"
+#include "TableState.h"
 #include "WidgetTable.h"
 #include "archives.h"
 #include "plat/files.h"
@@ -27,7 +28,9 @@ namespace fs = std::filesystem;
 struct Host : TableHost {
     int TableMinBet() const override { return minBet; }
     int TableMaxBet() const override { return 5000; }
+    PinchSetting& AutoPlaySetting() override { return pinch; }
     int minBet = 0;
+    PinchSetting pinch;
 };
 
 // A scratch folder holding every picture of the widgets' archives, removed at the end.

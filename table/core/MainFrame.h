@@ -100,12 +100,6 @@ enum ParameterInitialize : int {
 // The chat box of the chat board.
 inline constexpr int IDC_CHAT_EDIT = 600;
 
-// Settings items of the settings dialog.
-inline constexpr int IDC_SETTING_BGM = 1500;
-inline constexpr int IDC_SETTING_TABLE = 1501;
-inline constexpr int IDC_SETTING_PICTURE = 1503;
-inline constexpr int IDC_SETTING_BUBBLE = 1504;
-
 // The settings file: key and section.
 inline constexpr const char* kProfileKey = "RivovEzod";
 inline constexpr const char* kSettingSection = "Setting";
@@ -157,6 +151,7 @@ public:
     // ---- What the widgets ask of the frame ----
     int TableMinBet() const override;
     int TableMaxBet() const override;
+    PinchSetting& AutoPlaySetting() override;
 
     // ---- Creation and start-up steps ----
     int OnCreate();

@@ -165,6 +165,17 @@ bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* 
     return true;
 }
 
+bool AddOwnPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, WadFile* archive,
+                   const PicturePair& names, bool visible) {
+    holder.Assign(new Picture);
+    const Rect r = box.ToRect();
+    if (!holder->CreateFromWad(0, &r, nullptr, archive, names.colour.c_str(), names.alpha.c_str(),
+                               nullptr, visible))
+        return false;
+    panel.AddChild(holder.Get(), 0);
+    return true;
+}
+
 bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
                   int spacing, int align, bool visible) {
     holder.Assign(new NumberBox);
@@ -182,6 +193,17 @@ bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, I
     holder.Assign(new Button);
     const Rect r = box.ToRect();
     if (!holder->Create(id, &r, nullptr, image, box.h, visible)) return false;
+    panel.AddChild(holder.Get(), id);
+    return true;
+}
+
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
+                    WadFile* archive, const std::string& name, bool visible) {
+    if (box.h <= 0) return false;
+    holder.Assign(new Button);
+    const Rect r = box.ToRect();
+    if (!holder->CreateFromWad(id, &r, nullptr, archive, name.c_str(), box.h, nullptr, visible))
+        return false;
     panel.AddChild(holder.Get(), id);
     return true;
 }

@@ -129,6 +129,10 @@ void MoveGroup(Panel& panel, const Box& group);
 // later with Picture::SetImage).
 bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
                 bool visible = true, int id = 0);
+// A picture that owns its own picture pair, loaded from archive (or the two files without one,
+// or when the archive lacks it), shown whole in box.
+bool AddOwnPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, WadFile* archive,
+                   const PicturePair& names, bool visible = true);
 // Digits from a picture of ten cells 0..9 side by side; value 0.
 bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
                   int spacing, int align, bool visible = true);
@@ -136,6 +140,10 @@ bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Ima
 // stacked from the top, each box.h high.
 bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, Image* image,
                bool visible = true);
+// The same with a picture of its own: an 8-bit picture whose pixel (0, 0) gives the transparent
+// colour, from archive (or the file of that name without one, or when the archive lacks it).
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
+                    WadFile* archive, const std::string& name, bool visible = true);
 // A frame strip: frames box.h high stacked from the top of image; at least one whole frame.
 bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
                    bool visible = true, int id = 0);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "TableHost.h"
+#include "TableState.h"
 #include "archives.h"
 #include "golden.h"
 #include "picture/pic16.h"
@@ -97,8 +98,10 @@ class FakeHost : public TableHost {
 public:
     int TableMinBet() const override { return minBet; }
     int TableMaxBet() const override { return maxBet; }
+    PinchSetting& AutoPlaySetting() override { return pinch; }
     int minBet = 0;
     int maxBet = 0;
+    PinchSetting pinch;
 };
 
 class WidgetTest : public ::testing::Test {
