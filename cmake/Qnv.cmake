@@ -12,12 +12,20 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-finput-charset=UTF-8 -fexec-charset=CP950)
 endif()
 
+# Both sanitizer builds stop at the first report, so that no finding can pass as success.
 if(QNV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
+    # The tests' sanitizer options and leak suppressions, set in CTest's own environment.
+    set(QNV_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/tests/lsan.supp)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/sanitizer_test_env.cmake.in
+                   ${CMAKE_BINARY_DIR}/sanitizer_test_env.cmake @ONLY)
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
+                 ${CMAKE_BINARY_DIR}/sanitizer_test_env.cmake)
 endif()
 if(QNV_FUZZ)
-    add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
+                        -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -40,9 +48,11 @@ function(qnv_add_subdirs dir)
 endfunction()
 
 # qnv_add_test(NAME SOURCES files... LIBS libs... [LABELS labels...] [RESOURCE_LOCK name])
-# A GoogleTest program registered with CTest. Unit tests carry the label "unit" so that the
-# sanitizer run can select them; end-to-end tests use the label "e2e". Tests that share a
-# RESOURCE_LOCK never run at the same time (windows that take the keyboard focus use "x_focus").
+# A GoogleTest program registered with CTest. Unit tests carry the label "unit", end-to-end
+# tests the label "e2e"; each label gets a build target tests_<label> that builds its programs
+# and what they need, so a build that runs only some labels builds only those. Tests that share
+# a RESOURCE_LOCK never run at the same time (windows that take the keyboard focus use
+# "x_focus").
 function(qnv_add_test name)
     cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     find_package(GTest REQUIRED)
@@ -58,6 +68,10 @@ function(qnv_add_test name)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}" ${lock}
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    foreach(label IN LISTS T_LABELS)
+        set_property(GLOBAL APPEND PROPERTY QNV_TEST_LABELS ${label})
+        set_property(GLOBAL APPEND PROPERTY QNV_TESTS_${label} ${name})
+    endforeach()
 endfunction()
 
 # qnv_add_fuzzer(NAME SOURCES files... LIBS libs...)
@@ -67,4 +81,21 @@ function(qnv_add_fuzzer name)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_property(GLOBAL APPEND PROPERTY QNV_FUZZERS ${name})
+endfunction()
+
+# The targets tests_<label> (one per test label) and fuzzers (every fuzz target); called once,
+# after every folder has added its tests and fuzz targets.
+function(qnv_add_group_targets)
+    get_property(labels GLOBAL PROPERTY QNV_TEST_LABELS)
+    list(REMOVE_DUPLICATES labels)
+    foreach(label IN LISTS labels)
+        get_property(tests GLOBAL PROPERTY QNV_TESTS_${label})
+        add_custom_target(tests_${label})
+        add_dependencies(tests_${label} ${tests})
+    endforeach()
+    get_property(fuzzers GLOBAL PROPERTY QNV_FUZZERS)
+    if(fuzzers)
+        add_custom_target(fuzzers)
+        add_dependencies(fuzzers ${fuzzers})
+    endif()
 endfunction()

@@ -1,14 +1,17 @@
 // The compositor on a busy table: an 800x600 background and 30 dialog panels of cards, chips,
 // a plate and labels, some of them fading; and the table in betting, its widgets built from the
 // build's resource pack (the banker counting down, the bet dialog with a chip in flight, the
-// chip stacks of four seats with insurance and a payout on its way). Compared with a plain copy
-// of an 800x600 frame.
+// chip stacks of four seats with insurance and a payout on its way, the four seat panels with
+// their avatars, the jackpot's pool, a seat's win bursting and the marquee). Compared with a
+// plain copy of an 800x600 frame.
 //
 //   build/bench/ui/bench_ui --benchmark_repetitions=20 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +19,12 @@
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChipDlg.h"
+#include "InfoDialog.h"
+#include "JPDlg2.h"
 #include "TableHost.h"
 #include "TableState.h"
 #include "WidgetTable.h"
+#include "avatars.h"
 #include "picture/pic16.h"
 #include "picture/rle.h"
 #include "picture/wad.h"
@@ -132,6 +138,36 @@ void BM_ComposeBusyScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeBusyScene)->Unit(benchmark::kMicrosecond);
 
+// The generator's avatar pack as the avatar library serves it.
+class PackAvatars : public AvatarLibrary {
+public:
+    PackAvatars() {
+        for (mkres::AvatarLayerData& l : mkres::AvatarPackLayers())
+            layers_[l.code] = std::move(l);
+    }
+    bool GetAvatarOrigBmp(int code, int part, PicBitmap& bitmap, Point& position) override {
+        int frames = 0;
+        return GetAvatarOrigBmpSet(code, part, bitmap, position, frames);
+    }
+    bool GetAvatarOrigBmpSet(int code, int part, PicBitmap& bitmap, Point& position,
+                             int& frameCount) override {
+        auto it = layers_.find(code);
+        if (it == layers_.end()) return false;
+        bitmap = part == 0 ? it->second.picture : it->second.mask;
+        position = Point{it->second.x, it->second.y};
+        frameCount = it->second.frames;
+        return true;
+    }
+    void GetAvatarScript(int code, char* buffer, int size) override {
+        auto it = layers_.find(code);
+        std::snprintf(buffer, static_cast<std::size_t>(size), "%s",
+                      it == layers_.end() ? "" : it->second.script.c_str());
+    }
+
+private:
+    std::map<int, mkres::AvatarLayerData> layers_;
+};
+
 // The widgets of the betting phase as the frame loads and drives them.
 class BettingScene : public TableHost {
 public:
@@ -180,8 +216,55 @@ public:
             Step(250, [&](std::uint32_t now) { chips->AnimaChip_B2P(now); });
         chips->SetAnimaBetting(2, 660, 10);
         Step(250, [&](std::uint32_t now) { chips->AnimaBetting(now); });
+
+        // The seat panels, listed by the frame at the end of its loading, with their players.
+        WadFile casteArchive;
+        casteArchive.Open(kCasteArchive);
+        Image* castePictures[InfoDialog::kCastes];
+        for (int c = 0; c < InfoDialog::kCastes; ++c) {
+            const PictureFiles names = CastePicture(c);
+            castes[c].LoadFromWadKeyed(&casteArchive, names.colour.c_str(), names.alpha.c_str(), 0,
+                                       31, 1);
+            castePictures[c] = &castes[c];
+        }
+        const char* avatars[4] = {"000030 010030 020030 030001 620010 900010 950001",
+                                  "000010 010010 020010 030021 900010 950021",
+                                  "000020 010020 020020 030011 900000 950011",
+                                  "000000 010000 020040 030001 900000 950001"};
+        for (int seat = 0; seat < 4; ++seat) {
+            seats[seat] = std::make_unique<InfoDialog>(&screen, IDD_SEATINFO0 + seat);
+            InfoDialog& panel = *seats[seat];
+            ok = panel.Create(WidgetPath(IDD_SEATINFO0 + seat), castePictures) && ok;
+            screen.AddEntry(panel.panel.Get(), CHILD_PANEL);
+            panel.SetAvatarLibrary(&avatarLibrary);
+            panel.SetName("玩家 Carol");
+            panel.SetMoney(1234567 * (seat + 1), 0);
+            panel.SetAvatar(avatars[seat]);
+            panel.SetCaste(seat + 1);
+            Step(3100, [&](std::uint32_t now) { panel.m_pAvatarCtrl->Tick(now); });
+        }
+        screen.MoveToEnd(bet->panel.Get());
+
+        // The jackpot display, loaded on demand: the pool, seat 1's win bursting, the marquee.
+        jackpot = std::make_unique<JPDlg2>(&screen, IDD_JACKPOT);
+        ok = jackpot->Create(WidgetPath(IDD_JACKPOT)) && ok;
+        jackpot->Show();
+        jackpot->SetPool(1234567);
+        jackpot->ShowPool();
+        for (int i = 0; i < 30; ++i)
+            Step(40, [&](std::uint32_t now) { jackpot->AnimaPool(now); });
+        jackpot->SetAmount(1, 56789);
+        jackpot->StartRoll(1, clock_.NowMs());
+        for (int i = 0; i < 7; ++i)
+            Step(40, [&](std::uint32_t now) { jackpot->AnimaStep(now); });
+        jackpot->ResetMarquee("恭喜 Carol 1,234,567");
+        for (int i = 0; i < 80; ++i)
+            Step(40, [&](std::uint32_t now) { jackpot->AnimaMarquee(now); });
     }
     ~BettingScene() {
+        jackpot.reset();
+        for (auto& seat : seats)
+            seat.reset();
         banker.reset();
         chips.reset();
         bet.reset();
@@ -197,6 +280,10 @@ public:
     std::unique_ptr<BetDlg> bet;
     std::unique_ptr<ChipDlg> chips;
     std::unique_ptr<BankerDlg> banker;
+    PackAvatars avatarLibrary;
+    Image castes[InfoDialog::kCastes];
+    std::unique_ptr<InfoDialog> seats[4];
+    std::unique_ptr<JPDlg2> jackpot;
     bool ok = false;
 
 private:

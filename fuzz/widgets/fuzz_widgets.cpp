@@ -13,12 +13,16 @@
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChipDlg.h"
+#include "InfoDialog.h"
+#include "JPDlg2.h"
 #include "LoadingCtrl.h"
 #include "TableHost.h"
 #include "TableState.h"
 #include "WidgetTable.h"
 #include "archives.h"
+#include "picture/text.h"
 #include "plat/files.h"
+#include "ui/image.h"
 #include "ui/screen.h"
 
 namespace {
@@ -37,7 +41,8 @@ struct Host : TableHost {
 struct Scratch {
     Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "resource");
-        for (const char* archive : {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad"})
+        for (const char* archive : {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad",
+                                    "seatinfo0.wad", "jackpotdlg2.wad", "caste.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -60,8 +65,38 @@ private:
     fs::path old_;
 };
 
-constexpr const char* kScripts[] = {"resource/loading.scp", "resource/bankerdlg.scp",
-                                    "resource/betdlg.scp", "resource/chipdlg.scp"};
+// The first byte's remainder by 8 chooses the widget (remainders without one do nothing).
+constexpr const char* kScripts[] = {"resource/loading.scp",   "resource/bankerdlg.scp",
+                                    "resource/betdlg.scp",    "resource/chipdlg.scp",
+                                    "resource/seatinfo0.scp", "resource/jackpotdlg2.scp"};
+constexpr int kChoices = 8;
+
+// An avatar library that has every layer: a small square, or a strip of two frames with a
+// script for a variant other than 0, placed by the code's digits.
+class AnyAvatar : public AvatarLibrary {
+public:
+    bool GetAvatarOrigBmp(int code, int, PicBitmap& bitmap, Point& position) override {
+        return Layer(code, 1, bitmap, position);
+    }
+    bool GetAvatarOrigBmpSet(int code, int, PicBitmap& bitmap, Point& position,
+                             int& frameCount) override {
+        frameCount = code % 3;  // 0: no strip
+        return Layer(code, frameCount, bitmap, position);
+    }
+    void GetAvatarScript(int code, char* buffer, int size) override {
+        std::snprintf(buffer, static_cast<std::size_t>(size), "%s", code % 2 ? "0,50,1,9000," : "");
+    }
+
+private:
+    static bool Layer(int code, int frames, PicBitmap& bitmap, Point& position) {
+        const int w = 6 * (frames > 0 ? frames : 1), h = 5;
+        bitmap = PicBitmap{w, h,
+                           std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h,
+                                                      static_cast<std::uint32_t>(code))};
+        position = Point{70 + code % 40, code % 97 - 10};
+        return true;
+    }
+};
 
 void Drive(BankerDlg& b, std::uint8_t knobs) {
     b.SetDealerSet(knobs % 4);
@@ -110,6 +145,41 @@ void Drive(ChipDlg& c, std::uint8_t knobs) {
         c.AnimaChip_I2P(now);
 }
 
+void Drive(InfoDialog& panel, std::uint8_t knobs) {
+    static AnyAvatar avatars;
+    panel.SetAvatarLibrary(&avatars);
+    panel.SetName(knobs % 2 ? "Carol" : "");
+    panel.SetMoney(knobs * 16843009 - 2147483647, knobs);
+    panel.SetCaste(knobs % 7 - 1);
+    panel.SetAvatar("010000 020001 620000 900000 950002 630001 0100 ab1234 020001 9999991");
+    for (std::uint32_t now = 0; now < 20000; now += 997)
+        panel.m_pAvatarCtrl->Tick(now);
+    panel.ShowInfo();
+    panel.SetInfoAlpha(knobs);
+    panel.HideInfo();
+    panel.SetJoinActive(knobs % 2);
+    panel.ResetFace();
+    panel.SetAvatar(nullptr);
+    panel.Clean();
+}
+
+void Drive(JPDlg2& jp, std::uint8_t knobs) {
+    const int seat = knobs % 6 - 1;
+    jp.SetAmount(seat, knobs * 1000);
+    jp.SetPool(knobs * 7777);
+    jp.ShowPool();
+    jp.ShowSeatLine(seat);
+    jp.StartRoll(seat, 0);
+    jp.ResetMarquee(knobs % 2 ? "JACKPOT" : "");
+    jp.DrawDigits(knobs % 7 - 1, knobs * 99);
+    for (std::uint32_t now = 0; now < 8000; now += 40) {
+        jp.AnimaStep(now);
+        jp.AnimaPool(now);
+        jp.AnimaMarquee(now);
+    }
+    jp.HideSeatLines();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     InFolder here(scratch.dir);
     const std::uint8_t knobs = data[0];
-    const int which = knobs % 4;
+    const int which = knobs % kChoices;
+    if (which >= static_cast<int>(std::size(kScripts))) return 0;
     plat::WriteFileAtomic(kScripts[which],
                           std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     Screen screen;
@@ -151,9 +222,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             run(bet);
             break;
         }
-        default: {
+        case 3: {
             ChipDlg chips(&screen, IDD_CHIP);
             run(chips);
+            break;
+        }
+        case 4: {
+            // The frame's caste badges, loose in the scratch folder.
+            Image castes[InfoDialog::kCastes];
+            Image* pictures[InfoDialog::kCastes] = {};
+            for (int c = 0; c < InfoDialog::kCastes; ++c) {
+                const PictureFiles names = CastePicture(c);
+                castes[c].LoadFromWadKeyed(nullptr, names.colour.c_str(), names.alpha.c_str(), 0,
+                                           31, 1);
+                pictures[c] = &castes[c];
+            }
+            InfoDialog panel(&screen, IDD_SEATINFO0);
+            if (panel.Create(path, pictures)) {
+                screen.AddEntry(panel.panel.Get(), CHILD_PANEL);
+                Drive(panel, knobs);
+                screen.Render();
+            }
+            break;
+        }
+        default: {
+            JPDlg2 jackpot(&screen, IDD_JACKPOT);
+            run(jackpot);
             break;
         }
     }

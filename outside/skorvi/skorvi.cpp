@@ -82,6 +82,23 @@ int FrameCount(int code) {
     return static_cast<int>(n);
 }
 
+// The layer's place on the figure, "at=x,y" of its description entry; (0, 0) without one.
+OutsidePoint Position(int code) {
+    const std::string text = Setting(code, "at");
+    const char* at = text.c_str();
+    long v[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        char* end = nullptr;
+        errno = 0;
+        v[i] = std::strtol(at, &end, 10);
+        if (end == at || errno == ERANGE || v[i] < INT_MIN || v[i] > INT_MAX ||
+            *end != (i == 0 ? ',' : '\0'))
+            return OutsidePoint{0, 0};
+        at = end + 1;
+    }
+    return OutsidePoint{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])};
+}
+
 std::string EntryName(int code, int part) {
     char name[32];
     std::snprintf(name, sizeof name, part == 0 ? "%06d.bmp" : "%06dm.bmp", code);
@@ -100,8 +117,7 @@ const OutsideBitmap* Layer(int code, int part, OutsidePoint* position, int* fram
         if (frames <= 0 || frames > bitmap->width) return nullptr;
         if (frameCount) *frameCount = frames;
     }
-    // Every layer covers the whole face; its pictures are drawn from the face's corner.
-    if (position) *position = OutsidePoint{0, 0};
+    if (position) *position = Position(code);
     return bitmap;
 }
 

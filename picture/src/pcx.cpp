@@ -58,6 +58,9 @@ int PcxReader::Decode(std::vector<std::uint8_t>& out) const {
     if (!planes_) return 0;
     const std::size_t line = static_cast<std::size_t>(bytes_per_line_) * planes_;
     const std::size_t total = line * static_cast<std::size_t>(height_);
+    // Two bytes of data code at most 63 bytes of image: a header whose size the data cannot
+    // fill is refused before anything is allocated for it.
+    if (total > (data_.size() / 2 + 1) * 63) return 0;
     // Decoded scan lines as stored (planes one after another per row); repeats may run on
     // into the next line but never past the image.
     std::vector<std::uint8_t> raw(total);

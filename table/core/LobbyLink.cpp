@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "EmotionCtrl.h"
 #include "GameMessage.h"
 #include "TableState.h"
 #include "plat/codec.h"
@@ -85,7 +86,11 @@ bool ParseEmotionAnswer(const void* bytes, std::size_t size, int* slot, std::str
     std::string_view number = reader.Next();
     std::string_view rest = reader.Remainder();
     if (number.empty() || rest.empty()) return false;
-    *slot = ReadInt(number) - 1;
+    // Only answers 1 to 14 name a stored text; any other number, up to the ends of the int
+    // range, is dropped here rather than turned into a slot.
+    int answer = ReadInt(number);
+    if (answer < 1 || answer > EmotionCtrl::kEmotions) return false;
+    *slot = answer - 1;
     text->assign(rest);
     return true;
 }

@@ -31,7 +31,7 @@ CMainFrame* g_pMainFrame = nullptr;
 namespace {
 
 constexpr std::uint32_t kFrameInterval = 40;
-constexpr std::uint32_t kLobbyCheckInterval = 5000;
+[[maybe_unused]] constexpr std::uint32_t kLobbyCheckInterval = 5000;
 // WaitParameter gives up when more whole seconds than this have passed.
 constexpr std::uint32_t kParameterWaitSeconds = 5;
 

@@ -191,6 +191,8 @@ public:
     void PresentFrame();
     void AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument);
     void RemoveTimedAction(Action member);
+    // Whether member is registered and running.
+    bool HasTimedAction(Action member) const;
     void ClearTimedActions();
     void RunTimedActions(std::uint32_t now);
     void TakeScreenshot();
@@ -353,6 +355,28 @@ public:
     void FillSeatInfo(int freeid);
     void JoinButtonRule();
     std::string NameOf(int freeid) const;
+
+    // ---- Seat avatars and the jackpot display ----
+    // The seat's avatar is stepped every 40 ms while it has animated layers.
+    void SetAvatarAction(int seat);
+    std::uint16_t AvatarTick0(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick1(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick2(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick3(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick(int seat, std::uint32_t now);
+    // The jackpot display, loaded on first need; null when it does not load.
+    JPDlg2* NeedJP2Dlg();
+    // The pool rolls to the new pool; the marquee runs the text.
+    void ShowJackpotPool(int pool);
+    void RunJackpotMarquee(const char* text);
+    // A seat's jackpot hand has landed: its line bursts and counts down, the pool rolls and the
+    // jackpot text runs. False when no display will roll it (then the deal must not wait for
+    // it).
+    bool StartSeatJackpot(int seat);
+    std::uint16_t JackpotPoolTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t JackpotMarqueeTick(std::uint32_t now, std::uint16_t argument);
+    // A seat's jackpot roll; each counting step adds to the seat's money on its panel.
+    std::uint16_t AnimaJackpot2(std::uint32_t now, std::uint16_t argument);
 
     // ---- Round flow ----
     void SetServerPhase(int phase);

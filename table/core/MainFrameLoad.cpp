@@ -7,6 +7,7 @@
 #include "AllWidgets.h"
 #include "LobbyLink.h"
 #include "MainFrame.h"
+#include "OutsideLibs.h"
 #include "SoundFiles.h"
 #include "WidgetScript.h"
 #include "picture/wad.h"
@@ -361,6 +362,7 @@ void CMainFrame::LoadSeatInfoDlg() {
     for (int seat = 0; seat < 4; ++seat) {
         m_pInfoDialog[seat]->SetControlIds(kJoinButton + seat, kSeatFirst + 10 * seat,
                                            kSeatSecond + 10 * seat);
+        m_pInfoDialog[seat]->SetAvatarLibrary(&BoundAvatars());
         m_pInfoDialog[seat]->Hide();
     }
 }

@@ -53,6 +53,10 @@ void CMainFrame::RemoveTimedAction(Action member) {
     m_TimedActions.Remove(member);
 }
 
+bool CMainFrame::HasTimedAction(Action member) const {
+    return m_TimedActions.IsRunning(member);
+}
+
 void CMainFrame::ClearTimedActions() {
     m_TimedActions.Clear();
 }

@@ -242,7 +242,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             if (auto a = ScAnnounceJp::Parse(m)) {
                 if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
                     LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
-                if (m_pJPDlg.Get()) m_pJPDlg->ResetMarquee(a->text.c_str());
+                RunJackpotMarquee(a->text.c_str());
             }
             break;
         case SC_JACKPOT_TEXT:
@@ -250,10 +250,8 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_JACKPOT_STAKE:
             if (auto j = ScJackpotStake::Parse(m)) {
-                if (m_pJPDlg.Get()) {
-                    m_pJPDlg->SetPool(j->pool);
-                    m_pJPDlg->ShowPool();
-                }
+                NeedJP2Dlg();
+                ShowJackpotPool(j->pool);
                 m_JackpotPool = j->pool;
             }
             break;
@@ -322,7 +320,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 m_FlagCtrl.Off(FLAG_SPECTATOR);
             if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS))
                 for (auto& panel : m_pInfoDialog)
-                    if (panel.Get()) panel->InfoShow();
+                    if (panel.Get()) panel->ShowInfo();
             m_FlagCtrl.Off(FLAG_ANONYMOUS);
             m_FlagCtrl.Off(FLAG_DEALDONE);
             StartGame();
@@ -1049,8 +1047,10 @@ void CMainFrame::SetInfoAvatar(int freeid, const char* list) {
     const std::string description(words.Remainder());
     if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) return;
     for (int seat = 0; seat < 4; ++seat)
-        if (m_SeatShown[seat] == freeid && m_pInfoDialog[seat].Get())
+        if (m_SeatShown[seat] == freeid && m_pInfoDialog[seat].Get()) {
             m_pInfoDialog[seat]->SetAvatar(description.c_str());
+            SetAvatarAction(seat);
+        }
 }
 
 void CMainFrame::UserRecord(const ScUserRecord& m) {
@@ -1069,6 +1069,10 @@ void CMainFrame::FillSeatInfo(int freeid) {
     InfoDialog* panel = m_pInfoDialog[seat].Get();
     m_SeatShown[seat] = freeid;
     m_SeatFilled[seat] = true;
+    if (panel) {
+        panel->m_FreeID = freeid;
+        panel->m_bFilled = 1;
+    }
     if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS) && seat != 0) {
         if (panel) panel->HideInfo();
         return;
@@ -1190,6 +1194,7 @@ void CMainFrame::ServerInfo() {
         m_pTimeInfoDlg->SetLimit(g_ServerInfo.maxBet, g_ServerInfo.minBet);
         m_pTimeInfoDlg->HideLimitElements(false);
     }
+    if (g_ServerInfo.jackpotOn) NeedJP2Dlg();
     plat::Trace("room: %s, table %s, %d s to act, table of %d", g_ServerInfo.roomName.c_str(),
                 g_ServerInfo.tableName.c_str(), g_ServerInfo.actionTime, g_ServerInfo.tableSize);
 }
@@ -1430,9 +1435,10 @@ void CMainFrame::DealCard(const ScDealCard& m) {
             }
             std::int64_t pool = static_cast<std::int64_t>(m_JackpotPool) - m.jackpotAmount;
             m_JackpotPool = static_cast<int>(pool < 1000000 ? 1000000 : pool);
-            // Without the jackpot display the win is the seat's at once (a one-player table
-            // keeps it on seat 2), as the display's roll would make it.
-            if (m.jackpotAmount > 0) {
+            // When nothing will roll the win in (no jackpot display, or no deal to reach the
+            // winning card), it is the seat's at once (a one-player table keeps it on seat
+            // 2), as the roll would make it.
+            if (m.jackpotAmount > 0 && !(m_pJPDlg.Get() && m_pDealCtrl.Get())) {
                 m_SeatToJP[g_ServerInfo.IsOnePlayerTable() ? 2 : m.winnerSeat] = m.jackpotAmount;
                 RefreshSeat_MoneyIO();
             }

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "picture/text.h"
 #include "plat/trace.h"
+#include "ui/geometry.h"
 
 namespace {
 
@@ -115,4 +117,56 @@ void FreeAvatarLibrary() {
 
 const AvatarFunctions& Avatar() {
     return g_Avatar;
+}
+
+namespace {
+
+// Bitmaps larger than this on a side are no avatar layer.
+constexpr int kMaxLayerSide = 4096;
+
+// Copies a bitmap the library handed out; false for none or one that is not whole.
+bool CopyLayer(const OutsideBitmap* from, PicBitmap& to) {
+    if (!from || !from->pixels || from->width <= 0 || from->height <= 0 ||
+        from->width > kMaxLayerSide || from->height > kMaxLayerSide)
+        return false;
+    to.width = from->width;
+    to.height = from->height;
+    to.pixels.assign(from->pixels,
+                     from->pixels + static_cast<std::size_t>(from->width) * from->height);
+    return true;
+}
+
+class BoundAvatarLibrary final : public AvatarLibrary {
+public:
+    bool GetAvatarOrigBmp(int code, int part, PicBitmap& bitmap, Point& position) override {
+        if (!g_Avatar.GetAvatarOrigBmp) return false;
+        OutsidePoint at{};
+        if (!CopyLayer(g_Avatar.GetAvatarOrigBmp(code, part, &at, 0), bitmap)) return false;
+        position = Point{at.x, at.y};
+        return true;
+    }
+    bool GetAvatarOrigBmpSet(int code, int part, PicBitmap& bitmap, Point& position,
+                             int& frameCount) override {
+        if (!g_Avatar.GetAvatarOrigBmpSet) return false;
+        OutsidePoint at{};
+        int frames = 0;
+        if (!CopyLayer(g_Avatar.GetAvatarOrigBmpSet(code, part, &at, &frames, 0), bitmap))
+            return false;
+        position = Point{at.x, at.y};
+        frameCount = frames;
+        return true;
+    }
+    void GetAvatarScript(int code, char* buffer, int size) override {
+        if (!buffer || size <= 0) return;
+        buffer[0] = '\0';
+        if (g_Avatar.GetAvatarScript) g_Avatar.GetAvatarScript(code, buffer, size, 0);
+        buffer[size - 1] = '\0';
+    }
+};
+
+}  // namespace
+
+AvatarLibrary& BoundAvatars() {
+    static BoundAvatarLibrary library;
+    return library;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "AvatarCtrl.h"
 #include "outside/skorvi.h"
 #include "plat/dynlib.h"
 
@@ -50,3 +51,5 @@ struct AvatarFunctions {
     decltype(&::GetAvatarScript) GetAvatarScript = nullptr;
 };
 const AvatarFunctions& Avatar();
+// The bound avatar library as the seats' avatars ask for it (nothing while it is not loaded).
+AvatarLibrary& BoundAvatars();

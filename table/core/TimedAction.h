@@ -105,6 +105,11 @@ public:
     }
 
     bool Contains(Member member) const { return FindLive(member) != nullptr; }
+    // Registered, and its last call did not say it was finished.
+    bool IsRunning(Member member) const {
+        const Action* a = FindLive(member);
+        return a && a->lastResult != TIMEDACTION_FINISHED;
+    }
     // Live records, in order (tests and traces).
     std::size_t Count() const {
         std::size_t n = 0;

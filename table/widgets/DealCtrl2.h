@@ -16,6 +16,7 @@ public:
     void Hide() override { HideKeepOrder(); }
     void Show() override { ShowKeepOrder(); }
 
+    using DialogBase::Create;
     bool Create(const char* path) {
         (void)path;
         return false;
@@ -34,4 +35,6 @@ public:
     void CompleteAllDealItem() {}
     // The rows the cards fly to: seats 0..3, then the banker's.
     void SetSeatCards(SeatCards* const rows[5]) { (void)rows; }
+    // The deal waits for a seat's jackpot roll until the roll's end releases it.
+    void ReleaseJackpot() {}
 };

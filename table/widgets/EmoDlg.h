@@ -16,6 +16,7 @@ public:
     void Hide() override { HideKeepOrder(); }
     void Show() override { ShowKeepOrder(); }
 
+    using DialogBase::Create;
     bool Create(const char* path, EmotionCtrl* emotions) {
         (void)path, (void)emotions;
         return false;

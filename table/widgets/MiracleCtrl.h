@@ -15,6 +15,7 @@ public:
     void Hide() override { HideKeepOrder(); }
     void Show() override { ShowKeepOrder(); }
 
+    using DialogBase::Create;
     bool Create(const char* path) {
         (void)path;
         return false;

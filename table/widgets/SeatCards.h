@@ -37,6 +37,7 @@ public:
     void SetResourceTables(const SeatCardPictures& tables) { (void)tables; }
     void SetBanker(bool banker) { isBanker = banker; }
 
+    using DialogBase::Create;
     bool Create(const char* path) {
         (void)path;
         return false;

@@ -63,8 +63,10 @@ TEST(LobbyRecords, GameClassIdFieldsAreReadWithinTheirTwentyBytes) {
     EXPECT_FALSE(lobby::ParseGameClassId(nullptr, 60));
 }
 
-TEST(LobbyRecords, EscapeKeepsTwoByteCharactersWhole) {
-    EXPECT_EQ(lobby::Escape("a\"b\\\n許"), "a\\x22b\\x5C\\x0A許");
+TEST(LobbyRecords, EscapeGivesTwoByteCharactersInUtf8) {
+    // The source's narrow literal is CP950; the log line is UTF-8.
+    const std::string utf8 = reinterpret_cast<const char*>(u8"許");
+    EXPECT_EQ(lobby::Escape("a\"b\\\n許"), "a\\x22b\\x5C\\x0A" + utf8);
     EXPECT_EQ(lobby::Escape(std::string("x\xA4", 2)), "x\\xA4");  // a lone lead byte at the end
 }
 

@@ -151,8 +151,9 @@ TEST_F(StandIns, ResourceFilesStayInTheirFolder) {
 
 namespace {
 
-// The avatar pack the build writes beside the lobby: a face of three kinds of layers.
-TEST_F(StandIns, BuildsAvatarPackMakesAWholeFace) {
+// The avatar pack the build writes beside the lobby: one layer of every kind for each player,
+// the bust's layers placed at the corner the seat panels show, the lower body below it.
+TEST_F(StandIns, BuildsAvatarPackMakesAWholeFigure) {
     auto set_path = Avatar<decltype(&SetPath)>("SetPath");
     auto list = Avatar<decltype(&GetAvatarList)>("GetAvatarList");
     auto orig = Avatar<decltype(&GetAvatarOrigBmp)>("GetAvatarOrigBmp");
@@ -161,22 +162,55 @@ TEST_F(StandIns, BuildsAvatarPackMakesAWholeFace) {
     ASSERT_EQ(set_path(QNV_ZONE), 1);
     char buf[1023];
     ASSERT_NE(list("10001", buf, sizeof buf, 0), 0);
-    EXPECT_STREQ(buf, "10001 010010 020010 030011");
+    EXPECT_STREQ(buf,
+                 "10001 000010 010010 020010 030021 620010 630000 750000 760000 900010 950021");
     OutsidePoint pos{};
     const OutsideBitmap* head = orig(10010, 0, &pos, 0);
     const OutsideBitmap* mask = orig(10010, 1, &pos, 0);
     ASSERT_TRUE(head && mask);
+    EXPECT_EQ(pos.x, 80);
+    EXPECT_EQ(pos.y, 2);
     EXPECT_EQ(head->width, mask->width);
-    EXPECT_EQ(mask->pixels[0] & 0xFF, 0u);                        // outside the face
-    EXPECT_EQ(mask->pixels[56 * head->width + 48] & 0xFF, 255u);  // inside it
+    EXPECT_EQ(mask->pixels[0] & 0xFF, 0u);                        // beside the head
+    EXPECT_EQ(mask->pixels[38 * head->width + 38] & 0xFF, 255u);  // its middle
+    ASSERT_NE(orig(620010, 0, &pos, 0), nullptr);
+    EXPECT_GE(pos.y, 2 + head->height);  // the trousers lie below the bust
     int frames = 0;
-    const OutsideBitmap* eyes = set(30011, 0, &pos, &frames, 0);
+    const OutsideBitmap* eyes = set(30021, 0, &pos, &frames, 0);
     ASSERT_NE(eyes, nullptr);
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(eyes->width, 3 * head->width);
     char text[1024];
-    EXPECT_GT(script(30011, text, sizeof text, 0), 0);
+    EXPECT_GT(script(30021, text, sizeof text, 0), 0);
     EXPECT_EQ(std::string(text).substr(0, 7), "0,3000,");
+}
+
+// A layer's place is "at=x,y" of its text; anything else places it at (0, 0).
+TEST_F(StandIns, LayerPlacesComeFromTheirText) {
+    auto still = Solid(2, 2, 0x123456);
+    const struct {
+        const char* text;
+        int x, y;
+    } cases[] = {
+        {"at=80,2\n", 80, 2}, {"at=-5,7\r\nframes=2\n", -5, 7}, {"at=1,2,3\n", 0, 0},
+        {"at=x,1\n", 0, 0},   {"at=99999999999,1\n", 0, 0},     {"at=4\n", 0, 0},
+        {"frames=1\n", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        auto span = [](const auto& v) {
+            return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(v.data()),
+                                                 v.size());
+        };
+        const WadSource entries[] = {{"010010.bmp", span(still)}, {"010010.txt", span(text)}};
+        ASSERT_TRUE(WadWriteFile((dir_ / "avatar.wad").c_str(), entries));
+        ASSERT_EQ(Avatar<decltype(&SetPath)>("SetPath")(dir_.c_str()), 1);
+        OutsidePoint pos{-1, -1};
+        ASSERT_NE(Avatar<decltype(&GetAvatarOrigBmp)>("GetAvatarOrigBmp")(10010, 0, &pos, 0),
+                  nullptr);
+        EXPECT_EQ(pos.x, c.x) << c.text;
+        EXPECT_EQ(pos.y, c.y) << c.text;
+    }
 }
 
 }  // namespace

@@ -326,6 +326,28 @@ TEST_F(Bmp, PcxOneAndThreePlanes) {
     EXPECT_EQ(out, std::vector<u8>(6, 7));
 }
 
+// The data's size bounds the image before anything is allocated for it: runs of 63 from two
+// bytes each are the densest coding and still decode, a header larger than that is refused.
+TEST_F(Bmp, PcxImageSizeIsBoundedByItsData) {
+    std::vector<u8> runs = Pcx(252, 2, 3, 252, std::vector<u8>(252 * 2 * 3, 0));
+    runs.resize(128);
+    for (int i = 0; i < 24; ++i) {  // 24 runs of 63 bytes: 252 x 3 planes x 2 rows
+        runs.push_back(0xFF);
+        runs.push_back(static_cast<u8>(i));
+    }
+    PcxReader r;
+    std::vector<u8> out;
+    ASSERT_TRUE(r.OpenMemory(runs));
+    ASSERT_TRUE(r.Decode(out));
+    EXPECT_EQ(out.size(), 252u * 2 * 3);
+    EXPECT_EQ(out.back(), 23);
+    std::vector<u8> huge = runs;
+    Set16(huge, 8, 19999);  // 20000 x 2 in 3 planes: far more than 48 bytes of data code
+    Set16(huge, 66, 20000);
+    ASSERT_TRUE(r.OpenMemory(huge));
+    EXPECT_FALSE(r.Decode(out));
+}
+
 TEST_F(Bmp, PcxDamage) {
     std::vector<u8> idx(12, 3);
     std::vector<u8> good = Pcx(4, 3, 1, 4, idx);

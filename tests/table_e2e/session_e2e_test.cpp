@@ -46,9 +46,14 @@ TEST_F(SessionE2e, TheMemberJoinsPlaysARoundAndTheServerCloses) {
     EXPECT_EQ(verdict, "SCRIPT 1 OK") << lines << ReadFile(root_ / "trace.txt");
     EXPECT_NE(lines.find("JOIN 1 code=- game=vxk40217 freeid=10001"), std::string::npos) << lines;
 
-    // The table ends after the box, and the lobby with it.
+    // The table ends after the box, and the lobby with it, both with status 0: under the
+    // sanitizers a leak or any other report would end them with another.
     auto ended = lobby_->Wait(60000);
     ASSERT_TRUE(ended.has_value()) << ReadFile(root_ / "trace.txt");
+    EXPECT_EQ(*ended, 0) << ReadFile(root_ / "trace.txt");
+    std::string lobbyLog = ReadFile(zone_ / "lobby.log");
+    EXPECT_NE(lobbyLog.find(" status=0"), std::string::npos)
+        << lobbyLog << ReadFile(root_ / "trace.txt");
     std::string boxes = ReadFile(root_ / "boxes.log");
     EXPECT_NE(boxes.find(Utf8(u8"與伺服器中斷連線。")), std::string::npos) << boxes;
     EXPECT_EQ(boxes.find(Utf8(u8"確定離開遊戲")), std::string::npos) << boxes;

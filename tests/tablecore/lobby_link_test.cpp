@@ -119,8 +119,14 @@ TEST(EmotionAnswer, NumberThenText) {
         {"3 hello  world ", true, 2, "hello  world "},
         {"1 開心", true, 0, "開心"},
         {"14 x", true, 13, "x"},
-        {"0 x", true, -1, "x"},   // the emotion control drops slot -1
-        {"15 x", true, 14, "x"},  // and slot 14
+        // Numbers that name no text are dropped, the ends of the int range included.
+        {"0 x", false, 0, ""},
+        {"15 x", false, 0, ""},
+        {"-1 x", false, 0, ""},
+        {"-2147483648 x", false, 0, ""},
+        {"-99999999999 x", false, 0, ""},
+        {"2147483647 x", false, 0, ""},
+        {"99999999999 x", false, 0, ""},
         {"  2 x", true, 1, "x"},
         {"3", false, 0, ""},
         {"3 ", false, 0, ""},

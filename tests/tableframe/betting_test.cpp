@@ -9,30 +9,7 @@ namespace {
 
 using namespace frame_testing;
 
-class Betting : public SeatedTest {
-protected:
-    // ms on the clock, the frame's timers and actions running every step of it.
-    void Pass(std::uint32_t ms, std::uint32_t step = 20) {
-        for (std::uint32_t t = 0; t < ms; t += step) {
-            clock_.Advance(step);
-            Pump();
-        }
-    }
-    // What the table sent since it was seated, without its keep-alives.
-    Strings Sends() const {
-        Strings out;
-        for (const std::string& m : SentSince())
-            if (m != "127") out.push_back(m);
-        return out;
-    }
-    int Played(const std::string& file) const {
-        int n = 0;
-        for (std::size_t i = 0; i + 1 < sounds_.calls.size(); ++i)
-            if (sounds_.calls[i].ends_with(" " + file) && sounds_.calls[i + 1].starts_with("play"))
-                ++n;
-        return n;
-    }
-};
+class Betting : public SeatedTest {};
 
 TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
     BankerDlg* banker = frame_->m_pBankerDlg.Get();
@@ -68,8 +45,10 @@ TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
     Pass(1000, 100);
     EXPECT_EQ(Sends().size(), 1u);  // once
 
-    // The end of the deal closes the banker.
+    // The end of betting leaves the banker open until the deal; the end of the deal closes it.
     Server("243 1 0 200 100 0");
+    Pass(400);
+    EXPECT_EQ(banker->GetState(), BankerDlg::STATE_BET_COUNTDOWN);
     Server("201");
     Pass(400);
     EXPECT_EQ(banker->GetState(), BankerDlg::STATE_CLOSE);

@@ -110,20 +110,29 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_EQ(frame_->m_pBetDlg->ChipSet(), 0);  // no minimum bet yet
     for (DialogBase* shell : std::initializer_list<DialogBase*>{
              frame_->m_pSeatCards[0].Get(), frame_->m_pDealCtrl.Get(), frame_->m_pFunction.Get(),
-             frame_->m_pInfoDialog[0].Get(), frame_->m_pChatInfoDlg.Get(),
-             frame_->m_pEmotionCtrl.Get()})
+             frame_->m_pChatInfoDlg.Get(), frame_->m_pEmotionCtrl.Get()})
         EXPECT_EQ(shell, nullptr);
-    // The screen: the three self-registered panels, the overlay raised above them.
+    // The seat panels are built, hidden, with the ids the frame gives their elements.
+    for (int seat = 0; seat < 4; ++seat) {
+        const InfoDialog* panel = frame_->m_pInfoDialog[seat].Get();
+        ASSERT_NE(panel, nullptr) << seat;
+        EXPECT_TRUE(panel->hidden) << seat;
+        EXPECT_EQ(panel->m_pJoinBtn->id, 656 + seat);
+        EXPECT_EQ(panel->m_pMoney->id, 661 + 10 * seat);
+        EXPECT_EQ(panel->m_pFace->id, 670 + 10 * seat);
+    }
+    // The screen: the three self-registered panels, the seat panels, and the overlay raised
+    // above them.
     const auto& entries = frame_->m_pScreen->Entries();
-    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_EQ(entries.size(), 8u);
     EXPECT_EQ(entries.back().element, frame_->m_pLoadingCtrl->panel.Get());
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 3);
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 7);
 
     // On-demand shells load nothing and say nothing.
     EXPECT_FALSE(frame_->LoadShuffleCtrl());
     EXPECT_FALSE(frame_->LoadExplainDlg());
     EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
-    EXPECT_EQ(frame_->m_DialogList.size(), 4u);
+    EXPECT_EQ(frame_->m_DialogList.size(), 8u);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -143,15 +152,18 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     std::vector<Element*> order;
     for (const auto& e : screen->Entries())
         order.push_back(e.element);
-    ASSERT_EQ(order.size(), before + 6);
+    ASSERT_EQ(order.size(), before + 9);
     // The seat cards are shown by the base Show: below every other panel.
     EXPECT_EQ(order.front(), frame_->m_pSeatCards[2]->panel.Get());
     EXPECT_FALSE(frame_->m_pSeatCards[2]->hidden);
-    const std::vector<Element*> tail(order.end() - 6, order.end());
-    EXPECT_EQ(tail, (std::vector<Element*>{
-                        frame_->m_pInfoDialog[1]->panel.Get(), frame_->m_pChatInfoDlg->panel.Get(),
-                        frame_->m_pFunction->panel.Get(), frame_->m_pExitDlg->panel.Get(),
-                        frame_->m_pEmotionCtrl->panel.Get(), frame_->m_pLoadingCtrl->panel.Get()}));
+    const std::vector<Element*> tail(order.end() - 9, order.end());
+    EXPECT_EQ(tail,
+              (std::vector<Element*>{
+                  frame_->m_pInfoDialog[0]->panel.Get(), frame_->m_pInfoDialog[1]->panel.Get(),
+                  frame_->m_pInfoDialog[2]->panel.Get(), frame_->m_pInfoDialog[3]->panel.Get(),
+                  frame_->m_pChatInfoDlg->panel.Get(), frame_->m_pFunction->panel.Get(),
+                  frame_->m_pExitDlg->panel.Get(), frame_->m_pEmotionCtrl->panel.Get(),
+                  frame_->m_pLoadingCtrl->panel.Get()}));
 }
 
 TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
@@ -165,11 +177,15 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         {"betdlg.wad", false, {"ERROR|load bet dialog fail!!"}},
         {"chipdlg.wad", true, {"ERROR|load chip dialog fail!!"}},
         {"pool.wad", true, {hall + "|load pool.wad fail!!"}},
+        // Without their caste pictures the seat panels do not build: the first one says so,
+        // and the loader stops there.
         {"caste.wad",
          true,
          {hall + "|load caste.wad fail!!", hall + "|load castepic fail!!",
           hall + "|load castepic fail!!", hall + "|load castepic fail!!",
-          hall + "|load castepic fail!!", hall + "|load castepic fail!!"}},
+          hall + "|load castepic fail!!", hall + "|load castepic fail!!",
+          "ERROR|load other info 0 fail!!"}},
+        {"seatinfo2.wad", true, {"ERROR|load other info 2 fail!!"}},
         {"seatcardres.wad", true, {}},  // the seat cards' pictures are not reported
     };
     for (const auto& c : cases) {
@@ -191,9 +207,10 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         for (DialogBase* d : std::initializer_list<DialogBase*>{
                  frame_->m_pBankerDlg.Get(), frame_->m_pBetDlg.Get(), frame_->m_pChipDlg.Get()})
             EXPECT_TRUE(!d || Listed(d));
-        const std::size_t built = (frame_->m_pBankerDlg.Get() ? 1 : 0) +
-                                  (frame_->m_pBetDlg.Get() ? 1 : 0) +
-                                  (frame_->m_pChipDlg.Get() ? 1 : 0);
+        std::size_t built = (frame_->m_pBankerDlg.Get() ? 1 : 0) +
+                            (frame_->m_pBetDlg.Get() ? 1 : 0) + (frame_->m_pChipDlg.Get() ? 1 : 0);
+        for (auto& panel : frame_->m_pInfoDialog)
+            built += panel.Get() ? 1 : 0;
         EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 1);
         frame_.reset();
         Pump();

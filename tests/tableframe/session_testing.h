@@ -107,6 +107,29 @@ protected:
         Strings all = zone_.Sent();
         return Strings(all.begin() + static_cast<long>(sentBefore_), all.end());
     }
+    // ms on the clock, the frame's timers and actions running every step of it.
+    void Pass(std::uint32_t ms, std::uint32_t step = 20) {
+        for (std::uint32_t t = 0; t < ms; t += step) {
+            clock_.Advance(step);
+            Pump();
+        }
+    }
+    // What the table sent since it was seated, without its keep-alives.
+    Strings Sends() const {
+        Strings out;
+        for (const std::string& m : SentSince())
+            if (m != "127") out.push_back(m);
+        return out;
+    }
+    // How often the file was played.
+    int Played(const std::string& file) const {
+        int n = 0;
+        for (std::size_t i = 0; i + 1 < sounds_.calls.size(); ++i)
+            if (sounds_.calls[i].ends_with(" " + file) && sounds_.calls[i + 1].starts_with("play"))
+                ++n;
+        return n;
+    }
+
     using Board = std::vector<std::pair<std::string, std::uint32_t>>;
     std::size_t sentBefore_ = 0;
     Board board_;

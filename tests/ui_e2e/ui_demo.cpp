@@ -83,6 +83,7 @@ class DemoDlg : public DialogBase {
 public:
     explicit DemoDlg(Screen* s) : DialogBase(s) { InitWidget(kDialogId, true, false); }
 
+    using DialogBase::Create;
     bool Create(const fs::path& dir) {
         ScriptReader script;
         WadFile wad;

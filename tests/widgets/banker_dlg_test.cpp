@@ -51,40 +51,24 @@ TEST_F(Banker, CreateBuildsFromTheGeneratedPackAndRefusesBrokenScripts) {
     EXPECT_STREQ(FindWidget(IDD_BANKER)->failText, "load banker dialog fail!!");
 
     const std::string script = ScriptOf("bankerdlg.wad");
-    struct Case {
-        std::string name;
-        std::function<std::string(std::string)> edit;
-    };
-    std::vector<Case> cases;
-    for (const char* key :
-         {"GROUP",          "BANKER_PIC",  "BANKER_IMG",    "BIGNUM_PIC",     "SMALLNUM_PIC",
-          "10POINT_IMG",    "21POINT_IMG", "COUNTDOWN_IMG", "COUNTDOWN2_IMG", "COUNTDOWN_NUM1",
-          "COUNTDOWN_NUM2", "BJ_IMG",      "YES_IMG",       "OVER21_IMG",     "MYTURN_IMG",
-          "START_IMG",      "HIT_IMG",     "HITAGAIN_IMG",  "POINT_IMG",      "POINT_NUM",
-          "SOUND"})
-        cases.push_back(
-            {std::string("without ") + key, [key](std::string s) { return WithoutKey(s, key); }});
-    const struct {
-        const char* key;
-        std::string value;
-    } bad[] = {
-        {"BANKER_PIC", "12 resource/banker%s_%d.bmp resource/banker%da.bmp"},
-        {"BANKER_PIC", "12 resource/banker%d.bmp resource/banker%da.bmp"},
-        {"BANKER_PIC", "12 resource/banker%d_%d.bmp resource/banker%d_%da.bmp"},
-        {"BANKER_PIC", "12 resource/banker%d_%d.bmp resource/banker%n.bmp"},
-        {"BANKER_PIC", "12 resource/banker%d_%d.bmp"},
-        {"BANKER_IMG", "0 2 1 96"},  // no room to slide
-        {"BANKER_IMG", "0 2 260"},
-        {"HIT_IMG", "96 10 158 36 resource/bk_hit.bmp resource/nowhere.bmp"},
-        {"BJ_IMG",
-         ("96 10 158 36 resource/" + std::string(120, 'b') + ".bmp resource/x.bmp").c_str()},
-    };
-    for (const auto& b : bad) {
-        std::string key = b.key, value = b.value;
-        cases.push_back({key + " = " + value,
-                         [key, value](std::string s) { return WithValue(s, key, value); }});
-    }
-    for (const Case& c : cases)
+    const std::vector<ScriptEdit> cases = BrokenScripts(
+        {"GROUP",          "BANKER_PIC",  "BANKER_IMG",    "BIGNUM_PIC",     "SMALLNUM_PIC",
+         "10POINT_IMG",    "21POINT_IMG", "COUNTDOWN_IMG", "COUNTDOWN2_IMG", "COUNTDOWN_NUM1",
+         "COUNTDOWN_NUM2", "BJ_IMG",      "YES_IMG",       "OVER21_IMG",     "MYTURN_IMG",
+         "START_IMG",      "HIT_IMG",     "HITAGAIN_IMG",  "POINT_IMG",      "POINT_NUM",
+         "SOUND"},
+        {
+            {"BANKER_PIC", "12 resource/banker%s_%d.bmp resource/banker%da.bmp"},
+            {"BANKER_PIC", "12 resource/banker%d.bmp resource/banker%da.bmp"},
+            {"BANKER_PIC", "12 resource/banker%d_%d.bmp resource/banker%d_%da.bmp"},
+            {"BANKER_PIC", "12 resource/banker%d_%d.bmp resource/banker%n.bmp"},
+            {"BANKER_PIC", "12 resource/banker%d_%d.bmp"},
+            {"BANKER_IMG", "0 2 1 96"},  // no room to slide
+            {"BANKER_IMG", "0 2 260"},
+            {"HIT_IMG", "96 10 158 36 resource/bk_hit.bmp resource/nowhere.bmp"},
+            {"BJ_IMG", "96 10 158 36 resource/" + std::string(120, 'b') + ".bmp resource/x.bmp"},
+        });
+    for (const ScriptEdit& c : cases)
         EXPECT_FALSE(Build(c.edit)) << c.name;
 
     // A dealer picture missing from the archive.

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "TableHost.h"
 #include "TableState.h"
@@ -92,6 +94,29 @@ inline std::string ValueOf(const std::string& script, std::string_view key) {
     if (at == std::string::npos) return {};
     const std::size_t eq = script.find("= ", at) + 2;
     return script.substr(eq, script.find('\n', at) - eq);
+}
+
+// A change to a widget's script, with a name for the failure message.
+struct ScriptEdit {
+    std::string name;
+    std::function<std::string(std::string)> edit;
+};
+// Edits that must make a widget's Create fail: each key left out, and each (key, value) pair
+// given as the key's value.
+inline std::vector<ScriptEdit> BrokenScripts(
+    std::initializer_list<const char*> keys,
+    std::initializer_list<std::pair<std::string, std::string>> values) {
+    std::vector<ScriptEdit> out;
+    for (const char* k : keys) {
+        const std::string key = k;
+        out.push_back({"without " + key, [key](std::string s) { return WithoutKey(s, key); }});
+    }
+    for (const auto& pair : values) {
+        const std::string key = pair.first, value = pair.second;
+        out.push_back({key + " = " + value,
+                       [key, value](std::string s) { return WithValue(s, key, value); }});
+    }
+    return out;
 }
 
 class FakeHost : public TableHost {

@@ -4,8 +4,9 @@
 
    Pictures come from the avatar pack "avatar.wad" in the folder given to SetPath (else the
    library's own folder): for layer code C the entries "C.bmp" (colour) and "Cm.bmp" (mask: the
-   blue channel is the alpha, white opaque), for a strip of frames side by side the same names
-   with the frame count in "C.txt" as "frames=N" and its frame script as "script=f,d,f,d,...". */
+   blue channel is the alpha, white opaque), and "C.txt" with the layer's place on the figure as
+   "at=x,y" ((0, 0) without it); for a strip of frames side by side, "C.txt" also gives the frame
+   count as "frames=N" and the frame script as "script=f,d,f,d,...". */
 #ifndef OUTSIDE_SKORVI_H
 #define OUTSIDE_SKORVI_H
 #include "outside/bitmap.h"

@@ -57,7 +57,7 @@ std::string Escape(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t len = plat::Big5CharLen(text, i);
         if (len == 2) {
-            out.append(text.substr(i, 2));
+            out += plat::Cp950ToUtf8(text.substr(i, 2));  // the log is read by people: UTF-8
         } else {
             auto c = static_cast<unsigned char>(text[i]);
             if (c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c >= 0x80) {

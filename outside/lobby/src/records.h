@@ -83,7 +83,8 @@ std::optional<GameClassId> ParseGameClassId(const void* bytes, std::size_t size)
 std::string CutText(std::string_view text, std::size_t max);
 // The bytes up to the first zero.
 std::string_view TextOf(const void* bytes, std::size_t size);
-// A text for the log: control bytes and '"' and '\\' outside two-byte characters as \xNN.
+// A text for the log, in UTF-8: two-byte characters converted, control bytes and '"' and '\\'
+// outside them as \xNN.
 std::string Escape(std::string_view text);
 
 }  // namespace lobby

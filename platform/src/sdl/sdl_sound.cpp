@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "plat/files.h"
@@ -21,13 +24,16 @@ constexpr std::size_t kMaxWavBytes = 64u << 20;
 class Mixer {
 public:
     static std::shared_ptr<Mixer> Open() {
+        QuietSoundLibrary();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Trace("sound: no audio subsystem: %s", SDL_GetError());
+            SayNoSound();
             return nullptr;
         }
         if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
             Trace("sound: cannot open the mixer: %s", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            SayNoSound();
             return nullptr;
         }
         Mix_AllocateChannels(kChannels);
@@ -51,6 +57,27 @@ public:
 
 private:
     Mixer() = default;
+
+    // ALSA prints its own lines (eight of them) on standard error when the machine has no sound
+    // card; SDL loads it by name at run time. Its printer is silenced here, with the library
+    // kept loaded so that the setting stays, and the failure is said once in our own words.
+    static void QuietSoundLibrary() {
+        static const bool done = [] {
+            void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+            if (!alsa) return false;
+            using Printer = void (*)(const char*, int, const char*, int, const char*, ...);
+            auto set = reinterpret_cast<int (*)(Printer)>(dlsym(alsa, "snd_lib_error_set_handler"));
+            if (set) set(&SilentPrinter);
+            return true;
+        }();
+        (void)done;
+    }
+    static void SilentPrinter(const char*, int, const char*, int, const char*, ...) {}
+    static void SayNoSound() {
+        static bool said = false;
+        if (!said) std::fprintf(stderr, "sound: no sound device; playing without sound\n");
+        said = true;
+    }
 };
 
 std::uint8_t Level(double gain) {

@@ -81,6 +81,12 @@ constexpr ArchiveMaker kArchives[] = {
     {"resource/pool.wad", PoolArchive},
     {"resource/caste.wad", CasteArchive},
     {"resource/seatcardres.wad", SeatCardResArchive},
+    // The seat panels and the jackpot display.
+    {"resource/seatinfo0.wad", [] { return SeatInfoArchive(0); }},
+    {"resource/seatinfo1.wad", [] { return SeatInfoArchive(1); }},
+    {"resource/seatinfo2.wad", [] { return SeatInfoArchive(2); }},
+    {"resource/seatinfo3.wad", [] { return SeatInfoArchive(3); }},
+    {"resource/jackpotdlg2.wad", JackpotArchive},
 };
 
 }  // namespace

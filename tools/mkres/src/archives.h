@@ -14,6 +14,9 @@ PackFiles ChipDlgArchive();
 PackFiles PoolArchive();
 PackFiles CasteArchive();
 PackFiles SeatCardResArchive();
+// The seat panels of seats 0..3 and the jackpot display.
+PackFiles SeatInfoArchive(int seat);
+PackFiles JackpotArchive();
 
 // Every archive the generator writes, by its path below the game folder.
 struct ArchiveMaker {

@@ -108,4 +108,31 @@ inline constexpr Spot kSeatScore = {90, 36};
 inline constexpr Spot kHandText = {96, 32};
 inline constexpr Spot kTell = {64, 26};
 
+// ---- The seat panels (panel coordinates below each seat's GROUP) ----
+// Each seat's panel lies below its circle, under the row of the bet buttons: the avatar at the
+// left, name and money beside it, the caste badge along the bottom.
+inline constexpr Spot kSeatPanel[4] = {{405, 496}, {577, 384}, {205, 496}, {33, 384}};
+inline constexpr Spot kSeatPanelSize = {190, 100};
+// The face shows the avatar from its point (80, 2), 20 pixels wider than the face's own box.
+inline constexpr Box kSeatFace = {0, 0, 56, 76};
+inline constexpr Spot kAvatarView = {80, 2};
+inline constexpr Spot kAvatarBust = {kSeatFace.w + 20, kSeatFace.h};
+inline constexpr Box kSeatShadow = {6, 66, 64, 12};
+inline constexpr Box kSeatName = {82, 12, 106, 14};
+inline constexpr Box kSeatMoney = {82, 32, 106, 14};
+inline constexpr Box kSeatCaste = {0, 76, kCasteBadge.x, kCasteBadge.y};
+inline constexpr Spot kSeatCasteOffset = {0, 0};
+inline constexpr Box kSeatJoin = {47, 26, 96, 28};
+
+// ---- The jackpot display (screen coordinates; its GROUP is the whole screen) ----
+// Lines 0..3 lie over the seats' circles, the pool (line 4) in the top left corner.
+inline constexpr Box kJackpotLine = {0, 0, 196, 28};
+inline constexpr Spot JackpotLine(int line) {
+    return line == 4 ? Spot{12, 8}
+                     : Spot{kSeatCircle[line].x - kJackpotLine.w / 2, kSeatCircle[line].y - 14};
+}
+inline constexpr Box kJackpotDigits = {60, 5, 13, 20};  // NUM_NUM: one digit's cell
+inline constexpr Box kJackpotBurst = {-22, -31, 240, 90};
+inline constexpr Box kMarqueeBand = {0, 28, kScreenW, 36};
+
 }  // namespace mkres

@@ -152,20 +152,27 @@ PackFiles PoolArchive() {
 }
 
 PackFiles CasteArchive() {
-    constexpr const char* kNames[kCasteCount] = {"銅牌會員", "銀牌會員", "金牌會員", "白金會員",
-                                                 "鑽石會員"};
-    constexpr std::uint32_t kColours[kCasteCount] = {0xB87333, 0xC8C8D0, 0xE8C25A, 0xE0E8F0,
+    // Caste 0 (none) is only the badge's frame: the seat panel lays it over the caste shown, so
+    // every badge wears the same frame. Castes 1 to 3 are those the member shop rents.
+    constexpr const char* kNames[kCasteCount] = {"", "銅卡會員", "銀卡會員", "金卡會員",
+                                                 "鑽卡會員"};
+    constexpr std::uint32_t kColours[kCasteCount] = {0xE8C25A, 0xC07A3A, 0xC8CCD8, 0xF0C040,
                                                      0x9AE0FF};
+    const int w = kCasteBadge.x, h = kCasteBadge.y;
+    const float r = h / 2.0f;
     PackFiles files;
     for (int caste = 0; caste < kCasteCount; ++caste) {
-        Canvas c(kCasteBadge.x, kCasteBadge.y);
+        Canvas c(w, h);
         const Rgb metal = FromHex(kColours[caste]);
-        c.FillRoundRect(0, 0, kCasteBadge.x, kCasteBadge.y, kCasteBadge.y / 2.0f, kPlateGreen,
-                        0.9f);
-        c.StrokeRoundRect(0, 0, kCasteBadge.x, kCasteBadge.y, kCasteBadge.y / 2.0f, 2, metal);
-        for (int star = 0; star <= caste; ++star)
-            c.FillEllipse(14.0f + star * 13, kCasteBadge.y / 2.0f, 5, 5, metal);
-        c.BoldText(kNames[caste], 84, (kCasteBadge.y - 16) / 2, 16, metal, kInk);
+        if (caste == 0) {
+            c.StrokeRoundRect(0, 0, w, h, r, 1.5f, metal, 0.6f);
+        } else {
+            c.FillRoundRect(1, 1, w - 2, h - 2, r - 1, kPlateGreen, 0.85f);
+            c.FillRoundRect(3, 3, w - 6, h / 2 - 3, r - 3, metal, 0.18f);
+            for (int star = 0; star < caste; ++star)
+                c.FillEllipse(r + star * 12.0f, r, 4.5f, 4.5f, metal);
+            c.BoldTextCentred(kNames[caste], w / 2 + 24, (h - 16) / 2, 16, metal, kInk);
+        }
         const PictureFiles names = CastePicture(caste);
         files.push_back({WadReduceName(names.colour), c.ColourBmp()});
         files.push_back({WadReduceName(names.alpha), c.AlphaBmp()});

@@ -1,0 +1,93 @@
+// The jackpot display's side of the frame: it is loaded on first need (a jackpot table, a pool
+// or an announcement), and 40 ms actions roll the pool, run the marquee and roll a seat's win,
+// whose counted part joins the seat's money on its panel.
+#include "AllWidgets.h"
+#include "MainFrame.h"
+#include "SoundFiles.h"
+#include "plat/clock.h"
+
+namespace {
+
+constexpr std::uint16_t kJackpotGap = 40;
+// The jackpot sound buffers: the win's fanfare and the counting.
+constexpr int kFanfareBuffer = 0;
+constexpr int kRollBuffer = 1;
+
+}  // namespace
+
+JPDlg2* CMainFrame::NeedJP2Dlg() {
+    if (!m_pJPDlg.Get()) LoadJP2Dlg();
+    return m_pJPDlg.Get();
+}
+
+void CMainFrame::ShowJackpotPool(int pool) {
+    if (JPDlg2* jackpot = m_pJPDlg.Get()) {
+        jackpot->SetPool(pool);
+        jackpot->ShowPool();
+        AddTimedAction(&CMainFrame::JackpotPoolTick, kJackpotGap, 3);
+    }
+}
+
+void CMainFrame::RunJackpotMarquee(const char* text) {
+    if (JPDlg2* jackpot = NeedJP2Dlg()) {
+        jackpot->ResetMarquee(text);
+        AddTimedAction(&CMainFrame::JackpotMarqueeTick, kJackpotGap, 3);
+    }
+}
+
+bool CMainFrame::StartSeatJackpot(int seat) {
+    JPDlg2* jackpot = m_pJPDlg.Get();
+    const bool rolls = jackpot && IsPlayerSeat(seat);
+    if (rolls) {
+        ShowJackpotPool(m_JackpotPool);
+        jackpot->ShowSeatLine(seat);
+        jackpot->StartRoll(seat, plat::NowMs());
+        AddTimedAction(&CMainFrame::AnimaJackpot2, kJackpotGap, 3);
+    }
+    if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
+        LogMessage(m_JackpotText.c_str(), kBoardNotice);
+        RunJackpotMarquee(m_JackpotText.c_str());
+    }
+    return rolls;
+}
+
+std::uint16_t CMainFrame::JackpotPoolTick(std::uint32_t now, std::uint16_t) {
+    JPDlg2* jackpot = m_pJPDlg.Get();
+    return !jackpot || jackpot->AnimaPool(now) == 2 ? TIMEDACTION_FINISHED : TIMEDACTION_RUNNING;
+}
+
+std::uint16_t CMainFrame::JackpotMarqueeTick(std::uint32_t now, std::uint16_t) {
+    JPDlg2* jackpot = m_pJPDlg.Get();
+    return !jackpot || jackpot->AnimaMarquee(now) != 0 ? TIMEDACTION_FINISHED : TIMEDACTION_RUNNING;
+}
+
+std::uint16_t CMainFrame::AnimaJackpot2(std::uint32_t now, std::uint16_t) {
+    JPDlg2* jackpot = m_pJPDlg.Get();
+    const int result = jackpot ? jackpot->AnimaStep(now) : 2;
+    if (result == 2) {
+        // The roll is over: the deal that waited for it goes on.
+        StopSound_JP();
+        if (m_pDealCtrl.Get()) m_pDealCtrl->ReleaseJackpot();
+        return TIMEDACTION_FINISHED;
+    }
+    if (result != 0) return TIMEDACTION_RUNNING;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (!jackpot->IsRolling(seat)) continue;
+        switch (jackpot->GetRollCode(seat)) {
+            case JPDlg2::ROLL_APPEAR:
+                PlaySound_JP(SND_JP, kFanfareBuffer);
+                break;
+            case JPDlg2::ROLL_COUNT:
+                PlaySound_JP(SND_JPROLL, kRollBuffer);
+                if (const int counted = jackpot->GetCounted(seat); counted > 0) {
+                    // A one-player table keeps the seats' boxes on seat 2's player.
+                    m_SeatToJP[g_ServerInfo.IsOnePlayerTable() ? 2 : seat] = counted;
+                    RefreshSeat_MoneyIO();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return TIMEDACTION_RUNNING;
+}
