@@ -274,6 +274,8 @@ public:
     std::uint16_t UpdateDealCtrl2(std::uint32_t now, std::uint16_t argument);
     std::uint16_t SpecialHandEffect(std::uint32_t now, std::uint16_t argument);
     std::uint16_t AnimaShuffle(std::uint32_t now, std::uint16_t argument);
+    // The rules book's opening or closing; a closed book is released.
+    std::uint16_t ExplainWatch(std::uint32_t now, std::uint16_t argument);
     // The bets shown chip by chip; its end answers CS_BETTING_ANIMA.
     std::uint16_t AnimaBetting(std::uint32_t now, std::uint16_t argument);
 
@@ -293,6 +295,15 @@ public:
     void StopEffectSound(int seat);
     void ReleaseSounds();
     void OnSettingButton(int id);
+
+    // ---- The table's tools (the command switch's cases for them) ----
+    // The auto-play dialog loaded if needed, shown on top with the member's money.
+    void OpenAutoPlay();
+    // CS_AUTO from the auto-play record: start with the book's bets, or stop.
+    void SendAutoPlay(bool start);
+    // The rules book opened, or closed when open; the settings dialog loaded or released.
+    void ToggleRulesBook();
+    void ToggleSettings();
 
     // ---- Provided by the message board, the seats, the command switch, the animations and
     // the zone binding ----

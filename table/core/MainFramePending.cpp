@@ -10,10 +10,6 @@ void CMainFrame::ActionEmotion(int seat, int emotion) {
 
 void CMainFrame::OnLButtonDown(int) {}
 
-void CMainFrame::OnLButtonUp(int controlId) {
-    plat::Trace("click on control %d", controlId);
-}
-
 void CMainFrame::PressEnter(int, int) {}
 
 // The deal animation and the special-hand effects come with the deal control and the seat
