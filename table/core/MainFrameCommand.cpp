@@ -100,9 +100,9 @@ void CMainFrame::OpenAutoPlay() {
     RefreshSeat_MoneyIO();
     const int seat = GetMySeat();
     const bool seated = seat >= 0 && seat < 4 && OwnType() == SEATED;
-    dialog->SetPlayerMoney(seated ? static_cast<int>(std::clamp<std::int64_t>(
-                                        m_SeatToMoneyIO[seat], 0, INT32_MAX))
-                                  : 0);
+    dialog->SetPlayerMoney(
+        seated ? static_cast<int>(std::clamp<std::int64_t>(m_SeatToMoneyIO[seat], 0, INT32_MAX))
+               : 0);
     m_FlagCtrl.On(FLAG_PINCHOPEN);
 }
 

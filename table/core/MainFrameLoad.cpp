@@ -69,8 +69,7 @@ template <typename W, typename... Extra>
 W* CMainFrame::BuildWidget(OwnedPtr<W>& holder, int id, Extra... extra) {
     const WidgetInfo* info = FindWidget(id);
     holder.Assign(new W(m_pScreen.Get(), id));
-    if constexpr (requires(W & w, TableHost* host) { w.SetHost(host); })
-        holder->SetHost(this);
+    if constexpr (requires(W & w, TableHost * host) { w.SetHost(host); }) holder->SetHost(this);
     if (!info || !holder->Create(info->script, extra...)) {
         ReportLoadFailure(id);
         DropWidget(holder);

@@ -121,18 +121,23 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         EXPECT_EQ(panel->m_pMoney->id, 661 + 10 * seat);
         EXPECT_EQ(panel->m_pFace->id, 670 + 10 * seat);
     }
-    // The screen: the three self-registered panels, the seat panels, and the overlay raised
-    // above them.
+    // The exit button waits for a player; the shoe waits for the first shuffle.
+    ASSERT_NE(frame_->m_pExitDlg.Get(), nullptr);
+    EXPECT_FALSE(frame_->m_pExitDlg->hidden);
+    EXPECT_FALSE(frame_->m_pExitDlg->IsExitUsable());
+    EXPECT_FALSE(frame_->m_pExitDlg->IsShoeShown());
+    // The screen: the self-registered panels, the seat panels, and the overlay raised above
+    // them.
     const auto& entries = frame_->m_pScreen->Entries();
-    ASSERT_EQ(entries.size(), 8u);
+    ASSERT_EQ(entries.size(), 9u);
     EXPECT_EQ(entries.back().element, frame_->m_pLoadingCtrl->panel.Get());
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 7);
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 8);
 
     // On-demand shells load nothing and say nothing.
-    EXPECT_FALSE(frame_->LoadShuffleCtrl());
-    EXPECT_FALSE(frame_->LoadExplainDlg());
-    EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
-    EXPECT_EQ(frame_->m_DialogList.size(), 8u);
+    EXPECT_FALSE(frame_->LoadInsuranceDlg());
+    EXPECT_FALSE(frame_->LoadMiracleDlg());
+    EXPECT_EQ(frame_->m_pInsuranceDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->m_DialogList.size(), 9u);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -176,6 +181,7 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         {"bankerdlg.wad", false, {"ERROR|load banker dialog fail!!"}},
         {"betdlg.wad", false, {"ERROR|load bet dialog fail!!"}},
         {"chipdlg.wad", true, {"ERROR|load chip dialog fail!!"}},
+        {"exitdlg.wad", false, {"ERROR|load exitdlg fail!!"}},
         {"pool.wad", true, {hall + "|load pool.wad fail!!"}},
         // Without their caste pictures the seat panels do not build: the first one says so,
         // and the loader stops there.
@@ -208,7 +214,8 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
                  frame_->m_pBankerDlg.Get(), frame_->m_pBetDlg.Get(), frame_->m_pChipDlg.Get()})
             EXPECT_TRUE(!d || Listed(d));
         std::size_t built = (frame_->m_pBankerDlg.Get() ? 1 : 0) +
-                            (frame_->m_pBetDlg.Get() ? 1 : 0) + (frame_->m_pChipDlg.Get() ? 1 : 0);
+                            (frame_->m_pBetDlg.Get() ? 1 : 0) + (frame_->m_pChipDlg.Get() ? 1 : 0) +
+                            (frame_->m_pExitDlg.Get() ? 1 : 0);
         for (auto& panel : frame_->m_pInfoDialog)
             built += panel.Get() ? 1 : 0;
         EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 1);

@@ -113,24 +113,22 @@ PackFiles ShuffleArchive() {
     ScriptText s;
     s.Comment("The shuffle: 17 frames, the two piles of 7 frames and the riffle of 9 frames.");
     s.Key("GROUP", kShuffleGroup);
-    s.Key("SHUFFLE4_IMG", kShuffleFrames, "resource/shuffle%d.bmp",
-          "resource/shuffle%da.bmp");
+    s.Key("SHUFFLE4_IMG", kShuffleFrames, "resource/shuffle%d.bmp", "resource/shuffle%da.bmp");
     for (int f = 0; f < kShuffleFrames; ++f) {
         AddPair(files, "shuffle" + std::to_string(f), ShuffleFrame(f));
         s.Plus(kShuffleFrame);
     }
     for (bool left : {true, false}) {
         const std::string base = left ? "desk4_" : "desk1_";
-        s.Key(left ? "DESK4_IMG" : "DESK1_IMG", kPileFrames,
-              "resource/" + base + "%d.bmp", "resource/" + base + "%da.bmp");
+        s.Key(left ? "DESK4_IMG" : "DESK1_IMG", kPileFrames, "resource/" + base + "%d.bmp",
+              "resource/" + base + "%da.bmp");
         for (int f = 0; f < kPileFrames; ++f) {
             AddPair(files, base + std::to_string(f), PileFrame(left, f));
             s.Plus(kShuffleFrame);
         }
     }
     // The riffle's names count from 1; its first line holds no frame.
-    s.Key("SHUFFLE_IMG", kRiffleFrames, "resource/riffle%d.bmp",
-          "resource/riffle%da.bmp");
+    s.Key("SHUFFLE_IMG", kRiffleFrames, "resource/riffle%d.bmp", "resource/riffle%da.bmp");
     s.Plus(kShuffleFrame);
     for (int f = 1; f <= kRiffleFrames; ++f) {
         AddPair(files, "riffle" + std::to_string(f), RiffleFrame(f));
@@ -183,8 +181,8 @@ ScriptText SettingScript() {
     s.Key("BACK_IMG", kSettingBack);
     s.Key("CLOSE_BTN", "resource/setting_close.bmp", kSettingClose);
     s.Key("CHK_PIC", PairNames("setting_marker"));
-    s.Key("CHK_POS", SettingSpot(0, 0), SettingSpot(0, 1));
-    for (int k = 1; k < 4; ++k)
+    s.Key("CHK_POS", 4);  // then a line per item: its spots on and off
+    for (int k = 0; k < 4; ++k)
         s.Plus(SettingSpot(k, 0), SettingSpot(k, 1));
     return s;
 }
@@ -213,8 +211,8 @@ Canvas PinchBack() {
         c.FillRoundRect(kPinchNumber.x - b.x - 4, y + 2, kPinchNumber.w + 8, 24, 5, kInk, 0.6f);
     }
     for (int k = 0; k < 3; ++k)
-        c.Text(kPinchRules[k], kPinchRule.x + k * kPinchRuleStep - b.x + 28, kPinchRuleTop - b.y + 3,
-               15, kPaleGold);
+        c.Text(kPinchRules[k], kPinchRule.x + k * kPinchRuleStep - b.x + 28,
+               kPinchRuleTop - b.y + 3, 15, kPaleGold);
     c.Text("其他規則", 22, kPinchRuleTop - b.y - 26, 14, kGold);
     return c;
 }
@@ -230,8 +228,8 @@ Canvas PinchCheck() {
         c.StrokeRoundRect(1, top + 1, b.w - 2, b.h - 2, 4, 1.5f, rim);
         if (f == 1 || f == 2) {
             const Rgb tick = f == 2 ? FromHex(0xA0A0A0) : kPaleGold;
-            const Canvas::Vertex v[6] = {{5, top + 11.0f},  {9, top + 15.0f},  {17, top + 5.0f},
-                                         {18, top + 8.0f},  {9, top + 19.0f},  {4, top + 13.0f}};
+            const Canvas::Vertex v[6] = {{5, top + 11.0f}, {9, top + 15.0f}, {17, top + 5.0f},
+                                         {18, top + 8.0f}, {9, top + 19.0f}, {4, top + 13.0f}};
             c.FillPolygon(v, tick);
         }
     }
@@ -267,8 +265,8 @@ ScriptText PinchScript() {
     s.Key("SMALLNUM_PIC", PairNames("pinch_digits"));
     const char* const numbers[3] = {"POINT_NUM", "COUNT_NUM", "MONEY_NUM"};
     for (int row = 0; row < 3; ++row)
-        s.Key(numbers[row], Box{kPinchNumber.x, PinchRowY(row) + 5, kPinchNumber.w,
-                                kPinchNumber.h});
+        s.Key(numbers[row],
+              Box{kPinchNumber.x, PinchRowY(row) + 5, kPinchNumber.w, kPinchNumber.h});
     return s;
 }
 
@@ -287,10 +285,11 @@ constexpr BookPage kBookPages[6] = {
      {"點數接近二十一點而不超過，", "並大於莊家者為勝。", "A 可算一點或十一點，",
       "J、Q、K 皆算十點，", "其餘依牌面點數計算。", "超過二十一點即爆牌。"}},
     {"二、莊家規則",
-     {"莊家點數未滿十七點須補牌，", "滿十七點即停牌。", "莊家爆牌時，", "未爆牌的玩家皆勝。", "", ""}},
+     {"莊家點數未滿十七點須補牌，", "滿十七點即停牌。", "莊家爆牌時，", "未爆牌的玩家皆勝。", "",
+      ""}},
     {"三、玩家動作",
-     {"要牌：再拿一張牌。", "停牌：不再拿牌。", "加倍：押注加倍，只拿一張。", "分牌：對子可分成兩手。",
-      "投降：放棄此局，退回半注。", ""}},
+     {"要牌：再拿一張牌。", "停牌：不再拿牌。", "加倍：押注加倍，只拿一張。",
+      "分牌：對子可分成兩手。", "投降：放棄此局，退回半注。", ""}},
     {"四、保險與平手",
      {"莊家明牌為 A 時可買保險，", "保險金為押注的一半。", "莊家為黑傑克時保險二賠一。",
       "玩家與莊家點數相同為平手，", "押注退回。", ""}},
@@ -308,10 +307,18 @@ Canvas BookPageFrame(int p) {
     c.FillRect(b.w / 2 - 1, 14, 2, b.h - 28, FromHex(0xB8A888));
     const BookPage& page = kBookPages[p];
     c.BoldTextCentred(page.title, b.w / 4 + 8, 36, 20, FromHex(0x5A1A14), kPaper);
-    for (int k = 0; k < 3; ++k)
-        c.Text(page.lines[k], 30, 84 + k * 40, 15, FromHex(0x2A1A10));
-    for (int k = 3; k < 6; ++k)
-        c.Text(page.lines[k], b.w / 2 + 14, 84 + (k - 3) * 40, 15, FromHex(0x2A1A10));
+    for (int k = 0; k < 6; ++k)
+        c.Text(page.lines[k], 30, 80 + k * 36, 15, FromHex(0x2A1A10));
+    // The right page: an ace and a king, the hand the game is named after.
+    const char* const ranks[2] = {"A", "K"};
+    for (int k = 0; k < 2; ++k) {
+        const int x = b.w / 2 + 60 + k * 70, y = 110 + k * 20;
+        c.FillRoundRect(x + 3, y + 4, 84, 118, 6, kInk, 0.25f);
+        c.FillRoundRect(x, y, 84, 118, 6, FromHex(0xFFFFFF));
+        c.StrokeRoundRect(x, y, 84, 118, 6, 1, FromHex(0x8A8478));
+        c.BoldText(ranks[k], x + 8, y + 6, 22, kCardBack, FromHex(0xFFFFFF));
+        c.BoldTextCentred(ranks[k], x + 42, y + 40, 36, kCardBack, FromHex(0xFFFFFF));
+    }
     if (p > 0) c.TextCentred(std::to_string(p), b.w / 2, b.h - 40, 12, FromHex(0x6A5A40));
     return c;
 }
