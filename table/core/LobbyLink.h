@@ -37,7 +37,6 @@ struct LobbyText {
     bool empty() const { return text[0] == '\0'; }
 };
 
-
 // The room parameters and the seat table as they are at program start.
 void ResetLobbyRecords();
 

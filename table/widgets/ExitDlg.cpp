@@ -30,8 +30,7 @@ bool ExitDlg::Create(const char* path) {
     if (!s.Key("SHOE_PIC", names) || !s.Load(m_pShoeImage, names) || !s.Key("SHOE_IMG", box) ||
         !AddPicture(*panel, m_pShoe, box, m_pShoeImage.Get()))
         return false;
-    if (!s.Key("SHOE_NUMPIC", names) || !s.Load(m_pDigitImage, names) ||
-        !s.Key("SHOE_NUM", box) ||
+    if (!s.Key("SHOE_NUMPIC", names) || !s.Load(m_pDigitImage, names) || !s.Key("SHOE_NUM", box) ||
         !AddNumberBox(*panel, m_pShoeNum, box, m_pDigitImage.Get(), kShoeSpacing, 1))
         return false;
     m_pExitBtn->Disable();

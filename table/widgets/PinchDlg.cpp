@@ -41,8 +41,7 @@ bool PinchDlg::Create(const char* path) {
     MoveGroup(*panel, group);
 
     // The shade lies on the GROUP values themselves and takes every click that lands on it.
-    if (!s.Key("SHADOW_IMG", names) ||
-        !AddOwnPicture(*panel, m_pShadow, group, s.Archive(), names))
+    if (!s.Key("SHADOW_IMG", names) || !AddOwnPicture(*panel, m_pShadow, group, s.Archive(), names))
         return s.Fail("the shade does not load");
     m_pShadow->enabled = 1;
     m_pShadow->preciseHit = 0;

@@ -86,6 +86,5 @@ void SystemDlg::WriteSetting() {
     // Items that never showed the settings hold nothing of them.
     if (!m_pSetting || !m_Synced) return;
     for (int k = 0; k < kItems; ++k)
-        if (m_pItem[k].Get())
-            Option(*m_pSetting, k) = m_pItem[k]->Selected() == kSpotOn ? 1 : 0;
+        if (m_pItem[k].Get()) Option(*m_pSetting, k) = m_pItem[k]->Selected() == kSpotOn ? 1 : 0;
 }
