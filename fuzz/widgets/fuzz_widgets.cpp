@@ -13,9 +13,15 @@
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChipDlg.h"
+#include "ExitDlg.h"
+#include "ExplainDlg.h"
 #include "InfoDialog.h"
 #include "JPDlg2.h"
 #include "LoadingCtrl.h"
+#include "PinchDlg.h"
+#include "ShuffleCtrl.h"
+#include "SystemDlg.h"
+#include "SystemSetting.h"
 #include "TableHost.h"
 #include "TableState.h"
 #include "WidgetTable.h"
@@ -41,8 +47,10 @@ struct Host : TableHost {
 struct Scratch {
     Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "resource");
-        for (const char* archive : {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad",
-                                    "seatinfo0.wad", "jackpotdlg2.wad", "caste.wad"})
+        for (const char* archive :
+             {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad", "seatinfo0.wad",
+              "jackpotdlg2.wad", "caste.wad", "exitdlg.wad", "shufflectrl.wad", "settingdlg.wad",
+              "pinchdlg.wad", "explain.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -65,11 +73,13 @@ private:
     fs::path old_;
 };
 
-// The first byte's remainder by 8 chooses the widget (remainders without one do nothing).
-constexpr const char* kScripts[] = {"resource/loading.scp",   "resource/bankerdlg.scp",
-                                    "resource/betdlg.scp",    "resource/chipdlg.scp",
-                                    "resource/seatinfo0.scp", "resource/jackpotdlg2.scp"};
-constexpr int kChoices = 8;
+// The first byte's remainder by 16 chooses the widget (remainders without one do nothing).
+constexpr const char* kScripts[] = {
+    "resource/loading.scp",  "resource/bankerdlg.scp",   "resource/betdlg.scp",
+    "resource/chipdlg.scp",  "resource/seatinfo0.scp",   "resource/jackpotdlg2.scp",
+    "resource/exitdlg.scp",  "resource/shufflectrl.scp", "resource/settingdlg.scp",
+    "resource/pinchdlg.scp", "resource/explain.scp"};
+constexpr int kChoices = 16;
 
 // An avatar library that has every layer: a small square, or a strip of two frames with a
 // script for a variant other than 0, placed by the code's digits.
@@ -180,6 +190,39 @@ void Drive(JPDlg2& jp, std::uint8_t knobs) {
     jp.HideSeatLines();
 }
 
+void Drive(ExitDlg& e, std::uint8_t knobs) {
+    e.EnableButton(knobs % 2);
+    e.ShowShoe(true);
+    e.SetShoe(knobs % 2 ? knobs * 16843009 : -knobs);
+    for (int i = 0; i < 3; ++i)
+        e.SubtractOneShoe();
+}
+
+void Drive(ShuffleCtrl& s, std::uint8_t) {
+    for (std::uint32_t now = 0; now < 12000; now += 20)
+        if (s.AnimaShuffle(now) == ShuffleCtrl::SHUFFLE_END) break;
+}
+
+void Drive(PinchDlg& p, std::uint8_t knobs) {
+    p.SetPlayerMoney(knobs * 100);
+    for (int id = IDC_PINCH_POINT_UP; id <= IDC_PINCH_RULE0 + 2; ++id)
+        p.OnCtrlEvent(id, knobs % 2 ? kCtrlClick : kCtrlPress);
+    for (std::uint32_t now = 0; now < 6000; now += 40)
+        p.HoldTick(now);
+    p.OnCtrlEvent(IDC_PINCH_START, kCtrlClick);
+}
+
+void Drive(ExplainDlg& book, std::uint8_t knobs) {
+    for (std::uint32_t now = 0; now < 1600; now += 81)
+        book.Anima(now);
+    for (int i = 0; i < knobs % 8; ++i)
+        book.NextPage();
+    book.PrevPage();
+    book.SetOpen(false);
+    for (std::uint32_t now = 1600; now < 4000; now += 81)
+        book.Anima(now);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -245,9 +288,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
-        default: {
+        case 5: {
             JPDlg2 jackpot(&screen, IDD_JACKPOT);
             run(jackpot);
+            break;
+        }
+        case 6: {
+            ExitDlg exit(&screen, IDD_EXIT);
+            run(exit);
+            break;
+        }
+        case 7: {
+            ShuffleCtrl shuffle(&screen, IDD_SHUFFLE);
+            run(shuffle);
+            break;
+        }
+        case 8: {
+            SystemSetting setting;
+            SystemDlg settings(&screen, IDD_SYSTEMDLG);
+            if (settings.Create(path, &setting)) {
+                for (int id : SystemDlg::kItemIds)
+                    settings.OnItemClick(id);
+                screen.Render();
+            }
+            break;
+        }
+        case 9: {
+            PinchDlg pinch(&screen, IDD_PINCH);
+            pinch.SetHost(&host);
+            run(pinch);
+            break;
+        }
+        default: {
+            ExplainDlg book(&screen, IDD_EXPLAIN);
+            run(book);
             break;
         }
     }
