@@ -19,8 +19,10 @@
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChipDlg.h"
+#include "ExitDlg.h"
 #include "InfoDialog.h"
 #include "JPDlg2.h"
+#include "PinchDlg.h"
 #include "TableHost.h"
 #include "TableState.h"
 #include "WidgetTable.h"
@@ -260,8 +262,23 @@ public:
         jackpot->ResetMarquee("恭喜 Carol 1,234,567");
         for (int i = 0; i < 80; ++i)
             Step(40, [&](std::uint32_t now) { jackpot->AnimaMarquee(now); });
+
+        // The exit button and the shoe counter, listed at the end of loading; the auto-play
+        // dialog loaded on demand and hidden until a benchmark opens it over the table.
+        exit = std::make_unique<ExitDlg>(&screen, IDD_EXIT);
+        ok = exit->Create(WidgetPath(IDD_EXIT)) && ok;
+        screen.AddEntry(exit->panel.Get(), CHILD_PANEL);
+        exit->EnableButton(true);
+        exit->SetShoe(287);
+        exit->ShowShoe(true);
+        pinchDlg = std::make_unique<PinchDlg>(&screen, IDD_PINCH);
+        pinchDlg->SetHost(this);
+        ok = pinchDlg->Create(WidgetPath(IDD_PINCH)) && ok;
+        pinchDlg->Hide();
     }
     ~BettingScene() {
+        pinchDlg.reset();
+        exit.reset();
         jackpot.reset();
         for (auto& seat : seats)
             seat.reset();
@@ -284,6 +301,8 @@ public:
     Image castes[InfoDialog::kCastes];
     std::unique_ptr<InfoDialog> seats[4];
     std::unique_ptr<JPDlg2> jackpot;
+    std::unique_ptr<ExitDlg> exit;
+    std::unique_ptr<PinchDlg> pinchDlg;
     bool ok = false;
 
 private:
@@ -309,6 +328,23 @@ void BM_ComposeBettingScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComposeBettingScene)->Unit(benchmark::kMicrosecond);
+
+// The same table under the auto-play dialog and its shade over the whole screen.
+void BM_ComposeAutoPlayDialog(benchmark::State& state) {
+    BettingScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the widgets did not load from the build's pack");
+        return;
+    }
+    scene.pinchDlg->Show();
+    scene.screen.MoveToEnd(scene.pinchDlg->panel.Get());
+    for (auto _ : state) {
+        scene.screen.Render();
+        benchmark::DoNotOptimize(scene.screen.Buffer());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ComposeAutoPlayDialog)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy800x600(benchmark::State& state) {
     std::vector<std::uint16_t> from(800 * 600, 0x1234), to(800 * 600);
