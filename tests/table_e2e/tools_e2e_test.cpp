@@ -15,11 +15,11 @@ using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
 
-// Where the layout puts the exit panel and its parts (tools/mkres/src/layout.h). Only their
-// rows above the jackpot's marquee band (from y 28) are compared.
+// Where the layout puts the exit panel and its parts (tools/mkres/src/layout.h): the button
+// above the jackpot's marquee band (from y 28), the shoe below it (to y 64).
 constexpr int kGroupX = 556, kGroupY = 4;
 constexpr int kButtonX = 172, kButtonY = 2, kButtonW = 64, kButtonH = 26;
-constexpr int kShoeX = 60, kShoeY = 0, kShoeW = 92;
+constexpr int kShoeX = 60, kShoeY = 64, kShoeW = 92, kShoeH = 60;
 constexpr int kBandTop = 28;
 
 class ToolsE2e : public table_e2e::WindowTest {};
@@ -40,8 +40,8 @@ TEST_F(ToolsE2e, TheShoeShowsAfterTheShuffleAndTheExitButtonClosesTheTable) {
                      kBandTop - kGroupY - kButtonY, kGroupX + kButtonX, kGroupY + kButtonY);
     ASSERT_GT(expected.size(), 1000u);
     const std::vector<Pixel> shoe =
-        OpaquePixels(archive, "exit_shoe.bmp", "exit_shoea.bmp", 0, 0, kShoeW,
-                     kBandTop - kGroupY - kShoeY, kGroupX + kShoeX, kGroupY + kShoeY);
+        OpaquePixels(archive, "exit_shoe.bmp", "exit_shoea.bmp", 0, 0, kShoeW, kShoeH,
+                     kGroupX + kShoeX, kGroupY + kShoeY);
     ASSERT_GT(shoe.size(), 1000u);
     expected.insert(expected.end(), shoe.begin(), shoe.end());
     std::string miss;

@@ -54,13 +54,14 @@ void Pile(Canvas& c, int x, int y, int n) {
 Canvas Shoe() {
     const Box& b = kShoePicture;
     Canvas c(b.w, b.h);
-    c.FillRoundRect(4, 10, b.w - 8, b.h - 12, 6, kInk, 0.35f);
-    c.FillRoundRect(0, 6, b.w - 8, b.h - 12, 6, FromHex(0x3A2614));
-    c.FillRoundRect(4, 10, b.w - 16, b.h - 22, 4, FromHex(0x5A3A1E));
+    const int top = 16;  // the caption above the shoe
+    c.BoldTextCentred("牌靴", (b.w - 8) / 2, 0, 13, kPaleGold, kInk);
+    c.FillRoundRect(4, top + 4, b.w - 8, b.h - top - 4, 6, kInk, 0.35f);
+    c.FillRoundRect(0, top, b.w - 8, b.h - top - 4, 6, FromHex(0x3A2614));
+    c.FillRoundRect(4, top + 4, b.w - 16, b.h - top - 14, 4, FromHex(0x5A3A1E));
     for (int k = 0; k < 6; ++k)
-        c.FillRect(10 + k * 3, 14 + k, 46, 3, k % 2 ? kCardFace : kCardBack);
-    c.StrokeRoundRect(0, 6, b.w - 8, b.h - 12, 6, 1.5f, kGold, 0.9f);
-    c.BoldText("牌靴", b.w - 40, 2, 12, kPaleGold, kInk);
+        c.FillRect(10 + k * 3, top + 8 + k * 3, 46, 3, k % 2 ? kCardFace : kCardBack);
+    c.StrokeRoundRect(0, top, b.w - 8, b.h - top - 4, 6, 1.5f, kGold, 0.9f);
     return c;
 }
 

@@ -136,10 +136,11 @@ inline constexpr Box kJackpotBurst = {-22, -31, 240, 90};
 inline constexpr Box kMarqueeBand = {0, 28, kScreenW, 36};
 
 // ---- The exit button and the shoe counter (screen coordinates below their GROUP) ----
-inline constexpr Box kExitGroup = {556, 4, 240, 76};
+// The shoe lies below the jackpot's marquee band, the button above it.
+inline constexpr Box kExitGroup = {556, 4, 240, 140};
 inline constexpr Box kExitButton = {172, 2, 64, 26};
-inline constexpr Box kShoePicture = {60, 0, 92, 56};
-inline constexpr Box kShoeNumber = {84, 58, 48, 14};
+inline constexpr Box kShoePicture = {60, 64, 92, 60};
+inline constexpr Box kShoeNumber = {84, 124, 48, 14};
 inline constexpr Spot kShoeDigit = {14, 14};
 
 // ---- The shuffle display (panel coordinates below its GROUP) ----
