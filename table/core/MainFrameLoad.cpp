@@ -34,8 +34,6 @@ constexpr std::uint32_t kTimeInfoTimerMs = 250;
 constexpr int kJoinButton = 656;
 constexpr int kSeatFirst = 661;
 constexpr int kSeatSecond = 670;
-constexpr int kExplainNext = 3001;
-constexpr int kExplainPrev = 3002;
 
 constexpr int kEmotionTexts = 14;
 
@@ -483,8 +481,8 @@ bool CMainFrame::LoadExplainDlg() {
     ExplainDlg* book = BuildWidget(m_pExplainDlg, IDD_EXPLAIN);
     if (!book) return false;
     book->Hide();
-    if (book->GetPage() == 0) book->EnablePageButton(kExplainPrev, false);
-    book->EnablePageButton(kExplainNext, true);
+    if (book->GetPage() == 0) book->EnablePageButton(IDC_EXPLAIN_LAST, false);
+    book->EnablePageButton(IDC_EXPLAIN_NEXT, true);
     return true;
 }
 
