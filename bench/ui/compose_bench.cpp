@@ -2,8 +2,9 @@
 // a plate and labels, some of them fading; and the table in betting, its widgets built from the
 // build's resource pack (the banker counting down, the bet dialog with a chip in flight, the
 // chip stacks of four seats with insurance and a payout on its way, the four seat panels with
-// their avatars, the jackpot's pool, a seat's win bursting and the marquee). Compared with a
-// plain copy of an 800x600 frame.
+// their avatars, the jackpot's pool, a seat's win bursting and the marquee; the limit panel in,
+// the insurance offer, the acting seat's turning ring with its countdown and the five action
+// buttons). Compared with a plain copy of an 800x600 frame.
 //
 //   build/bench/ui/bench_ui --benchmark_repetitions=20 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
@@ -11,20 +12,25 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AutoSelect.h"
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChipDlg.h"
+#include "CurrentSeatCtrl.h"
 #include "ExitDlg.h"
 #include "InfoDialog.h"
+#include "InsuranceDlg.h"
 #include "JPDlg2.h"
 #include "PinchDlg.h"
 #include "TableHost.h"
 #include "TableState.h"
+#include "TimeInfoDlg.h"
 #include "WidgetTable.h"
 #include "avatars.h"
 #include "picture/pic16.h"
@@ -263,6 +269,31 @@ public:
         for (int i = 0; i < 80; ++i)
             Step(40, [&](std::uint32_t now) { jackpot->AnimaMarquee(now); });
 
+        // The turn's widgets over it all: the frame lists the panels of three of them.
+        clock = std::make_unique<TimeInfoDlg>(&screen, IDD_TIMEINFO);
+        actions = std::make_unique<AutoSelect>(&screen, IDD_AUTOSELECT);
+        marker = std::make_unique<CurrentSeatCtrl>(&screen, IDD_CURRENTSEAT);
+        offer = std::make_unique<InsuranceDlg>(&screen, IDD_INSURANCE);
+        ok = ok && clock->Create(WidgetPath(IDD_TIMEINFO)) &&
+             actions->Create(WidgetPath(IDD_AUTOSELECT)) &&
+             marker->Create(WidgetPath(IDD_CURRENTSEAT)) &&
+             offer->Create(WidgetPath(IDD_INSURANCE));
+        for (DialogBase* d :
+             std::initializer_list<DialogBase*>{clock.get(), actions.get(), marker.get()}) {
+            screen.AddEntry(d->panel.Get(), CHILD_PANEL);
+            d->Show();
+        }
+        clock->SetLimit(5000, 100);
+        clock->StartLimitIn(clock_.NowMs());
+        for (int i = 0; i < 5; ++i)
+            Step(40, [&](std::uint32_t now) { clock->AnimaLimitIn(now); });
+        offer->ShowDoMode(0x20, 0, 0);
+        offer->Show();
+        marker->ShowCircle(1);
+        marker->StartCountdown(1, 15, 2);
+        Step(80, [&](std::uint32_t now) { marker->AnimaCircle(now); });
+        actions->SetCanDoFlag(31, 1, 5000, 1000, 2);
+
         // The exit button and the shoe counter, listed at the end of loading; the auto-play
         // dialog loaded on demand and hidden until a benchmark opens it over the table.
         exit = std::make_unique<ExitDlg>(&screen, IDD_EXIT);
@@ -279,6 +310,10 @@ public:
     ~BettingScene() {
         pinchDlg.reset();
         exit.reset();
+        offer.reset();
+        marker.reset();
+        actions.reset();
+        clock.reset();
         jackpot.reset();
         for (auto& seat : seats)
             seat.reset();
@@ -297,6 +332,10 @@ public:
     std::unique_ptr<BetDlg> bet;
     std::unique_ptr<ChipDlg> chips;
     std::unique_ptr<BankerDlg> banker;
+    std::unique_ptr<TimeInfoDlg> clock;
+    std::unique_ptr<AutoSelect> actions;
+    std::unique_ptr<CurrentSeatCtrl> marker;
+    std::unique_ptr<InsuranceDlg> offer;
     PackAvatars avatarLibrary;
     Image castes[InfoDialog::kCastes];
     std::unique_ptr<InfoDialog> seats[4];

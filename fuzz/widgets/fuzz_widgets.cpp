@@ -7,15 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "AutoSelect.h"
 #include "BankerDlg.h"
 #include "BetDlg.h"
 #include "ChipDlg.h"
+#include "CurrentSeatCtrl.h"
 #include "ExitDlg.h"
 #include "ExplainDlg.h"
 #include "InfoDialog.h"
+#include "InsuranceDlg.h"
 #include "JPDlg2.h"
 #include "LoadingCtrl.h"
 #include "PinchDlg.h"
@@ -24,6 +28,7 @@
 #include "SystemSetting.h"
 #include "TableHost.h"
 #include "TableState.h"
+#include "TimeInfoDlg.h"
 #include "WidgetTable.h"
 #include "archives.h"
 #include "picture/text.h"
@@ -49,8 +54,9 @@ struct Scratch {
         fs::create_directories(dir / "resource");
         for (const char* archive :
              {"loading.wad", "bankerdlg.wad", "betdlg.wad", "chipdlg.wad", "seatinfo0.wad",
-              "jackpotdlg2.wad", "caste.wad", "exitdlg.wad", "shufflectrl.wad", "settingdlg.wad",
-              "pinchdlg.wad", "explain.wad"})
+              "jackpotdlg2.wad", "caste.wad", "autoselect.wad", "insurancedlg.wad", "timeinfo.wad",
+              "currentctrl.wad", "exitdlg.wad", "shufflectrl.wad", "settingdlg.wad", "pinchdlg.wad",
+              "explain.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -75,10 +81,11 @@ private:
 
 // The first byte's remainder by 16 chooses the widget (remainders without one do nothing).
 constexpr const char* kScripts[] = {
-    "resource/loading.scp",  "resource/bankerdlg.scp",   "resource/betdlg.scp",
-    "resource/chipdlg.scp",  "resource/seatinfo0.scp",   "resource/jackpotdlg2.scp",
-    "resource/exitdlg.scp",  "resource/shufflectrl.scp", "resource/settingdlg.scp",
-    "resource/pinchdlg.scp", "resource/explain.scp"};
+    "resource/loading.scp",     "resource/bankerdlg.scp",    "resource/betdlg.scp",
+    "resource/chipdlg.scp",     "resource/seatinfo0.scp",    "resource/jackpotdlg2.scp",
+    "resource/autoselect.scp",  "resource/insurancedlg.scp", "resource/timeinfo.scp",
+    "resource/currentctrl.scp", "resource/exitdlg.scp",      "resource/shufflectrl.scp",
+    "resource/settingdlg.scp",  "resource/pinchdlg.scp",     "resource/explain.scp"};
 constexpr int kChoices = 16;
 
 // An avatar library that has every layer: a small square, or a strip of two frames with a
@@ -190,6 +197,41 @@ void Drive(JPDlg2& jp, std::uint8_t knobs) {
     jp.HideSeatLines();
 }
 
+void Drive(AutoSelect& a, std::uint8_t knobs) {
+    a.SetCanDoFlag(knobs * 0x01010101, knobs % 7 - 2, knobs * 50 - 3000, knobs * 20, knobs % 9 - 2);
+    a.DisableAll();
+    a.SetCanDoFlag(31, knobs % 4, 1000, 10, 5);
+    a.HideAll();
+}
+
+void Drive(InsuranceDlg& d, std::uint8_t knobs) {
+    d.ShowDoMode(knobs, 0, 0);
+    d.ShowDoMode(0x40, 0, 0);
+}
+
+void Drive(TimeInfoDlg& t, std::uint8_t knobs) {
+    t.Start(knobs * 300);
+    t.SetLimit(knobs * 1000, -knobs);
+    t.StartLimitIn(0);
+    for (std::uint32_t now = 0; now < 400; now += 40)
+        t.AnimaLimitIn(now);
+    t.StartLimitOut(400);
+    for (std::uint32_t now = 400; now < 800; now += 40)
+        t.AnimaLimitOut(now);
+    t.HideLimitPanel();
+    t.Stop();
+}
+
+void Drive(CurrentSeatCtrl& c, std::uint8_t knobs) {
+    c.ShowCircle(static_cast<std::uint16_t>(knobs % 6 - 1));
+    c.StartCountdown(knobs % 6 - 1, knobs % 4, 2);
+    for (std::uint32_t now = 0; now < 6000; now += 400) {
+        c.AnimaCircle(now);
+        c.TickCountdown(now);
+    }
+    c.HideAll();
+}
+
 void Drive(ExitDlg& e, std::uint8_t knobs) {
     e.EnableButton(knobs % 2);
     e.ShowShoe(true);
@@ -221,7 +263,6 @@ void Drive(ExplainDlg& book, std::uint8_t knobs) {
     book.SetOpen(false);
     for (std::uint32_t now = 1600; now < 4000; now += 81)
         book.Anima(now);
-}
 
 }  // namespace
 
@@ -239,9 +280,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Host host;
     host.minBet = knobs * 40;
     const char* path = kScripts[which];
+    // Widgets whose panel the frame lists are listed here.
+    auto listed = [&](DialogBase& widget) {
+        if (widget.panel.Get() && screen.IndexOf(widget.panel.Get()) < 0)
+            screen.AddEntry(widget.panel.Get(), CHILD_PANEL);
+    };
     auto run = [&](auto& widget) {
         if (!widget.Create(path)) return;
         widget.Show();
+        listed(widget);
         Drive(widget, knobs);
         screen.Render();
     };
@@ -294,16 +341,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 6: {
+            AutoSelect actions(&screen, IDD_AUTOSELECT);
+            run(actions);
+            break;
+        }
+        case 7: {
+            InsuranceDlg offer(&screen, IDD_INSURANCE);
+            run(offer);
+            break;
+        }
+        case 8: {
+            TimeInfoDlg clock(&screen, IDD_TIMEINFO);
+            clock.Create(path);
+            clock.Show();
+            listed(clock);
+            Drive(clock, knobs);  // half built too: every call stays safe
+            screen.Render();
+            break;
+        }
+        case 9: {
+            CurrentSeatCtrl marker(&screen, IDD_CURRENTSEAT);
+            run(marker);
+            break;
+        }
+        case 10: {
             ExitDlg exit(&screen, IDD_EXIT);
             run(exit);
             break;
         }
-        case 7: {
+        case 11: {
             ShuffleCtrl shuffle(&screen, IDD_SHUFFLE);
             run(shuffle);
             break;
         }
-        case 8: {
+        case 12: {
             SystemSetting setting;
             SystemDlg settings(&screen, IDD_SYSTEMDLG);
             if (settings.Create(path, &setting)) {
@@ -313,17 +384,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
-        case 9: {
+        case 13: {
             PinchDlg pinch(&screen, IDD_PINCH);
             pinch.SetHost(&host);
             run(pinch);
             break;
         }
-        default: {
+        case 14: {
             ExplainDlg book(&screen, IDD_EXPLAIN);
             run(book);
             break;
         }
+        default:
+            break;
     }
     return 0;
 }

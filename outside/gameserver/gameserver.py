@@ -163,6 +163,11 @@ def cmd_close(conn, arg):
     conn.close()
 
 
+def cmd_sleep(conn, arg):
+    """Lets the given seconds pass: the time a player has to act or to answer."""
+    time.sleep(float(arg))
+
+
 def cmd_wait_close(conn, arg):
     while conn.next_message() is not None:
         pass
@@ -176,8 +181,16 @@ COMMANDS = {
     "sendsplit": cmd_sendsplit,
     "ignore": cmd_ignore,
     "close": cmd_close,
+    "sleep": cmd_sleep,
     "wait-close": cmd_wait_close,
 }
+
+
+def _seconds(text):
+    seconds = float(text)
+    if not 0 <= seconds <= 3600:
+        raise ValueError("%r is not 0 to 3600 seconds" % text)
+    return seconds
 
 
 def _payload(text):
@@ -196,6 +209,7 @@ ARGUMENT_CHECKS = {
     "sendmany": lambda arg: [_payload(t) for t in arg.split(" | ")],
     "sendsplit": _payload,
     "ignore": unescape,
+    "sleep": _seconds,
 }
 
 

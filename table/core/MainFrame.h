@@ -346,6 +346,28 @@ public:
     bool IsSeatedPlayer(int freeid) const;
     std::string NoticePrefix() const;
 
+    // ---- Turns: the action offer, the insurance question, the seat countdown, the turn clock
+    // and the limit panel ----
+    // Whether a turn of seat is the member's (a one-player table plays every turn).
+    bool IsOwnTurn(int seat) const;
+    void NextAction(int seat, int group, int canDoFlag);
+    // A repeated turn: offered again only while the turn's countdown has time left.
+    void NextAction_Again(int seat, int group, int canDoFlag);
+    void NextSeat_MyTurn(int seat, int group, int canDoFlag);
+    void ShowTurnCircle(int seat);
+    void NextAction_Insur(int seat, int canDoFlag);
+    // Ends the own turn's choice at once when an action message arrives.
+    void StopTurn();
+    void StopTurnClock();
+    // Starts the countdown of seat (-1: none) with its end code, in place of any running one.
+    void PlayCountDown2(int seat, int seconds, int code);
+    void OnCountdownCode(int code);
+    std::uint16_t CountdownTick(std::uint32_t now, std::uint16_t argument);
+    // The limit panel slides in (or out) under its timed action.
+    void StartLimitSlide(bool in);
+    std::uint16_t LimitInTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t LimitOutTick(std::uint32_t now, std::uint16_t argument);
+
     // ---- Players, seats and records ----
     void PlayerList(const ScPlayerList& m);
     void PlayerJoin(int freeid, const std::string& name, int type, bool restricted);
@@ -410,16 +432,11 @@ public:
     void PlayInfoCards(const ScPlayInfo& p);
     void PlayInfoMoneyChips(const ScPlayInfo& p);
     void PlayInfoChips(const ScPlayInfo& p);
-    // offer: the own turn opens the action buttons (a repeated turn does not).
-    void NextAction(int seat, int group, int canDoFlag, bool offer);
-    // Ends the own turn's choice at once when an action message arrives.
-    void StopTurn();
     // The short bubble of an action word at the seat (seat 2 on a one-player table).
     void ShowActionBubble(int seat, const char* text);
     void Point(const ScPoint& m);
     void CheckHandEnd(int seat, int group);
     void InstantWin(int messageId, const ScInstantWin& w);
-    void NextAction_Insur(int seat, int canDoFlag);
     // The record of the player seated at seat; null for an empty seat or a player without one.
     PlayerRecord* SeatedRecord(int seat);
     void Calculate_MoneyIO();

@@ -386,7 +386,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_NEXTACTION:
         case SC_NEXTACTION_AGAIN: {
             // Both carry the turn and the acting hand; only the first is a new turn.
-            auto begin_turn = [this](const auto& n, bool first) {
+            auto begin_turn = [this](const auto& n) {
                 m_ServerPhase = PHASE_PLAYING;
                 m_CurrSeat = n.seat;
                 m_CurrGroup = n.group;
@@ -394,12 +394,16 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     m_Hands[n.seat].Reset();
                     if (n.cards.HasCards()) m_Hands[n.seat] = n.cards.hand;
                 }
-                NextAction(n.seat, n.group, n.canDoFlag, first);
+                m_IsMyTurn = IsOwnTurn(n.seat);
             };
             if (m.Id() == SC_NEXTACTION) {
-                if (auto n = ScNextAction::Parse(m)) begin_turn(*n, true);
+                if (auto n = ScNextAction::Parse(m)) {
+                    begin_turn(*n);
+                    NextAction(n->seat, n->group, n->canDoFlag);
+                }
             } else if (auto n = ScNextActionAgain::Parse(m)) {
-                begin_turn(*n, false);
+                begin_turn(*n);
+                NextAction_Again(n->seat, n->group, n->canDoFlag);
             }
             break;
         }
@@ -501,9 +505,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_NEXTACTION_INSUR:
             if (auto n = ScNextActionInsur::Parse(m)) {
                 m_CurrSeat = n->seat;
-                int own = GetMySeat();
-                m_IsMyTurn =
-                    g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == n->seat);
+                m_IsMyTurn = IsOwnTurn(n->seat);
                 NextAction_Insur(n->seat, n->canDoFlag);
             }
             break;
@@ -532,6 +534,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_INSUR_FINISH:
             m_ServerPhase = PHASE_QUERING_INSUR2;
+            ReleaseInsuranceDlg();
             HideBanker();
             break;
         case SC_INSTANTWIN:
@@ -542,6 +545,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_BANKER_ACTION:
             if (auto b = ScBankerAction::Parse(m)) {
                 if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+                StopTurnClock();
                 m_UnUsedSize = b->shoeCount;
                 DealCtrl2* deal = m_pDealCtrl.Get();
                 if (b->subCode == BANKER_ACTION_SHOWCOVER) {
@@ -743,7 +747,7 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
         if (row.Get()) row->Hide();
     if (m_pBankerCards.Get()) m_pBankerCards->Hide();
     if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
-    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->HideLimitElements(true);
+    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->HideLimitPanel();
     m_FlagCtrl.On(FLAG_LIMITOUT);
     m_FlagCtrl.On(13);
     CloseMsgBox("LIMITOUT");
@@ -1183,8 +1187,7 @@ void CMainFrame::SeatList(const ScSeatList& m) {
         anyone = anyone || g_SeatCtrl.IsSeated(seat);
     if (!anyone) {
         if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
-        if (m_pTimeInfoDlg.Get() && !m_pTimeInfoDlg->hidden)
-            m_pTimeInfoDlg->StartLimitOut(plat::NowMs());
+        if (m_pTimeInfoDlg.Get() && m_pTimeInfoDlg->IsLimitIn()) StartLimitSlide(false);
         HideBanker();
     }
 }
@@ -1194,7 +1197,7 @@ void CMainFrame::ServerInfo() {
     if (m_pBetDlg.Get()) m_pBetDlg->SetChipSetByBaseBet();
     if (m_pTimeInfoDlg.Get()) {
         m_pTimeInfoDlg->SetLimit(g_ServerInfo.maxBet, g_ServerInfo.minBet);
-        m_pTimeInfoDlg->HideLimitElements(false);
+        m_pTimeInfoDlg->HideLimitLabels();
     }
     if (g_ServerInfo.jackpotOn) NeedJP2Dlg();
     plat::Trace("room: %s, table %s, %d s to act, table of %d", g_ServerInfo.roomName.c_str(),
@@ -1313,7 +1316,7 @@ void CMainFrame::BettingStart() {
         if (chips) chips->Show();
         return;
     }
-    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->StartLimitIn(plat::NowMs());
+    StartLimitSlide(true);
     const int own = GetMySeat();
     if (g_ServerInfo.IsOnePlayerTable()) {
         ShowBanker(1, 0);
@@ -1417,7 +1420,7 @@ void CMainFrame::BettingFinish(const ScBettingFinish& m) {
         chips->Show();
     }
     RefreshMoney();
-    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->StartLimitOut(plat::NowMs());
+    StartLimitSlide(false);
 }
 
 void CMainFrame::DealCard(const ScDealCard& m) {
@@ -1616,29 +1619,6 @@ void CMainFrame::Reserve(const ScReserve& m) {
         effect->ClearReserve(m.seat);
 }
 
-void CMainFrame::NextAction(int seat, int group, int canDoFlag, bool offer) {
-    const int own = GetMySeat();
-    m_IsMyTurn = g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == seat);
-    if (IsPlayerSeat(seat) && m_pSeatCards[seat].Get()) m_pSeatCards[seat]->SetCurrGroup(group);
-    if (IsPlayerSeat(seat) && m_pCurrentSeatCtrl.Get()) {
-        m_pCurrentSeatCtrl->ShowCircle(seat);
-        m_pCurrentSeatCtrl->Show();
-    }
-    if (offer && m_IsMyTurn && IsPlayerSeat(seat) && m_FlagCtrl.IsFalse(FLAG_AUTOPLAY) &&
-        m_pAutoSelect.Get()) {
-        const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
-        const int money = m_SeatToMoneyIO[moneySeat] < 0 ? 0 : m_SeatToMoneyIO[moneySeat];
-        m_pAutoSelect->SetCanDoFlag(canDoFlag, seat, money, m_Payout.Bet(seat, 0),
-                                    m_Hands[seat].Count(group));
-    }
-    plat::Trace("turn: seat %d group %d offers %#x%s", seat, group, canDoFlag,
-                m_IsMyTurn ? " (own)" : "");
-}
-
-void CMainFrame::StopTurn() {
-    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
-}
-
 void CMainFrame::ShowActionBubble(int seat, const char* text) {
     const int at = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
     if (!IsPlayerSeat(at) || !m_pPhraseCtrl.Get()) return;
@@ -1706,32 +1686,6 @@ void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
             return;
     }
     RefreshMoney();
-}
-
-void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
-    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || !IsPlayerSeat(seat)) return;
-    if (m_pCurrentSeatCtrl.Get()) {
-        m_pCurrentSeatCtrl->ShowCircle(seat);
-        m_pCurrentSeatCtrl->Show();
-    }
-    if (!m_IsMyTurn) return;
-    const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
-    std::int64_t money = m_SeatToMoneyIO[moneySeat] < 0 ? 0 : m_SeatToMoneyIO[moneySeat];
-    // A player who cannot pay for insurance is declined without a question.
-    if ((canDoFlag & CANDO_INSURANCE) && money < m_Payout.Bet(seat, 0) / 2) {
-        if (FormatCommandInsur(m_StrBuf, COMMAND_INSURANCE, seat, 0)) SendToServer();
-        return;
-    }
-    if (m_pInsuranceDlg.Get()) {
-        m_pInsuranceDlg->ShowDoMode(canDoFlag, static_cast<int>(money), m_Payout.Bet(seat, 0));
-        m_pInsuranceDlg->Show();
-    }
-    ShowBanker(4, seat);
-    if (!g_ServerInfo.IsOnePlayerTable()) PlayBankerSound((canDoFlag & CANDO_INSURANCE) ? 2 : 3);
-    if (g_ServerInfo.IsOnePlayerTable() && m_FlagCtrl.IsTrue(FLAG_FIRSTINSUR)) {
-        PlayBankerSound(41);
-        m_FlagCtrl.Off(FLAG_FIRSTINSUR);
-    }
 }
 
 PlayerRecord* CMainFrame::SeatedRecord(int seat) {

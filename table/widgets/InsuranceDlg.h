@@ -1,25 +1,50 @@
-// The insurance and even-money offer (dialog 53): INSUR 2601, INSUR_NO 2602, EVEN 2603,
-// EVEN_NO 2604.
-// This shell carries the operations the main frame calls; the widget itself is built from its
-// script later, and until then its Create fails and its operations change nothing.
+// The insurance and even-money offer (dialog 53): a back, a caption for each offer and a yes and
+// a no button for each (INSUR 2601, INSUR_NO 2602, EVEN 2603, EVEN_NO 2604), of which one pair
+// shows at a time. The frame loads it when the question reaches the member and releases it when
+// the questions end.
 #pragma once
-#include <cstdint>
+#include <array>
 
 #include "ui/dialog_base.h"
+#include "ui/image.h"
+#include "ui/input_elements.h"
+#include "ui/owned_ptr.h"
+#include "ui/picture_elements.h"
 
 class Screen;
 
 class InsuranceDlg : public DialogBase {
 public:
-    InsuranceDlg(Screen* screen, int dialogId) : DialogBase(screen) { InitWidget(dialogId, false); }
+    // The offers of the server's question.
+    static constexpr int CANDO_INSURANCE = 0x20;
+    static constexpr int CANDO_EVENMONEY = 0x40;
+    // The buttons in the order of their keys, with the control ids 2601..2604.
+    enum Answer : int { INSUR_YES = 0, INSUR_NO, EVEN_YES, EVEN_NO, ANSWERS };
+    static constexpr int kFirstControl = 2601;
+
+    // Hidden, and appended to the screen's drawing list at once.
+    InsuranceDlg(Screen* screen, int dialogId);
+
+    using DialogBase::Create;
+    // Builds the dialog from its script ("resource\insurancedlg.scp"); everything is left
+    // visible for the frame to hide the whole dialog.
+    bool Create(const char* path);
 
     void Hide() override { HideKeepOrder(); }
     void Show() override { ShowKeepOrder(); }
 
-    using DialogBase::Create;
-    bool Create(const char* path) {
-        (void)path;
-        return false;
-    }
-    void ShowDoMode(int canDoFlag, int money, int bet) { (void)canDoFlag, (void)money, (void)bet; }
+    // Insurance (0x20) wins over even money (0x40): that offer's caption and its two buttons,
+    // enabled, the other's hidden. Any other flag changes nothing; money plays no part.
+    void ShowDoMode(int canDoFlag, int money, int betMoney);
+
+    // Each picture is owned by its element.
+    OwnedPtr<Picture> m_pBack;
+    OwnedPtr<Picture> m_pInsurCaption;
+    OwnedPtr<Picture> m_pEvenCaption;
+    std::array<OwnedPtr<Image>, ANSWERS> m_pButtonPic;
+    std::array<OwnedPtr<Button>, ANSWERS> m_pButton;
+
+private:
+    // Shows or hides one offer: its caption and its pair of buttons (enabled when shown).
+    void ShowOffer(bool insurance, bool show);
 };

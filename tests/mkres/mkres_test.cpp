@@ -37,8 +37,8 @@ TEST(Pack, TheBuildsGameFolderHoldsEveryFileTheTableOpens) {
     // Every built widget of the widget table, and the pictures the frame shares; no shell.
     for (const char* f :
          {"resource//bankerdlg.wad", "resource\\betdlg.wad", "resource\\chipdlg.wad",
-          "resource//seatcardres.wad", "resource//pool.wad: middlebackpool.bmp",
-          "resource//caste.wad: seatinfo_caste04a.bmp"})
+          "resource\\insurancedlg.scp", "resource//currentctrl.scp", "resource//seatcardres.wad",
+          "resource//pool.wad: middlebackpool.bmp", "resource//caste.wad: seatinfo_caste04a.bmp"})
         EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
     EXPECT_EQ(std::find(files.begin(), files.end(), "resource//dealctrl2.scp"), files.end());
 }

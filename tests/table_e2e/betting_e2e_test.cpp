@@ -20,13 +20,8 @@ constexpr int kBetX = 289, kBetY = 155;           // the bet dialog's base point
 class BettingE2e : public table_e2e::WindowTest {};
 
 TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
-    ASSERT_TRUE(
-        StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
-    StartLobby();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 90000))
-        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
-    const Window window = TableWindow();
-    ASSERT_NE(window, 0u);
+    const Window window = OpenDemoTable("SEND 1 103 238");
+    ASSERT_NE(window, 0u) << log_;
 
     // The dealer of set 0 (the room's record names it) on his plate, and the bet dialog's rim.
     const fs::path resource = zone_ / "vxk40217" / "resource";

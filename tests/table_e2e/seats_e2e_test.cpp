@@ -45,13 +45,8 @@ protected:
 };
 
 TEST_F(SeatsE2e, FourSeatPanelsShowTheirPlayers) {
-    ASSERT_TRUE(
-        StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
-    StartLobby();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 185 1234567", 90000))
-        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
-    const Window window = TableWindow();
-    ASSERT_NE(window, 0u);
+    const Window window = OpenDemoTable("SEND 1 103 185 1234567");
+    ASSERT_NE(window, 0u) << log_;
 
     // Carol at seat 0 has caste 2, the member at seat 1 caste 3: the inside of their badges
     // (the frame of caste 0 lies over the rims). Carol's avatar shows the card behind her bust

@@ -112,6 +112,20 @@ protected:
         return false;
     }
 
+    // The hall's demo table: the server on its demo script and the lobby, which starts the
+    // table; the table's window once the server has sent a line starting with awaited. 0 when
+    // any of it fails, with what the server, the table and the lobby said in log_.
+    Window OpenDemoTable(const std::string& awaited) {
+        if (!StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}))
+            return 0;
+        StartLobby();
+        if (!AwaitServer(awaited, 90000)) {
+            log_ += ReadFile(root_ / "trace.txt") + ReadFile(zone_ / "lobby.log");
+            return 0;
+        }
+        return TableWindow();
+    }
+
     // The window of the table this lobby started (others may be open on the X server); 0 when
     // none shows within 30 s.
     Window TableWindow() {

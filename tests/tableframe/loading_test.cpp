@@ -62,7 +62,7 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     // What stands after each UM_LOADGAME: the message's sub-step and what it loaded.
     struct After {
         int step;
-        bool pool, tables, castes, betChip, music, banker;
+        bool pool, tables, castes, betChip, actions, music, clock, banker, marker;
     };
     std::vector<After> after;
     std::vector<std::uint32_t> seen;
@@ -76,11 +76,12 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
             return std::find(sounds_.calls.begin(), sounds_.calls.end(),
                              "load 1 sound//pk_bgmnormal.wav") != sounds_.calls.end();
         };
-        after.push_back({step, frame_->m_pPoolPic[POOL_JACKPOT_GREY].Get() != nullptr,
-                         frame_->m_pTellPic[5].Get() != nullptr,
-                         frame_->m_pCastePic[4].Get() != nullptr,
-                         Listed(frame_->m_pBetDlg.Get()) && Listed(frame_->m_pChipDlg.Get()),
-                         played(), Listed(frame_->m_pBankerDlg.Get())});
+        after.push_back(
+            {step, frame_->m_pPoolPic[POOL_JACKPOT_GREY].Get() != nullptr,
+             frame_->m_pTellPic[5].Get() != nullptr, frame_->m_pCastePic[4].Get() != nullptr,
+             Listed(frame_->m_pBetDlg.Get()) && Listed(frame_->m_pChipDlg.Get()),
+             Listed(frame_->m_pAutoSelect.Get()), played(), Listed(frame_->m_pTimeInfoDlg.Get()),
+             Listed(frame_->m_pBankerDlg.Get()), Listed(frame_->m_pCurrentSeatCtrl.Get())});
         if (after.size() > 30) break;
     }
     ASSERT_EQ(after.size(), 25u);
@@ -93,8 +94,11 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         EXPECT_EQ(a.tables, k >= 3) << k;
         EXPECT_EQ(a.castes, k >= 7) << k;
         EXPECT_EQ(a.betChip, k >= 8) << k;
+        EXPECT_EQ(a.actions, k >= 10) << k;
         EXPECT_EQ(a.music, k >= 12) << k;
+        EXPECT_EQ(a.clock, k >= 13) << k;
         EXPECT_EQ(a.banker, k >= 14) << k;
+        EXPECT_EQ(a.marker, k >= 15) << k;
     }
     EXPECT_TRUE(boxes_.boxes.empty());
     // More loading messages change nothing: the loading runs once.
@@ -108,6 +112,22 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_TRUE(frame_->m_pChipDlg->hidden);
     EXPECT_FALSE(frame_->m_pBankerDlg->hidden);
     EXPECT_EQ(frame_->m_pBetDlg->ChipSet(), 0);  // no minimum bet yet
+    // The turn's widgets: the action panel shown with nothing on it, the clock shown and
+    // started with its limit panel collapsed, the seat marker without circles, stepped.
+    AutoSelect* actions = frame_->m_pAutoSelect.Get();
+    EXPECT_FALSE(actions->hidden);
+    EXPECT_FALSE(actions->m_pBack->IsVisible());
+    for (auto& button : actions->m_pButton)
+        EXPECT_FALSE(button->IsVisible());
+    TimeInfoDlg* clock = frame_->m_pTimeInfoDlg.Get();
+    EXPECT_FALSE(clock->hidden);
+    EXPECT_TRUE(clock->m_Started);
+    EXPECT_EQ(clock->LimitWidth(), 0);
+    EXPECT_FALSE(clock->IsLimitIn());
+    CurrentSeatCtrl* marker = frame_->m_pCurrentSeatCtrl.Get();
+    for (int seat = 0; seat < 4; ++seat)
+        EXPECT_FALSE(marker->m_pCircle2[seat]->IsVisible()) << seat;
+    EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::CircleTick));
     for (DialogBase* shell : std::initializer_list<DialogBase*>{
              frame_->m_pSeatCards[0].Get(), frame_->m_pDealCtrl.Get(), frame_->m_pFunction.Get(),
              frame_->m_pChatInfoDlg.Get(), frame_->m_pEmotionCtrl.Get()})
@@ -126,18 +146,23 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_FALSE(frame_->m_pExitDlg->hidden);
     EXPECT_FALSE(frame_->m_pExitDlg->IsExitUsable());
     EXPECT_FALSE(frame_->m_pExitDlg->IsShoeShown());
-    // The screen: the self-registered panels, the seat panels, and the overlay raised above
-    // them.
+    // The screen: the three self-registered panels, then the seat panels, the exit panel and the
+    // three of the turn registered at the end, the overlay raised above them.
     const auto& entries = frame_->m_pScreen->Entries();
-    ASSERT_EQ(entries.size(), 9u);
+    ASSERT_EQ(entries.size(), 12u);
+    EXPECT_EQ(entries[3].element, frame_->m_pInfoDialog[0]->panel.Get());
+    EXPECT_EQ(entries[7].element, frame_->m_pExitDlg->panel.Get());
+    EXPECT_EQ(entries[8].element, actions->panel.Get());
+    EXPECT_EQ(entries[9].element, clock->panel.Get());
+    EXPECT_EQ(entries[10].element, marker->panel.Get());
     EXPECT_EQ(entries.back().element, frame_->m_pLoadingCtrl->panel.Get());
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 8);
+    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), 11);
 
     // On-demand shells load nothing and say nothing.
-    EXPECT_FALSE(frame_->LoadInsuranceDlg());
     EXPECT_FALSE(frame_->LoadMiracleDlg());
-    EXPECT_EQ(frame_->m_pInsuranceDlg.Get(), nullptr);
-    EXPECT_EQ(frame_->m_DialogList.size(), 9u);
+    EXPECT_FALSE(frame_->LoadEmoDlg());
+    EXPECT_EQ(frame_->m_pMiracleDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->m_DialogList.size(), 12u);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -157,18 +182,19 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     std::vector<Element*> order;
     for (const auto& e : screen->Entries())
         order.push_back(e.element);
-    ASSERT_EQ(order.size(), before + 9);
+    ASSERT_EQ(order.size(), before + 12);
     // The seat cards are shown by the base Show: below every other panel.
     EXPECT_EQ(order.front(), frame_->m_pSeatCards[2]->panel.Get());
     EXPECT_FALSE(frame_->m_pSeatCards[2]->hidden);
-    const std::vector<Element*> tail(order.end() - 9, order.end());
+    const std::vector<Element*> tail(order.end() - 12, order.end());
     EXPECT_EQ(tail,
               (std::vector<Element*>{
                   frame_->m_pInfoDialog[0]->panel.Get(), frame_->m_pInfoDialog[1]->panel.Get(),
                   frame_->m_pInfoDialog[2]->panel.Get(), frame_->m_pInfoDialog[3]->panel.Get(),
                   frame_->m_pChatInfoDlg->panel.Get(), frame_->m_pFunction->panel.Get(),
-                  frame_->m_pExitDlg->panel.Get(), frame_->m_pEmotionCtrl->panel.Get(),
-                  frame_->m_pLoadingCtrl->panel.Get()}));
+                  frame_->m_pExitDlg->panel.Get(), frame_->m_pAutoSelect->panel.Get(),
+                  frame_->m_pTimeInfoDlg->panel.Get(), frame_->m_pCurrentSeatCtrl->panel.Get(),
+                  frame_->m_pEmotionCtrl->panel.Get(), frame_->m_pLoadingCtrl->panel.Get()}));
 }
 
 TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
@@ -182,6 +208,9 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         {"betdlg.wad", false, {"ERROR|load bet dialog fail!!"}},
         {"chipdlg.wad", true, {"ERROR|load chip dialog fail!!"}},
         {"exitdlg.wad", false, {"ERROR|load exitdlg fail!!"}},
+        {"autoselect.wad", false, {"ERROR|load autoselect fail!!"}},
+        {"timeinfo.wad", true, {"ERROR|timeinfo load fail!!"}},
+        {"currentctrl.wad", false, {"ERROR|current ctrl load fail!!"}},
         {"pool.wad", true, {hall + "|load pool.wad fail!!"}},
         // Without their caste pictures the seat panels do not build: the first one says so,
         // and the loader stops there.
@@ -210,12 +239,16 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
         Pump([&] { return frame_->m_InitStep > QNVAPI; });
         EXPECT_EQ(boxes_.boxes, c.boxes);
         // A widget that failed is gone: off the list and the screen.
-        for (DialogBase* d : std::initializer_list<DialogBase*>{
-                 frame_->m_pBankerDlg.Get(), frame_->m_pBetDlg.Get(), frame_->m_pChipDlg.Get()})
+        const std::initializer_list<DialogBase*> widgets = {
+            frame_->m_pBankerDlg.Get(),   frame_->m_pBetDlg.Get(),
+            frame_->m_pChipDlg.Get(),     frame_->m_pAutoSelect.Get(),
+            frame_->m_pTimeInfoDlg.Get(), frame_->m_pCurrentSeatCtrl.Get(),
+            frame_->m_pExitDlg.Get()};
+        std::size_t built = 0;
+        for (DialogBase* d : widgets) {
             EXPECT_TRUE(!d || Listed(d));
-        std::size_t built = (frame_->m_pBankerDlg.Get() ? 1 : 0) +
-                            (frame_->m_pBetDlg.Get() ? 1 : 0) + (frame_->m_pChipDlg.Get() ? 1 : 0) +
-                            (frame_->m_pExitDlg.Get() ? 1 : 0);
+            built += d ? 1 : 0;
+        }
         for (auto& panel : frame_->m_pInfoDialog)
             built += panel.Get() ? 1 : 0;
         EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 1);

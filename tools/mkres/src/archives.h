@@ -11,6 +11,10 @@ PackFiles LoadingArchive();
 PackFiles BankerDlgArchive();
 PackFiles BetDlgArchive();
 PackFiles ChipDlgArchive();
+PackFiles AutoSelectArchive();
+PackFiles InsuranceDlgArchive();
+PackFiles TimeInfoArchive();
+PackFiles CurrentCtrlArchive();
 PackFiles PoolArchive();
 PackFiles CasteArchive();
 PackFiles SeatCardResArchive();
@@ -45,6 +49,16 @@ inline const Rgb kPlateGreen = FromHex(0x0E1A12);
 void Plate(Canvas& c, int x, int y, int w, int h, float radius, float opacity = 0.88f);
 // A button of four frames stacked (normal, hover, pressed, disabled) with its label.
 Canvas ButtonStrip(int w, int h, std::string_view label, int textHeight);
+// A script's button key: its picture pair base.bmp and basea.bmp, drawn with the label, and
+// "KEY = x y w h <pair>".
+struct ButtonKey {
+    const char* key;
+    const char* file;
+    const char* label;  // CP950
+    Box box;
+};
+void AddButtonKeys(PackFiles& files, ScriptText& s, std::span<const ButtonKey> buttons,
+                   int textHeight);
 // A chip seen from above with its value, and from the side (one chip of a stack).
 Canvas ChipFace(int kind, int size);
 Canvas StackChip(int kind);

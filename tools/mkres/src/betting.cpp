@@ -208,23 +208,14 @@ PackFiles BetDlgArchive() {
     s.Key("SEAT2SCREEN", 4);
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(SeatButtonsPoint(seat));
-    struct NamedButton {
-        const char* key;
-        const char* file;
-        const char* label;
-        Box box;
-    };
-    const NamedButton buttons[] = {
+    const ButtonKey buttons[] = {
         {"CLEAR_BTN", "bet_clear", "清除", kBetClear},
         {"OK_BTN", "bet_ok", "確定", kBetOk},
         {"RESET_BTN", "bet_reset", "重設", kBetReset},
         {"SAME_BTN", "bet_same", "同上注", kBetSame},
         {"FINISH_BTN", "bet_finish", "完成", kBetFinish},
     };
-    for (const NamedButton& b : buttons) {
-        AddPair(files, b.file, ButtonStrip(b.box.w, b.box.h, b.label, 16));
-        s.Key(b.key, b.box, PairNames(b.file));
-    }
+    AddButtonKeys(files, s, buttons, 16);
     s.Key("SEAT_POS", 4);
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(SeatChipLanding(seat));

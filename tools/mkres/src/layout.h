@@ -100,6 +100,38 @@ inline constexpr Spot InsuranceStack(int seat, int group) {
             kSeatCircle[seat].y - 70};
 }
 
+// ---- The turn: action buttons, insurance offer, turn clock, acting-seat marker ----
+// The action buttons stand in a column on a backing that fits their number: between the two
+// near seats for seats 0 and 2, at the screen's edge above the side seats 1 and 3. The column's
+// top-left per seat (screen coordinates; the panel covers the screen).
+inline constexpr Spot kActionColumn[4] = {{362, 300}, {714, 120}, {354, 300}, {2, 120}};
+inline constexpr Spot kActionButton = {72, 28};
+inline constexpr int kActionPitch = 32;  // from a button's top to the next one's
+inline constexpr int kActionInset = 6;   // the buttons inside the backing
+inline constexpr int kActionBackW = kActionButton.x + 2 * kActionInset;
+inline constexpr int ActionBackH(int buttons) {
+    return buttons * kActionPitch - (kActionPitch - kActionButton.y) + 2 * kActionInset;
+}
+// The insurance offer over the middle of the table, where the bet dialog stood.
+inline constexpr Box kInsurGroup = {270, 156, 260, 124};
+inline constexpr Box kInsurCaption = {10, 10, 240, 56};
+inline constexpr Box kInsurYes = {22, 80, 100, 32};
+inline constexpr Box kInsurNo = {138, 80, 100, 32};
+// The limit panel slides in at the top right, where it stands fully in (x 657: the screen's
+// last column stays the felt's); its two bets 29 pixels apart.
+inline constexpr Box kLimitPanel = {kScreenW - 1 - 142, 8, 142, 62};
+inline constexpr Box kLimitLabel = {kLimitPanel.x + 64, 17, 74, 14};
+// The turn clock's face, built but never shown, below it.
+inline constexpr Box kClockFace = {728, 78, 64, 64};
+inline constexpr Spot kClockDigit = {12, 16};
+// A ring around a seat's circle marks the acting seat; below the circle a bulb with the
+// seconds left.
+inline constexpr int kSeatRing = 100;  // the ring's square
+inline constexpr int kSeatRingFrames = 8;
+inline constexpr Box kCountdownBadge = {-32, 44, 64, 28};  // from the circle's centre
+inline constexpr Box kCountdownNumber = {-8, 47, 32, 22};
+inline constexpr Spot kCountdownDigit = {16, 22};
+
 // ---- Cards (the pool sheets: 13 ranks across, 4 suits down) ----
 inline constexpr Spot kCard = {56, 76};
 inline constexpr Spot kCasteBadge = {178, 24};

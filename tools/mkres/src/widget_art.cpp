@@ -38,6 +38,14 @@ Canvas ButtonStrip(int w, int h, std::string_view label, int textHeight) {
     return c;
 }
 
+void AddButtonKeys(PackFiles& files, ScriptText& s, std::span<const ButtonKey> buttons,
+                   int textHeight) {
+    for (const ButtonKey& b : buttons) {
+        AddPair(files, b.file, ButtonStrip(b.box.w, b.box.h, b.label, textHeight));
+        s.Key(b.key, b.box, PairNames(b.file));
+    }
+}
+
 Canvas ChipFace(int kind, int size) {
     Canvas c(size, size);
     const float r = size / 2.0f - 1, mid = size / 2.0f;

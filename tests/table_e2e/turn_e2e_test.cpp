@@ -1,0 +1,94 @@
+// The hall's demo table under the X server, from betting to the member's turn: the limit panel
+// slides in with the table's bets, the insurance offer asks the member, and on the member's
+// turn the five action buttons stand in their column beside the seat over the countdown's bulb;
+// the pixels read back from the window are the pack's own pictures where the layout puts them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using table_e2e::OpaquePixels;
+using table_e2e::Pixel;
+using table_e2e::ReadFile;
+
+std::vector<Pixel> Joined(const std::vector<std::vector<Pixel>>& sets) {
+    std::vector<Pixel> all;
+    for (const auto& set : sets)
+        all.insert(all.end(), set.begin(), set.end());
+    return all;
+}
+
+class TurnE2e : public table_e2e::WindowTest {};
+
+TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
+    const Window window = OpenDemoTable("SEND 1 103 238");
+    ASSERT_NE(window, 0u) << log_;
+    const fs::path resource = zone_ / "vxk40217" / "resource";
+    std::string miss;
+
+    // Betting: the limit panel's top caption at the top right, above the band where the
+    // jackpot's announcement crosses the screen at the same time.
+    const mkres::Box& limit = mkres::kLimitPanel;
+    const std::vector<Pixel> limitPanel =
+        OpaquePixels(resource / "timeinfo.wad", "limit.bmp", "limita.bmp", 0, 0, 60,
+                     mkres::kMarqueeBand.y - limit.y, limit.x, limit.y);
+    ASSERT_GT(limitPanel.size(), 200u);
+    EXPECT_EQ(Shown(window, limitPanel, 10000, &miss), limitPanel.size()) << miss;
+
+    // The insurance question: the offer's back and its insurance pair.
+    ASSERT_TRUE(AwaitServer("SEND 1 103 226 1 32", 60000)) << log_;
+    const mkres::Box& group = mkres::kInsurGroup;
+    const fs::path insurance = resource / "insurancedlg.wad";
+    const std::vector<Pixel> rim = OpaquePixels(insurance, "insur_back.bmp", "insur_backa.bmp", 0,
+                                                0, group.w, 6, group.x, group.y);
+    const std::vector<Pixel> yes = OpaquePixels(
+        insurance, "insur_yes.bmp", "insur_yesa.bmp", 0, 0, mkres::kInsurYes.w, mkres::kInsurYes.h,
+        group.x + mkres::kInsurYes.x, group.y + mkres::kInsurYes.y);
+    const std::vector<Pixel> no =
+        OpaquePixels(insurance, "insur_no.bmp", "insur_noa.bmp", 0, 0, mkres::kInsurNo.w,
+                     mkres::kInsurNo.h, group.x + mkres::kInsurNo.x, group.y + mkres::kInsurNo.y);
+    ASSERT_GT(rim.size(), 500u);
+    ASSERT_GT(yes.size(), 1000u);
+    const std::vector<Pixel> offer = Joined({rim, yes, no});
+    EXPECT_EQ(Shown(window, offer, 4000, &miss), offer.size()) << miss;
+    // No answer from the member: the server takes it as a no.
+    EXPECT_TRUE(AwaitServer("RECV 1 103 233 1 229", 15000)) << log_;
+
+    // The member's turn at seat 1: the backing of five and every button in its normal frame,
+    // top to bottom, and the countdown's bulb below the seat's circle.
+    ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0 31", 30000)) << log_;
+    const fs::path actions = resource / "autoselect.wad";
+    const mkres::Spot column = mkres::kActionColumn[1];
+    std::vector<std::vector<Pixel>> wanted = {
+        OpaquePixels(actions, "as_back5.bmp", "as_back5a.bmp", 0, 0, mkres::kActionBackW,
+                     mkres::kActionInset, column.x, column.y)};
+    const char* const buttons[] = {"as_hit", "as_double", "as_stand", "as_split", "as_surrender"};
+    for (int j = 0; j < 5; ++j) {
+        const std::string colour = std::string(buttons[j]) + ".bmp";
+        const std::string alpha = std::string(buttons[j]) + "a.bmp";
+        wanted.push_back(OpaquePixels(actions, colour.c_str(), alpha.c_str(), 0, 0,
+                                      mkres::kActionButton.x, mkres::kActionButton.y,
+                                      column.x + mkres::kActionInset,
+                                      column.y + mkres::kActionInset + j * mkres::kActionPitch));
+        ASSERT_GT(wanted.back().size(), 1000u) << buttons[j];
+    }
+    const mkres::Spot seat = mkres::kSeatCircle[1];
+    const mkres::Box& badge = mkres::kCountdownBadge;
+    wanted.push_back(OpaquePixels(resource / "currentctrl.wad", "countdown_bulb.bmp",
+                                  "countdown_bulba.bmp", 0, 0, 26, badge.h, seat.x + badge.x,
+                                  seat.y + badge.y));
+    const std::vector<Pixel> turn = Joined(wanted);
+    EXPECT_EQ(Shown(window, turn, 8000, &miss), turn.size()) << miss;
+
+    // The table's seconds run out; the server stands the member.
+    EXPECT_TRUE(AwaitServer("RECV 1 103 213 1", 30000)) << log_;
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+}  // namespace
