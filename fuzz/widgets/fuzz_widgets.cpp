@@ -263,6 +263,7 @@ void Drive(ExplainDlg& book, std::uint8_t knobs) {
     book.SetOpen(false);
     for (std::uint32_t now = 1600; now < 4000; now += 81)
         book.Anima(now);
+}
 
 }  // namespace
 
