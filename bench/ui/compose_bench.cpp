@@ -30,14 +30,17 @@
 #include "DealCtrl2.h"
 #include "EffectCtrl.h"
 #include "EmotionCtrl.h"
+#include "ExitDlg.h"
 #include "Function.h"
 #include "InfoDialog.h"
 #include "InsuranceDlg.h"
 #include "JPDlg2.h"
 #include "MiracleCtrl.h"
 #include "PhraseCtrl.h"
+#include "PinchDlg.h"
 #include "SeatCards.h"
 #include "TableHost.h"
+#include "TableState.h"
 #include "TimeInfoDlg.h"
 #include "WidgetTable.h"
 #include "avatars.h"
@@ -303,8 +306,23 @@ public:
         Step(80, [&](std::uint32_t now) { marker->AnimaCircle(now); });
         actions->SetCanDoFlag(31, 1, 5000, 1000, 2);
         ok = ok && DealCards();
+
+        // The exit button and the shoe counter, listed at the end of loading; the auto-play
+        // dialog loaded on demand and hidden until a benchmark opens it over the table.
+        exit = std::make_unique<ExitDlg>(&screen, IDD_EXIT);
+        ok = exit->Create(WidgetPath(IDD_EXIT)) && ok;
+        screen.AddEntry(exit->panel.Get(), CHILD_PANEL);
+        exit->EnableButton(true);
+        exit->SetShoe(287);
+        exit->ShowShoe(true);
+        pinchDlg = std::make_unique<PinchDlg>(&screen, IDD_PINCH);
+        pinchDlg->SetHost(this);
+        ok = pinchDlg->Create(WidgetPath(IDD_PINCH)) && ok;
+        pinchDlg->Hide();
     }
     ~BettingScene() {
+        pinchDlg.reset();
+        exit.reset();
         deal.reset();
         for (auto& row : rows)
             row.reset();
@@ -323,6 +341,7 @@ public:
     }
     int TableMinBet() const override { return 100; }
     int TableMaxBet() const override { return 5000; }
+    PinchSetting& AutoPlaySetting() override { return pinch; }
 
     // The widgets the frame puts on the screen at the end of loading, in its order, seated and
     // talking: the tool bar, the chat board, a reserve countdown and an auto-play mark, a
@@ -372,6 +391,7 @@ public:
         }
     };
     Screen screen;
+    PinchSetting pinch;
     std::unique_ptr<BetDlg> bet;
     std::unique_ptr<ChipDlg> chips;
     std::unique_ptr<BankerDlg> banker;
@@ -388,6 +408,8 @@ public:
     SeatCardPictureSet cardPictures;
     std::array<std::unique_ptr<SeatCards>, 5> rows;  // seats 0..3, the banker
     std::unique_ptr<DealCtrl2> deal;
+    std::unique_ptr<ExitDlg> exit;
+    std::unique_ptr<PinchDlg> pinchDlg;
     bool ok = false;
     Social social;  // after the screen: its panels leave the screen before it goes
 
@@ -472,6 +494,23 @@ void BM_ComposeBettingScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComposeBettingScene)->Unit(benchmark::kMicrosecond);
+
+// The same table under the auto-play dialog and its shade over the whole screen.
+void BM_ComposeAutoPlayDialog(benchmark::State& state) {
+    BettingScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the widgets did not load from the build's pack");
+        return;
+    }
+    scene.pinchDlg->Show();
+    scene.screen.MoveToEnd(scene.pinchDlg->panel.Get());
+    for (auto _ : state) {
+        scene.screen.Render();
+        benchmark::DoNotOptimize(scene.screen.Buffer());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ComposeAutoPlayDialog)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy800x600(benchmark::State& state) {
     std::vector<std::uint16_t> from(800 * 600, 0x1234), to(800 * 600);

@@ -25,6 +25,8 @@
 #include "EffectCtrl.h"
 #include "EmoDlg.h"
 #include "EmotionCtrl.h"
+#include "ExitDlg.h"
+#include "ExplainDlg.h"
 #include "Function.h"
 #include "InfoDialog.h"
 #include "InsuranceDlg.h"
@@ -33,8 +35,13 @@
 #include "MiracleCtrl.h"
 #include "MiracleDlg.h"
 #include "PhraseCtrl.h"
+#include "PinchDlg.h"
 #include "SeatCards.h"
+#include "ShuffleCtrl.h"
+#include "SystemDlg.h"
+#include "SystemSetting.h"
 #include "TableHost.h"
+#include "TableState.h"
 #include "TimeInfoDlg.h"
 #include "WidgetTable.h"
 #include "archives.h"
@@ -50,7 +57,9 @@ namespace fs = std::filesystem;
 struct Host : TableHost {
     int TableMinBet() const override { return minBet; }
     int TableMaxBet() const override { return 5000; }
+    PinchSetting& AutoPlaySetting() override { return pinch; }
     int minBet = 0;
+    PinchSetting pinch;
 };
 
 // A scratch folder holding every picture of the widgets' archives, removed at the end.
@@ -64,7 +73,8 @@ struct Scratch {
               "chatinfo.wad",     "emoctrl.wad",     "emodlg.wad",      "phrasectrl.wad",
               "effectctrl.wad",   "miraclectrl.wad", "miracledlg.wad",  "pool.wad",
               "seatcardres.wad",  "seatcard0.wad",   "seatcard1.wad",   "seatcard2.wad",
-              "seatcard3.wad",    "bankercard.wad",  "dealctrl2.wad"})
+              "seatcard3.wad",    "bankercard.wad",  "dealctrl2.wad",   "exitdlg.wad",
+              "shufflectrl.wad",  "settingdlg.wad",  "pinchdlg.wad",    "explain.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
                 plat::WriteFileAtomic((dir / "resource" / f.name).string(),
                                       std::string(f.bytes.begin(), f.bytes.end()));
@@ -95,7 +105,9 @@ constexpr const char* kScripts[] = {
     "resource/currentctrl.scp", "resource/function.scp",     "resource/chatinfo.scp",
     "resource/emoctrl.scp",     "resource/emodlg.scp",       "resource/phrasectrl.scp",
     "resource/effectctrl.scp",  "resource/miraclectrl.scp",  "resource/miracledlg.scp",
-    "resource/fuzzrow.scp",     "resource/fuzzbanker.scp",   "resource/fuzzdeal.scp"};
+    "resource/fuzzrow.scp",     "resource/fuzzbanker.scp",   "resource/fuzzdeal.scp",
+    "resource/exitdlg.scp",     "resource/shufflectrl.scp",  "resource/settingdlg.scp",
+    "resource/pinchdlg.scp",    "resource/explain.scp"};
 constexpr int kChoices = 32;
 
 // An avatar library that has every layer: a small square, or a strip of two frames with a
@@ -399,6 +411,39 @@ void Drive(MiracleDlg& m, std::uint8_t) {
         }
     }
 
+    void Drive(ExitDlg & e, std::uint8_t knobs) {
+        e.EnableButton(knobs % 2);
+        e.ShowShoe(true);
+        e.SetShoe(knobs % 2 ? knobs * 16843009 : -knobs);
+        for (int i = 0; i < 3; ++i)
+            e.SubtractOneShoe();
+    }
+
+    void Drive(ShuffleCtrl & s, std::uint8_t) {
+        for (std::uint32_t now = 0; now < 12000; now += 20)
+            if (s.AnimaShuffle(now) == ShuffleCtrl::SHUFFLE_END) break;
+    }
+
+    void Drive(PinchDlg & p, std::uint8_t knobs) {
+        p.SetPlayerMoney(knobs * 100);
+        for (int id = IDC_PINCH_POINT_UP; id <= IDC_PINCH_RULE0 + 2; ++id)
+            p.OnCtrlEvent(id, knobs % 2 ? kCtrlClick : kCtrlPress);
+        for (std::uint32_t now = 0; now < 6000; now += 40)
+            p.HoldTick(now);
+        p.OnCtrlEvent(IDC_PINCH_START, kCtrlClick);
+    }
+
+    void Drive(ExplainDlg & book, std::uint8_t knobs) {
+        for (std::uint32_t now = 0; now < 1600; now += 81)
+            book.Anima(now);
+        for (int i = 0; i < knobs % 8; ++i)
+            book.NextPage();
+        book.PrevPage();
+        book.SetOpen(false);
+        for (std::uint32_t now = 1600; now < 4000; now += 81)
+            book.Anima(now);
+    }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -574,6 +619,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Drive(row, knobs);
                 screen.Render();
             }
+            break;
+        }
+        case 21: {
+            ExitDlg exit(&screen, IDD_EXIT);
+            run(exit);
+            break;
+        }
+        case 22: {
+            ShuffleCtrl shuffle(&screen, IDD_SHUFFLE);
+            run(shuffle);
+            break;
+        }
+        case 23: {
+            SystemSetting setting;
+            SystemDlg settings(&screen, IDD_SYSTEMDLG);
+            if (settings.Create(path, &setting)) {
+                for (int id : SystemDlg::kItemIds)
+                    settings.OnItemClick(id);
+                screen.Render();
+            }
+            break;
+        }
+        case 24: {
+            PinchDlg pinch(&screen, IDD_PINCH);
+            pinch.SetHost(&host);
+            run(pinch);
+            break;
+        }
+        case 25: {
+            ExplainDlg book(&screen, IDD_EXPLAIN);
+            run(book);
             break;
         }
         default:

@@ -8,8 +8,6 @@
 #include "plat/codec.h"
 #include "plat/lobbylink.h"
 
-PinchSetting g_PinchSetting;
-
 void LobbyText::Store(const void* bytes, std::size_t size) {
     std::string_view in(static_cast<const char*>(bytes), bytes ? size : 0);
     std::size_t n = plat::Big5CutLength(in, kSize - 1);

@@ -8,9 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "TableState.h"
 #include "plat/window.h"
-
-struct ServerInfo;
 
 // The lobby's window.
 inline constexpr const char* kLobbyClass = "VEVUZara";
@@ -37,31 +36,6 @@ struct LobbyText {
     const char* c_str() const { return text; }
     bool empty() const { return text[0] == '\0'; }
 };
-
-// The member's auto-play settings, one record of 64 bytes shared by the auto-play dialog and
-// the auto-play request. The values are those at program start.
-struct PinchSetting {
-    std::int32_t point = 17;  // stand-on total chosen for auto-play
-    std::int32_t count = 999;
-    std::int32_t money = 100;
-    std::uint8_t options[3] = {0, 0, 0};  // the dialog's three rule check boxes
-    std::uint8_t seatSwitches[4] = {0, 0, 0, 0};
-    std::uint8_t unused19 = 0;
-    std::int32_t pointMin = 12;
-    std::int32_t pointMax = 21;
-    std::int32_t countMin = 0;
-    std::int32_t countMax = 9;
-    std::int32_t unused36 = 0;
-    std::int32_t unused40 = 10;
-    std::int32_t pointStart = 17;
-    std::int32_t countStart = 5;
-    std::int32_t moneyStart = 5;  // the dialog clamps it into the room's bet limits
-    std::int32_t lockMask = 0;    // 1 point, 2 count, 4 money, 8/16/32 the three check boxes
-    std::int32_t unused60 = 0;
-};
-static_assert(sizeof(PinchSetting) == 64);
-
-extern PinchSetting g_PinchSetting;
 
 // The room parameters and the seat table as they are at program start.
 void ResetLobbyRecords();

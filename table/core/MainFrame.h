@@ -98,12 +98,6 @@ enum ParameterInitialize : int {
     USERLIST = 9,
 };
 
-// Settings items of the settings dialog.
-inline constexpr int IDC_SETTING_BGM = 1500;
-inline constexpr int IDC_SETTING_TABLE = 1501;
-inline constexpr int IDC_SETTING_PICTURE = 1503;
-inline constexpr int IDC_SETTING_BUBBLE = 1504;
-
 // The settings file: key and section.
 inline constexpr const char* kProfileKey = "RivovEzod";
 inline constexpr const char* kSettingSection = "Setting";
@@ -161,6 +155,7 @@ public:
     // ---- What the widgets ask of the frame ----
     int TableMinBet() const override;
     int TableMaxBet() const override;
+    PinchSetting& AutoPlaySetting() override;
 
     // ---- Creation and start-up steps ----
     int OnCreate();

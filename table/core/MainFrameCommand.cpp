@@ -19,19 +19,10 @@ constexpr int IDC_STAND = 402;
 constexpr int IDC_SPLIT = 403;
 constexpr int IDC_SURRENDER = 404;
 constexpr int IDC_JOIN0 = 656;  // seats 0..3: 656..659
-constexpr int IDC_SETTING_CLOSE = 1510;
-constexpr int IDC_EXIT = 1700;
 constexpr int IDC_INSUR_YES = 2601;
 constexpr int IDC_INSUR_NO = 2602;
 constexpr int IDC_EVEN_YES = 2603;
 constexpr int IDC_EVEN_NO = 2604;
-constexpr int IDC_PINCH_START = 2707;
-constexpr int IDC_PINCH_CANCEL = 2708;
-constexpr int IDC_RULES_NEXT = 3001;
-constexpr int IDC_RULES_PREV = 3002;
-constexpr int IDC_RULES_CLOSE = 3003;
-
-constexpr int kRulesLastPage = 4;
 
 // FINISH keeps its visibility (a four-player table hides it) when its state follows the bets.
 bool FinishShown(const BetDlg& bet) {
@@ -107,14 +98,15 @@ void CMainFrame::OnLButtonUp(int id) {
         case IDC_SETTING_PICTURE:
         case IDC_SETTING_BUBBLE:
             OnSettingButton(id);
+            // Kept at once: a table that is killed keeps the change.
+            WriteSettings();
             return;
         case IDC_SETTING_CLOSE:
             ReleaseSystemDlg();
             return;
         case IDC_EXIT:
-            // A click counts only when the button was pressed and released on it.
-            if (auto* button = dynamic_cast<Button*>(FindControl(m_pExitDlg.Get(), IDC_EXIT));
-                button && button->GetState() == Button::kNormal)
+            // Only a button pressed and released on it (back in its normal state) closes.
+            if (m_pExitDlg.Get() && m_pExitDlg->IsExitUsable())
                 CloseWindow("OnLButtonUp() <EXIT_BTN>", true);
             return;
         case IDC_EMO_CLOSE:
@@ -164,13 +156,13 @@ void CMainFrame::OnLButtonUp(int id) {
             PlaySound(SND_BUTTON2);
             if (CanBet()) SendBets(true);
             return;
-        case IDC_RULES_NEXT:
+        case IDC_EXPLAIN_NEXT:
             TurnRulesPage(true);
             return;
-        case IDC_RULES_PREV:
+        case IDC_EXPLAIN_LAST:
             TurnRulesPage(false);
             return;
-        case IDC_RULES_CLOSE:
+        case IDC_EXPLAIN_CLOSE:
             CloseRulesBook();
             return;
         default:
@@ -476,7 +468,7 @@ void CMainFrame::CloseRulesBook() {
     ExplainDlg* book = m_pExplainDlg.Get();
     if (!book) return;
     // Back to the first page, then the book closes; its watcher releases it once shut.
-    for (int turns = 0; turns < kRulesLastPage && book->GetPage() > 0; ++turns)
+    for (int turns = 0; turns < ExplainDlg::kLastPage && book->GetPage() > 0; ++turns)
         book->PrevPage();
     m_bExplainOpen = false;
     book->SetOpen(false);
@@ -487,9 +479,9 @@ std::uint16_t CMainFrame::ExplainWatch(std::uint32_t now, std::uint16_t) {
     ExplainDlg* book = m_pExplainDlg.Get();
     if (!book) return TIMEDACTION_FINISHED;
     switch (book->Anima(now)) {
-        case 1:
+        case ExplainDlg::ANIMA_OPENED:
             return TIMEDACTION_FINISHED;
-        case 2:
+        case ExplainDlg::ANIMA_CLOSED:
             m_bExplainOpen = false;
             ReleaseExplainDlg();
             return TIMEDACTION_FINISHED;
@@ -503,12 +495,13 @@ void CMainFrame::TurnRulesPage(bool next) {
     if (!book) return;
     if (next) {
         book->NextPage();
-        if (book->GetPage() >= kRulesLastPage) book->EnablePageButton(IDC_RULES_NEXT, false);
-        book->EnablePageButton(IDC_RULES_PREV, true);
+        if (book->GetPage() >= ExplainDlg::kLastPage)
+            book->EnablePageButton(IDC_EXPLAIN_NEXT, false);
+        book->EnablePageButton(IDC_EXPLAIN_LAST, true);
     } else {
         book->PrevPage();
-        if (book->GetPage() <= 0) book->EnablePageButton(IDC_RULES_PREV, false);
-        book->EnablePageButton(IDC_RULES_NEXT, true);
+        if (book->GetPage() <= 0) book->EnablePageButton(IDC_EXPLAIN_LAST, false);
+        book->EnablePageButton(IDC_EXPLAIN_NEXT, true);
     }
 }
 

@@ -34,8 +34,6 @@ constexpr std::uint32_t kTimeInfoTimerMs = 250;
 constexpr int kJoinButton = 656;
 constexpr int kSeatFirst = 661;
 constexpr int kSeatSecond = 670;
-constexpr int kExplainNext = 3001;
-constexpr int kExplainPrev = 3002;
 
 constexpr int kEmotionTexts = 14;
 
@@ -61,12 +59,15 @@ int CMainFrame::TableMaxBet() const {
     return g_ServerInfo.maxBet;
 }
 
+PinchSetting& CMainFrame::AutoPlaySetting() {
+    return g_PinchSetting;
+}
+
 template <typename W, typename... Extra>
 W* CMainFrame::BuildWidget(OwnedPtr<W>& holder, int id, Extra... extra) {
     const WidgetInfo* info = FindWidget(id);
     holder.Assign(new W(m_pScreen.Get(), id));
-    if constexpr (requires(W & w, const TableHost* host) { w.SetHost(host); })
-        holder->SetHost(this);
+    if constexpr (requires(W & w, TableHost * host) { w.SetHost(host); }) holder->SetHost(this);
     if (!info || !holder->Create(info->script, extra...)) {
         ReportLoadFailure(id);
         DropWidget(holder);
@@ -438,8 +439,8 @@ bool CMainFrame::LoadExplainDlg() {
     ExplainDlg* book = BuildWidget(m_pExplainDlg, IDD_EXPLAIN);
     if (!book) return false;
     book->Hide();
-    if (book->GetPage() == 0) book->EnablePageButton(kExplainPrev, false);
-    book->EnablePageButton(kExplainNext, true);
+    if (book->GetPage() == 0) book->EnablePageButton(IDC_EXPLAIN_LAST, false);
+    book->EnablePageButton(IDC_EXPLAIN_NEXT, true);
     return true;
 }
 

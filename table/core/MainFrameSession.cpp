@@ -300,8 +300,10 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                 m_UnUsedSize = s->shoeCount;
                 if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
                 HideBanker();
-                // Without the shuffle animation the round goes on at once.
-                if (FormatShuffleDone(m_StrBuf)) SendToServer();
+                // The animation's end answers the server; a shuffle display that does not load
+                // answers at once, so that the round goes on.
+                if (!m_pShuffleCtrl.Get() && !LoadShuffleCtrl() && FormatShuffleDone(m_StrBuf))
+                    SendToServer();
             }
             break;
         case SC_BETTING_START:
@@ -1225,9 +1227,13 @@ void CMainFrame::RestartGame() {
 }
 
 void CMainFrame::BettingStart() {
-    if (m_pShuffleCtrl.Get() && m_pExitDlg.Get()) {
-        m_pExitDlg->SetShoe(m_UnUsedSize);
-        m_pExitDlg->ShowShoe(true);
+    if (m_pShuffleCtrl.Get()) {
+        RemoveTimedAction(&CMainFrame::AnimaShuffle);
+        ReleaseShuffleCtrl();
+        if (m_pExitDlg.Get()) {
+            m_pExitDlg->SetShoe(m_UnUsedSize);
+            m_pExitDlg->ShowShoe(true);
+        }
     }
     m_ServerPhase = PHASE_BETTING;
     m_FlagCtrl.Off(FLAG_BETSENT);

@@ -2,6 +2,7 @@
 
 SeatCtrl g_SeatCtrl;
 ServerInfo g_ServerInfo;
+PinchSetting g_PinchSetting;
 
 int SeatCtrl::SeatOf(int freeid) const {
     for (int seat = 0; seat < 4; ++seat)

@@ -22,7 +22,7 @@ constexpr WidgetInfo kWidgets[] = {
     {IDD_CHIP, "ChipDlg", "resource\\chipdlg.wad", "load chip dialog fail!!", true},
     {IDD_CHATINFO, "ChatInfoDlg", "resource//chatinfo.scp", "load chatinfo fail!!", true},
     {IDD_AUTOSELECT, "AutoSelect", "resource//autoselect.scp", "load autoselect fail!!", true},
-    {IDD_EXIT, "ExitDlg", "resource//exitdlg.scp", "load exitdlg fail!!", false},
+    {IDD_EXIT, "ExitDlg", "resource//exitdlg.scp", "load exitdlg fail!!", true},
     {IDD_TIMEINFO, "TimeInfoDlg", "resource//timeinfo.scp", "timeinfo load fail!!", true},
     {IDD_BANKER, "BankerDlg", "resource//bankerdlg.wad", "load banker dialog fail!!", true},
     {IDD_CURRENTSEAT, "CurrentSeatCtrl", "resource//currentctrl.scp", "current ctrl load fail!!",
@@ -34,12 +34,12 @@ constexpr WidgetInfo kWidgets[] = {
     // Loaded on demand.
     {IDD_JACKPOT, "JPDlg2", "resource//jackpotdlg2.wad", "load JPDlg2 fail!!", true},
     {IDD_INSURANCE, "InsuranceDlg", "resource\\insurancedlg.scp", "load insur dialog fail!!", true},
-    {IDD_PINCH, "PinchDlg", "resource\\pinchdlg.scp", "load pinch dialog fail!!", false},
-    {IDD_EXPLAIN, "ExplainDlg", "resource//explain.wad", "load explain dialog fail!!", false},
-    {IDD_SHUFFLE, "ShuffleCtrl", "resource\\shufflectrl.wad", "load shuffle dialog fail!!", false},
+    {IDD_PINCH, "PinchDlg", "resource\\pinchdlg.scp", "load pinch dialog fail!!", true},
+    {IDD_EXPLAIN, "ExplainDlg", "resource//explain.wad", "load explain dialog fail!!", true},
+    {IDD_SHUFFLE, "ShuffleCtrl", "resource\\shufflectrl.wad", "load shuffle dialog fail!!", true},
     {IDD_MIRACLEDLG, "MiracleDlg", "resource//miracledlg.scp", "load  miracledlg fail!!", true},
     {IDD_EMODLG, "EmoDlg", "resource//emodlg.scp", "emotion dlg load fail!!", true},
-    {IDD_SYSTEMDLG, "SystemDlg", "resource//settingdlg.scp", nullptr, false},
+    {IDD_SYSTEMDLG, "SystemDlg", "resource//settingdlg.scp", nullptr, true},
 };
 
 struct PoolNames {

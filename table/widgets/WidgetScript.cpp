@@ -224,15 +224,20 @@ bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, I
 }
 
 bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
-                    WidgetScript& script, const std::string& name) {
+                    WadFile* archive, const std::string& name, bool visible) {
     if (box.h <= 0) return false;
     holder.Assign(new Button);
     const Rect r = box.ToRect();
-    if (!holder->CreateFromWad(id, &r, nullptr, script.Archive(), name.c_str(), box.h, nullptr,
-                               true))
+    if (!holder->CreateFromWad(id, &r, nullptr, archive, name.c_str(), box.h, nullptr, visible))
         return false;
-    holder->preciseHit = 0;
     panel.AddChild(holder.Get(), id);
+    return true;
+}
+
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
+                    WidgetScript& script, const std::string& name) {
+    if (!AddKeyedButton(panel, holder, id, box, script.Archive(), name)) return false;
+    holder->preciseHit = 0;
     return true;
 }
 

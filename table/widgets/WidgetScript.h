@@ -154,8 +154,11 @@ bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Ima
 // stacked from the top, each box.h high.
 bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, Image* image,
                bool visible = true);
-// A button on a keyed picture of the script's archive (or a loose file), its four state frames
-// stacked as AddButton's; hit anywhere in its box, not only on its opaque pixels.
+// The same with a picture of its own: an 8-bit picture whose pixel (0, 0) gives the transparent
+// colour, from archive (or the file of that name without one, or when the archive lacks it).
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
+                    WadFile* archive, const std::string& name, bool visible = true);
+// The same from the script's archive, hit anywhere in its box, not only on its opaque pixels.
 bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
                     WidgetScript& script, const std::string& name);
 // A frame strip: frames box.h high stacked from the top of image; at least one whole frame.

@@ -34,14 +34,14 @@ TEST(Pack, TheBuildsGameFolderHoldsEveryFileTheTableOpens) {
     auto files = mkres::TableClientFiles();
     EXPECT_NE(std::find(files.begin(), files.end(), "sound\\pk_countdown.wav"), files.end());
     EXPECT_NE(std::find(files.begin(), files.end(), "resource//loading.scp"), files.end());
-    // Every built widget of the widget table, and the pictures the frame shares; no shell.
+    // Every built widget of the widget table, and the pictures the frame shares.
     for (const char* f :
          {"resource//bankerdlg.wad", "resource\\betdlg.wad", "resource\\chipdlg.wad",
           "resource\\insurancedlg.scp", "resource//currentctrl.scp", "resource//seatcardres.wad",
           "resource//dealctrl2.scp", "resource//seatcard3.scp", "resource//bankercard.scp",
-          "resource//pool.wad: middlebackpool.bmp", "resource//caste.wad: seatinfo_caste04a.bmp"})
+          "resource//exitdlg.scp", "resource//pool.wad: middlebackpool.bmp",
+          "resource//caste.wad: seatinfo_caste04a.bmp"})
         EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
-    EXPECT_EQ(std::find(files.begin(), files.end(), "resource//exitdlg.scp"), files.end());
 }
 
 TEST(Pack, CheckFindsWhatIsMissing) {

@@ -150,30 +150,30 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         EXPECT_EQ(panel->m_pMoney->id, 661 + 10 * seat);
         EXPECT_EQ(panel->m_pFace->id, 670 + 10 * seat);
     }
+    // The exit button waits for a player; the shoe waits for the first shuffle.
+    ASSERT_NE(frame_->m_pExitDlg.Get(), nullptr);
+    EXPECT_FALSE(frame_->m_pExitDlg->hidden);
+    EXPECT_FALSE(frame_->m_pExitDlg->IsExitUsable());
+    EXPECT_FALSE(frame_->m_pExitDlg->IsShoeShown());
     // The screen: the five card rows at the bottom, the four self-registered panels, the
     // thirteen registered at the end of loading in their order, the overlay raised above them.
     std::vector<Element*> entries;
     for (const auto& e : frame_->m_pScreen->Entries())
         entries.push_back(e.element);
-    ASSERT_EQ(entries.size(), 23u);
+    ASSERT_EQ(entries.size(), 24u);
     EXPECT_EQ(entries.front(), frame_->m_pBankerCards->panel.Get());
     EXPECT_EQ(std::vector<Element*>(entries.begin() + 9, entries.end()),
               (std::vector<Element*>{
                   frame_->m_pInfoDialog[0]->panel.Get(), frame_->m_pInfoDialog[1]->panel.Get(),
                   frame_->m_pInfoDialog[2]->panel.Get(), frame_->m_pInfoDialog[3]->panel.Get(),
                   frame_->m_pChatInfoDlg->panel.Get(), frame_->m_pFunction->panel.Get(),
-                  actions->panel.Get(), clock->panel.Get(), marker->panel.Get(),
-                  frame_->m_pEffectCtrl->panel.Get(), frame_->m_pMiracleCtrl->panel.Get(),
-                  frame_->m_pPhraseCtrl->panel.Get(), frame_->m_pEmotionCtrl->panel.Get(),
-                  frame_->m_pLoadingCtrl->panel.Get()}));
+                  frame_->m_pExitDlg->panel.Get(), actions->panel.Get(), clock->panel.Get(),
+                  marker->panel.Get(), frame_->m_pEffectCtrl->panel.Get(),
+                  frame_->m_pMiracleCtrl->panel.Get(), frame_->m_pPhraseCtrl->panel.Get(),
+                  frame_->m_pEmotionCtrl->panel.Get(), frame_->m_pLoadingCtrl->panel.Get()}));
     const std::size_t listed = frame_->m_DialogList.size();
     EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), static_cast<int>(listed) - 1);
 
-    // On-demand shells load nothing and say nothing.
-    EXPECT_FALSE(frame_->LoadShuffleCtrl());
-    EXPECT_FALSE(frame_->LoadExplainDlg());
-    EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
-    EXPECT_EQ(frame_->m_DialogList.size(), listed);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
@@ -229,6 +229,7 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
          true,
          {hall + "|load pool.wad fail!!", "ERROR|seat0 card load fail!!",
           "ERROR|seatcard dialog is empty!!"}},
+        {"exitdlg.wad", false, {"ERROR|load exitdlg fail!!"}},
         {"autoselect.wad", false, {"ERROR|load autoselect fail!!"}},
         {"timeinfo.wad", true, {"ERROR|timeinfo load fail!!"}},
         {"currentctrl.wad", false, {"ERROR|current ctrl load fail!!"}},
@@ -283,7 +284,7 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
             frame_->m_pPhraseCtrl.Get(),   frame_->m_pEmotionCtrl.Get(),
             frame_->m_pDealCtrl.Get(),     frame_->m_pSeatCards[0].Get(),
             frame_->m_pSeatCards[1].Get(), frame_->m_pSeatCards[2].Get(),
-            frame_->m_pSeatCards[3].Get()};
+            frame_->m_pSeatCards[3].Get(), frame_->m_pExitDlg.Get()};
         std::size_t built = 0;
         for (DialogBase* d : widgets) {
             EXPECT_TRUE(!d || Listed(d));

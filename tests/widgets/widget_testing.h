@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TableHost.h"
+#include "TableState.h"
 #include "archives.h"
 #include "golden.h"
 #include "picture/pic16.h"
@@ -122,8 +123,10 @@ class FakeHost : public TableHost {
 public:
     int TableMinBet() const override { return minBet; }
     int TableMaxBet() const override { return maxBet; }
+    PinchSetting& AutoPlaySetting() override { return pinch; }
     int minBet = 0;
     int maxBet = 0;
+    PinchSetting pinch;
 };
 
 class WidgetTest : public ::testing::Test {

@@ -105,6 +105,12 @@ constexpr ArchiveMaker kArchives[] = {
     {"resource/seatinfo2.wad", [] { return SeatInfoArchive(2); }},
     {"resource/seatinfo3.wad", [] { return SeatInfoArchive(3); }},
     {"resource/jackpotdlg2.wad", JackpotArchive},
+    // The table's tools.
+    {"resource/exitdlg.wad", ExitDlgArchive},
+    {"resource/shufflectrl.wad", ShuffleCtrlArchive},
+    {"resource/settingdlg.wad", SettingDlgArchive},
+    {"resource/pinchdlg.wad", PinchDlgArchive},
+    {"resource/explain.wad", ExplainArchive},
 };
 
 }  // namespace

@@ -32,6 +32,13 @@ PackFiles DealCtrl2Archive();
 // The seat panels of seats 0..3 and the jackpot display.
 PackFiles SeatInfoArchive(int seat);
 PackFiles JackpotArchive();
+// The exit button and shoe, the shuffle display, the settings and auto-play dialogs, the rules
+// book.
+PackFiles ExitDlgArchive();
+PackFiles ShuffleCtrlArchive();
+PackFiles SettingDlgArchive();
+PackFiles PinchDlgArchive();
+PackFiles ExplainArchive();
 
 // Every archive the generator writes, by its path below the game folder.
 struct ArchiveMaker {

@@ -343,6 +343,13 @@ std::vector<std::uint8_t> Canvas::AlphaBmp() const {
     return BmpEncode8(w_, h_, grey, indices.data());
 }
 
+std::vector<std::uint8_t> Canvas::KeyPaintedBmp(Rgb key) const {
+    Canvas keyed(*this);
+    for (std::size_t i = 0; i < keyed.rgb_.size(); ++i)
+        if (keyed.alpha_[i] < 0.5f) keyed.rgb_[i] = key;
+    return keyed.ColourBmp();
+}
+
 }  // namespace mkres
 
 namespace mkres {

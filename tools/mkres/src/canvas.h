@@ -74,6 +74,9 @@ public:
     std::vector<std::uint8_t> KeyedBmp(Rgb matte) const;
     // The alpha picture: an 8-bit BMP of the same size, grey palette, index = alpha.
     std::vector<std::uint8_t> AlphaBmp() const;
+    // The colour picture with every pixel less than half covered painted key, for elements
+    // that take the colour of pixel (0, 0) as transparent.
+    std::vector<std::uint8_t> KeyPaintedBmp(Rgb key) const;
 
 private:
     std::size_t Index(int x, int y) const {

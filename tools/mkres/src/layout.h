@@ -259,4 +259,49 @@ inline constexpr Box kJackpotDigits = {60, 5, 13, 20};  // NUM_NUM: one digit's 
 inline constexpr Box kJackpotBurst = {-22, -31, 240, 90};
 inline constexpr Box kMarqueeBand = {0, 28, kScreenW, 36};
 
+// ---- The exit button and the shoe counter (screen coordinates below their GROUP) ----
+// The shoe lies below the jackpot's marquee band, the button above it.
+inline constexpr Box kExitGroup = {556, 4, 240, 140};
+inline constexpr Box kExitButton = {172, 2, 64, 26};
+inline constexpr Box kShoePicture = {60, 64, 92, 60};
+inline constexpr Box kShoeNumber = {84, 124, 48, 14};
+inline constexpr Spot kShoeDigit = {14, 14};
+
+// ---- The shuffle display (panel coordinates below its GROUP) ----
+inline constexpr Box kShuffleGroup = {300, 150, 200, 140};
+inline constexpr Box kShuffleFrame = {0, 0, 200, 140};  // every frame covers the whole panel
+inline constexpr Spot kShuffleCard = {40, 56};
+
+// ---- The settings dialog (panel coordinates below its GROUP) ----
+inline constexpr Box kSettingGroup = {250, 160, 300, 224};
+inline constexpr Box kSettingBack = {0, 0, 300, 224};
+inline constexpr Box kSettingClose = {266, 8, 26, 26};
+inline constexpr int kSettingRowTop = 58;
+inline constexpr int kSettingRowStep = 38;
+inline constexpr int kSettingOnX = 168;  // the item's markers: on, and off this far right
+inline constexpr int kSettingOffStep = 66;
+inline constexpr Spot kSettingMarker = {22, 22};
+
+// ---- The auto-play dialog (screen coordinates; its GROUP and shade are the whole screen) ----
+inline constexpr Box kPinchBack = {230, 130, 340, 320};
+inline constexpr int kPinchRowTop = 184;  // the three spinner rows
+inline constexpr int kPinchRowStep = 48;
+inline constexpr Box kPinchArrow = {0, 0, 30, 28};
+inline constexpr int kPinchDownX = 370;
+inline constexpr int kPinchUpX = 506;
+inline constexpr Box kPinchNumber = {404, 0, 96, 18};
+inline constexpr Spot kPinchDigit = {16, 18};
+inline constexpr int kPinchRuleTop = 350;  // the rule boxes, side by side
+inline constexpr Box kPinchRule = {250, 0, 22, 22};
+inline constexpr int kPinchRuleStep = 104;
+inline constexpr Box kPinchStart = {276, 398, 108, 32};
+inline constexpr Box kPinchCancel = {416, 398, 108, 32};
+
+// ---- The rules book (panel coordinates below its GROUP) ----
+inline constexpr Box kBookGroup = {150, 96, 500, 360};
+inline constexpr Box kBook = {0, 0, 500, 360};
+inline constexpr Box kBookLast = {36, 316, 72, 28};
+inline constexpr Box kBookNext = {392, 316, 72, 28};
+inline constexpr Box kBookClose = {462, 10, 28, 28};
+
 }  // namespace mkres

@@ -1,0 +1,415 @@
+// The table's own tools: the exit button and the shoe counter, the shuffle display, the settings
+// dialog, the auto-play dialog and the rules book.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "archives.h"
+
+namespace mkres {
+namespace {
+
+const Rgb kKey = FromHex(0xFF00FF);
+constexpr int kShuffleFrames = 17;
+constexpr int kPileFrames = 7;
+constexpr int kRiffleFrames = 9;
+const Rgb kCardFace = FromHex(0xF6F3EA);
+const Rgb kCardBack = FromHex(0x9A1C26);
+const Rgb kPaper = FromHex(0xF3E9CF);
+const Rgb kLeather = FromHex(0x5A1A14);
+
+// A keyed picture file, for the elements that take pixel (0, 0) as transparent.
+void AddKeyed(PackFiles& out, const std::string& base, const Canvas& c) {
+    out.push_back({base + ".bmp", c.KeyPaintedBmp(kKey)});
+}
+
+// A card seen from above, its back up, at (x, y) turned by angle degrees round its centre.
+void CardBack(Canvas& c, float x, float y, float angle, float opacity = 1.0f) {
+    const float a = angle * 3.14159265f / 180, cs = std::cos(a), sn = std::sin(a);
+    const float hw = kShuffleCard.x / 2.0f, hh = kShuffleCard.y / 2.0f;
+    const float cx = x + hw, cy = y + hh;
+    auto corner = [&](float dx, float dy) {
+        return Canvas::Vertex{cx + dx * cs - dy * sn, cy + dx * sn + dy * cs};
+    };
+    const Canvas::Vertex body[4] = {corner(-hw, -hh), corner(hw, -hh), corner(hw, hh),
+                                    corner(-hw, hh)};
+    c.FillPolygon(body, kCardFace, opacity);
+    const float in = 4;
+    const Canvas::Vertex back[4] = {corner(-hw + in, -hh + in), corner(hw - in, -hh + in),
+                                    corner(hw - in, hh - in), corner(-hw + in, hh - in)};
+    c.FillPolygon(back, kCardBack, opacity);
+}
+
+// A pile of n cards seen from the side, growing up from its base at (x, y).
+void Pile(Canvas& c, int x, int y, int n) {
+    for (int k = 0; k < n; ++k) {
+        c.FillRect(x, y - k * 2 - 2, kShuffleCard.x, 2, k % 2 ? kCardFace : FromHex(0xD8D2C2));
+        c.FillRect(x, y - k * 2 - 2, 1, 2, FromHex(0x8A8478));
+    }
+    if (n > 0) CardBack(c, static_cast<float>(x), y - n * 2.0f - kShuffleCard.y, 0);
+}
+
+// ---- The exit button and the shoe counter ----
+
+Canvas Shoe() {
+    const Box& b = kShoePicture;
+    Canvas c(b.w, b.h);
+    const int top = 16;  // the caption above the shoe
+    c.BoldTextCentred("牌靴", (b.w - 8) / 2, 0, 13, kPaleGold, kInk);
+    c.FillRoundRect(4, top + 4, b.w - 8, b.h - top - 4, 6, kInk, 0.35f);
+    c.FillRoundRect(0, top, b.w - 8, b.h - top - 4, 6, FromHex(0x3A2614));
+    c.FillRoundRect(4, top + 4, b.w - 16, b.h - top - 14, 4, FromHex(0x5A3A1E));
+    for (int k = 0; k < 6; ++k)
+        c.FillRect(10 + k * 3, top + 8 + k * 3, 46, 3, k % 2 ? kCardFace : kCardBack);
+    c.StrokeRoundRect(0, top, b.w - 8, b.h - top - 4, 6, 1.5f, kGold, 0.9f);
+    return c;
+}
+
+ScriptText ExitScript() {
+    ScriptText s;
+    s.Comment("The exit button and the shoe with the number of cards left in it.");
+    s.Key("GROUP", kExitGroup);
+    s.Key("EXIT_PIC", PairNames("exit_btn"));
+    s.Key("EXIT_BTN", kExitButton);
+    s.Key("SHOE_PIC", PairNames("exit_shoe"));
+    s.Key("SHOE_IMG", kShoePicture);
+    s.Key("SHOE_NUMPIC", PairNames("exit_digits"));
+    s.Key("SHOE_NUM", kShoeNumber);
+    return s;
+}
+
+// ---- The shuffle display ----
+
+// The seventeen frames of the shuffle: the two halves of the shoe slide apart and turn.
+Canvas ShuffleFrame(int f) {
+    Canvas c(kShuffleFrame.w, kShuffleFrame.h);
+    const float t = f / 16.0f;
+    const float spread = 50 * std::sin(t * 3.14159265f);
+    for (int k = 0; k < 4; ++k) {
+        const float lift = static_cast<float>(k) * 2;
+        CardBack(c, 80 - spread - lift, 42 - lift, -12 * t * (k + 1) / 4);
+        CardBack(c, 80 + spread + lift, 42 - lift, 12 * t * (k + 1) / 4);
+    }
+    return c;
+}
+
+// The piles of the riffle: the left (4) and the right (1) pile, lower frame by frame.
+Canvas PileFrame(bool left, int f) {
+    Canvas c(kShuffleFrame.w, kShuffleFrame.h);
+    Pile(c, left ? 24 : kShuffleFrame.w - 24 - kShuffleCard.x, 130, 12 - f);
+    return c;
+}
+
+// A riffle frame: a card falls from a pile into the middle, one step of nine.
+Canvas RiffleFrame(int f) {
+    Canvas c(kShuffleFrame.w, kShuffleFrame.h);
+    const float t = (f - 1) / 8.0f;
+    const float x = f % 2 ? 24 + 48 * t : kShuffleFrame.w - 24 - kShuffleCard.x - 48 * t;
+    CardBack(c, x, 30 + 40 * t, (f % 2 ? 1 : -1) * (20 - 20 * t));
+    return c;
+}
+
+PackFiles ShuffleArchive() {
+    PackFiles files;
+    ScriptText s;
+    s.Comment("The shuffle: 17 frames, the two piles of 7 frames and the riffle of 9 frames.");
+    s.Key("GROUP", kShuffleGroup);
+    s.Key("SHUFFLE4_IMG", kShuffleFrames, "resource/shuffle%d.bmp", "resource/shuffle%da.bmp");
+    for (int f = 0; f < kShuffleFrames; ++f) {
+        AddPair(files, "shuffle" + std::to_string(f), ShuffleFrame(f));
+        s.Plus(kShuffleFrame);
+    }
+    for (bool left : {true, false}) {
+        const std::string base = left ? "desk4_" : "desk1_";
+        s.Key(left ? "DESK4_IMG" : "DESK1_IMG", kPileFrames, "resource/" + base + "%d.bmp",
+              "resource/" + base + "%da.bmp");
+        for (int f = 0; f < kPileFrames; ++f) {
+            AddPair(files, base + std::to_string(f), PileFrame(left, f));
+            s.Plus(kShuffleFrame);
+        }
+    }
+    // The riffle's names count from 1; its first line holds no frame.
+    s.Key("SHUFFLE_IMG", kRiffleFrames, "resource/riffle%d.bmp", "resource/riffle%da.bmp");
+    s.Plus(kShuffleFrame);
+    for (int f = 1; f <= kRiffleFrames; ++f) {
+        AddPair(files, "riffle" + std::to_string(f), RiffleFrame(f));
+        s.Plus(kShuffleFrame);
+    }
+    PutScript(files, "shufflectrl.scp", s);
+    return files;
+}
+
+// ---- The settings dialog ----
+
+constexpr const char* kSettingItems[4] = {"背景音樂", "遊戲音效", "表情與奇蹟", "聊天泡泡"};
+
+Spot SettingSpot(int item, int spot) {
+    return {kSettingOnX + spot * kSettingOffStep, kSettingRowTop + item * kSettingRowStep};
+}
+
+Canvas SettingBack() {
+    const Box& b = kSettingBack;
+    Canvas c(b.w, b.h);
+    Plate(c, 0, 0, b.w, b.h, 14, 0.92f);
+    c.BoldTextCentred("遊戲設定", b.w / 2, 14, 20, kPaleGold, kInk);
+    for (int k = 0; k < 4; ++k) {
+        const Spot on = SettingSpot(k, 0), off = SettingSpot(k, 1);
+        c.BoldText(kSettingItems[k], 22, on.y + 2, 16, kPaleGold, kInk);
+        for (const Spot& p : {on, off})
+            c.FillRing(p.x + kSettingMarker.x / 2.0f, p.y + kSettingMarker.y / 2.0f, 9, 9, 1.5f,
+                       kGold, 0.8f);
+        c.Text("開", on.x + kSettingMarker.x + 4, on.y + 3, 14, kPaleGold);
+        c.Text("關", off.x + kSettingMarker.x + 4, off.y + 3, 14, kPaleGold);
+    }
+    return c;
+}
+
+// The marker: a gold dot, four frames (normal, hover, pressed, disabled).
+Canvas SettingMarker() {
+    const Spot& m = kSettingMarker;
+    Canvas c(m.x, m.y * 4);
+    const std::uint32_t looks[4] = {0xE8C25A, 0xFFE48A, 0xB8923A, 0x8A8A8A};
+    for (int f = 0; f < 4; ++f)
+        c.FillEllipse(m.x / 2.0f, f * m.y + m.y / 2.0f, 6.5f, 6.5f, FromHex(looks[f]));
+    return c;
+}
+
+ScriptText SettingScript() {
+    ScriptText s;
+    s.Comment("The settings dialog: music, sounds, emotions and miracles, chat bubbles.");
+    s.Key("GROUP", kSettingGroup);
+    s.Key("BACK_PIC", PairNames("setting_back"));
+    s.Key("BACK_IMG", kSettingBack);
+    s.Key("CLOSE_BTN", "resource/setting_close.bmp", kSettingClose);
+    s.Key("CHK_PIC", PairNames("setting_marker"));
+    s.Key("CHK_POS", 4);  // then a line per item: its spots on and off
+    for (int k = 0; k < 4; ++k)
+        s.Plus(SettingSpot(k, 0), SettingSpot(k, 1));
+    return s;
+}
+
+// ---- The auto-play dialog ----
+
+constexpr const char* kPinchRows[3] = {"停牌點數", "代打局數", "每局押注"};
+constexpr const char* kPinchRules[3] = {"加倍", "分牌", "投降"};
+
+int PinchRowY(int row) {
+    return kPinchRowTop + row * kPinchRowStep;
+}
+
+Canvas PinchShade() {
+    return Canvas(kScreenW, kScreenH, kInk, 0.35f);
+}
+
+Canvas PinchBack() {
+    const Box& b = kPinchBack;
+    Canvas c(b.w, b.h);
+    Plate(c, 0, 0, b.w, b.h, 16, 0.94f);
+    c.BoldTextCentred("代打設定", b.w / 2, 14, 22, kPaleGold, kInk);
+    for (int row = 0; row < 3; ++row) {
+        const int y = PinchRowY(row) - b.y;
+        c.BoldText(kPinchRows[row], 22, y + 5, 16, kPaleGold, kInk);
+        c.FillRoundRect(kPinchNumber.x - b.x - 4, y + 2, kPinchNumber.w + 8, 24, 5, kInk, 0.6f);
+    }
+    for (int k = 0; k < 3; ++k)
+        c.Text(kPinchRules[k], kPinchRule.x + k * kPinchRuleStep - b.x + 28,
+               kPinchRuleTop - b.y + 3, 15, kPaleGold);
+    c.Text("其他規則", 22, kPinchRuleTop - b.y - 26, 14, kGold);
+    return c;
+}
+
+// A check box: four frames (off, on, locked on, disabled).
+Canvas PinchCheck() {
+    const Box& b = kPinchRule;
+    Canvas c(b.w, b.h * 4);
+    for (int f = 0; f < 4; ++f) {
+        const int top = f * b.h;
+        const Rgb rim = f == 3 ? FromHex(0x7A7A7A) : kGold;
+        c.FillRoundRect(1, top + 1, b.w - 2, b.h - 2, 4, kPlateGreen);
+        c.StrokeRoundRect(1, top + 1, b.w - 2, b.h - 2, 4, 1.5f, rim);
+        if (f == 1 || f == 2) {
+            const Rgb tick = f == 2 ? FromHex(0xA0A0A0) : kPaleGold;
+            const Canvas::Vertex v[6] = {{5, top + 11.0f}, {9, top + 15.0f}, {17, top + 5.0f},
+                                         {18, top + 8.0f}, {9, top + 19.0f}, {4, top + 13.0f}};
+            c.FillPolygon(v, tick);
+        }
+    }
+    return c;
+}
+
+ScriptText PinchScript() {
+    ScriptText s;
+    s.Comment("The auto-play dialog over a shade of the whole table; screen coordinates.");
+    s.Key("GROUP", 0, 0, kScreenW, kScreenH);
+    s.Key("SHADOW_IMG", PairNames("pinch_shade"));
+    s.Key("BACK_PIC", PairNames("pinch_back"));
+    s.Key("BACK_IMG", kPinchBack);
+    s.Key("UP_PIC", PairNames("pinch_up"));
+    s.Key("DOWN_PIC", PairNames("pinch_down"));
+    s.Key("RIGHT_PIC", PairNames("pinch_right"));
+    s.Key("LEFT_PIC", PairNames("pinch_left"));
+    const char* const keys[3][2] = {
+        {"POINT_UP", "POINT_DOWN"}, {"COUNT_UP", "COUNT_DOWN"}, {"MONEY_UP", "MONEY_DOWN"}};
+    for (int row = 0; row < 3; ++row) {
+        const int y = PinchRowY(row);
+        s.Key(keys[row][0], Box{kPinchUpX, y, kPinchArrow.w, kPinchArrow.h});
+        s.Key(keys[row][1], Box{kPinchDownX, y, kPinchArrow.w, kPinchArrow.h});
+    }
+    s.Key("START_PIC", PairNames("pinch_start"));
+    s.Key("START_BTN", kPinchStart);
+    s.Key("CANCEL_PIC", PairNames("pinch_cancel"));
+    s.Key("CANCEL_BTN", kPinchCancel);
+    s.Key("CHKBOX_PIC", PairNames("pinch_check"));
+    for (int k = 0; k < 3; ++k)
+        s.Key("OTHERRULE_CHKBOX" + std::to_string(k + 1),
+              Box{kPinchRule.x + k * kPinchRuleStep, kPinchRuleTop, kPinchRule.w, kPinchRule.h});
+    s.Key("SMALLNUM_PIC", PairNames("pinch_digits"));
+    const char* const numbers[3] = {"POINT_NUM", "COUNT_NUM", "MONEY_NUM"};
+    for (int row = 0; row < 3; ++row)
+        s.Key(numbers[row],
+              Box{kPinchNumber.x, PinchRowY(row) + 5, kPinchNumber.w, kPinchNumber.h});
+    return s;
+}
+
+// ---- The rules book ----
+
+// The table's rules, one page a block: page 0 (the open book) and pages 1 to 5.
+struct BookPage {
+    const char* title;
+    const char* lines[6];
+};
+constexpr BookPage kBookPages[6] = {
+    {"二十一點 遊戲規則",
+     {"一、遊戲目的", "二、莊家規則", "三、玩家動作", "四、保險與平手", "五、賠率",
+      "按「下一頁」翻閱"}},
+    {"一、遊戲目的",
+     {"點數接近二十一點而不超過，", "並大於莊家者為勝。", "A 可算一點或十一點，",
+      "J、Q、K 皆算十點，", "其餘依牌面點數計算。", "超過二十一點即爆牌。"}},
+    {"二、莊家規則",
+     {"莊家點數未滿十七點須補牌，", "滿十七點即停牌。", "莊家爆牌時，", "未爆牌的玩家皆勝。", "",
+      ""}},
+    {"三、玩家動作",
+     {"要牌：再拿一張牌。", "停牌：不再拿牌。", "加倍：押注加倍，只拿一張。",
+      "分牌：對子可分成兩手。", "投降：放棄此局，退回半注。", ""}},
+    {"四、保險與平手",
+     {"莊家明牌為 A 時可買保險，", "保險金為押注的一半。", "莊家為黑傑克時保險二賠一。",
+      "玩家與莊家點數相同為平手，", "押注退回。", ""}},
+    {"五、賠率",
+     {"一般勝局：一賠一。", "黑傑克：三賠二。", "保險：二賠一。", "", "祝您遊戲愉快！", ""}},
+};
+
+// The book open at page p (0..5): two paper pages on a leather cover.
+Canvas BookPageFrame(int p) {
+    const Box& b = kBook;
+    Canvas c(b.w, b.h);
+    c.FillRoundRect(0, 0, b.w, b.h, 12, kLeather);
+    c.StrokeRoundRect(0, 0, b.w, b.h, 12, 2, kGold, 0.8f);
+    c.FillRect(16, 14, b.w - 32, b.h - 28, kPaper);
+    c.FillRect(b.w / 2 - 1, 14, 2, b.h - 28, FromHex(0xB8A888));
+    const BookPage& page = kBookPages[p];
+    c.BoldTextCentred(page.title, b.w / 4 + 8, 36, 20, FromHex(0x5A1A14), kPaper);
+    for (int k = 0; k < 6; ++k)
+        c.Text(page.lines[k], 30, 80 + k * 36, 15, FromHex(0x2A1A10));
+    // The right page: an ace and a king, the hand the game is named after.
+    const char* const ranks[2] = {"A", "K"};
+    for (int k = 0; k < 2; ++k) {
+        const int x = b.w / 2 + 60 + k * 70, y = 110 + k * 20;
+        c.FillRoundRect(x + 3, y + 4, 84, 118, 6, kInk, 0.25f);
+        c.FillRoundRect(x, y, 84, 118, 6, FromHex(0xFFFFFF));
+        c.StrokeRoundRect(x, y, 84, 118, 6, 1, FromHex(0x8A8478));
+        c.BoldText(ranks[k], x + 8, y + 6, 22, kCardBack, FromHex(0xFFFFFF));
+        c.BoldTextCentred(ranks[k], x + 42, y + 40, 36, kCardBack, FromHex(0xFFFFFF));
+    }
+    if (p > 0) c.TextCentred(std::to_string(p), b.w / 2, b.h - 40, 12, FromHex(0x6A5A40));
+    return c;
+}
+
+// Opening frame f of 8: the cover turns over from the right half to the left; frame 7 is the
+// open book at page 0.
+Canvas BookOpenFrame(int f) {
+    if (f == 7) return BookPageFrame(0);
+    const Box& b = kBook;
+    Canvas c(b.w, b.h);
+    const int half = b.w / 2;
+    c.FillRoundRect(half, 0, half, b.h, 12, kLeather);
+    c.StrokeRoundRect(half, 0, half, b.h, 12, 2, kGold, 0.8f);
+    const float t = f / 7.0f;
+    const int coverW = std::max(6, static_cast<int>(std::abs(std::cos(t * 3.14159265f)) * half));
+    if (t < 0.5f) {
+        c.FillRect(half + 10, 14, half - 26, b.h - 28, kPaper);
+        c.FillRoundRect(half, 0, coverW, b.h, 10, Mix(kLeather, kInk, t));
+        c.BoldTextCentred("規則說明", half + coverW / 2, b.h / 2 - 12, 24, kPaleGold, kInk);
+    } else {
+        c.FillRect(half, 14, half - 16, b.h - 28, kPaper);
+        c.FillRoundRect(half - coverW, 0, coverW, b.h, 10, kLeather);
+    }
+    return c;
+}
+
+ScriptText BookScript() {
+    ScriptText s;
+    s.Comment("The rules book: 8 opening frames, 5 pages, and its three buttons.");
+    s.Key("GROUP", kBookGroup);
+    s.Key("OPEN_PIC", 8, "resource/book_open%d.bmp", "resource/book_open%da.bmp");
+    s.Key("PAGE_PIC", 5, "resource/book_page%d.bmp", "resource/book_page%da.bmp");
+    s.Key("OPEN_IMG", kBook);
+    s.Key("BTN_NEXT", kBookNext, "resource/book_next.bmp");
+    s.Key("BTN_LAST", kBookLast, "resource/book_last.bmp");
+    s.Key("BTN_CLOSE", kBookClose, "resource/book_close.bmp");
+    return s;
+}
+
+}  // namespace
+
+PackFiles ExitDlgArchive() {
+    PackFiles files;
+    AddPair(files, "exit_btn", ButtonStrip(kExitButton.w, kExitButton.h, "離開", 15));
+    AddPair(files, "exit_shoe", Shoe());
+    AddPair(files, "exit_digits", DigitStrip(kShoeDigit, 13, kPaleGold));
+    PutScript(files, "exitdlg.scp", ExitScript());
+    return files;
+}
+
+PackFiles ShuffleCtrlArchive() {
+    return ShuffleArchive();
+}
+
+PackFiles SettingDlgArchive() {
+    PackFiles files;
+    AddPair(files, "setting_back", SettingBack());
+    AddPair(files, "setting_marker", SettingMarker());
+    AddKeyed(files, "setting_close", ButtonStrip(kSettingClose.w, kSettingClose.h, "X", 14));
+    PutScript(files, "settingdlg.scp", SettingScript());
+    return files;
+}
+
+PackFiles PinchDlgArchive() {
+    PackFiles files;
+    AddPair(files, "pinch_shade", PinchShade());
+    AddPair(files, "pinch_back", PinchBack());
+    AddPair(files, "pinch_up", ButtonStrip(kPinchArrow.w, kPinchArrow.h, "▲", 14));
+    AddPair(files, "pinch_down", ButtonStrip(kPinchArrow.w, kPinchArrow.h, "▼", 14));
+    AddPair(files, "pinch_right", ButtonStrip(kPinchArrow.w, kPinchArrow.h, "＋", 16));
+    AddPair(files, "pinch_left", ButtonStrip(kPinchArrow.w, kPinchArrow.h, "－", 16));
+    AddPair(files, "pinch_start", ButtonStrip(kPinchStart.w, kPinchStart.h, "開始", 18));
+    AddPair(files, "pinch_cancel", ButtonStrip(kPinchCancel.w, kPinchCancel.h, "取消", 18));
+    AddPair(files, "pinch_check", PinchCheck());
+    AddPair(files, "pinch_digits", DigitStrip(kPinchDigit, 16, kPaleGold));
+    PutScript(files, "pinchdlg.scp", PinchScript());
+    return files;
+}
+
+PackFiles ExplainArchive() {
+    PackFiles files;
+    for (int f = 0; f < 8; ++f)
+        AddPair(files, "book_open" + std::to_string(f), BookOpenFrame(f));
+    for (int p = 0; p < 5; ++p)
+        AddPair(files, "book_page" + std::to_string(p), BookPageFrame(p + 1));
+    AddKeyed(files, "book_next", ButtonStrip(kBookNext.w, kBookNext.h, "下一頁", 14));
+    AddKeyed(files, "book_last", ButtonStrip(kBookLast.w, kBookLast.h, "上一頁", 14));
+    AddKeyed(files, "book_close", ButtonStrip(kBookClose.w, kBookClose.h, "X", 14));
+    PutScript(files, "explain.scp", BookScript());
+    return files;
+}
+
+}  // namespace mkres
