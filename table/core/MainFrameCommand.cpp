@@ -506,20 +506,26 @@ void CMainFrame::TurnRulesPage(bool next) {
 }
 
 void CMainFrame::ToggleToolDialog(int tool) {
-    DialogBase* const open[] = {m_pSystemDlg.Get(), m_pEmoDlg.Get(), m_pMiracleDlg.Get()};
-    void (CMainFrame::*const release[])() = {&CMainFrame::ReleaseSystemDlg,
-                                             &CMainFrame::ReleaseEmotionDlg,
-                                             &CMainFrame::ReleaseMiracleDlg};
-    bool (CMainFrame::*const load[])() = {&CMainFrame::LoadSystemDlg, &CMainFrame::LoadEmoDlg,
-                                          &CMainFrame::LoadMiracleDlg};
     if (tool < 0 || tool >= 3) return;
-    if (open[tool]) {
-        (this->*release[tool])();
-        return;
+    const bool open[] = {m_pSystemDlg.Get() != nullptr, m_pEmoDlg.Get() != nullptr,
+                         m_pMiracleDlg.Get() != nullptr};
+    const bool opening = !open[tool];
+    // Opening one closes the other two; a click on the open one closes it.
+    if (tool == 0 || opening) ReleaseSystemDlg();
+    if (tool == 1 || opening) ReleaseEmotionDlg();
+    if (tool == 2 || opening) ReleaseMiracleDlg();
+    if (!opening) return;
+    switch (tool) {
+        case 0:
+            LoadSystemDlg();
+            break;
+        case 1:
+            LoadEmoDlg();
+            break;
+        default:
+            LoadMiracleDlg();
+            break;
     }
-    (this->*load[tool])();
-    for (int other = 0; other < 3; ++other)
-        if (other != tool) (this->*release[other])();
     // The rules book closes at once.
     if (m_pExplainDlg.Get()) m_pExplainDlg->SetOpen(false);
     m_bExplainOpen = false;
