@@ -260,189 +260,189 @@ void Drive(MiracleCtrl& m, std::uint8_t knobs) {
 
 void Drive(MiracleDlg& m, std::uint8_t) {
     m.Reset();
-    void Drive(InfoDialog & panel, std::uint8_t knobs) {
-        static AnyAvatar avatars;
-        panel.SetAvatarLibrary(&avatars);
-        panel.SetName(knobs % 2 ? "Carol" : "");
-        panel.SetMoney(knobs * 16843009 - 2147483647, knobs);
-        panel.SetCaste(knobs % 7 - 1);
-        panel.SetAvatar("010000 020001 620000 900000 950002 630001 0100 ab1234 020001 9999991");
-        for (std::uint32_t now = 0; now < 20000; now += 997)
-            panel.m_pAvatarCtrl->Tick(now);
-        panel.ShowInfo();
-        panel.SetInfoAlpha(knobs);
-        panel.HideInfo();
-        panel.SetJoinActive(knobs % 2);
-        panel.ResetFace();
-        panel.SetAvatar(nullptr);
-        panel.Clean();
-    }
+}
 
-    void Drive(JPDlg2 & jp, std::uint8_t knobs) {
-        const int seat = knobs % 6 - 1;
-        jp.SetAmount(seat, knobs * 1000);
-        jp.SetPool(knobs * 7777);
-        jp.ShowPool();
-        jp.ShowSeatLine(seat);
-        jp.StartRoll(seat, 0);
-        jp.ResetMarquee(knobs % 2 ? "JACKPOT" : "");
-        jp.DrawDigits(knobs % 7 - 1, knobs * 99);
-        for (std::uint32_t now = 0; now < 8000; now += 40) {
-            jp.AnimaStep(now);
-            jp.AnimaPool(now);
-            jp.AnimaMarquee(now);
+void Drive(InfoDialog& panel, std::uint8_t knobs) {
+    static AnyAvatar avatars;
+    panel.SetAvatarLibrary(&avatars);
+    panel.SetName(knobs % 2 ? "Carol" : "");
+    panel.SetMoney(knobs * 16843009 - 2147483647, knobs);
+    panel.SetCaste(knobs % 7 - 1);
+    panel.SetAvatar("010000 020001 620000 900000 950002 630001 0100 ab1234 020001 9999991");
+    for (std::uint32_t now = 0; now < 20000; now += 997)
+        panel.m_pAvatarCtrl->Tick(now);
+    panel.ShowInfo();
+    panel.SetInfoAlpha(knobs);
+    panel.HideInfo();
+    panel.SetJoinActive(knobs % 2);
+    panel.ResetFace();
+    panel.SetAvatar(nullptr);
+    panel.Clean();
+}
+
+void Drive(JPDlg2& jp, std::uint8_t knobs) {
+    const int seat = knobs % 6 - 1;
+    jp.SetAmount(seat, knobs * 1000);
+    jp.SetPool(knobs * 7777);
+    jp.ShowPool();
+    jp.ShowSeatLine(seat);
+    jp.StartRoll(seat, 0);
+    jp.ResetMarquee(knobs % 2 ? "JACKPOT" : "");
+    jp.DrawDigits(knobs % 7 - 1, knobs * 99);
+    for (std::uint32_t now = 0; now < 8000; now += 40) {
+        jp.AnimaStep(now);
+        jp.AnimaPool(now);
+        jp.AnimaMarquee(now);
+    }
+    jp.HideSeatLines();
+}
+
+void Drive(AutoSelect& a, std::uint8_t knobs) {
+    a.SetCanDoFlag(knobs * 0x01010101, knobs % 7 - 2, knobs * 50 - 3000, knobs * 20, knobs % 9 - 2);
+    a.DisableAll();
+    a.SetCanDoFlag(31, knobs % 4, 1000, 10, 5);
+    a.HideAll();
+}
+
+void Drive(InsuranceDlg& d, std::uint8_t knobs) {
+    d.ShowDoMode(knobs, 0, 0);
+    d.ShowDoMode(0x40, 0, 0);
+}
+
+void Drive(TimeInfoDlg& t, std::uint8_t knobs) {
+    t.Start(knobs * 300);
+    t.SetLimit(knobs * 1000, -knobs);
+    t.StartLimitIn(0);
+    for (std::uint32_t now = 0; now < 400; now += 40)
+        t.AnimaLimitIn(now);
+    t.StartLimitOut(400);
+    for (std::uint32_t now = 400; now < 800; now += 40)
+        t.AnimaLimitOut(now);
+    t.HideLimitPanel();
+    t.Stop();
+}
+
+void Drive(CurrentSeatCtrl& c, std::uint8_t knobs) {
+    c.ShowCircle(static_cast<std::uint16_t>(knobs % 6 - 1));
+    c.StartCountdown(knobs % 6 - 1, knobs % 4, 2);
+    for (std::uint32_t now = 0; now < 6000; now += 400) {
+        c.AnimaCircle(now);
+        c.TickCountdown(now);
+    }
+    c.HideAll();
+}
+
+// ---- The cards: the rows' shared pictures, loaded once from the scratch folder ----
+
+struct CardPictures {
+    std::array<OwnedPtr<Image>, POOL_COUNT> pool;
+    std::array<Image*, POOL_COUNT> sheets{};
+    SeatCardPictureSet tables;
+    CardPictures() {
+        for (int p = 0; p < POOL_COUNT; ++p) {
+            const PictureFiles names = PoolPicture(p);
+            pool[p].Assign(new Image);
+            pool[p]->LoadFromWadKeyed(nullptr, names.colour.c_str(), names.alpha.c_str(), 0, 31, 1);
+            sheets[p] = pool[p].Get();
         }
-        jp.HideSeatLines();
+        std::string error;
+        tables.Load(kSeatCardResArchive, error);
     }
+};
 
-    void Drive(AutoSelect & a, std::uint8_t knobs) {
-        a.SetCanDoFlag(knobs * 0x01010101, knobs % 7 - 2, knobs * 50 - 3000, knobs * 20,
-                       knobs % 9 - 2);
-        a.DisableAll();
-        a.SetCanDoFlag(31, knobs % 4, 1000, 10, 5);
-        a.HideAll();
+// Loaded at the first use, inside the scratch folder.
+const CardPictures& Pictures() {
+    static const CardPictures pictures;
+    return pictures;
+}
+
+void Prepare(SeatCards& row, bool banker) {
+    const CardPictures& pictures = Pictures();
+    row.SetBanker(banker);
+    row.SetResources(pictures.sheets.data());
+    row.SetResourceTables(pictures.tables.Tables());
+}
+
+void Drive(SeatCards& row, std::uint8_t knobs) {
+    const int cards[] = {knobs, 0x01, 0x1D, -1, 0x37, 0x0E, knobs * 3 - 1, 0x3B, 0x31, 0x27};
+    for (int i = 0; i < 12; ++i)
+        row.AddCard((knobs >> (i % 3)) % 3 - (i == 7), cards[(i + knobs) % 10]);
+    row.m_GroupStatus[0] = knobs & 1 ? 212 : 0;
+    row.Refresh();
+    row.RefreshAll();
+    row.ShowTell(knobs % 8 - 1);
+    row.SetEffect(knobs % 6 - 1);
+    row.SetScoreResult(knobs % 3, knobs % 4 - 1);
+    for (std::uint32_t now = 0; now < 3000; now += 45) {
+        row.AnimaTell(now);
+        row.AnimaEffect(now);
+        row.AnimaScore(now / 1000, now);
     }
-
-    void Drive(InsuranceDlg & d, std::uint8_t knobs) {
-        d.ShowDoMode(knobs, 0, 0);
-        d.ShowDoMode(0x40, 0, 0);
+    int x = 0, y = 0;
+    for (int group = -1; group < 5; ++group) {
+        row.GetCardScreenPos(group, row.GetDealPos(group), x, y);
+        row.GetCardScreenPos(group, knobs % 12 - 1, x, y);
     }
-
-    void Drive(TimeInfoDlg & t, std::uint8_t knobs) {
-        t.Start(knobs * 300);
-        t.SetLimit(knobs * 1000, -knobs);
-        t.StartLimitIn(0);
-        for (std::uint32_t now = 0; now < 400; now += 40)
-            t.AnimaLimitIn(now);
-        t.StartLimitOut(400);
-        for (std::uint32_t now = 400; now < 800; now += 40)
-            t.AnimaLimitOut(now);
-        t.HideLimitPanel();
-        t.Stop();
+    row.SetCurrGroup(knobs % 5 - 1);
+    row.InitanimaSplit(3000);
+    row.InitAnimaClean(3000, knobs & 2);
+    row.m_AnimaCleanAllStep = 0;
+    for (std::uint32_t now = 3000; now < 6000; now += 45) {
+        row.AnimaSplit(now);
+        row.AnimaClean(now);
+        row.AnimaCleanAll(now);
     }
+    row.ClearHand();
+}
 
-    void Drive(CurrentSeatCtrl & c, std::uint8_t knobs) {
-        c.ShowCircle(static_cast<std::uint16_t>(knobs % 6 - 1));
-        c.StartCountdown(knobs % 6 - 1, knobs % 4, 2);
-        for (std::uint32_t now = 0; now < 6000; now += 400) {
-            c.AnimaCircle(now);
-            c.TickCountdown(now);
+void Drive(DealCtrl2& deal, std::uint8_t knobs) {
+    const int targets[] = {0, 4, 5, knobs % 8 - 1, 1, 3, 2};
+    for (int i = 0; i < 7; ++i)
+        deal.AddDealItem(i == 3 ? -1 : (knobs + i * 17) % 64, targets[i], (knobs >> i) % 3, i);
+    deal.AddPlacedDealItem(0x22, 4, 0);
+    for (std::uint32_t now = 0; now < 20000; now += 40) {
+        deal.UpdateDealItemList();
+        if (deal.AnimaDealCard(now) == DealCtrl2::ANIMA_LANDED &&
+            deal.FinishHeadItem() == DealCtrl2::SPECIAL_JACKPOT) {
+            deal.ArmJackpot();
+            deal.ReleaseJackpot();
         }
-        c.HideAll();
+        if (now == 4000 + 40 * (knobs % 50)) deal.CompleteAllDealItem();
     }
+}
 
-    // ---- The cards: the rows' shared pictures, loaded once from the scratch folder ----
+void Drive(ExitDlg& e, std::uint8_t knobs) {
+    e.EnableButton(knobs % 2);
+    e.ShowShoe(true);
+    e.SetShoe(knobs % 2 ? knobs * 16843009 : -knobs);
+    for (int i = 0; i < 3; ++i)
+        e.SubtractOneShoe();
+}
 
-    struct CardPictures {
-        std::array<OwnedPtr<Image>, POOL_COUNT> pool;
-        std::array<Image*, POOL_COUNT> sheets{};
-        SeatCardPictureSet tables;
-        CardPictures() {
-            for (int p = 0; p < POOL_COUNT; ++p) {
-                const PictureFiles names = PoolPicture(p);
-                pool[p].Assign(new Image);
-                pool[p]->LoadFromWadKeyed(nullptr, names.colour.c_str(), names.alpha.c_str(), 0, 31,
-                                          1);
-                sheets[p] = pool[p].Get();
-            }
-            std::string error;
-            tables.Load(kSeatCardResArchive, error);
-        }
-    };
+void Drive(ShuffleCtrl& s, std::uint8_t) {
+    for (std::uint32_t now = 0; now < 12000; now += 20)
+        if (s.AnimaShuffle(now) == ShuffleCtrl::SHUFFLE_END) break;
+}
 
-    // Loaded at the first use, inside the scratch folder.
-    const CardPictures& Pictures() {
-        static const CardPictures pictures;
-        return pictures;
-    }
+void Drive(PinchDlg& p, std::uint8_t knobs) {
+    p.SetPlayerMoney(knobs * 100);
+    for (int id = IDC_PINCH_POINT_UP; id <= IDC_PINCH_RULE0 + 2; ++id)
+        p.OnCtrlEvent(id, knobs % 2 ? kCtrlClick : kCtrlPress);
+    for (std::uint32_t now = 0; now < 6000; now += 40)
+        p.HoldTick(now);
+    p.OnCtrlEvent(IDC_PINCH_START, kCtrlClick);
+}
 
-    void Prepare(SeatCards & row, bool banker) {
-        const CardPictures& pictures = Pictures();
-        row.SetBanker(banker);
-        row.SetResources(pictures.sheets.data());
-        row.SetResourceTables(pictures.tables.Tables());
-    }
-
-    void Drive(SeatCards & row, std::uint8_t knobs) {
-        const int cards[] = {knobs, 0x01, 0x1D, -1, 0x37, 0x0E, knobs * 3 - 1, 0x3B, 0x31, 0x27};
-        for (int i = 0; i < 12; ++i)
-            row.AddCard((knobs >> (i % 3)) % 3 - (i == 7), cards[(i + knobs) % 10]);
-        row.m_GroupStatus[0] = knobs & 1 ? 212 : 0;
-        row.Refresh();
-        row.RefreshAll();
-        row.ShowTell(knobs % 8 - 1);
-        row.SetEffect(knobs % 6 - 1);
-        row.SetScoreResult(knobs % 3, knobs % 4 - 1);
-        for (std::uint32_t now = 0; now < 3000; now += 45) {
-            row.AnimaTell(now);
-            row.AnimaEffect(now);
-            row.AnimaScore(now / 1000, now);
-        }
-        int x = 0, y = 0;
-        for (int group = -1; group < 5; ++group) {
-            row.GetCardScreenPos(group, row.GetDealPos(group), x, y);
-            row.GetCardScreenPos(group, knobs % 12 - 1, x, y);
-        }
-        row.SetCurrGroup(knobs % 5 - 1);
-        row.InitanimaSplit(3000);
-        row.InitAnimaClean(3000, knobs & 2);
-        row.m_AnimaCleanAllStep = 0;
-        for (std::uint32_t now = 3000; now < 6000; now += 45) {
-            row.AnimaSplit(now);
-            row.AnimaClean(now);
-            row.AnimaCleanAll(now);
-        }
-        row.ClearHand();
-    }
-
-    void Drive(DealCtrl2 & deal, std::uint8_t knobs) {
-        const int targets[] = {0, 4, 5, knobs % 8 - 1, 1, 3, 2};
-        for (int i = 0; i < 7; ++i)
-            deal.AddDealItem(i == 3 ? -1 : (knobs + i * 17) % 64, targets[i], (knobs >> i) % 3, i);
-        deal.AddPlacedDealItem(0x22, 4, 0);
-        for (std::uint32_t now = 0; now < 20000; now += 40) {
-            deal.UpdateDealItemList();
-            if (deal.AnimaDealCard(now) == DealCtrl2::ANIMA_LANDED &&
-                deal.FinishHeadItem() == DealCtrl2::SPECIAL_JACKPOT) {
-                deal.ArmJackpot();
-                deal.ReleaseJackpot();
-            }
-            if (now == 4000 + 40 * (knobs % 50)) deal.CompleteAllDealItem();
-        }
-    }
-
-    void Drive(ExitDlg & e, std::uint8_t knobs) {
-        e.EnableButton(knobs % 2);
-        e.ShowShoe(true);
-        e.SetShoe(knobs % 2 ? knobs * 16843009 : -knobs);
-        for (int i = 0; i < 3; ++i)
-            e.SubtractOneShoe();
-    }
-
-    void Drive(ShuffleCtrl & s, std::uint8_t) {
-        for (std::uint32_t now = 0; now < 12000; now += 20)
-            if (s.AnimaShuffle(now) == ShuffleCtrl::SHUFFLE_END) break;
-    }
-
-    void Drive(PinchDlg & p, std::uint8_t knobs) {
-        p.SetPlayerMoney(knobs * 100);
-        for (int id = IDC_PINCH_POINT_UP; id <= IDC_PINCH_RULE0 + 2; ++id)
-            p.OnCtrlEvent(id, knobs % 2 ? kCtrlClick : kCtrlPress);
-        for (std::uint32_t now = 0; now < 6000; now += 40)
-            p.HoldTick(now);
-        p.OnCtrlEvent(IDC_PINCH_START, kCtrlClick);
-    }
-
-    void Drive(ExplainDlg & book, std::uint8_t knobs) {
-        for (std::uint32_t now = 0; now < 1600; now += 81)
-            book.Anima(now);
-        for (int i = 0; i < knobs % 8; ++i)
-            book.NextPage();
-        book.PrevPage();
-        book.SetOpen(false);
-        for (std::uint32_t now = 1600; now < 4000; now += 81)
-            book.Anima(now);
-    }
+void Drive(ExplainDlg& book, std::uint8_t knobs) {
+    for (std::uint32_t now = 0; now < 1600; now += 81)
+        book.Anima(now);
+    for (int i = 0; i < knobs % 8; ++i)
+        book.NextPage();
+    book.PrevPage();
+    book.SetOpen(false);
+    for (std::uint32_t now = 1600; now < 4000; now += 81)
+        book.Anima(now);
+}
 
 }  // namespace
 
