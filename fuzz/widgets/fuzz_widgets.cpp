@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -62,6 +63,13 @@ struct Host : TableHost {
     PinchSetting pinch;
 };
 
+// Scratch files need no durability: a plain write, without the sync of an atomic save (which
+// would make each input wait for the disk).
+void WriteScratch(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 // A scratch folder holding every picture of the widgets' archives, removed at the end.
 struct Scratch {
     Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
@@ -76,8 +84,9 @@ struct Scratch {
               "seatcard3.wad",    "bankercard.wad",  "dealctrl2.wad",   "exitdlg.wad",
               "shufflectrl.wad",  "settingdlg.wad",  "pinchdlg.wad",    "explain.wad"})
             for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
-                plat::WriteFileAtomic((dir / "resource" / f.name).string(),
-                                      std::string(f.bytes.begin(), f.bytes.end()));
+                WriteScratch(dir / "resource" / f.name,
+                             std::string_view(reinterpret_cast<const char*>(f.bytes.data()),
+                                              f.bytes.size()));
     }
     ~Scratch() {
         std::error_code ec;
@@ -85,6 +94,12 @@ struct Scratch {
     }
     fs::path dir;
 };
+
+// Made once, before the first input, so drawing the pack never counts against an input's time.
+const Scratch& TheScratch() {
+    static const Scratch scratch;
+    return scratch;
+}
 
 // The scratch folder is the working folder while a widget is built and driven (the fuzzer's
 // own paths stay relative to where it was started).
@@ -446,15 +461,20 @@ void Drive(ExplainDlg& book, std::uint8_t knobs) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TheScratch();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Scratch scratch;
+    const Scratch& scratch = TheScratch();
     if (size == 0) return 0;
     InFolder here(scratch.dir);
     const std::uint8_t knobs = data[0];
     const int which = knobs % kChoices;
     if (which >= static_cast<int>(std::size(kScripts))) return 0;
-    plat::WriteFileAtomic(kScripts[which],
-                          std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    WriteScratch(kScripts[which],
+                 std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     Screen screen;
     screen.Create(800, 600);
     Host host;
