@@ -241,11 +241,18 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
     EXPECT_TRUE(MoneyShown(window, kStartMoney, 20000, &shown)) << Shape(shown);
 
     const mkres::Spot okRow = mkres::SeatButtonsPoint(kSeat);
+    const std::vector<Pixel> betRim =
+        OpaquePixels(zone_ / "vxk40217" / "resource" / "betdlg.wad", "bet_back.bmp",
+                     "bet_backa.bmp", 0, 20, 3, 120, mkres::kBetBase.x, mkres::kBetBase.y);
+    ASSERT_GT(betRim.size(), 100u);
     for (std::size_t r = 0; r < kRounds.size(); ++r) {
         const Round& round = kRounds[r];
         SCOPED_TRACE("round " + std::to_string(r + 1));
         ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
-        plat::SleepMs(1500);  // the bet dialog slides in
+        // The chips are clicked once the bet dialog stands still (its rim's left edge shows).
+        std::string miss;
+        EXPECT_EQ(Shown(window, betRim, 10000, &miss), betRim.size()) << miss;
+        plat::SleepMs(300);
         for (int chip : round.chips) {
             const mkres::Box& b = mkres::kBetSelect[chip];
             Click(window, mkres::kBetBase.x + b.x + b.w / 2, mkres::kBetBase.y + b.y + b.h / 2);
@@ -262,7 +269,6 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
             const std::vector<Pixel> face = OpaquePixels(
                 zone_ / "vxk40217" / "resource" / "insurancedlg.wad", "insur_yes.bmp",
                 "insur_yesa.bmp", 0, 0, yes.w, yes.h, group.x + yes.x, group.y + yes.y);
-            std::string miss;
             EXPECT_EQ(Shown(window, face, 5000, &miss), face.size()) << miss;
             Click(window, group.x + yes.x + yes.w / 2, group.y + yes.y + yes.h / 2);
             ASSERT_TRUE(AwaitServer("ACCEPTED 1 227 4 1 1", 10000)) << log_;
