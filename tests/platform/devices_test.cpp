@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "plat/display.h"
@@ -151,6 +152,7 @@ TEST(DisplayTest, OnlyWhatChangedIsShown) {
         const char* what;
         std::vector<Pixel> pixels;  // changed from the frame before
         Rects shown;
+        std::optional<Rects> areas = std::nullopt;  // named by the caller
     } cases[] = {
         {"an equal frame", {}, {}},
         {"the first pixel", {{0, 0}}, {{0, 0, 1, 1}}},
@@ -158,6 +160,22 @@ TEST(DisplayTest, OnlyWhatChangedIsShown) {
         {"one row's ends", {{0, 5}, {39, 5}}, {{0, 5, 40, 1}}},
         {"neighbouring rows join", {{3, 7}, {9, 8}, {5, 9}}, {{3, 7, 7, 3}}},
         {"a row between parts them", {{3, 7}, {9, 9}}, {{3, 7, 1, 1}, {9, 9, 1, 1}}},
+        // The caller names where the frame may have changed: nothing else is compared.
+        {"nothing named, nothing changed", {}, {}, Rects{}},
+        {"a change inside its area", {{5, 5}}, {{5, 5, 1, 1}}, Rects{{0, 0, 10, 10}}},
+        {"an area without a change", {}, {}, Rects{{0, 0, 40, 40}}},
+        {"two areas, shown top to bottom",
+         {{30, 30}, {2, 3}},
+         {{2, 3, 1, 1}, {30, 30, 1, 1}},
+         Rects{{25, 25, 10, 10}, {0, 0, 8, 8}}},
+        {"an area past the frame's edge is cut",
+         {{39, 39}},
+         {{39, 39, 1, 1}},
+         Rects{{35, 35, 20, 20}}},
+        {"areas of no size or outside",
+         {},
+         {},
+         Rects{{5, 5, -3, 4}, {50, 0, 5, 5}, {-9, -9, 4, 4}}},
     };
     auto d = plat::CreateNullDisplay({w, 40, 40});
     std::vector<std::uint16_t> frame(40 * 40, 0x1234);
@@ -167,7 +185,8 @@ TEST(DisplayTest, OnlyWhatChangedIsShown) {
         for (auto [x, y] : c.pixels)
             frame[y * 40 + x] ^= 0x0421;
         const std::uint64_t presented = d->FrameCount(), shown = d->ShownCount();
-        ASSERT_TRUE(d->Present(frame.data(), 80));
+        ASSERT_TRUE(c.areas ? d->PresentAreas(frame.data(), 80, *c.areas)
+                            : d->Present(frame.data(), 80));
         EXPECT_EQ(d->LastChanges(), c.shown) << c.what;
         EXPECT_EQ(d->LastFrame(), frame) << c.what;
         EXPECT_EQ(d->FrameCount(), presented + 1) << c.what;
@@ -179,42 +198,6 @@ TEST(DisplayTest, OnlyWhatChangedIsShown) {
     ASSERT_TRUE(d->Present(frame.data(), 80));
     EXPECT_EQ(d->LastChanges(), (Rects{{1, 1, 39, 39}}));
     EXPECT_EQ(d->LastFrame(), frame);
-    d.reset();
-    plat::DestroyWindow(w);
-}
-
-TEST(DisplayTest, AreasNamedByTheCallerAreAllThatIsCompared) {
-    plat::WindowId w =
-        plat::CreateWindow({"Frame", "", 0}, [](const plat::Message&) { return plat::LResult{0}; });
-    using Rects = std::vector<plat::FrameRect>;
-    using Pixel = std::pair<int, int>;
-    const struct {
-        const char* what;
-        std::vector<Pixel> pixels;  // changed from the frame before
-        Rects areas;                // where the caller says it may have changed
-        Rects shown;
-    } cases[] = {
-        {"nothing named, nothing changed", {}, {}, {}},
-        {"a change inside its area", {{5, 5}}, {{0, 0, 10, 10}}, {{5, 5, 1, 1}}},
-        {"an area without a change", {}, {{0, 0, 40, 40}}, {}},
-        {"two areas, shown top to bottom",
-         {{30, 30}, {2, 3}},
-         {{25, 25, 10, 10}, {0, 0, 8, 8}},
-         {{2, 3, 1, 1}, {30, 30, 1, 1}}},
-        {"an area past the frame's edge is cut", {{39, 39}}, {{35, 35, 20, 20}}, {{39, 39, 1, 1}}},
-        {"areas of no size or outside", {}, {{5, 5, -3, 4}, {50, 0, 5, 5}, {-9, -9, 4, 4}}, {}},
-    };
-    auto d = plat::CreateNullDisplay({w, 40, 40});
-    std::vector<std::uint16_t> frame(40 * 40, 0x1234);
-    ASSERT_TRUE(d->PresentAreas(frame.data(), 80, Rects{}));
-    EXPECT_EQ(d->LastChanges(), (Rects{{0, 0, 40, 40}}));  // the first frame is shown whole
-    for (const auto& c : cases) {
-        for (auto [x, y] : c.pixels)
-            frame[y * 40 + x] ^= 0x0421;
-        ASSERT_TRUE(d->PresentAreas(frame.data(), 80, c.areas));
-        EXPECT_EQ(d->LastChanges(), c.shown) << c.what;
-        EXPECT_EQ(d->LastFrame(), frame) << c.what;
-    }
     // A change outside the named areas is not looked at; a plain present finds it.
     frame[0] ^= 1;
     ASSERT_TRUE(d->PresentAreas(frame.data(), 80, Rects{{10, 10, 5, 5}}));
