@@ -32,12 +32,11 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     const fs::path resource = zone_ / "vxk40217" / "resource";
     std::string miss;
 
-    // Betting: the limit panel's top caption at the top right, above the band where the
-    // jackpot's announcement crosses the screen at the same time.
+    // Betting: the limit panel's captions at the right below the shoe (the bets beside them are
+    // text).
     const mkres::Box& limit = mkres::kLimitPanel;
-    const std::vector<Pixel> limitPanel =
-        OpaquePixels(resource / "timeinfo.wad", "limit.bmp", "limita.bmp", 0, 0, 60,
-                     mkres::kMarqueeBand.y - limit.y, limit.x, limit.y);
+    const std::vector<Pixel> limitPanel = OpaquePixels(
+        resource / "timeinfo.wad", "limit.bmp", "limita.bmp", 0, 0, 60, limit.h, limit.x, limit.y);
     ASSERT_GT(limitPanel.size(), 200u);
     EXPECT_EQ(Shown(window, limitPanel, 10000, &miss), limitPanel.size()) << miss;
 

@@ -179,10 +179,11 @@ inline constexpr Box kInsurGroup = {270, 156, 260, 124};
 inline constexpr Box kInsurCaption = {10, 10, 240, 56};
 inline constexpr Box kInsurYes = {22, 80, 100, 32};
 inline constexpr Box kInsurNo = {138, 80, 100, 32};
-// The limit panel slides in at the top right, where it stands fully in (x 657: the screen's
-// last column stays the felt's); its two bets 29 pixels apart.
-inline constexpr Box kLimitPanel = {kScreenW - 1 - 142, 8, 142, 62};
-inline constexpr Box kLimitLabel = {kLimitPanel.x + 64, 17, 74, 14};
+// The limit panel slides in at the right below the shoe, clear of the exit button and the
+// room's name, where it stands fully in (x 657: the screen's last column stays the felt's); its
+// two bets 29 pixels apart.
+inline constexpr Box kLimitPanel = {kScreenW - 1 - 142, 144, 142, 62};
+inline constexpr Box kLimitLabel = {kLimitPanel.x + 64, kLimitPanel.y + 9, 74, 14};
 // The turn clock's face, built but never shown, below it.
 inline constexpr Box kClockFace = {728, 78, 64, 64};
 inline constexpr Spot kClockDigit = {12, 16};
