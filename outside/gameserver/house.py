@@ -29,6 +29,10 @@ INSURANCE_REPLY, EVEN_MONEY_REPLY = 229, 231
 INSURANCE_KIND, EVEN_MONEY_KIND = 229, 230
 COMMAND_INSURANCE, COMMAND_EVEN_MONEY = 4, 6
 
+# The clients answer the scores only after their win/lose display: each hand's result in
+# turn (up to eight, about 1.5 s each) and then the cards collected, some 15 s at most.
+SCORE_TIMEOUT = 40.0
+
 # Acknowledgements the clients send at the end of an animation: id -> number of fields.
 ACK_FIELDS = {118: 1, 121: 0, 158: 0, 200: 1, 211: 1, 213: 1, 215: 1, 217: 1, 219: 1,
               221: 1, 223: 1, 233: 2, 242: 1}
@@ -957,7 +961,7 @@ class Table:
         self.send_round(b"247" + card_list(totals) + b" %d" % banker + card_list(kinds) +
                         card_list(amounts))
         self.owe(121)
-        self.settle()
+        self.settle(max(self.config.ack_timeout, SCORE_TIMEOUT))
 
     def end_round(self, settle=True):
         """Settles the accounts, tells the clients the round is over and frees left seats."""

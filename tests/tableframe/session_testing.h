@@ -1,6 +1,8 @@
 // A table in session through a zone library of the test's own (fake_qnvapi): the test queues
 // the library's events and reads what the table sent.
 #pragma once
+#include <algorithm>
+
 #include "AllWidgets.h"
 #include "QNVCore.h"
 #include "frame_testing.h"
@@ -41,8 +43,21 @@ protected:
         plat::SetClock(nullptr);
         FrameTest::TearDown();
     }
+    // Called before the frame starts: a test may change the game folder's pack here.
+    virtual void PreparePack() {}
+    // The game folder's resource/ as a folder of its own, each file linked to the build's but
+    // the ones left out.
+    void OwnResourceFolder(const std::vector<std::string>& leftOut) {
+        const fs::path res = root_ / "game" / "resource";
+        fs::remove(res);
+        fs::create_directory(res);
+        for (const auto& e : fs::directory_iterator(fs::path(QNV_GAME_PACK) / "resource"))
+            if (std::find(leftOut.begin(), leftOut.end(), e.path().filename()) == leftOut.end())
+                fs::create_symlink(e.path(), res / e.path().filename());
+    }
     // Runs the start-up to its last step.
     void Start() {
+        PreparePack();
         lobby_ = std::make_unique<FakeLobby>();
         lobby_->answers[REQUEST_PARAMETER] = "0 0 0";
         lobby_->answers[REQUEST_ENCODEIDNICK] = "10001 玩家一";
