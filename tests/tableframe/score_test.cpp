@@ -16,8 +16,7 @@ class Score : public SeatedTest {
 protected:
     void TearDown() override {
         SeatedTest::TearDown();
-        g_ServerInfo = ServerInfo{};
-        g_SeatCtrl = SeatCtrl{};
+        ResetTableRecords();
     }
     // Runs the clock until the win/lose display has ended (at most a minute), then lets the
     // chips it started arrive.
@@ -231,6 +230,10 @@ TEST_P(ScoreWithoutRows, HandsAreBookedAndTheServerHearsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScoreWithoutRows,
                          ::testing::Values(MissingRows{"seatcard0.wad", 0},
-                                           MissingRows{"seatcard2.wad", 2}));
+                                           MissingRows{"seatcard2.wad", 2}),
+                         [](const ::testing::TestParamInfo<MissingRows>& info) {
+                             const std::string file = info.param.file;
+                             return "without_" + file.substr(0, file.find('.'));
+                         });
 
 }  // namespace

@@ -49,13 +49,11 @@ class ScriptedRound : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        g_SeatCtrl = SeatCtrl{};
-        g_ServerInfo = ServerInfo{};
+        ResetTableRecords();
     }
     void TearDown() override {
         SessionTest::TearDown();
-        g_SeatCtrl = SeatCtrl{};
-        g_ServerInfo = ServerInfo{};
+        ResetTableRecords();
     }
     // What the table sent, without its keep-alives.
     Strings Sends() const {

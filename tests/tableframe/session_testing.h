@@ -12,6 +12,13 @@ namespace frame_testing {
 
 using Strings = std::vector<std::string>;
 
+// The room, seat and auto-play records are the program's globals: the next test starts clean.
+inline void ResetTableRecords() {
+    g_ServerInfo = ServerInfo{};
+    g_SeatCtrl = SeatCtrl{};
+    g_PinchSetting = PinchSetting{};
+}
+
 // The controls of the test library beside the test program.
 struct FakeZone {
     std::unique_ptr<plat::DynLib> lib = plat::DynLib::Load("QNVAPI.DLL");
