@@ -175,10 +175,15 @@ void CMainFrame::OnEmotionKey(int key, bool ctrl) {
 // ---- Child view ----
 
 plat::LResult CMainFrame::ChildViewProc(const plat::Message& m) {
+    // The mouse stays with the view while the button is held, so that its release is heard
+    // wherever it happens; the focus leaving takes the mouse with it.
+    if (m.id == plat::msg::kLButtonDown && m_pDisplay) m_pDisplay->CaptureMouse(true);
     if (m.id == plat::msg::kPaint)
         FrameTick();
     else
         m_Input.HandleMessage(m);
+    if ((m.id == plat::msg::kLButtonUp || m.id == plat::msg::kKillFocus) && m_pDisplay)
+        m_pDisplay->CaptureMouse(false);
     RunTimedActions(plat::NowMs());
     return m_OldViewProc ? m_OldViewProc(m) : 0;
 }

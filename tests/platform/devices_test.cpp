@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "plat/display.h"
@@ -116,6 +117,29 @@ TEST(DisplayTest, FramePlacementAndMouseMapping) {
     EXPECT_FALSE(plat::WindowToFrame(wide, 800, 600, 900, 10, &fx, &fy));
     ASSERT_TRUE(plat::WindowToFrame(wide, 800, 600, 100, 0, &fx, &fy));
     EXPECT_EQ(fx, 0);
+
+    // A captured mouse is followed outside the frame: the pixel left of it is -1, not 0, and
+    // far points stop at what a point message carries.
+    const struct {
+        plat::FramePlacement placement;
+        int wx, wy, fx, fy;
+    } anywhere[] = {
+        {doubled, 1599, 1199, 799, 599},
+        {doubled, -1, -2, -1, -1},
+        {doubled, -3, 1200, -2, 600},
+        {wide, 99, 10, -1, 10},
+        {wide, 900, 601, 800, 601},
+        {wide, 100, 0, 0, 0},
+        {wide, -100000, 100000, -32768, 32767},
+    };
+    for (const auto& c : anywhere) {
+        SCOPED_TRACE(std::to_string(c.wx) + "," + std::to_string(c.wy));
+        ASSERT_TRUE(plat::WindowToFrameAnywhere(c.placement, 800, 600, c.wx, c.wy, &fx, &fy));
+        EXPECT_EQ(fx, c.fx);
+        EXPECT_EQ(fy, c.fy);
+    }
+    EXPECT_FALSE(
+        plat::WindowToFrameAnywhere(plat::PlaceFrame(0, 600, 800, 600), 800, 600, 1, 1, &fx, &fy));
 }
 
 TEST(DisplayTest, NullDisplayKeepsFramesAndFollowsTheTitle) {

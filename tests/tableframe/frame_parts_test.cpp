@@ -101,6 +101,18 @@ TEST_F(LoadingOverlay, LooseScriptWithAMissingFrameLineFails) {
     LoadingCtrl whole(&screen_, IDD_LOADING);
     EXPECT_TRUE(whole.Create("loose//whole.scp"));
 
+    // The background lies on the GROUP values themselves, counted from the panel's corner, as
+    // every other picture does.
+    std::string moved = script;
+    moved.replace(moved.find("GROUP = 0 0"), 11, "GROUP = 5 7");
+    std::ofstream("loose/moved.scp", std::ios::binary) << moved;
+    LoadingCtrl shifted(&screen_, IDD_LOADING);
+    ASSERT_TRUE(shifted.Create("loose/moved.scp"));
+    EXPECT_EQ(shifted.m_pBack->screenX, 10);
+    EXPECT_EQ(shifted.m_pBack->screenY, 14);
+    EXPECT_EQ(shifted.m_pShadow->screenX, 15);
+    EXPECT_EQ(shifted.m_pShadow->screenY, 27);
+
     // Seven frame lines: the eighth frame takes the next line's values as its names.
     std::string seven = script;
     seven.erase(seven.find("+ = "), std::string("+ = loose/p.bmp loose/pa.bmp\n").size());

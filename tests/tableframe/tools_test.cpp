@@ -1,8 +1,12 @@
 // The table's tools on the frame with the build's pack: the shuffle display answers the server
 // when its animation ends, the settings dialog keeps what it shows in the settings file, the
-// rules book opens and is released when it has closed.
+// rules book opens and is released when it has closed, a spinner held with the mouse stops
+// however the button leaves the window.
+#include <functional>
+
 #include "AllWidgets.h"
 #include "SystemSetting.h"
+#include "plat/input.h"
 #include "session_testing.h"
 
 namespace {
@@ -84,6 +88,62 @@ TEST_F(SeatedTest, AutoPlayStartSendsTheCommittedRecord) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].rfind("123 1 1 16 5 100 ", 0), 0u) << sent[0];
     EXPECT_TRUE(dialog->hidden);
+}
+
+// The auto-play dialog's POINT down spinner held with the mouse for 1.2 s, then the button's
+// release or the focus going in each way the window can see it. The mouse is the view's from the
+// press to the release; the hold ends with it, and only a release over the spinner steps once
+// more.
+TEST_F(SeatedTest, AHeldSpinnerStopsWhereverTheButtonComesUp) {
+    frame_->OnLButtonUp(510);
+    PinchDlg* dialog = frame_->m_pPinchDlg.Get();
+    ASSERT_NE(dialog, nullptr);
+    const Button* spinner = dialog->m_pDownBtn[PinchDlg::SPIN_POINT].Get();
+    const int x = spinner->screenX + spinner->width / 2, y = spinner->screenY + spinner->height / 2;
+    const plat::WindowId view = frame_->m_wndView;
+    auto mouse = [view](std::uint32_t id, int px, int py) {
+        plat::SendMessage(view, id, id == plat::msg::kLButtonDown ? plat::mk::kLButton : 0,
+                          plat::MakePointParam(px, py));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        int clickSteps;  // the release's own step
+    };
+    const Case cases[] = {
+        {"released over the spinner", [&] { mouse(plat::msg::kLButtonUp, x, y); }, 1},
+        {"moved out of the window and released there",
+         [&] {
+             mouse(plat::msg::kMouseMove, -40, y);
+             mouse(plat::msg::kLButtonUp, -40, y);
+         },
+         0},
+        {"released beyond the window's far corner", [&] { mouse(plat::msg::kLButtonUp, 900, 700); },
+         0},
+        {"focus lost while held", [] { plat::SetFocusWindow(0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::SetFocusWindow(frame_->GetSafeHwnd());
+        ASSERT_EQ(plat::GetFocusWindow(), view);
+        dialog->m_pNumber[PinchDlg::SPIN_POINT]->SetNumber(20);
+        mouse(plat::msg::kMouseMove, x, y);
+        mouse(plat::msg::kLButtonDown, x, y);
+        EXPECT_TRUE(frame_->m_pDisplay->MouseCaptured());
+        Pass(1200);  // steps after 0.5 s, then about every 0.3 s
+        const int held = dialog->Value(PinchDlg::SPIN_POINT);
+        EXPECT_LT(held, 20);
+        EXPECT_GT(held, 15);
+        c.end();
+        EXPECT_FALSE(frame_->m_pDisplay->MouseCaptured());
+        EXPECT_EQ(dialog->HeldSpinner(), -1);
+        EXPECT_EQ(dialog->Value(PinchDlg::SPIN_POINT), held - c.clickSteps);
+        Pass(1500);
+        EXPECT_EQ(dialog->Value(PinchDlg::SPIN_POINT), held - c.clickSteps);
+        mouse(plat::msg::kMouseMove, -40, y);
+        EXPECT_EQ(spinner->GetState(), Button::kNormal);
+    }
+    EXPECT_TRUE(Sends().empty());
 }
 
 }  // namespace

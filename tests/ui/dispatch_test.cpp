@@ -2,6 +2,7 @@
 // OnCtrlEvent with which control id.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 #include "plat/input.h"
@@ -161,6 +162,55 @@ TEST_F(DispatchTest, ForgetDropsALeavingDialogsElements) {
     dispatch.Forget(&d);
     EXPECT_EQ(dispatch.focus, nullptr);
     EXPECT_EQ(dispatch.hover, nullptr);
+    EXPECT_EQ(dispatch.pressed, nullptr);
+}
+
+// A press that ends where no element takes the release (outside the window, the mouse being
+// captured) or that the window's focus leaving cuts short: the element pressed is let go
+// without a click and hears one leave, however the mouse left it.
+TEST_F(DispatchTest, APressEndedAwayFromTheElementsLetsGoWithoutAClick) {
+    struct Case {
+        const char* name;
+        std::function<void(InputDispatch&)> end;
+    };
+    const Case cases[] = {
+        {"released outside at once", [](InputDispatch& in) { in.LButtonUp(-30, 5); }},
+        {"moved out, then released",
+         [](InputDispatch& in) {
+             in.MouseMove(-30, 5);
+             in.LButtonUp(-30, 5);
+         }},
+        {"released beyond the far edge", [](InputDispatch& in) { in.LButtonUp(900, 700); }},
+        {"focus lost while held",
+         [](InputDispatch& in) {
+             in.HandleMessage({1, plat::msg::kKillFocus, 0, 0});
+         }},
+        {"moved out, then focus lost",
+         [](InputDispatch& in) {
+             in.MouseMove(-30, 5);
+             in.KillFocus();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoButtons d(&screen, 1, 0);
+        std::vector<DialogRecord> dialogs{{&d, 1}};
+        InputDispatch in{dialogs};
+        std::vector<int> clicks;
+        in.onClick = [&](int id) { clicks.push_back(id); };
+        in.MouseMove(5, 5);
+        in.LButtonDown(5, 5);
+        EXPECT_EQ(in.pressed, &d.one);
+        c.end(in);
+        EXPECT_EQ(d.events, (Events{{101, kCtrlOver}, {101, kCtrlPress}, {101, kCtrlLeave}}));
+        EXPECT_TRUE(clicks.empty());
+        EXPECT_EQ(d.one.GetState(), Button::kNormal);
+        EXPECT_EQ(in.hover, nullptr);
+        EXPECT_EQ(in.pressed, nullptr);
+        // Nothing is left to let go of.
+        in.EndPress();
+        EXPECT_EQ(d.events.size(), 3u);
+    }
 }
 
 }  // namespace

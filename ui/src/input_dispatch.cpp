@@ -44,7 +44,9 @@ void InputDispatch::MouseMove(int x, int y) {
 void InputDispatch::LButtonDown(int x, int y) {
     Hit h = Walk(x, y, false);
     Element* e = h.element;
+    pressed = nullptr;
     if (!e || !e->enabled) return;
+    pressed = e;
     e->OnLButtonDown(-1);
     if (e == focus) {
         e->OnLButtonDown(-1);
@@ -66,7 +68,11 @@ void InputDispatch::LButtonDown(int x, int y) {
 void InputDispatch::LButtonUp(int x, int y) {
     Hit h = Walk(x, y, false);
     Element* e = h.element;
-    if (!e || !e->enabled) return;
+    if (!e || !e->enabled) {
+        EndPress();
+        return;
+    }
+    pressed = nullptr;
     if (e == focus) {
         e->OnLButtonUp(-1);
         if (e != hover) {
@@ -106,7 +112,21 @@ void InputDispatch::SetFocus() {
 }
 
 void InputDispatch::KillFocus() {
+    EndPress();
     if (focus && focus->enabled) focus->OnKillFocus();
+}
+
+void InputDispatch::EndPress() {
+    Element* e = pressed;
+    pressed = nullptr;
+    // Once the mouse has left it, the element has had its leave already.
+    if (!e || e != hover) return;
+    if (!e->enabled) {
+        LeaveHover(false);
+        return;
+    }
+    e->OnLButtonUp(-1);
+    LeaveHover(true);
 }
 
 bool InputDispatch::HandleMessage(const plat::Message& m) {
@@ -140,6 +160,7 @@ void InputDispatch::Forget(DialogBase* dialog) {
     for (const auto& c : dialog->panel->Children()) {
         if (c.element == focus) focus = nullptr, focusDialog = nullptr;
         if (c.element == hover) hover = nullptr, hoverDialog = nullptr;
+        if (c.element == pressed) pressed = nullptr;
     }
 }
 

@@ -52,6 +52,11 @@ public:
     const std::vector<FrameRect>& LastChanges() const { return changes_; }
     // How often the window was asked to come to the front.
     std::uint64_t RaiseCount() const { return raises_; }
+    // Keeps the mouse while a button is held: motion and releases outside the window still
+    // reach the display's window, in frame pixels that lie outside the frame (negative or
+    // beyond its size). Losing the focus ends it. Overrides call this too: it records the state.
+    virtual void CaptureMouse(bool on) { captured_ = on; }
+    bool MouseCaptured() const { return captured_; }
     // The title currently shown (CP950).
     const std::string& Title() const { return title_; }
 
@@ -71,6 +76,7 @@ protected:
     std::uint64_t frames_ = 0;
     std::uint64_t shown_ = 0;
     std::uint64_t raises_ = 0;
+    bool captured_ = false;
     std::string title_;
 };
 
@@ -95,5 +101,10 @@ FramePlacement PlaceFrame(int window_w, int window_h, int frame_w, int frame_h);
 // The frame pixel under a window point; false when the point lies outside the frame.
 bool WindowToFrame(const FramePlacement& placement, int frame_w, int frame_h, int wx, int wy,
                    int* fx, int* fy);
+// The same scale for any window point, also one outside the frame (a captured mouse): the
+// result may lie outside the frame and is kept within what a point message carries (16 bits a
+// coordinate). False only for an unusable placement or frame size.
+bool WindowToFrameAnywhere(const FramePlacement& placement, int frame_w, int frame_h, int wx,
+                           int wy, int* fx, int* fy);
 
 }  // namespace plat

@@ -166,4 +166,24 @@ bool WindowToFrame(const FramePlacement& p, int frame_w, int frame_h, int wx, in
     return true;
 }
 
+namespace {
+
+// Window offset d scaled from size from to size to, rounded down (also below 0, so that the
+// pixel left of the frame is -1, not 0), then kept within 16 bits.
+int ScaleDown(long long d, int from, int to) {
+    long long v = d * to;
+    v = v >= 0 ? v / from : -((-v + from - 1) / from);
+    return static_cast<int>(std::clamp<long long>(v, -32768, 32767));
+}
+
+}  // namespace
+
+bool WindowToFrameAnywhere(const FramePlacement& p, int frame_w, int frame_h, int wx, int wy,
+                           int* fx, int* fy) {
+    if (p.w <= 0 || p.h <= 0 || frame_w <= 0 || frame_h <= 0) return false;
+    *fx = ScaleDown(static_cast<long long>(wx) - p.x, p.w, frame_w);
+    *fy = ScaleDown(static_cast<long long>(wy) - p.y, p.h, frame_h);
+    return true;
+}
+
 }  // namespace plat

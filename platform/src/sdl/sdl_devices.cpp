@@ -317,7 +317,18 @@ public:
         if (!HasFocusInside()) SetFocusWindow(TopLevelWindow());
     }
     void FocusLost() {
+        // The mouse goes with the focus; the program hears of it as the focus leaving.
+        if (captured_) CaptureMouse(false);
         if (HasFocusInside()) SetFocusWindow(0);
+    }
+
+    void CaptureMouse(bool on) override {
+        if (on == captured_) return;
+        Display::CaptureMouse(on);
+        // Where SDL cannot capture (no window of its has the keyboard), the window system's own
+        // hold of the pointer while a button is down still brings the release here.
+        if (SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE) != 0)
+            Trace("display: mouse capture: %s", SDL_GetError());
     }
 
     // Shows the whole frame again (the window was exposed, resized or restored).
@@ -329,15 +340,29 @@ public:
             ShowOnSurface({FrameRect{0, 0, options_.width, options_.height}});
     }
 
-    // A mouse event at a window point: posted in frame pixels, dropped outside the frame.
+    // A mouse event at a window point: posted in frame pixels, dropped outside the frame unless
+    // the mouse is captured.
     void PostMouse(std::uint32_t message, int wx, int wy, WParam flags) {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window_.get(), &ww, &wh);
         FramePlacement p = PlaceFrame(ww, wh, options_.width, options_.height);
         int fx = 0, fy = 0;
-        if (!WindowToFrame(p, options_.width, options_.height, wx, wy, &fx, &fy)) return;
+        if (!WindowToFrame(p, options_.width, options_.height, wx, wy, &fx, &fy) &&
+            !(captured_ &&
+              WindowToFrameAnywhere(p, options_.width, options_.height, wx, wy, &fx, &fy)))
+            return;
         PostMessage(options_.window, message, flags, MakePointParam(fx, fy));
     }
+
+    // A mouse event that SDL no longer places in any window (the pointer left it while SDL did
+    // not hold the mouse) goes to the display that captured it, at the pointer's place.
+    void PostCapturedMouse(std::uint32_t message, WParam flags) {
+        int gx = 0, gy = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(window_.get(), &wx, &wy);
+        PostMouse(message, gx - wx, gy - wy, flags);
+    }
+    bool Captured() const { return captured_; }
 
     void PostChar(std::uint32_t c) { PostMessage(options_.window, msg::kChar, c, 0); }
     void PostClose() { PostMessage(TopLevelWindow(), msg::kClose); }
@@ -423,6 +448,12 @@ SdlDisplay* DisplayOf(Uint32 window_id) {
     return it == displays.end() ? nullptr : it->second;
 }
 
+SdlDisplay* CapturedDisplay() {
+    for (auto& [id, d] : TheHub().displays)
+        if (d->Captured()) return d;
+    return nullptr;
+}
+
 WParam MouseFlags(Uint32 buttons) {
     WParam flags = 0;
     if (buttons & SDL_BUTTON_LMASK) flags |= mk::kLButton;
@@ -495,11 +526,15 @@ void HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEMOTION:
             if (SdlDisplay* d = DisplayOf(e.motion.windowID))
                 d->PostMouse(msg::kMouseMove, e.motion.x, e.motion.y, MouseFlags(e.motion.state));
+            else if (SdlDisplay* held = CapturedDisplay())
+                held->PostCapturedMouse(msg::kMouseMove, MouseFlags(e.motion.state));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             SdlDisplay* d = DisplayOf(e.button.windowID);
-            if (!d || (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT))
+            SdlDisplay* held = d ? nullptr : CapturedDisplay();
+            if ((!d && !held) ||
+                (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT))
                 break;
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             const bool left = e.button.button == SDL_BUTTON_LEFT;
@@ -508,7 +543,10 @@ void HandleEvent(const SDL_Event& e) {
             buttons = down ? (buttons | mask) : (buttons & ~mask);
             std::uint32_t message = left ? (down ? msg::kLButtonDown : msg::kLButtonUp)
                                          : (down ? msg::kRButtonDown : msg::kRButtonUp);
-            d->PostMouse(message, e.button.x, e.button.y, MouseFlags(buttons));
+            if (d)
+                d->PostMouse(message, e.button.x, e.button.y, MouseFlags(buttons));
+            else
+                held->PostCapturedMouse(message, MouseFlags(buttons));
             break;
         }
         case SDL_KEYDOWN:

@@ -24,9 +24,14 @@ public:
     void LButtonUp(int x, int y);
     // key: a byte, or a two-byte character as lead << 8 | trail.
     void Char(int key, int flags);
-    // The window got or lost the keyboard focus.
+    // The window got or lost the keyboard focus. Losing it also lets go of the element pressed
+    // (see EndPress): the button's release will not come here.
     void SetFocus();
     void KillFocus();
+    // The button came up where no enabled element takes it (outside the window, with the mouse
+    // captured), or the window lost the mouse: the element pressed, while the mouse is still on
+    // it, gets its release and leaves the hover (its dialog hears the leave), without a click.
+    void EndPress();
     // Handles the mouse, character and focus messages of the window; false for others.
     bool HandleMessage(const plat::Message& m);
 
@@ -39,6 +44,8 @@ public:
     DialogBase* hoverDialog = nullptr;
     Element* focus = nullptr;
     DialogBase* focusDialog = nullptr;
+    // The element the button went down on, until it comes up.
+    Element* pressed = nullptr;
 
 private:
     struct Hit {

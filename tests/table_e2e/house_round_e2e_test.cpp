@@ -1,0 +1,303 @@
+// The member plays three rounds at the house's table with the mouse, under the X server: chips
+// and OK for the bet, the insurance offer, hit, stand, double and split on the action buttons.
+// The house deals from a stacked shoe, so each round brings what the member is to click; every
+// request must be accepted, and after each round the money on the member's seat panel, read
+// back from the window, must be the house's own account.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "plat/clock.h"
+#include "plat/font.h"
+#include "window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using table_e2e::OpaquePixels;
+using table_e2e::Pixel;
+using table_e2e::ReadFile;
+using testing_support::Shell;
+
+constexpr int kSeat = 1;  // where the house seats the first member
+constexpr int kStartMoney = 100000;
+
+// Action numbers of the turn request.
+constexpr int kHit = 0, kStand = 1, kDouble = 2, kSplit = 3;
+
+struct Step {
+    const char* button;  // the action button's picture in autoselect.wad
+    int action, group;
+};
+
+struct Round {
+    std::vector<int> chips;  // the bet dialog's chip buttons clicked, left to right 0..2
+    int bet;
+    bool insure;
+    std::vector<Step> steps;
+    int money;  // the member's money after the round
+};
+
+// The shoe's first cards, in the order dealt (suit * 16 + rank; clubs, diamonds, hearts, spades):
+// per round a burnt card, the member, the banker's up card, the member, the banker's hole card,
+// then the draws. With no bots the member is the only seat dealt.
+constexpr const char* kStack =
+    // 1: 10 and 6 against the banker's ace (soft 17 under it); insured, hit a 3 to 19, stand.
+    "2 10 33 22 54 3\n"
+    // 2: 6 and 5 against a 10 (7 under it); double, a 9 to 20.
+    "18 6 26 5 7 41\n"
+    // 3: two 8s against a 6 (10 under it); split: 8+3 and 8+10; hit the first to 20 with a 9,
+    // stand both; the banker draws a king and busts.
+    "34 8 38 24 42 19 58 25 13\n";
+
+// Chips of the dialog for a minimum bet of 100: 50, 100 and 500.
+const std::vector<Round> kRounds = {
+    {{2, 1}, 600, true, {{"as_hit", kHit, 0}, {"as_stand", kStand, 0}}, kStartMoney - 300 + 600},
+    {{2}, 500, false, {{"as_double", kDouble, 0}}, kStartMoney + 300 + 1000},
+    {{2},
+     500,
+     false,
+     {{"as_split", kSplit, 0},
+      {"as_hit", kHit, 0},
+      {"as_stand", kStand, 0},
+      {"as_stand", kStand, 1}},
+     kStartMoney + 1300 + 1000},
+};
+
+// An 800x600 copy of the window, 0xRRGGBB a pixel.
+struct Capture {
+    std::vector<std::uint32_t> rgb;
+    std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * 800 + x]; }
+};
+
+class HouseRoundE2e : public table_e2e::WindowTest {
+protected:
+    bool Grab(Window w, Capture& out) {
+        XImage* image = XGetImage(display_, w, 0, 0, 800, 600, AllPlanes, ZPixmap);
+        if (!image) return false;
+        auto channel = [](unsigned long v, unsigned long mask) {
+            int shift = 0;
+            while (mask && !(mask & 1))
+                mask >>= 1, ++shift;
+            return static_cast<std::uint32_t>(((v >> shift) & mask) * 255 / (mask ? mask : 1));
+        };
+        out.rgb.resize(800 * 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const unsigned long v = XGetPixel(image, x, y);
+                out.rgb[static_cast<std::size_t>(y) * 800 + x] =
+                    channel(v, image->red_mask) << 16 | channel(v, image->green_mask) << 8 |
+                    channel(v, image->blue_mask);
+            }
+        XDestroyImage(image);
+        return true;
+    }
+
+    void Click(Window w, int x, int y) {
+        ASSERT_TRUE(Shell("xdotool mousemove --window " + std::to_string(w) + " " +
+                          std::to_string(x) + " " + std::to_string(y) +
+                          " sleep 0.2 mousedown 1 sleep 0.15 mouseup 1"));
+    }
+
+    // Where the pixels (placed at the origin) show whole, moved by at most the search box;
+    // false when nowhere within timeout_ms.
+    bool Find(Window w, const std::vector<Pixel>& pixels, const mkres::Box& search,
+              std::uint32_t timeout_ms, mkres::Spot* at) {
+        const std::uint32_t start = plat::NowMs();
+        Capture shot;
+        do {
+            if (!Grab(w, shot)) return false;
+            for (int dy = search.y; dy < search.y + search.h; ++dy)
+                for (int dx = search.x; dx < search.x + search.w; ++dx) {
+                    bool all = true;
+                    for (const Pixel& p : pixels) {
+                        const int x = p.x + dx, y = p.y + dy;
+                        if (x < 0 || y < 0 || x >= 800 || y >= 600 ||
+                            !table_e2e::Near(shot.At(x, y), p.rgb)) {
+                            all = false;
+                            break;
+                        }
+                    }
+                    if (all) {
+                        *at = {dx, dy};
+                        return true;
+                    }
+                }
+            plat::SleepMs(150);
+        } while (plat::NowMs() - start < timeout_ms);
+        return false;
+    }
+
+    // Clicks the member's action button once it stands in its column, wherever the column's
+    // height and the hand's cards put it.
+    void ClickAction(Window w, const char* button) {
+        const fs::path actions = zone_ / "vxk40217" / "resource" / "autoselect.wad";
+        const std::string colour = std::string(button) + ".bmp";
+        const std::string alpha = std::string(button) + "a.bmp";
+        const std::vector<Pixel> face =
+            OpaquePixels(actions, colour.c_str(), alpha.c_str(), 0, 0, mkres::kActionButton.x,
+                         mkres::kActionButton.y, 0, 0);
+        ASSERT_GT(face.size(), 1000u) << button;
+        const mkres::Spot column = mkres::kActionColumn[kSeat];
+        mkres::Spot at{};
+        ASSERT_TRUE(Find(w, face, {column.x - 8, 0, 24, 600 - mkres::kActionButton.y}, 10000, &at))
+            << button;
+        Click(w, at.x + mkres::kActionButton.x / 2, at.y + mkres::kActionButton.y / 2);
+    }
+
+    // The lit pixels of the seat panel's money line, cut to their bounding box: from the
+    // window (the line's yellow), or from the text drawn with the label's font.
+    using Mask = std::vector<std::string>;
+    static Mask Cut(const std::vector<std::vector<bool>>& lit) {
+        int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+        for (int y = 0; y < static_cast<int>(lit.size()); ++y)
+            for (int x = 0; x < static_cast<int>(lit[y].size()); ++x)
+                if (lit[y][x]) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        Mask m;
+        for (int y = y0; y <= y1; ++y) {
+            std::string row;
+            for (int x = x0; x <= x1; ++x)
+                row += lit[y][x] ? '#' : '.';
+            m.push_back(row);
+        }
+        return m;
+    }
+
+    static Mask TextMask(const std::string& text) {
+        // The label's font and its one pixel between characters.
+        auto font = plat::CreateFont({"新細明體", 12, 0, 400});
+        constexpr int kW = 200, kH = 24;
+        std::vector<std::uint16_t> pixels(kW * kH);
+        plat::DrawTextLine(*font, text, 2, 2, 1, {pixels.data(), kW, kH, kW}, 0x7FFF);
+        std::vector<std::vector<bool>> lit(kH, std::vector<bool>(kW));
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                lit[y][x] = pixels[static_cast<std::size_t>(y) * kW + x] != 0;
+        return Cut(lit);
+    }
+
+    Mask MoneyMask(Window w) {
+        Capture shot;
+        if (!Grab(w, shot)) return {};
+        const mkres::Spot panel = mkres::kSeatPanel[kSeat];
+        const mkres::Box& box = mkres::kSeatMoney;
+        std::vector<std::vector<bool>> lit(box.h, std::vector<bool>(box.w));
+        for (int y = 0; y < box.h; ++y)
+            for (int x = 0; x < box.w; ++x)
+                lit[y][x] =
+                    table_e2e::Near(shot.At(panel.x + box.x + x, panel.y + box.y + y), 0xFFFF00);
+        return Cut(lit);
+    }
+
+    // Whether the panel shows this money within timeout_ms, as the table writes it.
+    bool MoneyShown(Window w, int money, std::uint32_t timeout_ms, Mask* last) {
+        std::string digits = std::to_string(money), text;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+            text += digits[i];
+        }
+        const Mask wanted = TextMask("$ " + text);
+        if (wanted.empty()) return false;
+        const std::uint32_t start = plat::NowMs();
+        do {
+            *last = MoneyMask(w);
+            if (*last == wanted) return true;
+            plat::SleepMs(200);
+        } while (plat::NowMs() - start < timeout_ms);
+        return false;
+    }
+
+    static std::string Shape(const Mask& m) {
+        std::string s;
+        for (const std::string& row : m)
+            s += row + "\n";
+        return s;
+    }
+};
+
+TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse) {
+    const fs::path stack = root_ / "stack.txt";
+    std::ofstream(stack) << kStack;
+    ASSERT_TRUE(StartServer({"--house", "--bots", "0", "--seed", "5", "--stack", stack.string(),
+                             "--action-time", "20", "--pause", "0.4", "--rounds",
+                             std::to_string(kRounds.size())}));
+    StartLobby();
+    ASSERT_TRUE(AwaitServer("SEAT 10001 1", 90000))
+        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
+    const Window window = TableWindow();
+    ASSERT_NE(window, 0u);
+    // The money the account starts with, before any round.
+    Mask shown;
+    EXPECT_TRUE(MoneyShown(window, kStartMoney, 20000, &shown)) << Shape(shown);
+
+    const mkres::Spot okRow = mkres::SeatButtonsPoint(kSeat);
+    const std::vector<Pixel> betRim =
+        OpaquePixels(zone_ / "vxk40217" / "resource" / "betdlg.wad", "bet_back.bmp",
+                     "bet_backa.bmp", 0, 20, 3, 120, mkres::kBetBase.x, mkres::kBetBase.y);
+    ASSERT_GT(betRim.size(), 100u);
+    for (std::size_t r = 0; r < kRounds.size(); ++r) {
+        const Round& round = kRounds[r];
+        SCOPED_TRACE("round " + std::to_string(r + 1));
+        ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+        // The chips are clicked once the bet dialog stands still (its rim's left edge shows).
+        std::string miss;
+        EXPECT_EQ(Shown(window, betRim, 10000, &miss), betRim.size()) << miss;
+        plat::SleepMs(300);
+        for (int chip : round.chips) {
+            const mkres::Box& b = mkres::kBetSelect[chip];
+            Click(window, mkres::kBetBase.x + b.x + b.w / 2, mkres::kBetBase.y + b.y + b.h / 2);
+            plat::SleepMs(500);
+        }
+        Click(window, okRow.x + mkres::kBetOk.x + mkres::kBetOk.w / 2,
+              okRow.y + mkres::kBetOk.y + mkres::kBetOk.h / 2);
+        ASSERT_TRUE(AwaitServer("ACCEPTED 1 239 0 4 " + std::to_string(round.bet), 20000)) << log_;
+
+        if (round.insure) {
+            ASSERT_TRUE(AwaitServer("SEND 1 103 226 1 32", 60000)) << log_;
+            const mkres::Box& group = mkres::kInsurGroup;
+            const mkres::Box& yes = mkres::kInsurYes;
+            const std::vector<Pixel> face = OpaquePixels(
+                zone_ / "vxk40217" / "resource" / "insurancedlg.wad", "insur_yes.bmp",
+                "insur_yesa.bmp", 0, 0, yes.w, yes.h, group.x + yes.x, group.y + yes.y);
+            EXPECT_EQ(Shown(window, face, 5000, &miss), face.size()) << miss;
+            Click(window, group.x + yes.x + yes.w / 2, group.y + yes.y + yes.h / 2);
+            ASSERT_TRUE(AwaitServer("ACCEPTED 1 227 4 1 1", 10000)) << log_;
+        }
+
+        for (const Step& step : round.steps) {
+            ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 " + std::to_string(step.group), 60000))
+                << log_;
+            plat::SleepMs(400);  // the last action's buttons make way for this turn's
+            ClickAction(window, step.button);
+            ASSERT_TRUE(AwaitServer("ACCEPTED 1 236 " + std::to_string(step.action) + " 1 " +
+                                        std::to_string(step.group),
+                                    25000))
+                << step.button << "\n"
+                << log_;
+        }
+
+        const std::string account = "ACCOUNT " + std::to_string(r + 1) + " 10001 1 ";
+        ASSERT_TRUE(AwaitServer(account, 90000)) << log_;
+        const std::size_t line = log_.rfind(account);
+        const int money = std::atoi(log_.c_str() + line + account.size());
+        EXPECT_EQ(money, round.money);
+        EXPECT_TRUE(MoneyShown(window, money, 20000, &shown)) << money << "\n" << Shape(shown);
+    }
+
+    // Nothing the member sent was refused, and no answer came late.
+    EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The tool bar's dialogs opened with real clicks on the demo table under the X server: the
+// settings dialog's choice kept across a restart of the table, and an auto-play spinner held
+// down and let go outside the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "plat/clock.h"
+#include "window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using table_e2e::OpaquePixels;
+using table_e2e::Pixel;
+using table_e2e::ReadFile;
+using testing_support::Shell;
+
+// The centre of a box of a panel at group (screen coordinates).
+struct Point {
+    int x, y;
+};
+Point Centre(const mkres::Box& group, const mkres::Box& box) {
+    return {group.x + box.x + box.w / 2, group.y + box.y + box.h / 2};
+}
+
+// The tool bar's settings and auto-play buttons (places 3 and 0), the settings dialog's item
+// spots, the exit button.
+const Point kSettingsButton = Centre(mkres::kToolGroup, mkres::ToolButton(3));
+const Point kAutoPlayButton = Centre(mkres::kToolGroup, mkres::ToolButton(0));
+const Point kExitButton = Centre(mkres::kExitGroup, mkres::kExitButton);
+mkres::Box SettingSpot(int item, int spot) {
+    return {mkres::kSettingOnX + spot * mkres::kSettingOffStep,
+            mkres::kSettingRowTop + item * mkres::kSettingRowStep, mkres::kSettingMarker.x,
+            mkres::kSettingMarker.y};
+}
+
+class ToolbarE2e : public table_e2e::WindowTest {
+protected:
+    // The demo table once its seats are listed (the tool bar's buttons are enabled then).
+    Window OpenSeatedTable() {
+        const Window w = OpenDemoTable("SEND 1 103 205");
+        if (w) plat::SleepMs(500);
+        return w;
+    }
+
+    // A click on the table's window; the mouse then rests over the felt, unless the click ends
+    // the window.
+    bool Click(Window w, Point p, bool rest = true) {
+        const std::string id = std::to_string(w);
+        return Shell("xdotool mousemove --window " + id + " " + std::to_string(p.x) + " " +
+                     std::to_string(p.y) + " sleep 0.2 click 1" +
+                     (rest ? " sleep 0.2 mousemove --window " + id + " 20 300" : ""));
+    }
+
+    // The settings dialog's marker on the given spot of an item: the second of its four frames,
+    // which is the one an item draws.
+    std::vector<Pixel> Marker(int item, int spot) {
+        const mkres::Box b = SettingSpot(item, spot);
+        return OpaquePixels(zone_ / "vxk40217" / "resource" / "settingdlg.wad",
+                            "setting_marker.bmp", "setting_markera.bmp", 0, b.h, b.w, 2 * b.h,
+                            mkres::kSettingGroup.x + b.x, mkres::kSettingGroup.y + b.y - b.h);
+    }
+
+    // The settings file the table wrote, or "".
+    std::string SettingsFile() {
+        const fs::path config = root_ / "config";
+        if (!fs::exists(config)) return "";
+        for (const auto& e : fs::recursive_directory_iterator(config))
+            if (e.path().extension() == ".ini") return ReadFile(e.path());
+        return "";
+    }
+
+    // The number an auto-play number box shows (right-aligned digit cells 4 pixels closer
+    // than their width), looked for among lo..hi; -1 when none of them shows.
+    int ShownNumber(Window w, int row, int lo, int hi) {
+        const fs::path archive = zone_ / "vxk40217" / "resource" / "pinchdlg.wad";
+        const mkres::Spot cell = mkres::kPinchDigit;
+        const int boxX = mkres::kPinchNumber.x,
+                  boxY = mkres::kPinchRowTop + row * mkres::kPinchRowStep + 5;
+        for (int v = lo; v <= hi; ++v) {
+            const std::string digits = std::to_string(v);
+            const int n = static_cast<int>(digits.size()), step = cell.x - 4;
+            std::vector<Pixel> expected;
+            for (int i = 0; i < n; ++i) {
+                const int d = digits[static_cast<std::size_t>(i)] - '0';
+                // The next digit covers the last columns of this one.
+                const int width = i + 1 < n ? step : cell.x;
+                const int at = boxX + mkres::kPinchNumber.w - n * step + i * step;
+                const auto part =
+                    OpaquePixels(archive, "pinch_digits.bmp", "pinch_digitsa.bmp", d * cell.x, 0,
+                                 d * cell.x + width, cell.y, at - d * cell.x, boxY);
+                expected.insert(expected.end(), part.begin(), part.end());
+            }
+            if (!expected.empty() &&
+                table_e2e::Matching(display_, w, expected, nullptr) == expected.size())
+                return v;
+        }
+        return -1;
+    }
+
+    // Ends the table with its exit button; true once the lobby saw it end.
+    bool Exit(Window w) {
+        if (!Click(w, kExitButton, false)) return false;
+        const std::uint32_t start = plat::NowMs();
+        while (ReadFile(zone_ / "lobby.log").find("ended pid=") == std::string::npos) {
+            if (plat::NowMs() - start > 15000) return false;
+            plat::SleepMs(100);
+        }
+        return true;
+    }
+};
+
+TEST_F(ToolbarE2e, MusicSwitchedOffInTheSettingsDialogStaysOffAfterARestart) {
+    Window window = OpenSeatedTable();
+    ASSERT_NE(window, 0u) << log_;
+    ASSERT_TRUE(Click(window, kSettingsButton));
+    std::string miss;
+    const std::vector<Pixel> musicOn = Marker(0, 0);
+    ASSERT_GT(musicOn.size(), 50u);
+    ASSERT_EQ(Shown(window, musicOn, 10000, &miss), musicOn.size()) << miss;
+
+    // The music item's "off" spot, then the dialog shows the marker there.
+    const mkres::Box off = SettingSpot(0, 1);
+    ASSERT_TRUE(Click(window, Centre(mkres::kSettingGroup, off)));
+    const std::vector<Pixel> musicOff = Marker(0, 1);
+    EXPECT_EQ(Shown(window, musicOff, 10000, &miss), musicOff.size()) << miss;
+
+    ASSERT_TRUE(Exit(window)) << ReadFile(root_ / "trace.txt");
+    const std::string settings = SettingsFile();
+    EXPECT_NE(settings.find("BGM=0"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Table=1"), std::string::npos) << settings;
+
+    // The table started again shows the music off, the sounds still on.
+    lobby_.reset();
+    server_.reset();
+    fs::remove(zone_ / "lobby.log");
+    log_.clear();
+    window = OpenSeatedTable();
+    ASSERT_NE(window, 0u) << log_;
+    ASSERT_TRUE(Click(window, kSettingsButton));
+    std::vector<Pixel> expected = Marker(0, 1);
+    const std::vector<Pixel> soundsOn = Marker(1, 0);
+    expected.insert(expected.end(), soundsOn.begin(), soundsOn.end());
+    EXPECT_EQ(Shown(window, expected, 10000, &miss), expected.size()) << miss;
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+TEST_F(ToolbarE2e, AHeldSpinnerLetGoOutsideTheWindowStopsStepping) {
+    const Window window = OpenSeatedTable();
+    ASSERT_NE(window, 0u) << log_;
+    ASSERT_TRUE(Click(window, kAutoPlayButton));
+    // POINT starts at 17 and steps down while its button is held, to 12 at the least.
+    constexpr int kPoint = 0;
+    int shown = -1;
+    const std::uint32_t start = plat::NowMs();
+    while ((shown = ShownNumber(window, kPoint, 12, 21)) != 17 && plat::NowMs() - start < 10000)
+        plat::SleepMs(100);
+    ASSERT_EQ(shown, 17) << ReadFile(root_ / "trace.txt");
+
+    // Pressed on the down spinner, held there 0.8 s, moved out of the window to the right and
+    // let go there.
+    const std::string id = std::to_string(window);
+    const int x = mkres::kPinchDownX + mkres::kPinchArrow.w / 2;
+    const int y = mkres::kPinchRowTop + kPoint * mkres::kPinchRowStep + mkres::kPinchArrow.h / 2;
+    ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " +
+                      std::to_string(y) + " sleep 0.2 mousedown 1 sleep 0.8 mousemove --window " +
+                      id + " 880 " + std::to_string(y) + " sleep 0.1 mouseup 1"));
+    plat::SleepMs(300);
+    const int letGo = ShownNumber(window, kPoint, 12, 21);
+    EXPECT_LT(letGo, 17);
+    EXPECT_GT(letGo, 12);
+    plat::SleepMs(1000);
+    EXPECT_EQ(ShownNumber(window, kPoint, 12, 21), letGo);
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+}  // namespace
