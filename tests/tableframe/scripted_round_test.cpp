@@ -56,12 +56,7 @@ protected:
         ResetTableRecords();
     }
     // What the table sent, without its keep-alives.
-    Strings Sends() const {
-        Strings out;
-        for (const std::string& m : zone_.Sent())
-            if (m != "127") out.push_back(m);
-        return out;
-    }
+    Strings Sends() const { return WithoutKeepAlives(zone_.Sent()); }
     bool IsMoving(Moving m) const {
         switch (m) {
             case Moving::Shuffle:

@@ -83,6 +83,13 @@ protected:
     // A game message as the server sends it (code 103).
     void Server(const std::string& text) { Event(103, text); }
     bool Open() const { return plat::IsWindow(frame_->GetSafeHwnd()); }
+    // The texts without the table's keep-alives.
+    static Strings WithoutKeepAlives(const Strings& sent) {
+        Strings out;
+        for (const std::string& m : sent)
+            if (m != "127") out.push_back(m);
+        return out;
+    }
     // ms on the clock, the frame's timers and actions running every step of it.
     void Pass(std::uint32_t ms, std::uint32_t step = 20) {
         for (std::uint32_t t = 0; t < ms; t += step) {
@@ -143,12 +150,7 @@ protected:
         return Strings(all.begin() + static_cast<long>(sentBefore_), all.end());
     }
     // What the table sent since it was seated, without its keep-alives.
-    Strings Sends() const {
-        Strings out;
-        for (const std::string& m : SentSince())
-            if (m != "127") out.push_back(m);
-        return out;
-    }
+    Strings Sends() const { return WithoutKeepAlives(SentSince()); }
     // How often the file was played.
     int Played(const std::string& file) const {
         int n = 0;
