@@ -59,6 +59,9 @@ function(qnv_add_test name)
     include(GoogleTest)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # A test program's own code is built for build time (-O1 where the build optimises, -O0 in the
+    # debug and sanitizer builds); the code it tests keeps its build's level.
+    target_compile_options(${name} PRIVATE $<IF:$<CONFIG:Debug>,-O0,-O1>)
     if(NOT T_LABELS)
         set(T_LABELS unit)
     endif()

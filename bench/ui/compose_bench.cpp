@@ -495,6 +495,26 @@ void BM_ComposeBettingScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeBettingScene)->Unit(benchmark::kMicrosecond);
 
+// The same table at rest: every tick after the first finds nothing changed and composes no
+// pixel (the benchmarks above take the buffer for writing, so each of their frames is whole).
+void BM_ComposeBettingSceneAtRest(benchmark::State& state) {
+    BettingScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("the widgets did not load from the build's pack");
+        return;
+    }
+    scene.screen.Render();
+    scene.screen.TakeChanges();
+    for (auto _ : state) {
+        scene.screen.Render();
+        benchmark::DoNotOptimize(scene.screen.Pixels());
+        benchmark::ClobberMemory();
+    }
+    // Areas composed while the benchmark ran: none at rest.
+    state.counters["areas"] = static_cast<double>(scene.screen.TakeChanges().size());
+}
+BENCHMARK(BM_ComposeBettingSceneAtRest)->Unit(benchmark::kMicrosecond);
+
 // The same table under the auto-play dialog and its shade over the whole screen.
 void BM_ComposeAutoPlayDialog(benchmark::State& state) {
     BettingScene scene;

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -66,6 +67,37 @@ std::unique_ptr<Held> Decode(std::span<const std::uint8_t> image) {
     return held;
 }
 
+// An archive kept open, and the file it was opened from.
+struct OpenArchive {
+    std::unique_ptr<WadFile> file;
+    struct stat seen {};
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The archive at path, kept open while the file stays the same: the avatar layers ask for one
+// entry at a time, and each open reads the archive's directory. Null when it cannot be opened.
+// Call with g_mutex held.
+WadFile* OpenWad(const std::string& path) {
+    static std::map<std::string, OpenArchive> open;
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0) {
+        open.erase(path);
+        return nullptr;
+    }
+    OpenArchive& kept = open[path];
+    if (kept.file && SameFile(kept.seen, now)) return kept.file.get();
+    kept.file = std::make_unique<WadFile>();
+    kept.seen = now;
+    if (kept.file->Open(path.c_str())) return kept.file.get();
+    open.erase(path);
+    return nullptr;
+}
+
 std::span<const std::uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
@@ -94,10 +126,10 @@ const OutsideBitmap* BitmapFromWad(const std::string& wad, const std::string& en
     std::lock_guard<std::mutex> lock(g_mutex);
     std::string key = "wad:" + wad + ":" + entry;
     if (const OutsideBitmap* b = Cached(key)) return b;
-    WadFile file;
-    if (!file.Open(wad.c_str())) return nullptr;
-    int size = file.SizeOf(entry.c_str());
-    std::uint8_t* raw = size > 0 ? file.ReadRaw(entry.c_str()) : nullptr;
+    WadFile* file = OpenWad(wad);
+    if (!file) return nullptr;
+    int size = file->SizeOf(entry.c_str());
+    std::uint8_t* raw = size > 0 ? file->ReadRaw(entry.c_str()) : nullptr;
     if (!raw) return nullptr;
     return Keep(key, Decode({raw, static_cast<std::size_t>(size)}));
 }
@@ -121,19 +153,21 @@ const OutsideBitmap* FrameOf(const OutsideBitmap* strip, int n, int count) {
 }
 
 std::optional<std::string> TextFromWad(const std::string& wad, const std::string& entry) {
-    WadFile file;
-    if (!file.Open(wad.c_str())) return std::nullopt;
-    const char* text = file.ReadText(entry.c_str());
+    std::lock_guard<std::mutex> lock(g_mutex);
+    WadFile* file = OpenWad(wad);
+    if (!file) return std::nullopt;
+    const char* text = file->ReadText(entry.c_str());
     if (!text) return std::nullopt;
     return std::string(text);
 }
 
 std::vector<std::string> WadNames(const std::string& wad) {
-    WadFile file;
+    std::lock_guard<std::mutex> lock(g_mutex);
     std::vector<std::string> names;
-    if (!file.Open(wad.c_str())) return names;
-    for (std::uint32_t i = 0; i < file.Count(); ++i)
-        names.emplace_back(file.Entries()[i].name, strnlen(file.Entries()[i].name, 256));
+    WadFile* file = OpenWad(wad);
+    if (!file) return names;
+    for (std::uint32_t i = 0; i < file->Count(); ++i)
+        names.emplace_back(file->Entries()[i].name, strnlen(file->Entries()[i].name, 256));
     return names;
 }
 

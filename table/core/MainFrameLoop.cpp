@@ -48,7 +48,12 @@ long CMainFrame::IdleTick() {
 }
 
 void CMainFrame::PresentFrame() {
-    if (m_pDisplay && m_pScreen.Get()) m_pDisplay->Present(m_pScreen->Buffer(), m_pScreen->pitch);
+    if (!m_pDisplay || !m_pScreen.Get()) return;
+    // The screen knows where its pixels changed: the rest of the frame is not looked at again.
+    std::vector<plat::FrameRect> areas;
+    for (const Rect& r : m_pScreen->TakeChanges())
+        areas.push_back(plat::FrameRect{r.left, r.top, r.Width(), r.Height()});
+    m_pDisplay->PresentAreas(m_pScreen->Pixels(), m_pScreen->pitch, areas);
 }
 
 void CMainFrame::AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument) {
@@ -91,7 +96,7 @@ void CMainFrame::TakeScreenshot() {
 bool CMainFrame::SaveScreenshot(const char* path) {
     if (!m_pScreen.Get() || !path) return false;
     PresentFrame();
-    return WriteScreenshot(path, m_pScreen->Buffer(), m_pScreen->pitch, m_pScreen->width,
+    return WriteScreenshot(path, m_pScreen->Pixels(), m_pScreen->pitch, m_pScreen->width,
                            m_pScreen->height);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,7 @@ TEST(DisplayTest, OnlyWhatChangedIsShown) {
         const char* what;
         std::vector<Pixel> pixels;  // changed from the frame before
         Rects shown;
+        std::optional<Rects> areas = std::nullopt;  // named by the caller
     } cases[] = {
         {"an equal frame", {}, {}},
         {"the first pixel", {{0, 0}}, {{0, 0, 1, 1}}},
@@ -182,6 +184,22 @@ TEST(DisplayTest, OnlyWhatChangedIsShown) {
         {"one row's ends", {{0, 5}, {39, 5}}, {{0, 5, 40, 1}}},
         {"neighbouring rows join", {{3, 7}, {9, 8}, {5, 9}}, {{3, 7, 7, 3}}},
         {"a row between parts them", {{3, 7}, {9, 9}}, {{3, 7, 1, 1}, {9, 9, 1, 1}}},
+        // The caller names where the frame may have changed: nothing else is compared.
+        {"nothing named, nothing changed", {}, {}, Rects{}},
+        {"a change inside its area", {{5, 5}}, {{5, 5, 1, 1}}, Rects{{0, 0, 10, 10}}},
+        {"an area without a change", {}, {}, Rects{{0, 0, 40, 40}}},
+        {"two areas, shown top to bottom",
+         {{30, 30}, {2, 3}},
+         {{2, 3, 1, 1}, {30, 30, 1, 1}},
+         Rects{{25, 25, 10, 10}, {0, 0, 8, 8}}},
+        {"an area past the frame's edge is cut",
+         {{39, 39}},
+         {{39, 39, 1, 1}},
+         Rects{{35, 35, 20, 20}}},
+        {"areas of no size or outside",
+         {},
+         {},
+         Rects{{5, 5, -3, 4}, {50, 0, 5, 5}, {-9, -9, 4, 4}}},
     };
     auto d = plat::CreateNullDisplay({w, 40, 40});
     std::vector<std::uint16_t> frame(40 * 40, 0x1234);
@@ -191,7 +209,8 @@ TEST(DisplayTest, OnlyWhatChangedIsShown) {
         for (auto [x, y] : c.pixels)
             frame[y * 40 + x] ^= 0x0421;
         const std::uint64_t presented = d->FrameCount(), shown = d->ShownCount();
-        ASSERT_TRUE(d->Present(frame.data(), 80));
+        ASSERT_TRUE(c.areas ? d->PresentAreas(frame.data(), 80, *c.areas)
+                            : d->Present(frame.data(), 80));
         EXPECT_EQ(d->LastChanges(), c.shown) << c.what;
         EXPECT_EQ(d->LastFrame(), frame) << c.what;
         EXPECT_EQ(d->FrameCount(), presented + 1) << c.what;
@@ -203,6 +222,12 @@ TEST(DisplayTest, OnlyWhatChangedIsShown) {
     ASSERT_TRUE(d->Present(frame.data(), 80));
     EXPECT_EQ(d->LastChanges(), (Rects{{1, 1, 39, 39}}));
     EXPECT_EQ(d->LastFrame(), frame);
+    // A change outside the named areas is not looked at; a plain present finds it.
+    frame[0] ^= 1;
+    ASSERT_TRUE(d->PresentAreas(frame.data(), 80, Rects{{10, 10, 5, 5}}));
+    EXPECT_TRUE(d->LastChanges().empty());
+    ASSERT_TRUE(d->Present(frame.data(), 80));
+    EXPECT_EQ(d->LastChanges(), (Rects{{0, 0, 1, 1}}));
     d.reset();
     plat::DestroyWindow(w);
 }

@@ -135,7 +135,7 @@ bool Element::Blit(const DrawTarget& target, const Image* img, int dx, int dy, i
                    int w, int h) const {
     if (!target.pixels || target.pitchBytes <= 0) return false;
     if (!img || !img->Picture()) return false;
-    DrawPictureClipped(target, img->Picture(), dx, dy, sx, sy, w, h, alpha);
+    DrawImageClipped(target, img, dx, dy, sx, sy, w, h, alpha);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/image.h"
 
+#include <atomic>
 #include <vector>
 
 #include "picture/blit.h"
@@ -15,6 +16,8 @@ bool WadHolds(WadFile* wad, const char* name) {
 }
 
 // The entry's bytes, read through the archive's buffer (valid until its next ReadRaw).
+std::atomic<std::uint64_t> g_serials{0};
+
 std::span<const std::uint8_t> Entry(WadFile* wad, const char* name) {
     const int size = wad->SizeOf(name);
     const std::uint8_t* bytes = size >= 0 ? wad->ReadRaw(name) : nullptr;
@@ -36,6 +39,7 @@ void Image::FreePicture() {
     picture_.reset();
     mask_.clear();
     width_ = height_ = byteSize_ = 0;
+    serial_ = 0;
 }
 
 bool Image::TakePicture(SPic16_* pic, int byteSize, int maskThreshold, int convert) {
@@ -50,6 +54,7 @@ bool Image::TakePicture(SPic16_* pic, int byteSize, int maskThreshold, int conve
     width_ = PicWidth_(pic);
     height_ = PicHeight_(pic);
     byteSize_ = byteSize;
+    serial_ = ++g_serials;
     // Only run-length sprites get a mask; any other picture is hit on its whole rectangle.
     if (maskThreshold >= 0 && PicKind_(pic) == PIC_8RLE) {
         mask_.assign(static_cast<std::size_t>(PicMaskSize_(pic)), 0);
@@ -156,4 +161,43 @@ void DrawPictureClipped(const DrawTarget& t, const SPic16_* pic, int dx, int dy,
                         int w, int h, int alpha) {
     if (!t.pixels || !pic || w <= 0 || h <= 0) return;
     PicDrawClipped_(pic, t.pixels, t.pitchBytes, t.width, t.height, dx, dy, sx, sy, w, h, alpha, 0);
+}
+
+void DrawImageClipped(const DrawTarget& t, const Image* img, int dx, int dy, int sx, int sy, int w,
+                      int h, int alpha) {
+    const SPic16_* pic = img ? img->Picture() : nullptr;
+    if (!t.pixels || !pic || w <= 0 || h <= 0) return;
+    if (!t.log) {
+        DrawPictureClipped(t, pic, dx, dy, sx, sy, w, h, alpha);
+        return;
+    }
+    // The pixels the draw would cover, cut as the drawing cuts them; a draw that covers
+    // nothing is not noted.
+    const int kind = PicKind_(pic);
+    if (kind < 0 || kind >= kPicKinds) return;
+    int x = dx, y = dy, u = sx, v = sy, cw = w, ch = h;
+    const bool fill = kind == PIC_FILL;
+    if (fill) u = v = 0;
+    if (!PicClipRect_(fill ? w : PicWidth_(pic), fill ? h : PicHeight_(pic), t.width, t.height, x,
+                      y, u, v, cw, ch))
+        return;
+    t.log->Add(
+        DrawOp{pic, img->Serial(), dx, dy, sx, sy, w, h, alpha, Rect::FromSize(x, y, cw, ch)});
+}
+
+void DrawLog::Replay(const DrawTarget& t, const Rect& area) const {
+    if (!t.pixels || area.IsEmpty()) return;
+    // A target that starts at the area's corner: the drawing cuts every op to it.
+    std::uint16_t* corner =
+        t.pixels + static_cast<std::ptrdiff_t>(area.top) * (t.pitchBytes / 2) + area.left;
+    for (const DrawOp& op : ops_) {
+        const Rect& a = op.area;
+        if (a.right <= area.left || a.left >= area.right || a.bottom <= area.top ||
+            a.top >= area.bottom)
+            continue;
+        PicDrawClipped_(op.pic, corner, t.pitchBytes, area.Width(), area.Height(),
+                        SaturateInt(static_cast<long long>(op.dx) - area.left),
+                        SaturateInt(static_cast<long long>(op.dy) - area.top), op.sx, op.sy, op.w,
+                        op.h, op.alpha, 0);
+    }
 }

@@ -10,6 +10,84 @@
 
 namespace {
 
+// Changed areas nearer than this (in pixels of the area between them) are composed as one.
+constexpr long long kMergeSlack = 32 * 32;
+// More separate areas than this are composed as the one area around them all.
+constexpr std::size_t kMaxAreas = 12;
+
+long long Area(const Rect& r) {
+    return r.IsEmpty() ? 0 : static_cast<long long>(r.Width()) * r.Height();
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Adds r to a list of disjoint areas: an area it overlaps or lies close to takes it in (and
+// then perhaps its neighbours), so the list stays disjoint.
+void AddArea(std::vector<Rect>& areas, Rect r) {
+    if (r.IsEmpty()) return;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            const Rect u = Union(areas[i], r);
+            if (!Overlap(areas[i], r) && Area(u) > Area(areas[i]) + Area(r) + kMergeSlack) continue;
+            r = u;
+            areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(i));
+            merged = true;
+            break;
+        }
+    }
+    areas.push_back(r);
+    if (areas.size() > kMaxAreas) {
+        Rect all = areas.front();
+        for (const Rect& a : areas)
+            all = Union(all, a);
+        areas.assign(1, all);
+    }
+}
+
+// The areas where two frames' draws differ. Outside them every pixel is drawn by the same ops
+// in the same order in both frames, so it keeps its value.
+void DiffDraws(const std::vector<DrawOp>& a, const std::vector<DrawOp>& b,
+               std::vector<Rect>& areas) {
+    std::size_t first = 0;
+    while (first < a.size() && first < b.size() && a[first] == b[first])
+        ++first;
+    std::size_t endA = a.size(), endB = b.size();
+    while (endA > first && endB > first && a[endA - 1] == b[endB - 1]) {
+        --endA;
+        --endB;
+    }
+    if (endA - first == endB - first) {
+        // As many draws in between: those that differ, pair by pair.
+        for (std::size_t i = first; i < endA; ++i)
+            if (!(a[i] == b[i])) {
+                AddArea(areas, a[i].area);
+                AddArea(areas, b[i].area);
+            }
+        return;
+    }
+    for (std::size_t i = first; i < endA; ++i)
+        AddArea(areas, a[i].area);
+    for (std::size_t i = first; i < endB; ++i)
+        AddArea(areas, b[i].area);
+}
+
+// Whether the draws start with an opaque picture over the whole w x h screen.
+bool StartsCovered(const std::vector<DrawOp>& ops, int w, int h) {
+    if (ops.empty() || ops.front().alpha != 255) return false;
+    const Rect& a = ops.front().area;
+    if (a.left != 0 || a.top != 0 || a.right != w || a.bottom != h) return false;
+    const int kind = PicKind_(ops.front().pic);
+    return kind == PIC_16 || kind == PIC_8;
+}
+
 std::mutex g_screens_mu;
 std::set<const Screen*>& Screens() {
     static std::set<const Screen*> screens;
@@ -42,6 +120,7 @@ bool Screen::Create(int w, int h) {
     width = w;
     height = h;
     pitch = 2 * w;
+    Invalidate();
     if (GetEngineForm() == EngineForm::Shop) background->MakeBlank(w, h);
     return true;
 }
@@ -74,17 +153,59 @@ bool Screen::WidenBackground(bool loaded) {
 }
 
 DrawTarget Screen::Target() {
+    Invalidate();
     return DrawTarget{buffer_.data(), pitch, width, height};
 }
 
+std::uint16_t* Screen::Buffer() {
+    Invalidate();
+    return buffer_.data();
+}
+
+void Screen::Invalidate() {
+    whole_ = true;
+    AddChange(Rect::FromSize(0, 0, width, height));
+}
+
+void Screen::AddChange(const Rect& r) {
+    AddArea(changes_, r);
+}
+
+std::vector<Rect> Screen::TakeChanges() {
+    std::vector<Rect> taken;
+    taken.swap(changes_);
+    return taken;
+}
+
 void Screen::Render() {
-    const DrawTarget target = Target();
-    if (!target.pixels) return;
-    // Without a background picture the buffer keeps the previous frame.
+    if (buffer_.empty()) return;
+    const DrawTarget target{buffer_.data(), pitch, width, height};
+    // First only note what this frame draws.
+    DrawLog& log = logs_[current_];
+    const DrawLog& last = logs_[1 - current_];
+    log.Clear();
+    DrawTarget noting = target;
+    noting.log = &log;
     if (!background.IsNull() && background->Picture())
-        DrawPictureClipped(target, background->Picture(), 0, 0, 0, 0, width, height, 255);
+        DrawImageClipped(noting, background.Get(), 0, 0, 0, 0, width, height, 255);
     for (const Entry& e : entries_)
-        if (e.element->visible) e.element->Draw(target);
+        if (e.element->visible) e.element->Draw(noting);
+
+    const Rect all = Rect::FromSize(0, 0, width, height);
+    const bool covered = StartsCovered(log.Ops(), width, height);
+    std::vector<Rect> areas;
+    if (whole_ || !covered || !covered_)
+        // Without a background over everything the frame is drawn over the last one's pixels.
+        areas.assign(1, all);
+    else
+        DiffDraws(last.Ops(), log.Ops(), areas);
+    for (const Rect& r : areas) {
+        log.Replay(target, r);
+        AddChange(r);
+    }
+    covered_ = covered;
+    whole_ = false;
+    current_ = 1 - current_;
 }
 
 void Screen::AddEntry(Element* e, int entryKind) {

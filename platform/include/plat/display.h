@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     // False (nothing shown) for a null frame or a pitch shorter than a row. Only what differs
     // from the last frame goes to the machine; a frame equal to it costs one comparison.
     virtual bool Present(const std::uint16_t* pixels, int pitch_bytes) = 0;
+    // Present, told that the frame differs from the last one presented only inside areas:
+    // nothing outside them is compared or shown again.
+    bool PresentAreas(const std::uint16_t* pixels, int pitch_bytes,
+                      std::span<const FrameRect> areas);
     // Restores the window if it is minimised and brings it in front of the others. Overrides
     // call this too: it counts the requests.
     virtual void Raise() { ++raises_; }
@@ -65,6 +70,8 @@ protected:
     // Takes what differs from LastFrame into it and lists the changed areas in changes_; false
     // when the arguments are unusable.
     bool KeepFrame(const std::uint16_t* pixels, int pitch_bytes);
+    // Takes what differs inside area into LastFrame, noting the changed bands.
+    void KeepArea(const std::uint16_t* pixels, int pitch_bytes, const FrameRect& area);
     // True when the top-level window's title changed since the last call (then in title_).
     bool TitleChanged();
     // The top-level ancestor of the display's window.
@@ -73,6 +80,9 @@ protected:
     DisplayOptions options_;
     std::vector<std::uint16_t> last_;
     std::vector<FrameRect> changes_;
+    // The areas of a PresentAreas call, while it runs.
+    std::vector<FrameRect> areas_;
+    bool hinted_ = false;
     std::uint64_t frames_ = 0;
     std::uint64_t shown_ = 0;
     std::uint64_t raises_ = 0;

@@ -61,52 +61,82 @@ std::size_t LastDifference(const unsigned char* a, const unsigned char* b, std::
 
 }  // namespace
 
+bool Display::PresentAreas(const std::uint16_t* pixels, int pitch_bytes,
+                           std::span<const FrameRect> areas) {
+    areas_.assign(areas.begin(), areas.end());
+    hinted_ = true;
+    const bool shown = Present(pixels, pitch_bytes);
+    hinted_ = false;
+    return shown;
+}
+
+void Display::KeepArea(const std::uint16_t* pixels, int pitch_bytes, const FrameRect& area) {
+    const int w = options_.width;
+    const auto* src = reinterpret_cast<const unsigned char*>(pixels);
+    const std::size_t span = static_cast<std::size_t>(area.w) * 2;
+    // Rows that changed, gathered into bands of neighbouring rows.
+    bool open = false;
+    FrameRect band;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const unsigned char* row =
+            src + static_cast<std::size_t>(y) * pitch_bytes + static_cast<std::size_t>(area.x) * 2;
+        auto* old = reinterpret_cast<unsigned char*>(last_.data() +
+                                                     static_cast<std::size_t>(y) * w + area.x);
+        if (std::memcmp(row, old, span) == 0) {
+            if (open) changes_.push_back(band);
+            open = false;
+            continue;
+        }
+        const int x0 = static_cast<int>(FirstDifference(row, old, span) / 2);
+        const int x1 = static_cast<int>(LastDifference(row, old, span) / 2);
+        std::memcpy(old + 2 * x0, row + 2 * x0, static_cast<std::size_t>(x1 - x0 + 1) * 2);
+        if (!open) {
+            band = FrameRect{area.x + x0, y, x1 - x0 + 1, 1};
+            open = true;
+            continue;
+        }
+        const int left = std::min(band.x, area.x + x0);
+        const int right = std::max(band.x + band.w, area.x + x1 + 1);
+        band = FrameRect{left, band.y, right - left, band.h + 1};
+    }
+    if (open) changes_.push_back(band);
+}
+
 bool Display::KeepFrame(const std::uint16_t* pixels, int pitch_bytes) {
     const int w = options_.width, h = options_.height;
     if (!pixels || pitch_bytes < w * 2) return false;
     const auto* src = reinterpret_cast<const unsigned char*>(pixels);
     const std::size_t row_bytes = static_cast<std::size_t>(w) * 2;
-    auto kept = [&](int y) {
-        return reinterpret_cast<unsigned char*>(last_.data() + static_cast<std::size_t>(y) * w);
-    };
     changes_.clear();
     if (last_.empty()) {
         last_.resize(static_cast<std::size_t>(w) * h);
         for (int y = 0; y < h; ++y)
-            std::memcpy(kept(y), src + static_cast<std::size_t>(y) * pitch_bytes, row_bytes);
+            std::memcpy(last_.data() + static_cast<std::size_t>(y) * w,
+                        src + static_cast<std::size_t>(y) * pitch_bytes, row_bytes);
         changes_.push_back(FrameRect{0, 0, w, h});
+    } else if (!hinted_) {
+        KeepArea(pixels, pitch_bytes, FrameRect{0, 0, w, h});
     } else {
-        // Rows that changed, gathered into bands of neighbouring rows.
-        bool open = false;
-        FrameRect band;
-        for (int y = 0; y < h; ++y) {
-            const unsigned char* row = src + static_cast<std::size_t>(y) * pitch_bytes;
-            unsigned char* old = kept(y);
-            if (std::memcmp(row, old, row_bytes) == 0) {
-                if (open) changes_.push_back(band);
-                open = false;
-                continue;
-            }
-            const int x0 = static_cast<int>(FirstDifference(row, old, row_bytes) / 2);
-            const int x1 = static_cast<int>(LastDifference(row, old, row_bytes) / 2);
-            std::memcpy(old + 2 * x0, row + 2 * x0, static_cast<std::size_t>(x1 - x0 + 1) * 2);
-            if (!open) {
-                band = FrameRect{x0, y, x1 - x0 + 1, 1};
-                open = true;
-                continue;
-            }
-            const int left = std::min(band.x, x0), right = std::max(band.x + band.w, x1 + 1);
-            band = FrameRect{left, band.y, right - left, band.h + 1};
+        // Only the areas the caller says may have changed are compared.
+        for (const FrameRect& a : areas_) {
+            const int x0 = std::clamp(a.x, 0, w), y0 = std::clamp(a.y, 0, h);
+            const int x1 = std::clamp(a.x + std::max(a.w, 0), x0, w);
+            const int y1 = std::clamp(a.y + std::max(a.h, 0), y0, h);
+            if (x1 > x0 && y1 > y0)
+                KeepArea(pixels, pitch_bytes, FrameRect{x0, y0, x1 - x0, y1 - y0});
         }
-        if (open) changes_.push_back(band);
-        if (changes_.size() > kMaxChanges) {
-            FrameRect all = changes_.front();
-            for (const FrameRect& r : changes_) {
-                const int left = std::min(all.x, r.x), right = std::max(all.x + all.w, r.x + r.w);
-                all = FrameRect{left, all.y, right - left, r.y + r.h - all.y};
-            }
-            changes_.assign(1, all);
+        std::sort(changes_.begin(), changes_.end(),
+                  [](const FrameRect& a, const FrameRect& b) { return a.y < b.y; });
+    }
+    if (changes_.size() > kMaxChanges) {
+        FrameRect all = changes_.front();
+        for (const FrameRect& r : changes_) {
+            const int left = std::min(all.x, r.x), right = std::max(all.x + all.w, r.x + r.w);
+            const int top = std::min(all.y, r.y);
+            const int bottom = std::max(all.y + all.h, r.y + r.h);
+            all = FrameRect{left, top, right - left, bottom - top};
         }
+        changes_.assign(1, all);
     }
     ++frames_;
     if (!changes_.empty()) ++shown_;

@@ -16,9 +16,12 @@ namespace plat {
 namespace {
 
 constexpr int kChannels = 64;
-// Frames the mixer fills at a time: 46 ms at 44.1 kHz. The audio thread wakes once per fill
-// while the device is open (always, with the table's music): half as often as with 1024.
-constexpr int kMixFrames = 2048;
+// The rate of the table's sound files: loading them converts nothing but mono to stereo, and
+// the mixer mixes half the frames that 44.1 kHz would take. Files of other rates are converted.
+constexpr int kMixRate = 22050;
+// Frames the mixer fills at a time: 46 ms. The audio thread wakes once per fill while the
+// device is open (always, with the table's music).
+constexpr int kMixFrames = 1024;
 // Sound files of the table are short; music is at most a few minutes of PCM.
 constexpr std::size_t kMaxWavBytes = 64u << 20;
 
@@ -36,7 +39,7 @@ public:
             SayNoSound();
             return nullptr;
         }
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kMixFrames) != 0) {
+        if (Mix_OpenAudio(kMixRate, AUDIO_S16SYS, 2, kMixFrames) != 0) {
             Trace("sound: cannot open the mixer: %s", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             SayNoSound();

@@ -31,13 +31,17 @@ struct Point {
     int y = 0;
 };
 
+class DrawLog;
+
 // The buffer that elements draw into: 16-bit X1R5G5B5 pixels, rows pitchBytes apart. Nothing is
-// ever written or read outside width x height.
+// ever written or read outside width x height. With a log, drawing only notes what it would
+// draw there and leaves the pixels alone.
 struct DrawTarget {
     std::uint16_t* pixels = nullptr;
     int pitchBytes = 0;
     int width = 0;
     int height = 0;
+    DrawLog* log = nullptr;
 };
 
 // The two programs carry the engine in two forms. The table's form is the default; the shop

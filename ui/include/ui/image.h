@@ -53,6 +53,9 @@ public:
 
     SPic16_* Picture() const { return picture_.get(); }
     void FreePicture();
+    // Names the picture's pixels: every picture taken gets a number never given before, so two
+    // draws of one number drew the same pixels. 0 without a picture.
+    std::uint64_t Serial() const { return serial_; }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -70,8 +73,40 @@ private:
     int width_ = 0;
     int height_ = 0;
     int byteSize_ = 0;
+    std::uint64_t serial_ = 0;
 };
 
 // Draws (sx, sy, w, h) of pic at (dx, dy) with alpha, cut to the target and to the picture.
 void DrawPictureClipped(const DrawTarget& target, const SPic16_* pic, int dx, int dy, int sx,
                         int sy, int w, int h, int alpha);
+// The same with the image's picture; into a target with a log, only noted there.
+void DrawImageClipped(const DrawTarget& target, const Image* img, int dx, int dy, int sx, int sy,
+                      int w, int h, int alpha);
+
+// One picture drawn into a target, and the pixels it covers there.
+struct DrawOp {
+    const SPic16_* pic = nullptr;
+    std::uint64_t serial = 0;  // the picture's pixels (Image::Serial)
+    int dx = 0, dy = 0, sx = 0, sy = 0, w = 0, h = 0, alpha = 0;
+    Rect area;
+
+    // Same pixels drawn the same way: the same result wherever it lands.
+    bool operator==(const DrawOp& o) const {
+        return serial == o.serial && dx == o.dx && dy == o.dy && sx == o.sx && sy == o.sy &&
+               w == o.w && h == o.h && alpha == o.alpha;
+    }
+};
+
+// The draws of one frame, in order. Replaying them gives the frame's pixels, wholly or within
+// one rectangle at a time.
+class DrawLog {
+public:
+    void Clear() { ops_.clear(); }
+    void Add(const DrawOp& op) { ops_.push_back(op); }
+    const std::vector<DrawOp>& Ops() const { return ops_; }
+    // Draws every noted op that touches area, cut to area.
+    void Replay(const DrawTarget& target, const Rect& area) const;
+
+private:
+    std::vector<DrawOp> ops_;
+};

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ui/element.h"
+#include "ui/image.h"
 #include "ui/owned_ptr.h"
 
-class Image;
 class Panel;
 class WadFile;
 
@@ -30,8 +30,17 @@ public:
     // From the archive (falling back to the loose file), or from the file without an archive.
     bool LoadBackground(WadFile* wad, const char* path);
 
-    // The background, then every visible entry in list order.
+    // The background, then every visible entry in list order. When an opaque background covers
+    // the screen, only the areas whose drawing differs from the last frame's are composed again;
+    // the pixels are those of a whole composition.
     void Render();
+    // The areas whose pixels may have changed since the last call, disjoint, merged where close
+    // (the whole screen when that is not known); empties the list.
+    std::vector<Rect> TakeChanges();
+    // The next Render composes the whole frame.
+    void Invalidate();
+    // The composed frame, for reading (width x height pixels, pitch bytes a row).
+    const std::uint16_t* Pixels() const { return buffer_.data(); }
 
     void AddEntry(Element* e, int entryKind);
     void RemoveEntry(Element* e);
@@ -42,8 +51,9 @@ public:
     void MoveToEnd(Element* e);
     void MoveToFront(Element* e);
 
-    // The shop's additions.
-    std::uint16_t* Buffer() { return buffer_.data(); }
+    // The shop's additions. Whoever takes the buffer or a target may draw into it, so the next
+    // Render composes the whole frame again.
+    std::uint16_t* Buffer();
     Element* EntryAt(int i) const;
     void DrawElement(Element* e);
     void DrawPanel(Panel* p);
@@ -61,6 +71,16 @@ public:
 private:
     // After a background load: a palette background becomes a 16-bit picture. Answers loaded.
     bool WidenBackground(bool loaded);
+    // Notes r among the changes not yet taken.
+    void AddChange(const Rect& r);
+
+    // This frame's draws and the last frame's, by turns.
+    DrawLog logs_[2];
+    int current_ = 0;
+    // Whether the last frame started with an opaque background over the whole screen.
+    bool covered_ = false;
+    bool whole_ = true;
+    std::vector<Rect> changes_;
 
     std::vector<std::uint16_t> buffer_;
     std::vector<Entry> entries_;
