@@ -29,6 +29,11 @@ INSURANCE_REPLY, EVEN_MONEY_REPLY = 229, 231
 INSURANCE_KIND, EVEN_MONEY_KIND = 229, 230
 COMMAND_INSURANCE, COMMAND_EVEN_MONEY = 4, 6
 
+# The clients answer the scores only after their win/lose display: each hand's result in
+# turn (up to eight, about 1.5 s each) and then the cards collected, some 15 s at most. Its
+# wait is this many times the longest wait for another acknowledgement.
+SCORE_WAIT_FACTOR = 3
+
 # Acknowledgements the clients send at the end of an animation: id -> number of fields.
 ACK_FIELDS = {118: 1, 121: 0, 158: 0, 200: 1, 211: 1, 213: 1, 215: 1, 217: 1, 219: 1,
               221: 1, 223: 1, 233: 2, 242: 1}
@@ -957,7 +962,7 @@ class Table:
         self.send_round(b"247" + card_list(totals) + b" %d" % banker + card_list(kinds) +
                         card_list(amounts))
         self.owe(121)
-        self.settle()
+        self.settle(self.config.ack_timeout * SCORE_WAIT_FACTOR)
 
     def end_round(self, settle=True):
         """Settles the accounts, tells the clients the round is over and frees left seats."""

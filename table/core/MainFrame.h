@@ -459,6 +459,17 @@ public:
     // The short bubble of an action word at the seat (seat 2 on a one-player table).
     void ShowActionBubble(int seat, const char* text);
     void Point(const ScPoint& m);
+    // The win/lose display (80 ms), by m_AnimaWinLoseStep: the hands' scores one after the
+    // other (steps 0..7), the scores hidden (8), the rows cleaned (9), the answer (10).
+    std::uint16_t AnimaWinLose(std::uint32_t now, std::uint16_t argument);
+    // A hand's score step gave code: 4 its result shows, 3 it is done, 2 its chips move.
+    void OnWinLoseHand(int code, int seat, int group);
+    // Books a scored hand once and starts its chips.
+    void SettleWinLoseHand(int seat, int group);
+    // Books what a scored hand wins; the amount its chips carry.
+    int BookWinLoseHand(int seat, int group);
+    // The round ends before the display reached every hand: the rest are booked without chips.
+    void BookPendingHands();
     void CheckHandEnd(int seat, int group);
     void InstantWin(int messageId, const ScInstantWin& w);
     // An insurance or even-money answer taken by the server: its chips move, and their end
@@ -604,6 +615,9 @@ public:
     std::array<std::array<int, 2>, 4> m_SeatWinKind{};
     std::array<std::array<int, 2>, 4> m_SeatWinAmount{};
     std::array<std::array<int, 2>, 4> m_ScoreMark{};
+    std::uint16_t m_AnimaWinLoseStep = 0;
+    // Scored hands the win/lose display has not booked yet.
+    std::array<std::array<bool, 2>, 4> m_WinLosePending{};
     // The member's own insurance question is open (its answer not yet given).
     bool m_InsurOpen = false;
     // The rules book is open or opening (the frame's own record of what it asked the book).

@@ -12,11 +12,6 @@
 namespace {
 
 constexpr std::uint16_t kChipGap = 40;
-// The chip records' kinds set here.
-constexpr int kInsuranceStake = 9;
-constexpr int kInsurancePayout = 11;
-constexpr int kSurrendered = 12;
-constexpr int kSettled = 13;
 
 }  // namespace
 
@@ -36,7 +31,7 @@ void CMainFrame::InsurAnima(const ScInsurAnima& a) {
             chips->SetAnimaChip_B2P(a.seat, 0, a.amount, MSG_EVENMONEY);
             AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
         } else {
-            chips->SetAnimaChip_P2I(a.seat, a.amount, kInsuranceStake);
+            chips->SetAnimaChip_P2I(a.seat, a.amount, MSG_INSURANCE_STAKE);
             AddTimedAction(&CMainFrame::AnimaInsur, kChipGap, 3);
         }
         return;
@@ -62,7 +57,7 @@ void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
 
 void CMainFrame::PayInsuranceChips(int seat, int stake) {
     if (ChipDlg* chips = m_pChipDlg.Get(); chips && stake > 0) {
-        chips->SetAnimaChip_I2P(seat, stake, kInsurancePayout);
+        chips->SetAnimaChip_I2P(seat, stake, MSG_INSURANCE_PAYOUT);
         AddTimedAction(&CMainFrame::AnimaInsurPay, kChipGap, 3);
         return;
     }
@@ -164,7 +159,7 @@ std::uint16_t CMainFrame::AnimaChip_P2B(std::uint32_t now, std::uint16_t) {
     return StepChips(*this, &ChipDlg::AnimaChip_P2B, now,
                      [this](ChipDlg& chips, int seat, int group, int kind) {
                          // A surrendered hand's other half, set on group 1, fades where it lies.
-                         if (kind == kSurrendered) {
+                         if (kind == MSG_SURRENDERED) {
                              chips.SetAnimaChip_O2D(seat, 1, 0, -1);
                              AddTimedAction(&CMainFrame::AnimaChipFade, kChipGap, 3);
                          } else {
@@ -177,7 +172,7 @@ std::uint16_t CMainFrame::AnimaChipFade(std::uint32_t now, std::uint16_t) {
     return StepChips(*this, &ChipDlg::AnimaChip_O2D, now,
                      [this](ChipDlg& chips, int seat, int group, int kind) {
                          chips.SetMoney(seat, group, 0);
-                         if (kind != kSettled) return;
+                         if (kind != MSG_SETTLED) return;
                          if (IsPlayerSeat(seat) && m_pSeatCards[seat].Get())
                              m_pSeatCards[seat]->SetCurrGroup(group);
                          RefreshMoney();

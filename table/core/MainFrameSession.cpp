@@ -454,7 +454,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     chips->RefreshChip(s->seat);
                     if (m_pSeatCards[s->seat].Get())
                         m_pSeatCards[s->seat]->InitAnimaClean(plat::NowMs(), 0);
-                    chips->SetAnimaChip_P2B(s->seat, s->group, half, 12);
+                    chips->SetAnimaChip_P2B(s->seat, s->group, half, MSG_SURRENDERED);
                     AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
                 } else if (m_pSeatCards[s->seat].Get()) {
                     m_pSeatCards[s->seat]->InitAnimaClean(plat::NowMs(), 0);
@@ -1475,6 +1475,7 @@ void CMainFrame::CheckHandEnd(int seat, int group) {
 
 void CMainFrame::WaitJoin() {
     m_ServerPhase = PHASE_WAITJOIN;
+    RemoveTimedAction(&CMainFrame::AnimaWinLose);
     for (auto& row : m_pSeatCards)
         if (row.Get()) {
             row->HideGroupScore(0);
@@ -1488,7 +1489,9 @@ void CMainFrame::WaitJoin() {
     CollectBankerCards();
     for (auto& hand : m_Hands)
         hand.Reset();
-    // The round is settled: each seat's money becomes its record's.
+    // The round is settled: each seat's money becomes its record's, the hands the display
+    // did not reach included.
+    BookPendingHands();
     RefreshMoney();
     WriteBackMoney();
     m_Payout.Reset();
@@ -1563,44 +1566,6 @@ void CMainFrame::ShowActionBubble(int seat, const char* text) {
     if (!IsPlayerSeat(at) || !m_pPhraseCtrl.Get()) return;
     m_pPhraseCtrl->SetBubbleText(at, text);
     m_pPhraseCtrl->ShowBubble(at, 1);
-}
-
-void CMainFrame::Point(const ScPoint& m) {
-    m_ServerPhase = PHASE_SCORING;
-    m_FlagCtrl.Off(FLAG_INROUND);
-    m_SeatPoint = m.point;
-    m_BankerPoint = m.bankerPoint;
-    m_SeatWinKind = m.winKind;
-    m_SeatWinAmount = m.winAmount;
-    for (int seat = 0; seat < 4; ++seat)
-        for (int group = 0; group < 2; ++group)
-            m_ScoreMark[seat][group] = ScoreMark(m.point[seat][group], m.bankerPoint);
-    for (int seat = 0; seat < 4; ++seat)
-        if (SeatCards* row = m_pSeatCards[seat].Get()) {
-            row->ResetScore();
-            for (int group = 0; group < 2; ++group)
-                if (m_ScoreMark[seat][group] >= 0)
-                    row->SetScoreResult(group, m_ScoreMark[seat][group]);
-        }
-    // The win/lose display books each hand as it ends; without it every hand ends now.
-    for (int seat = 0; seat < 4; ++seat)
-        for (int group = 0; group < 2; ++group) {
-            if (m_ScoreMark[seat][group] == 0) {
-                if (m.winKind[seat][group] == 3) m_Payout.PayResult(seat, group, 1);
-                if (m.winKind[seat][group] == 4) m_Payout.PayResult(seat, group, 2);
-            } else if (m_ScoreMark[seat][group] == 2) {
-                m_Payout.PayResult(seat, group, 4);
-            }
-        }
-    // A seated player whose record never came plays for nothing in the book.
-    for (int seat = 0; seat < 4; ++seat) {
-        if (!g_SeatCtrl.IsSeated(seat)) continue;
-        auto record = m_FreeIDToDB.find(g_SeatCtrl.SeatedPlayerID[seat]);
-        if (g_SeatCtrl.SeatedPlayerID[seat] <= 0 || record == m_FreeIDToDB.end()) break;
-        if (!record->second.recordReceived.isOn()) m_Payout.ClearSeat(seat);
-    }
-    RefreshMoney();
-    if (FormatWinLoseDone(m_StrBuf)) SendToServer();
 }
 
 PlayerRecord* CMainFrame::SeatedRecord(int seat) {

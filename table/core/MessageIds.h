@@ -167,6 +167,12 @@ inline constexpr int MSG_EVENMONEY = 0;
 inline constexpr int MSG_INSTANTWIN_BJ_BEGIN = 3;
 inline constexpr int MSG_INSTANTWIN_CLASSICBJ_BEGIN = 4;
 inline constexpr int MSG_INSTANTWIN_SUBCLASSICBJ_BEGIN = 5;
+// The kinds the frame gives the other chip moves: an insurance stake, an insurance payout, a
+// surrendered hand's lost half and a pushed hand's stack settling where it lies.
+inline constexpr int MSG_INSURANCE_STAKE = 9;
+inline constexpr int MSG_INSURANCE_PAYOUT = 11;
+inline constexpr int MSG_SURRENDERED = 12;
+inline constexpr int MSG_SETTLED = 13;
 
 // The chip message an instant-win kind selects for SC_INSTANTWIN, SC_INSTANTWIN_BEGIN and
 // SC_INSTANTWIN_BEGIN_S; -1 when the kind sends no chips (or the id is none of the three).

@@ -84,6 +84,10 @@ public:
     int AnimaBetting(std::uint32_t now);
     void SetAnimaChip_P2I(int seat, int money, int msg);
     int AnimaChip_P2I(std::uint32_t now);
+    // The seat's insurance stake is still on its way (false for a seat out of range).
+    bool IsInsurMoving(int seat) const {
+        return seat >= 0 && seat < kSeats && m_bStartAnimaInsur[seat];
+    }
     void SetAnimaChip_I2P(int seat, int money, int msg);
     int AnimaChip_I2P(std::uint32_t now);
     void SetAnimaChip_P2B(int seat, int group, int money, int msg);

@@ -11,13 +11,6 @@ namespace {
 
 using namespace frame_testing;
 
-// The room, seat and auto-play records are the program's globals: the next test starts clean.
-void ResetTableRecords() {
-    g_ServerInfo = ServerInfo{};
-    g_SeatCtrl = SeatCtrl{};
-    g_PinchSetting = PinchSetting{};
-}
-
 class Commands : public SeatedTest {
 protected:
     void TearDown() override {

@@ -521,6 +521,10 @@ TEST_F(SeatedTest, ARoundIsBookedAndWrittenBack) {
     LetCardsLand();
     // 20 against 19 wins a plain hand (kind 3: one to one); Bob's 22 loses.
     Server("247 0 0 20 0 22 0 0 0 19 0 0 3 0 0 0 0 0 0 0 200 0 0 0 0 0 0 0");
+    // The win/lose display books the hand as its chips start and answers at its end.
+    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 800);
+    EXPECT_EQ(Sends().back(), "211 1");
+    Pass(15000);
     EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 1200);
     Server("246");
     EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 1200);

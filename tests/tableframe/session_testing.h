@@ -1,6 +1,8 @@
 // A table in session through a zone library of the test's own (fake_qnvapi): the test queues
 // the library's events and reads what the table sent.
 #pragma once
+#include <algorithm>
+
 #include "AllWidgets.h"
 #include "QNVCore.h"
 #include "frame_testing.h"
@@ -9,6 +11,13 @@
 namespace frame_testing {
 
 using Strings = std::vector<std::string>;
+
+// The room, seat and auto-play records are the program's globals: the next test starts clean.
+inline void ResetTableRecords() {
+    g_ServerInfo = ServerInfo{};
+    g_SeatCtrl = SeatCtrl{};
+    g_PinchSetting = PinchSetting{};
+}
 
 // The controls of the test library beside the test program.
 struct FakeZone {
@@ -41,8 +50,21 @@ protected:
         plat::SetClock(nullptr);
         FrameTest::TearDown();
     }
+    // Called before the frame starts: a test may change the game folder's pack here.
+    virtual void PreparePack() {}
+    // The game folder's resource/ as a folder of its own, each file linked to the build's but
+    // the ones left out.
+    void OwnResourceFolder(const std::vector<std::string>& leftOut) {
+        const fs::path res = root_ / "game" / "resource";
+        fs::remove(res);
+        fs::create_directory(res);
+        for (const auto& e : fs::directory_iterator(fs::path(QNV_GAME_PACK) / "resource"))
+            if (std::find(leftOut.begin(), leftOut.end(), e.path().filename()) == leftOut.end())
+                fs::create_symlink(e.path(), res / e.path().filename());
+    }
     // Runs the start-up to its last step.
     void Start() {
+        PreparePack();
         lobby_ = std::make_unique<FakeLobby>();
         lobby_->answers[REQUEST_PARAMETER] = "0 0 0";
         lobby_->answers[REQUEST_ENCODEIDNICK] = "10001 玩家一";
@@ -61,6 +83,13 @@ protected:
     // A game message as the server sends it (code 103).
     void Server(const std::string& text) { Event(103, text); }
     bool Open() const { return plat::IsWindow(frame_->GetSafeHwnd()); }
+    // The texts without the table's keep-alives.
+    static Strings WithoutKeepAlives(const Strings& sent) {
+        Strings out;
+        for (const std::string& m : sent)
+            if (m != "127") out.push_back(m);
+        return out;
+    }
     // ms on the clock, the frame's timers and actions running every step of it.
     void Pass(std::uint32_t ms, std::uint32_t step = 20) {
         for (std::uint32_t t = 0; t < ms; t += step) {
@@ -121,12 +150,7 @@ protected:
         return Strings(all.begin() + static_cast<long>(sentBefore_), all.end());
     }
     // What the table sent since it was seated, without its keep-alives.
-    Strings Sends() const {
-        Strings out;
-        for (const std::string& m : SentSince())
-            if (m != "127") out.push_back(m);
-        return out;
-    }
+    Strings Sends() const { return WithoutKeepAlives(SentSince()); }
     // How often the file was played.
     int Played(const std::string& file) const {
         int n = 0;

@@ -1,0 +1,198 @@
+// The round's scoring: the totals and marks of SC_POINT, and the win/lose display that shows
+// each hand's result in turn, books it and moves its chips, cleans the rows and then tells the
+// server that the table is ready for the next round. A seat without its card row is booked
+// all the same, so the round never waits on a missing widget.
+#include "AllWidgets.h"
+#include "ClientMessages.h"
+#include "MainFrame.h"
+#include "MessageIds.h"
+#include "SoundFiles.h"
+
+namespace {
+
+constexpr std::uint16_t kWinLoseGap = 80;
+constexpr std::uint16_t kChipGap = 40;
+
+// The steps of the display: two hands a seat, then the scores hidden, the rows cleaned, the
+// answer.
+constexpr std::uint16_t kHandSteps = 8;
+constexpr std::uint16_t kHideScores = 8;
+constexpr std::uint16_t kCleanRows = 9;
+constexpr std::uint16_t kAnswer = 10;
+constexpr std::uint16_t kOver = 11;
+
+// Codes of SeatCards::AnimaScore.
+constexpr int kScoreChips = 2;
+constexpr int kScoreDone = 3;
+constexpr int kScoreShown = 4;
+
+// Win kinds of SC_POINT that the display pays.
+constexpr int kWinPlain = 3;
+constexpr int kWinBlackjack = 4;
+
+}  // namespace
+
+void CMainFrame::Point(const ScPoint& m) {
+    m_ServerPhase = PHASE_SCORING;
+    m_FlagCtrl.Off(FLAG_INROUND);
+    m_SeatPoint = m.point;
+    m_BankerPoint = m.bankerPoint;
+    m_SeatWinKind = m.winKind;
+    m_SeatWinAmount = m.winAmount;
+    for (int seat = 0; seat < 4; ++seat)
+        for (int group = 0; group < 2; ++group) {
+            m_ScoreMark[seat][group] = ScoreMark(m.point[seat][group], m.bankerPoint);
+            m_WinLosePending[seat][group] = m_ScoreMark[seat][group] >= 0;
+        }
+    for (int seat = 0; seat < 4; ++seat)
+        if (SeatCards* row = m_pSeatCards[seat].Get()) {
+            row->ResetScore();
+            for (int group = 0; group < 2; ++group)
+                if (m_ScoreMark[seat][group] >= 0)
+                    row->SetScoreResult(group, m_ScoreMark[seat][group]);
+        }
+    // A seated player whose record never came plays for nothing in the book. Done before the
+    // display starts: its first step may book a hand at once.
+    for (int seat = 0; seat < 4; ++seat) {
+        if (!g_SeatCtrl.IsSeated(seat)) continue;
+        auto record = m_FreeIDToDB.find(g_SeatCtrl.SeatedPlayerID[seat]);
+        if (g_SeatCtrl.SeatedPlayerID[seat] <= 0 || record == m_FreeIDToDB.end()) break;
+        if (!record->second.recordReceived.isOn()) {
+            m_Payout.ClearSeat(seat);
+            m_WinLosePending[seat] = {false, false};
+        }
+    }
+    RefreshMoney();
+    // A display still running starts again from its first hand.
+    m_AnimaWinLoseStep = 0;
+    AddTimedAction(&CMainFrame::AnimaWinLose, kWinLoseGap, 3);
+}
+
+std::uint16_t CMainFrame::AnimaWinLose(std::uint32_t now, std::uint16_t) {
+    if (m_AnimaWinLoseStep < kHandSteps) {
+        const int seat = m_AnimaWinLoseStep / 2, group = m_AnimaWinLoseStep % 2;
+        if (SeatCards* row = m_pSeatCards[seat].Get())
+            OnWinLoseHand(row->AnimaScore(group, now), seat, group);
+        else
+            OnWinLoseHand(kScoreDone, seat, group);
+        return TIMEDACTION_RUNNING;
+    }
+    switch (m_AnimaWinLoseStep) {
+        case kHideScores:
+            for (auto& row : m_pSeatCards)
+                if (row.Get()) {
+                    row->ResetScore();
+                    row->HideGroupScore(0);
+                    row->HideGroupScore(1);
+                    row->m_AnimaCleanAllStep = 0;
+                }
+            m_AnimaWinLoseStep = kCleanRows;
+            return TIMEDACTION_RUNNING;
+        case kCleanRows: {
+            // Every row is stepped on each pass; the display goes on once all are done.
+            bool done = true;
+            for (auto& row : m_pSeatCards)
+                if (row.Get() && row->AnimaCleanAll(now) != 2) done = false;
+            if (done) m_AnimaWinLoseStep = kAnswer;
+            return TIMEDACTION_RUNNING;
+        }
+        case kAnswer:
+            m_AnimaWinLoseStep = kOver;
+            if (FormatWinLoseDone(m_StrBuf)) SendToServer();
+            return TIMEDACTION_FINISHED;
+        default:
+            return TIMEDACTION_FINISHED;
+    }
+}
+
+void CMainFrame::OnWinLoseHand(int code, int seat, int group) {
+    if (!IsPlayerSeat(seat) || !IsPlayedGroup(group)) return;
+    switch (code) {
+        case kScoreShown: {
+            const SeatCards* row = m_pSeatCards[seat].Get();
+            switch (row ? row->m_ScoreResult[group] : SeatCards::RESULT_NONE) {
+                case SeatCards::RESULT_WIN:
+                    PlaySound(SND_WIN);
+                    break;
+                case SeatCards::RESULT_LOSE:
+                    PlaySound(SND_LOSE);
+                    break;
+                case SeatCards::RESULT_PUSH:
+                    PlaySound(SND_DRAW);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        case kScoreDone:
+            // A hand whose chips never started (no row to show it) is settled as it ends.
+            SettleWinLoseHand(seat, group);
+            ++m_AnimaWinLoseStep;
+            break;
+        case kScoreChips:
+            SettleWinLoseHand(seat, group);
+            break;
+        default:
+            break;
+    }
+}
+
+int CMainFrame::BookWinLoseHand(int seat, int group) {
+    m_WinLosePending[seat][group] = false;
+    const int amount = m_SeatWinAmount[seat][group];
+    switch (m_ScoreMark[seat][group]) {
+        case SeatCards::RESULT_WIN:
+            if (m_SeatWinKind[seat][group] == kWinPlain) {
+                m_Payout.PayResult(seat, group, 1);
+                return amount;
+            }
+            if (m_SeatWinKind[seat][group] == kWinBlackjack) {
+                m_Payout.PayResult(seat, group, 2);
+                return m_Payout.Payout(seat, group) - m_Payout.Bet(seat, group);
+            }
+            return 0;
+        case SeatCards::RESULT_PUSH:
+            m_Payout.PayResult(seat, group, 4);
+            return amount;
+        default:
+            return amount;
+    }
+}
+
+void CMainFrame::SettleWinLoseHand(int seat, int group) {
+    if (!m_WinLosePending[seat][group]) return;
+    const int amount = BookWinLoseHand(seat, group);
+    ChipDlg* chips = m_pChipDlg.Get();
+    if (!chips) {
+        RefreshMoney();
+        return;
+    }
+    switch (m_ScoreMark[seat][group]) {
+        case SeatCards::RESULT_WIN:
+            chips->SetAnimaChip_B2P(seat, group, amount, -1);
+            AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
+            // No chips to carry the money: it shows now.
+            if (amount <= 0) RefreshMoney();
+            break;
+        case SeatCards::RESULT_LOSE:
+            chips->SetAnimaChip_P2B(seat, group, amount, -1);
+            AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
+            break;
+        default:
+            chips->SetAnimaChip_O2D(seat, group, amount, MSG_SETTLED);
+            AddTimedAction(&CMainFrame::AnimaChipFade, kChipGap, 3);
+            break;
+    }
+}
+
+void CMainFrame::BookPendingHands() {
+    bool booked = false;
+    for (int seat = 0; seat < 4; ++seat)
+        for (int group = 0; group < 2; ++group)
+            if (m_WinLosePending[seat][group]) {
+                BookWinLoseHand(seat, group);
+                booked = true;
+            }
+    if (booked) RefreshMoney();
+}
