@@ -1,0 +1,168 @@
+// Feeds message texts to the dispatcher of a table whose widgets are loaded from the generator's
+// pack, as a started table has them: the first byte chooses the phase, the table size and the
+// flags, the rest is a run of messages, one a line. Between messages the clock moves on and the
+// frame's timed actions run, so that the animations a message starts step too. Each input gets
+// a fresh frame on the null display; the pack is drawn once, into a scratch folder.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MainFrame.h"
+#include "archives.h"
+#include "picture/wad.h"
+#include "plat/clock.h"
+#include "plat/loop.h"
+#include "plat/msgbox.h"
+#include "plat/sound.h"
+#include "plat/window.h"
+#include "ui/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How far the clock moves after each message, in steps of the frame's quickest action.
+constexpr std::uint32_t kStepMs = 20;
+constexpr int kStepsPerMessage = 25;
+// After the last message: long enough for a deal or a shuffle to finish.
+constexpr int kStepsAtEnd = 300;
+
+// A game folder with the pack's archives, removed at the end. The room backgrounds, sounds and
+// avatars are left out: the frame runs without them, and drawing them would only slow the start.
+struct Scratch {
+    Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_session_" + std::to_string(getpid()))) {
+        fs::create_directories(dir / "game" / "resource");
+        for (const mkres::ArchiveMaker& archive : mkres::PackArchives()) {
+            const mkres::PackFiles files = archive.make();
+            std::vector<WadSource> entries;
+            for (const mkres::PackFile& f : files)
+                entries.push_back({f.name, std::span<const std::uint8_t>(f.bytes)});
+            if (!WadWriteFile((dir / "game" / archive.path).c_str(), entries)) {
+                std::fprintf(stderr, "fuzz_session_widgets: cannot write %s\n", archive.path);
+                std::abort();
+            }
+        }
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+const Scratch& TheScratch() {
+    static const Scratch scratch;
+    return scratch;
+}
+
+plat::FakeClock& TheClock() {
+    static plat::FakeClock clock(5000);
+    return clock;
+}
+
+// The game folder is the working folder while a frame lives (the fuzzer's own paths stay
+// relative to where it was started).
+class InFolder {
+public:
+    explicit InFolder(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~InFolder() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+// The frame's window and screen as its start-up leaves them (without a background), and its
+// widgets loaded; the lobby and zone library steps are left out (the fuzzer speaks for the server
+// itself).
+void StartFrame(CMainFrame& frame) {
+    // Only the timers reach the frame: its other handlers belong to the start-up and the lobby.
+    frame.m_hWnd = plat::CreateWindow({kProfileKey, "", 0}, [&frame](const plat::Message& m) {
+        if (m.id == plat::msg::kTimer) frame.OnTimer(static_cast<std::uint32_t>(m.wparam));
+        return plat::LResult{0};
+    });
+    frame.m_pScreen.Assign(new Screen);
+    frame.m_pScreen->Create(800, 600);
+    for (int step = 0; step < 24; ++step)
+        frame.LoadStep(step);
+    frame.RegisterPanels();
+    frame.m_bLoadDone = true;
+}
+
+// The clock moved on by steps, the due timers dispatched and the timed actions run each step.
+void Pass(CMainFrame& frame, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        TheClock().Advance(kStepMs);
+        plat::Message m;
+        while (plat::PeekMessage(&m))
+            plat::DispatchMessage(m);
+        frame.RunTimedActions(plat::NowMs());
+    }
+    if (frame.m_pScreen.Get()) frame.m_pScreen->Render();
+}
+
+}  // namespace
+
+// fontconfig keeps what it allocates on the first match of a face, which the first text of a
+// new face or size does mid-run; matched by library only, as the test programs' suppressions are.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("QNV_DISPLAY", "null", 1);
+    plat::SetBoxPresenter(std::make_unique<plat::ScriptedBoxPresenter>());
+    plat::SetSoundDeviceFactory([] { return plat::CreateNullSoundDevice(); });
+    plat::SetClock(&TheClock());
+    TheScratch();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    InFolder here(TheScratch().dir / "game");
+    const std::uint8_t setup = data[0];
+    g_SeatCtrl = SeatCtrl{};
+    g_ServerInfo = ServerInfo{};
+    g_PinchSetting = PinchSetting{};
+    g_ServerInfo.tableSize = (setup & 0x10) ? 1 : 4;
+
+    auto frame = std::make_unique<CMainFrame>();
+    StartFrame(*frame);
+    frame->m_MyFreeID = 10001;
+    frame->m_ServerPhase = setup & 0x0F;
+    if (setup & 0x20) frame->m_FlagCtrl.On(FLAG_GAMEREADY);
+    if (setup & 0x40) frame->m_FlagCtrl.On(FLAG_ANONYMOUS);
+    if (setup & 0x80) frame->m_FlagCtrl.On(FLAG_AUTOPLAY);
+    // A seated member with a record, so that the own-seat paths run too.
+    frame->m_PlayerType[10001] = SEATED;
+    frame->m_FreeIDToName[10001] = "me";
+    frame->m_FreeIDToDB[10001] = PlayerRecord{};
+    g_SeatCtrl.bSeated[1] = 1;
+    g_SeatCtrl.SeatedPlayerID[1] = 10001;
+
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        frame->SessionEvent(line.data(), static_cast<int>(line.size()));
+        Pass(*frame, kStepsPerMessage);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    Pass(*frame, kStepsAtEnd);
+    frame.reset();
+    // What is still queued belongs to the window that is gone.
+    plat::Message m;
+    while (plat::PeekMessage(&m)) {
+    }
+    return 0;
+}
