@@ -36,6 +36,20 @@ constexpr std::uint32_t kStepMs = 20;
 constexpr int kStepsPerMessage = 25;
 // After the last message: long enough for a deal or a shuffle to finish.
 constexpr int kStepsAtEnd = 300;
+// Messages taken from one input: each costs a draw and half a second of steps, and a run longer
+// than this finds nothing a shorter one would not, but could pass the fuzzer's time limit.
+constexpr int kMostMessages = 64;
+
+// The first kMostMessages lines of the run.
+std::string_view FirstMessages(std::string_view run) {
+    std::size_t at = 0;
+    for (int n = 0; n < kMostMessages; ++n) {
+        at = run.find('\n', at);
+        if (at == std::string_view::npos) return run;
+        ++at;
+    }
+    return run.substr(0, at);
+}
 
 // A game folder with the pack's archives, removed at the end. The room backgrounds, sounds and
 // avatars are left out: the frame runs without them, and drawing them would only slow the start.
@@ -135,9 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto frame = std::make_unique<CMainFrame>();
     StartFrame(*frame);
     session_input::SeatMember(*frame, setup);
-    session_input::Dispatch(*frame,
-                            std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
-                            [](CMainFrame& f) { Pass(f, kStepsPerMessage); });
+    session_input::Dispatch(
+        *frame, FirstMessages(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1)),
+        [](CMainFrame& f) { Pass(f, kStepsPerMessage); });
     Pass(*frame, kStepsAtEnd);
     frame.reset();
     // What is still queued belongs to the window that is gone.
