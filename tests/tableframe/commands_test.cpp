@@ -153,6 +153,25 @@ TEST_F(Commands, InsuranceIsAnsweredOncePerOwnQuestion) {
     EXPECT_TRUE(Click(2603).empty());
 }
 
+// Bob's question while the member's own is open neither closes it nor makes it Bob's: the
+// member's answer, given after it, names the member's seat.
+TEST_F(Commands, AnotherSeatsQuestionLeavesTheOwnQuestionOpen) {
+    Server("238");
+    Server("243 1 0 200 100 0");
+    for (const char* other : {"226 2 32", "226 0 64", "226 9 32"}) {
+        SCOPED_TRACE(other);
+        Server("226 1 32");
+        Server(other);
+        EXPECT_TRUE(frame_->m_InsurOpen);
+        EXPECT_EQ(Click(2601), Strings{"227 4 1 1"});
+        EXPECT_TRUE(Click(2601).empty());
+    }
+    // The member's question after Bob's is the member's own.
+    Server("226 2 32");
+    Server("226 1 64");
+    EXPECT_EQ(Click(2604), Strings{"227 6 1 0"});
+}
+
 TEST_F(Commands, JoinReserveAndAutoPlayRequests) {
     EXPECT_EQ(Click(658), Strings{"206 2 10001"});
     EXPECT_EQ(Click(517), Strings{"255 1"});
@@ -232,6 +251,18 @@ TEST_F(OnePlayerCommands, OkMovesToTheNextEmptyBoxUntilAllFourHoldABet) {
     EXPECT_EQ(Sends().back(), "236 1 3 0");
 }
 
+// Every box of a one-player table is the member's: a question to the next box is the member's
+// new question, and the answer names the box it was asked for.
+TEST_F(OnePlayerCommands, AnInsuranceAnswerNamesTheBoxLastAsked) {
+    frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
+    frame_->OnLButtonUp(IDC_BET_FINISH);
+    Server("243 1 100 0 0 0");
+    Server("226 0 32");
+    Server("226 3 32");
+    frame_->OnLButtonUp(2602);
+    EXPECT_EQ(zone_.Sent().back(), "227 4 3 0");
+}
+
 TEST_F(OnePlayerCommands, FinishSendsTheBoxesAtOnce) {
     frame_->OnLButtonUp(IDC_BET_SEAT0 + 3);
     frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
@@ -281,6 +312,36 @@ TEST_F(Commands, EmotionKeys) {
     EXPECT_EQ(Sends().size(), 2u);
     frame_->DelDialog(chat, frame_->m_pScreen.Get());
     frame_->m_pChatInfoDlg.Reset();
+}
+
+// The keyboard is read every tick but acted on at most every 80 ms: a key pressed and released
+// between two polls that act is still taken, once.
+TEST_F(Commands, AShortTapBetweenTwoPollsActsOnce) {
+    if (!frame_->m_pEmotionCtrl.Get())
+        frame_->m_pEmotionCtrl.Assign(new EmotionCtrl(frame_->m_pScreen.Get(), IDD_EMOTIONCTRL));
+    auto keys = std::make_unique<plat::FakeInput>();
+    plat::FakeInput* input = keys.get();
+    frame_->m_InputDevice = std::move(keys);
+    for (std::uint32_t tapAt : {10u, 40u, 70u}) {
+        SCOPED_TRACE(tapAt);
+        const std::size_t before = Sends().size();
+        clock_.Advance(5000);
+        frame_->m_pEmotionCtrl->Tick(clock_.NowMs());  // the last bubble has gone
+        frame_->PollKeyboard();  // nothing pressed: the next poll acts 80 ms later
+        for (std::uint32_t t = 10; t <= 400; t += 10) {
+            clock_.Advance(10);
+            if (t == tapAt) {
+                input->Press(plat::key::kLeftCtrl);
+                input->Press('3');
+                input->Release('3');
+                input->Release(plat::key::kLeftCtrl);
+            }
+            frame_->PollKeyboard();
+        }
+        const Strings sent = Sends();
+        EXPECT_EQ(Strings(sent.begin() + static_cast<long>(before), sent.end()),
+                  Strings{"178 10001 2 "});
+    }
 }
 
 }  // namespace

@@ -248,12 +248,13 @@ TEST_F(Deal, CardsWithoutAPlaceAreRefusedAndTheDealIsStillAnswered) {
 // the head of the deal while the jackpot display rolls the win into the seat's money, and the
 // deal goes on and is answered once the roll has ended. Without a display nothing rolls and
 // nothing is held; when the server's finish puts the cards down before the hand is made, nothing
-// rolls either. The win is the seat's in every case.
+// rolls either; a finish while the display rolls puts the held card down only once. The win is
+// the seat's in every case.
 TEST_F(Deal, AJackpotBlackjackHoldsTheDealWhileItsDisplayRuns) {
     constexpr const char* kJackpotDeal =
         "154 0 0 0 0 0 1 2 49 59 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 33 -1 300 1 500000 10001 1";
-    enum Variant { ROLLS, NO_DISPLAY, SERVER_FINISH };
-    for (const Variant variant : {ROLLS, NO_DISPLAY, SERVER_FINISH}) {
+    enum Variant { ROLLS, NO_DISPLAY, SERVER_FINISH, FINISH_WHILE_ROLLING };
+    for (const Variant variant : {ROLLS, NO_DISPLAY, SERVER_FINISH, FINISH_WHILE_ROLLING}) {
         SCOPED_TRACE(variant);
         Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");  // jackpot on
         Server("240 10001 1 200");
@@ -271,6 +272,15 @@ TEST_F(Deal, AJackpotBlackjackHoldsTheDealWhileItsDisplayRuns) {
             Pass(20);
         ASSERT_EQ(Count(1), 2);
         EXPECT_EQ(Row(1).CardPicture(0, 0)->image, frame_->m_pPoolPic[POOL_JACKPOT].Get());
+        if (variant == FINISH_WHILE_ROLLING) {
+            ASSERT_EQ(Control().Items().front().state, DealCtrl2::ITEM_HELD);
+            Server("201");
+            EXPECT_EQ(Row(1).m_Cards[0], (std::vector<int>{49, 59}));
+            EXPECT_TRUE(Row(1).m_Cards[1].empty());
+            for (int i = 0; i < 500 && frame_->HasTimedAction(&CMainFrame::AnimaJackpot2); ++i)
+                Pass(40, 40);
+            EXPECT_EQ(Row(1).m_Cards[0], (std::vector<int>{49, 59}));
+        }
         if (variant == ROLLS) {
             EXPECT_EQ(Control().GetStep(), DealCtrl2::STEP_JACKPOT);
             EXPECT_EQ(Control().Items().front().state, DealCtrl2::ITEM_HELD);
