@@ -1009,9 +1009,8 @@ class Table:
                 book = self.hands[seat].book
                 if book.insurance_bet:
                     book.pay_insurance()
-                    # The chips that come back: what the insurance won.
-                    payouts.append((BANKER_INSUR, book.insurance_payout - book.insurance_bet,
-                                    seat))
+                    # The stake: the client's chips come back three times as many.
+                    payouts.append((BANKER_INSUR, book.insurance_bet, seat))
         # A busy server sends the insurance payouts and the finish in one write.
         if payouts and self.busy_rng.random() < self.config.busy:
             self.send_round_together([self.banker_text(*p) for p in payouts] +

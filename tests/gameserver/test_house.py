@@ -238,7 +238,7 @@ class WholeRounds(TableTest):
         cases = [  # name, stack, plan, caste, change of the account, texts the member saw
             ("insured banker blackjack", ("c2", "c10", "hA", "c9", "sK"),
              dict(bet=101, insurance=1), 0, -1,
-             [b"226 1 32", b"232 1 229 1 50", b"244 4 0 100 ", b"247 0 0 19 0 0 0 0 0 101"]),
+             [b"226 1 32", b"232 1 229 1 50", b"244 4 0 50 ", b"247 0 0 19 0 0 0 0 0 101"]),
             ("insurance declined", ("c2", "c10", "hA", "c9", "sK"),
              dict(bet=100, insurance=0), 0, -100, [b"232 0 229 1 0", b"234"]),
             ("even money", ("c2", "hA", "sA", "cK", "d9"), dict(insurance=1), 0, 100,
@@ -405,7 +405,7 @@ class Specials(TableTest):
                 link = self.rounds(1, Member(bet=101, insurance=1), busy=busy,
                                    stack=s("c2", "c10", "hA", "c9", "sK"))
                 together = [[b" ".join(t.split(b" ")[:4]) for t in w] for w in link.writes]
-                self.assertEqual(together, [[b"244 4 0 100", b"244 5 0 0"]] if busy else [])
+                self.assertEqual(together, [[b"244 4 0 50", b"244 5 0 0"]] if busy else [])
                 self.assertEqual(self.account(), 100000 - 1)
                 self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
 
