@@ -1,8 +1,8 @@
-// The member plays three rounds at the house's table with the mouse, under the X server: chips
-// and OK for the bet, the insurance offer, hit, stand, double and split on the action buttons.
-// The house deals from a stacked shoe, so each round brings what the member is to click; every
-// request must be accepted, and after each round the money on the member's seat panel, read
-// back from the window, must be the house's own account.
+// The member plays rounds at the house's table with the mouse, under the X server: chips and OK
+// for the bet, the insurance offer, hit, stand, double and split on the action buttons. The
+// house deals from a stacked shoe (and deals special hands when asked), so each round brings
+// what the member is to click; every request must be accepted, and after each round the money
+// on the seat panels, read back from the window, must be the house's own account.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -240,6 +240,43 @@ protected:
         return money;
     }
 
+    // The member's bet for the round the house has opened: the chips clicked once the bet
+    // dialog stands still (its rim's left edge shows), then OK below the seat; the house takes
+    // the bet.
+    void Bet(Window w, const std::vector<int>& chips, int amount) {
+        const std::vector<Pixel> rim =
+            OpaquePixels(zone_ / "vxk40217" / "resource" / "betdlg.wad", "bet_back.bmp",
+                         "bet_backa.bmp", 0, 20, 3, 120, mkres::kBetBase.x, mkres::kBetBase.y);
+        ASSERT_GT(rim.size(), 100u);
+        ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+        std::string miss;
+        EXPECT_EQ(Shown(w, rim, 10000, &miss), rim.size()) << miss;
+        plat::SleepMs(300);
+        for (int chip : chips) {
+            const mkres::Box& b = mkres::kBetSelect[chip];
+            Click(w, mkres::kBetBase.x + b.x + b.w / 2, mkres::kBetBase.y + b.y + b.h / 2);
+            plat::SleepMs(500);
+        }
+        const mkres::Spot okRow = mkres::SeatButtonsPoint(kSeat);
+        Click(w, okRow.x + mkres::kBetOk.x + mkres::kBetOk.w / 2,
+              okRow.y + mkres::kBetOk.y + mkres::kBetOk.h / 2);
+        ASSERT_TRUE(AwaitServer("ACCEPTED 1 239 0 4 " + std::to_string(amount), 20000)) << log_;
+    }
+
+    // The member takes the insurance the house offers, once the offer shows.
+    void Insure(Window w) {
+        ASSERT_TRUE(AwaitServer("SEND 1 103 226 1 32", 60000)) << log_;
+        const mkres::Box& group = mkres::kInsurGroup;
+        const mkres::Box& yes = mkres::kInsurYes;
+        const std::vector<Pixel> face =
+            OpaquePixels(zone_ / "vxk40217" / "resource" / "insurancedlg.wad", "insur_yes.bmp",
+                         "insur_yesa.bmp", 0, 0, yes.w, yes.h, group.x + yes.x, group.y + yes.y);
+        std::string miss;
+        EXPECT_EQ(Shown(w, face, 5000, &miss), face.size()) << miss;
+        Click(w, group.x + yes.x + yes.w / 2, group.y + yes.y + yes.h / 2);
+        ASSERT_TRUE(AwaitServer("ACCEPTED 1 227 4 1 1", 10000)) << log_;
+    }
+
     static std::string Shape(const Mask& m) {
         std::string s;
         for (const std::string& row : m)
@@ -263,39 +300,13 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
     Mask shown;
     EXPECT_TRUE(MoneyShown(window, kStartMoney, 20000, &shown)) << Shape(shown);
 
-    const mkres::Spot okRow = mkres::SeatButtonsPoint(kSeat);
-    const std::vector<Pixel> betRim =
-        OpaquePixels(zone_ / "vxk40217" / "resource" / "betdlg.wad", "bet_back.bmp",
-                     "bet_backa.bmp", 0, 20, 3, 120, mkres::kBetBase.x, mkres::kBetBase.y);
-    ASSERT_GT(betRim.size(), 100u);
     for (std::size_t r = 0; r < kRounds.size(); ++r) {
         const Round& round = kRounds[r];
         SCOPED_TRACE("round " + std::to_string(r + 1));
-        ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
-        // The chips are clicked once the bet dialog stands still (its rim's left edge shows).
-        std::string miss;
-        EXPECT_EQ(Shown(window, betRim, 10000, &miss), betRim.size()) << miss;
-        plat::SleepMs(300);
-        for (int chip : round.chips) {
-            const mkres::Box& b = mkres::kBetSelect[chip];
-            Click(window, mkres::kBetBase.x + b.x + b.w / 2, mkres::kBetBase.y + b.y + b.h / 2);
-            plat::SleepMs(500);
-        }
-        Click(window, okRow.x + mkres::kBetOk.x + mkres::kBetOk.w / 2,
-              okRow.y + mkres::kBetOk.y + mkres::kBetOk.h / 2);
-        ASSERT_TRUE(AwaitServer("ACCEPTED 1 239 0 4 " + std::to_string(round.bet), 20000)) << log_;
-
-        if (round.insure) {
-            ASSERT_TRUE(AwaitServer("SEND 1 103 226 1 32", 60000)) << log_;
-            const mkres::Box& group = mkres::kInsurGroup;
-            const mkres::Box& yes = mkres::kInsurYes;
-            const std::vector<Pixel> face = OpaquePixels(
-                zone_ / "vxk40217" / "resource" / "insurancedlg.wad", "insur_yes.bmp",
-                "insur_yesa.bmp", 0, 0, yes.w, yes.h, group.x + yes.x, group.y + yes.y);
-            EXPECT_EQ(Shown(window, face, 5000, &miss), face.size()) << miss;
-            Click(window, group.x + yes.x + yes.w / 2, group.y + yes.y + yes.h / 2);
-            ASSERT_TRUE(AwaitServer("ACCEPTED 1 227 4 1 1", 10000)) << log_;
-        }
+        Bet(window, round.chips, round.bet);
+        if (HasFatalFailure()) return;
+        if (round.insure) Insure(window);
+        if (HasFatalFailure()) return;
 
         for (const Step& step : round.steps) {
             ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 " + std::to_string(step.group), 60000))
@@ -347,25 +358,6 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     ASSERT_NE(window, 0u);
     Mask shown;
 
-    const mkres::Spot okRow = mkres::SeatButtonsPoint(kSeat);
-    const std::vector<Pixel> betRim =
-        OpaquePixels(zone_ / "vxk40217" / "resource" / "betdlg.wad", "bet_back.bmp",
-                     "bet_backa.bmp", 0, 20, 3, 120, mkres::kBetBase.x, mkres::kBetBase.y);
-    ASSERT_GT(betRim.size(), 100u);
-    auto bet = [&](const std::vector<int>& chips, int amount) {
-        ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
-        std::string miss;
-        EXPECT_EQ(Shown(window, betRim, 10000, &miss), betRim.size()) << miss;
-        plat::SleepMs(300);
-        for (int chip : chips) {
-            const mkres::Box& b = mkres::kBetSelect[chip];
-            Click(window, mkres::kBetBase.x + b.x + b.w / 2, mkres::kBetBase.y + b.y + b.h / 2);
-            plat::SleepMs(500);
-        }
-        Click(window, okRow.x + mkres::kBetOk.x + mkres::kBetOk.w / 2,
-              okRow.y + mkres::kBetOk.y + mkres::kBetOk.h / 2);
-        ASSERT_TRUE(AwaitServer("ACCEPTED 1 239 0 4 " + std::to_string(amount), 20000)) << log_;
-    };
     auto everySeatShowsItsAccount = [&](int round) {
         ASSERT_TRUE(AwaitServer("ROUND " + std::to_string(round) + " END", 90000)) << log_;
         const std::map<int, int> accounts = Accounts(round);
@@ -377,17 +369,10 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     };
 
     // Round 1: insurance, the payouts and the finish in one write.
-    bet({2, 1}, 600);
-    ASSERT_TRUE(AwaitServer("SEND 1 103 226 1 32", 60000)) << log_;
-    const mkres::Box& group = mkres::kInsurGroup;
-    const mkres::Box& yes = mkres::kInsurYes;
-    const std::vector<Pixel> face =
-        OpaquePixels(zone_ / "vxk40217" / "resource" / "insurancedlg.wad", "insur_yes.bmp",
-                     "insur_yesa.bmp", 0, 0, yes.w, yes.h, group.x + yes.x, group.y + yes.y);
-    std::string miss;
-    EXPECT_EQ(Shown(window, face, 5000, &miss), face.size()) << miss;
-    Click(window, group.x + yes.x + yes.w / 2, group.y + yes.y + yes.h / 2);
-    ASSERT_TRUE(AwaitServer("ACCEPTED 1 227 4 1 1", 10000)) << log_;
+    Bet(window, {2, 1}, 600);
+    if (HasFatalFailure()) return;
+    Insure(window);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(AwaitServer("SEND 1 103 244 4 0 300 ", 60000)) << log_;
     // The next line is Bob's payout and the one after it the finish: one write.
     ASSERT_TRUE(AwaitServer("SEND 1 103 244 4 0 ", 5000)) << log_;
@@ -396,7 +381,8 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     EXPECT_EQ(Accounts(1)[kSeat], kStartMoney);  // 600 lost, 300 insured, 900 back
 
     // Round 2: three sevens, paid as the third lands.
-    bet({2}, 500);
+    Bet(window, {2}, 500);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0", 60000)) << log_;
     plat::SleepMs(400);
     ClickAction(window, "as_hit");
