@@ -240,6 +240,21 @@ protected:
         return money;
     }
 
+    // The house on a stacked shoe with these options, the lobby and the table seated at it; the
+    // table's window, 0 when any of it fails.
+    Window OpenHouse(const char* stackText, std::vector<std::string> options) {
+        const fs::path stack = root_ / "stack.txt";
+        std::ofstream(stack) << stackText;
+        options.insert(options.begin(), {"--house", "--stack", stack.string()});
+        if (!StartServer(options)) return 0;
+        StartLobby();
+        if (!AwaitServer("SEAT 10001 1", 90000)) {
+            ADD_FAILURE() << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
+            return 0;
+        }
+        return TableWindow();
+    }
+
     // The member's bet for the round the house has opened: the chips clicked once the bet
     // dialog stands still (its rim's left edge shows), then OK below the seat; the house takes
     // the bet.
@@ -286,15 +301,9 @@ protected:
 };
 
 TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse) {
-    const fs::path stack = root_ / "stack.txt";
-    std::ofstream(stack) << kStack;
-    ASSERT_TRUE(StartServer({"--house", "--bots", "0", "--seed", "5", "--stack", stack.string(),
-                             "--action-time", "20", "--pause", "0.4", "--special-rate", "0",
-                             "--rounds", std::to_string(kRounds.size())}));
-    StartLobby();
-    ASSERT_TRUE(AwaitServer("SEAT 10001 1", 90000))
-        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
-    const Window window = TableWindow();
+    const Window window =
+        OpenHouse(kStack, {"--bots", "0", "--seed", "5", "--action-time", "20", "--pause", "0.4",
+                           "--special-rate", "0", "--rounds", std::to_string(kRounds.size())});
     ASSERT_NE(window, 0u);
     // The money the account starts with, before any round.
     Mask shown;
@@ -346,15 +355,10 @@ constexpr const char* kBusyStack =
     "3 4 25 41 29 5 57 56 23\n";  // Bob 18, Carol 17, the banker 17; the member's two go under
 
 TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
-    const fs::path stack = root_ / "stack.txt";
-    std::ofstream(stack) << kBusyStack;
-    ASSERT_TRUE(StartServer({"--house", "--bots", "2", "--seed", "3", "--stack", stack.string(),
-                             "--action-time", "20", "--pause", "1", "--bot-delay", "1.5",
-                             "--specials", "none,sevens", "--busy", "1", "--rounds", "2"}));
-    StartLobby();
-    ASSERT_TRUE(AwaitServer("SEAT 10001 1", 90000))
-        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
-    const Window window = TableWindow();
+    const Window window =
+        OpenHouse(kBusyStack, {"--bots", "2", "--seed", "3", "--action-time", "20", "--pause", "1",
+                               "--bot-delay", "1.5", "--specials", "none,sevens", "--busy", "1",
+                               "--rounds", "2"});
     ASSERT_NE(window, 0u);
     Mask shown;
 
