@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -348,23 +349,31 @@ public:
     void LostLink(const char* reason);
     void ErrorEvent();
     void SessionEvent(const char* text, int length);
-    // Dispatches one cut message by id (the round messages wait for FLAG_GAMEREADY).
+    // The router: finds the id in the message catalogue, drops a round message that comes
+    // before the player type (FLAG_GAMEREADY) and calls the id's handler, unless a flag of the
+    // route's drops the whole message. An id without a route is dropped.
     void HandleGameMessage(const GameMessage& m);
+    // One route: the handler of a server message id, which parses the message itself, and the
+    // flags (bit n: FLAG n) under which the whole message is dropped.
+    using MessageHandler = void (CMainFrame::*)(const GameMessage&);
+    struct MessageRoute {
+        int id;
+        MessageHandler handler;
+        const char* name;
+        std::uint64_t droppedWhile = 0;
+    };
+    static std::span<const MessageRoute> MessageRoutes();
+    // Catalogue ids the table takes and leaves without effect (no route on purpose).
+    static std::span<const int> MessagesLeftAlone();
+    static const MessageRoute* FindRoute(int id);
     int OwnType() const;
     // The flags a player's entry carries; false for a freeid the table does not know.
     bool IsIgnored(int freeid) const;
     bool IsRestricted(int freeid) const;
 
-    // ---- Connection and community messages ----
-    void OnPlayerType(const GameMessage& m);
-    void OnLimitOut(const GameMessage& m);
-    void OnExit(const GameMessage& m);
-    void OnChat(const GameMessage& m);
+    // ---- Connection and community ----
     // An auto-play message about the own seat (a one-player table plays from seat 2).
     bool IsOwnAuto(int seat, int freeid) const;
-    void OnAuto(const GameMessage& m);
-    void OnEmotion(const ScEmotion& e);
-    void OnMiracle(const ScMiracle& mi);
     // The seat whose panel shows freeid, or -1.
     int SeatShowing(int freeid) const;
     bool IsSeatedPlayer(int freeid) const;
@@ -393,17 +402,10 @@ public:
     std::uint16_t LimitOutTick(std::uint32_t now, std::uint16_t argument);
 
     // ---- Players, seats and records ----
-    void PlayerList(const ScPlayerList& m);
-    void PlayerJoin(int freeid, const std::string& name, int type, bool restricted);
-    void PlayerLeave(int freeid, bool bot);
-    void UserBasic(const ScUserBasic& m);
-    void UserRecord(const ScUserRecord& m);
     void QueryBasic(int freeid);
     void SetInfoAvatar(int freeid, const char* list);
     // The player's avatar list buffer (kAvatarListBytes, zero-filled when new).
     std::vector<char>& AvatarBuffer(int freeid);
-    void ServerInfo();
-    void SeatList(const ScSeatList& m);
     // Panel 2 alone on a one-player table, all four otherwise.
     void ShowSeatPanels(bool onePlayer);
     void RefreshSeatInfo();
@@ -438,27 +440,19 @@ public:
     // ---- Round flow ----
     void SetServerPhase(int phase);
     void SetReserveStatus(int phase);
-    void StartGame();
-    void RestartGame();
     void ShowBanker(int mode, int seat);
     void HideBanker();
     void StopBankerCountdowns();
-    void BettingStart();
-    void BettingBet(const ScBettingBet& m);
-    void BettingFinish(const ScBettingFinish& m);
-    void DealCard(const ScDealCard& m);
     void FinishDeal();
     void DealComplete(int messageId, int seat, int group);
-    void WaitJoin();
-    void Reserve(const ScReserve& m);
     // Parts of a late arrival's round picture that go to the widgets.
     void PlayInfoShoe(const ScPlayInfo& p);
     void PlayInfoCards(const ScPlayInfo& p);
     void PlayInfoMoneyChips(const ScPlayInfo& p);
     void PlayInfoChips(const ScPlayInfo& p);
+    void PlayInfoStatus(const ScPlayInfo& p);
     // The short bubble of an action word at the seat (seat 2 on a one-player table).
     void ShowActionBubble(int seat, const char* text);
-    void Point(const ScPoint& m);
     // The win/lose display (80 ms), by m_AnimaWinLoseStep: the hands' scores one after the
     // other (steps 0..7), the scores hidden (8), the rows cleaned (9), the answer (10).
     std::uint16_t AnimaWinLose(std::uint32_t now, std::uint16_t argument);
@@ -471,10 +465,6 @@ public:
     // The round ends before the display reached every hand: the rest are booked without chips.
     void BookPendingHands();
     void CheckHandEnd(int seat, int group);
-    void InstantWin(int messageId, const ScInstantWin& w);
-    // An insurance or even-money answer taken by the server: its chips move, and their end
-    // books and answers.
-    void InsurAnima(const ScInsurAnima& a);
     // The banker's blackjack pays the seat's insurance: three times the stake comes back.
     void PayInsuranceChips(int seat, int stake);
     // Chips from the banker arrived at a hand: what the record's kind books and answers.
@@ -683,6 +673,78 @@ public:
     OwnedPtr<plat::SoundBuffer> m_pEmotionBuffer[4];
 
 private:
+    // ---- The message handlers, one per server message (the router calls them) ----
+    // Connection.
+    void OnAlive(const GameMessage& m);
+    void OnPlayerType(const GameMessage& m);
+    void OnError(const GameMessage& m);
+    void OnKickOut(const GameMessage& m);
+    void OnCloseConnect(const GameMessage& m);
+    void OnExit(const GameMessage& m);
+    void OnLimitOut(const GameMessage& m);
+    // Community.
+    void OnAnnounce(const GameMessage& m);
+    void OnChat(const GameMessage& m);
+    void OnTone(const GameMessage& m);
+    void OnEmotion(const GameMessage& m);
+    void OnMiracle(const GameMessage& m);
+    // Players and seats.
+    void OnPlayerList(const GameMessage& m);
+    void OnPlayerJoin(const GameMessage& m);
+    void OnPlayerLeave(const GameMessage& m);
+    void OnUserBasic(const GameMessage& m);
+    void OnUserRecord(const GameMessage& m);
+    void OnSeatList(const GameMessage& m);
+    void OnServerInfo(const GameMessage& m);
+    // Round flow and betting.
+    void OnServerPhase(const GameMessage& m);
+    void OnStartGame(const GameMessage& m);
+    void OnRestart(const GameMessage& m);
+    void OnShuffleCard(const GameMessage& m);
+    void OnWaitJoin(const GameMessage& m);
+    void OnReserve(const GameMessage& m);
+    void OnPlayInfo(const GameMessage& m);
+    void OnCurrentMoney(const GameMessage& m);
+    void OnBettingStart(const GameMessage& m);
+    void OnBettingBet(const GameMessage& m);
+    void OnBettingAnima(const GameMessage& m);
+    void OnBettingFinish(const GameMessage& m);
+    // Cards and deal.
+    void OnDealCard(const GameMessage& m);
+    void OnFinishDeal(const GameMessage& m);
+    void OnHandCard(const GameMessage& m);
+    // SC_HIT and SC_HIT_STAND.
+    void OnHit(const GameMessage& m);
+    void OnHitSplit(const GameMessage& m);
+    void OnSplit(const GameMessage& m);
+    void OnDouble(const GameMessage& m);
+    // Turns and insurance.
+    void OnNextAction(const GameMessage& m);
+    void OnNextActionAgain(const GameMessage& m);
+    void OnStand(const GameMessage& m);
+    void OnSurrender(const GameMessage& m);
+    void OnNextActionInsur(const GameMessage& m);
+    void OnInsurFinish(const GameMessage& m);
+    void OnBankerAction(const GameMessage& m);
+    // Chips and payouts: an insurance or even-money answer taken by the server (its chips move,
+    // and their end books and answers) and the three instant wins.
+    void OnInsurAnima(const GameMessage& m);
+    void OnInstantWin(const GameMessage& m);
+    // Scoring.
+    void OnPoint(const GameMessage& m);
+    // Jackpot.
+    void OnAnnounceJp(const GameMessage& m);
+    void OnJackpotText(const GameMessage& m);
+    void OnJackpotStake(const GameMessage& m);
+    // Tools: auto-play.
+    void OnAuto(const GameMessage& m);
+    void OnAutoNum(const GameMessage& m);
+
+    // A turn (SC_NEXTACTION, SC_NEXTACTION_AGAIN): the phase, the acting hand and its cards.
+    void BeginTurn(int seat, int group, const SeatCardList& cards);
+    // The banker's own turn begins (his hidden card turned, or his turn announced).
+    void BankerTakesTurn();
+
     // The common loader: the widget of dialog id built into its holder from the widget table's
     // script (extra arguments go to its Create), with the frame as its host when it takes one,
     // and listed. A widget that is not built is dropped (ReportLoadFailure tells why).

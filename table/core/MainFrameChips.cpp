@@ -15,7 +15,10 @@ constexpr std::uint16_t kChipGap = 40;
 
 }  // namespace
 
-void CMainFrame::InsurAnima(const ScInsurAnima& a) {
+void CMainFrame::OnInsurAnima(const GameMessage& m) {
+    auto parsed = ScInsurAnima::Parse(m);
+    if (!parsed) return;
+    const ScInsurAnima& a = *parsed;
     const bool even = a.IsEvenMoney();
     if (a.accepted && !even) {
         m_Payout.SetInsurance(a.seat);
@@ -43,8 +46,11 @@ void CMainFrame::InsurAnima(const ScInsurAnima& a) {
         SendToServer();
 }
 
-void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
-    const int chipMessage = InstantWinChipMessage(messageId, w.kind);
+void CMainFrame::OnInstantWin(const GameMessage& m) {
+    auto parsed = ScInstantWin::Parse(m);
+    if (!parsed) return;
+    const ScInstantWin& w = *parsed;
+    const int chipMessage = InstantWinChipMessage(m.Id(), w.kind);
     if (chipMessage < 0) return;
     if (m_pChipDlg.Get() && w.amount > 0 && IsPlayerSeat(w.seat) && IsPlayedGroup(w.group)) {
         SendPayoutChips(w.seat, w.group, w.amount, chipMessage);

@@ -32,7 +32,10 @@ constexpr int kWinBlackjack = 4;
 
 }  // namespace
 
-void CMainFrame::Point(const ScPoint& m) {
+void CMainFrame::OnPoint(const GameMessage& message) {
+    auto point = ScPoint::Parse(message);
+    if (!point) return;
+    const ScPoint& m = *point;
     m_ServerPhase = PHASE_SCORING;
     m_FlagCtrl.Off(FLAG_INROUND);
     m_SeatPoint = m.point;

@@ -163,6 +163,91 @@ std::string CMainFrame::NoticePrefix() const {
     return prefix;
 }
 
+// ---- The router ----
+
+namespace {
+
+constexpr std::uint64_t Flag(int n) {
+    return std::uint64_t{1} << n;
+}
+
+}  // namespace
+
+std::span<const CMainFrame::MessageRoute> CMainFrame::MessageRoutes() {
+    using F = CMainFrame;
+    static constexpr MessageRoute kRoutes[] = {
+        {SC_ALIVE, &F::OnAlive, "OnAlive"},
+        {SC_SERVERINFO, &F::OnServerInfo, "OnServerInfo"},
+        {SC_STARTGAME, &F::OnStartGame, "OnStartGame"},
+        {SC_ANNOUNCE, &F::OnAnnounce, "OnAnnounce"},
+        {SC_ANNOUNCE_JP, &F::OnAnnounceJp, "OnAnnounceJp"},
+        {SC_JACKPOT_TEXT, &F::OnJackpotText, "OnJackpotText"},
+        {SC_PLAYERLIST, &F::OnPlayerList, "OnPlayerList"},
+        {SC_PLAYERJOIN, &F::OnPlayerJoin, "OnPlayerJoin"},
+        {SC_PLAYERLEAVE, &F::OnPlayerLeave, "OnPlayerLeave"},
+        {SC_PLAYERTYPE, &F::OnPlayerType, "OnPlayerType"},
+        {SC_USERBASIC, &F::OnUserBasic, "OnUserBasic"},
+        {SC_USERRECORD, &F::OnUserRecord, "OnUserRecord"},
+        {SC_LIMITOUT, &F::OnLimitOut, "OnLimitOut"},
+        {SC_KICKOUT, &F::OnKickOut, "OnKickOut"},
+        {SC_CHAT, &F::OnChat, "OnChat", Flag(FLAG_LIMITOUT) | Flag(FLAG_ANONYMOUS)},
+        {SC_DEALCARD, &F::OnDealCard, "OnDealCard"},
+        {SC_SHUFFLECARD, &F::OnShuffleCard, "OnShuffleCard"},
+        {SC_HANDCARD, &F::OnHandCard, "OnHandCard"},
+        {SC_RESTART, &F::OnRestart, "OnRestart"},
+        {SC_AUTO, &F::OnAuto, "OnAuto"},
+        {SC_AUTO_NUM, &F::OnAutoNum, "OnAutoNum"},
+        {SC_TONE, &F::OnTone, "OnTone"},
+        {SC_EXIT, &F::OnExit, "OnExit"},
+        {SC_MIRACLE, &F::OnMiracle, "OnMiracle"},
+        {SC_CLOSECONNECT, &F::OnCloseConnect, "OnCloseConnect"},
+        {SC_EMOTION, &F::OnEmotion, "OnEmotion"},
+        {SC_CURRENTMONEY, &F::OnCurrentMoney, "OnCurrentMoney"},
+        {SC_JACKPOT_STAKE, &F::OnJackpotStake, "OnJackpotStake"},
+        {SC_FINISH_DEAL, &F::OnFinishDeal, "OnFinishDeal"},
+        {SC_SEAT_LIST, &F::OnSeatList, "OnSeatList", Flag(FLAG_LIMITOUT)},
+        {SC_NEXTACTION, &F::OnNextAction, "OnNextAction"},
+        {SC_NEXTACTION_AGAIN, &F::OnNextActionAgain, "OnNextActionAgain"},
+        {SC_HIT, &F::OnHit, "OnHit"},
+        {SC_HIT_SPLIT, &F::OnHitSplit, "OnHitSplit"},
+        {SC_STAND, &F::OnStand, "OnStand"},
+        {SC_SPLIT, &F::OnSplit, "OnSplit"},
+        {SC_HIT_STAND, &F::OnHit, "OnHit"},
+        {SC_DOUBLE, &F::OnDouble, "OnDouble"},
+        {SC_SURRENDER, &F::OnSurrender, "OnSurrender"},
+        {SC_INSTANTWIN, &F::OnInstantWin, "OnInstantWin"},
+        {SC_INSTANTWIN_BEGIN, &F::OnInstantWin, "OnInstantWin"},
+        {SC_INSTANTWIN_BEGIN_S, &F::OnInstantWin, "OnInstantWin"},
+        {SC_NEXTACTION_INSUR, &F::OnNextActionInsur, "OnNextActionInsur"},
+        {SC_INSUR_ANIMA, &F::OnInsurAnima, "OnInsurAnima"},
+        {SC_INSUR_FINISH, &F::OnInsurFinish, "OnInsurFinish"},
+        {SC_BETTING_START, &F::OnBettingStart, "OnBettingStart"},
+        {SC_BETTING_BET, &F::OnBettingBet, "OnBettingBet"},
+        {SC_BETTING_ANIMA, &F::OnBettingAnima, "OnBettingAnima"},
+        {SC_BETTING_FINISH, &F::OnBettingFinish, "OnBettingFinish"},
+        {SC_BANKER_ACTION, &F::OnBankerAction, "OnBankerAction"},
+        {SC_WAITJOIN, &F::OnWaitJoin, "OnWaitJoin"},
+        {SC_POINT, &F::OnPoint, "OnPoint"},
+        {SC_ERROR, &F::OnError, "OnError"},
+        {SC_SERVER_PHASE, &F::OnServerPhase, "OnServerPhase"},
+        {SC_RESERVE, &F::OnReserve, "OnReserve"},
+        {SC_PLAYINFO, &F::OnPlayInfo, "OnPlayInfo"},
+    };
+    return kRoutes;
+}
+
+std::span<const int> CMainFrame::MessagesLeftAlone() {
+    // Shown by their widgets only, if at all: the table's state does not change.
+    static constexpr int kLeftAlone[] = {SC_SCORE, SC_LOG_MONEYIO, SC_LOG_DEALINFO};
+    return kLeftAlone;
+}
+
+const CMainFrame::MessageRoute* CMainFrame::FindRoute(int id) {
+    for (const MessageRoute& route : MessageRoutes())
+        if (route.id == id) return &route;
+    return nullptr;
+}
+
 void CMainFrame::HandleGameMessage(const GameMessage& m) {
     const MessageInfo* info = FindServerMessage(m.Id());
     if (!info) return;
@@ -170,390 +255,393 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         plat::Trace("session: %d before the player type, dropped", m.Id());
         return;
     }
-    switch (m.Id()) {
-        case SC_ALIVE:
-            if (m_hWnd) plat::SetTimer(m_hWnd, TIMER_CHECK_GS, 10000);
-            break;
-        case SC_PLAYERTYPE:
-            OnPlayerType(m);
-            break;
-        case SC_ERROR:
-            if (auto e = ScError::Parse(m)) {
-                CloseMsgBox("SC_ERROR");
-                MessageBox(e->text.c_str(), plat::box::kIconWarning);
-                CloseWindow("[CMainFrame::SessionEvent<SC_ERROR>]");
-            }
-            break;
-        case SC_KICKOUT:
-            if (FormatAck(m_StrBuf, SC_KICKOUT)) SendToServer();
-            m_FlagCtrl.On(13);
-            m_bNotifyClose = false;
-            break;
-        case SC_CLOSECONNECT:
-            m_bNotifyClose = false;
-            if (FormatCloseConnect(m_StrBuf)) SendToServer();
-            m_FlagCtrl.Off(FLAG_SESSIONREADY);
-            break;
-        case SC_EXIT:
-            OnExit(m);
-            break;
-        case SC_LIMITOUT:
-            OnLimitOut(m);
-            break;
-        case SC_ANNOUNCE:
-            if (auto a = ScAnnounce::Parse(m); a && m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
-                LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
-            break;
-        case SC_ANNOUNCE_JP:
-            if (auto a = ScAnnounceJp::Parse(m)) {
-                if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
-                    LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
-                RunJackpotMarquee(a->text.c_str());
-            }
-            break;
-        case SC_JACKPOT_TEXT:
-            if (auto t = ScJackpotText::Parse(m)) m_JackpotText = t->text;
-            break;
-        case SC_JACKPOT_STAKE:
-            if (auto j = ScJackpotStake::Parse(m)) {
-                NeedJP2Dlg();
-                ShowJackpotPool(j->pool);
-                m_JackpotPool = j->pool;
-            }
-            break;
-        case SC_CHAT:
-            OnChat(m);
-            break;
-        case SC_TONE:
-            if (auto t = ScTone::Parse(m)) m_FreeIDToTone[t->freeid] = t->tone;
-            break;
-        case SC_AUTO:
-            OnAuto(m);
-            break;
-        case SC_EMOTION:
-            if (auto e = ScEmotion::Parse(m)) OnEmotion(*e);
-            break;
-        case SC_MIRACLE:
-            if (auto mi = ScMiracle::Parse(m)) OnMiracle(*mi);
-            break;
-        case SC_AUTO_NUM:
-            if (auto a = ScAutoNum::Parse(m);
-                a && IsOwnAuto(a->seat, a->freeid) && m_pFunction.Get())
-                m_pFunction->SetAutoPlayCount(a->dealsLeft);
-            break;
-        case SC_SCORE:
-        case SC_LOG_MONEYIO:
-        case SC_LOG_DEALINFO:
-            // Shown by their widgets only; the table state does not change.
-            break;
-        case SC_PLAYERLIST:
-            if (auto l = ScPlayerList::Parse(m)) PlayerList(*l);
-            break;
-        case SC_PLAYERJOIN:
-            if (auto j = ScPlayerJoin::Parse(m))
-                PlayerJoin(j->freeid, j->name, j->type, j->restricted);
-            break;
-        case SC_PLAYERLEAVE:
-            if (auto l = ScPlayerLeave::Parse(m)) PlayerLeave(l->freeid, l->stayAsBot);
-            break;
-        case SC_USERBASIC:
-            if (auto b = ScUserBasic::Parse(m)) UserBasic(*b);
-            break;
-        case SC_USERRECORD:
-            if (auto r = ScUserRecord::Parse(m)) UserRecord(*r);
-            break;
-        case SC_SEAT_LIST:
-            if (auto l = ScSeatList::Parse(m); l && m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) SeatList(*l);
-            break;
-        case SC_SERVERINFO:
-            if (auto i = ScServerInfo::Parse(m)) {
-                g_ServerInfo.Store(*i);
-                if (m_pBankerDlg.Get()) m_pBankerDlg->SetDealerSet(g_ServerInfo.dealerSet);
-                ServerInfo();
-            }
-            break;
-        case SC_SERVER_PHASE:
-            if (auto p = ScServerPhase::Parse(m)) {
-                SetServerPhase(p->phase);
-                SetReserveStatus(p->phase);
-            }
-            break;
-        case SC_WAITJOIN:
-            WaitJoin();
-            break;
-        case SC_STARTGAME:
-            if (OwnType() == GAMER && m_FlagCtrl.IsTrue(FLAG_ANONYMOUS))
-                m_FlagCtrl.Off(FLAG_SPECTATOR);
-            if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS))
-                for (auto& panel : m_pInfoDialog)
-                    if (panel.Get()) panel->ShowInfo();
-            m_FlagCtrl.Off(FLAG_ANONYMOUS);
-            m_FlagCtrl.Off(FLAG_DEALDONE);
-            StartGame();
-            break;
-        case SC_RESTART:
-            RestartGame();
-            break;
-        case SC_SHUFFLECARD:
-            if (auto s = ScShuffleCard::Parse(m)) {
-                m_ServerPhase = PHASE_SHUFFLING;
-                m_UnUsedSize = s->shoeCount;
-                if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
-                HideBanker();
-                // The animation's end answers the server; a shuffle display that does not load
-                // answers at once, so that the round goes on.
-                if (!m_pShuffleCtrl.Get() && !LoadShuffleCtrl() && FormatShuffleDone(m_StrBuf))
-                    SendToServer();
-            }
-            break;
-        case SC_BETTING_START:
-            BettingStart();
-            break;
-        case SC_BETTING_BET:
-            if (auto b = ScBettingBet::Parse(m)) BettingBet(*b);
-            break;
-        case SC_BETTING_ANIMA:
-            if (auto b = ScBettingAnima::Parse(m); b && m_ServerPhase == PHASE_BETTING) {
-                // The bet is shown chip by chip; the animation's end answers. Without the chips,
-                // or with the amount already shown, the answer goes at once.
-                ChipDlg* chips = m_pChipDlg.Get();
-                if (!IsPlayerSeat(b->seat)) break;
-                if (chips && chips->m_Money[b->seat][0] != b->amount) {
-                    chips->SetAnimaBetting(b->seat, b->amount, 10);
-                    AddTimedAction(&CMainFrame::AnimaBetting, 120, 3);
-                    break;
-                }
-                if (chips) chips->RefreshChip(b->seat);
-                if (FormatBettingAnima(m_StrBuf, b->seat)) SendToServer();
-            }
-            break;
-        case SC_BETTING_FINISH:
-            if (auto f = ScBettingFinish::Parse(m)) BettingFinish(*f);
-            break;
-        case SC_DEALCARD:
-            if (auto d = ScDealCard::Parse(m)) DealCard(*d);
-            break;
-        case SC_FINISH_DEAL:
-            HideBanker();
-            FinishDeal();
-            break;
-        case SC_HANDCARD:
-            m_FlagCtrl.On(2);
-            break;
-        case SC_CURRENTMONEY:
-            if (auto c = ScCurrentMoney::Parse(m)) {
-                m_CurrentMoneyValue = c->value;
-                m_SeatToMoneyChange = c->change;
-            }
-            break;
-        case SC_RESERVE:
-            if (auto r = ScReserve::Parse(m)) Reserve(*r);
-            break;
-        case SC_NEXTACTION:
-        case SC_NEXTACTION_AGAIN: {
-            // Both carry the turn and the acting hand; only the first is a new turn.
-            auto begin_turn = [this](const auto& n) {
-                m_ServerPhase = PHASE_PLAYING;
-                m_CurrSeat = n.seat;
-                m_CurrGroup = n.group;
-                if (n.seat >= 0 && n.seat <= kBankerSeat) {
-                    m_Hands[n.seat].Reset();
-                    if (n.cards.HasCards()) m_Hands[n.seat] = n.cards.hand;
-                }
-                m_IsMyTurn = IsOwnTurn(n.seat);
-            };
-            if (m.Id() == SC_NEXTACTION) {
-                if (auto n = ScNextAction::Parse(m)) {
-                    begin_turn(*n);
-                    NextAction(n->seat, n->group, n->canDoFlag);
-                }
-            } else if (auto n = ScNextActionAgain::Parse(m)) {
-                begin_turn(*n);
-                NextAction_Again(n->seat, n->group, n->canDoFlag);
-            }
+    const MessageRoute* route = FindRoute(m.Id());
+    if (!route) return;
+    for (int flag = 0; flag < 64; ++flag)
+        if ((route->droppedWhile & Flag(flag)) && m_FlagCtrl.IsTrue(flag)) return;
+    (this->*route->handler)(m);
+}
+
+// ---- Connection ----
+
+void CMainFrame::OnAlive(const GameMessage&) {
+    if (m_hWnd) plat::SetTimer(m_hWnd, TIMER_CHECK_GS, 10000);
+}
+
+void CMainFrame::OnError(const GameMessage& m) {
+    auto e = ScError::Parse(m);
+    if (!e) return;
+    CloseMsgBox("SC_ERROR");
+    MessageBox(e->text.c_str(), plat::box::kIconWarning);
+    CloseWindow("[CMainFrame::SessionEvent<SC_ERROR>]");
+}
+
+void CMainFrame::OnKickOut(const GameMessage&) {
+    if (FormatAck(m_StrBuf, SC_KICKOUT)) SendToServer();
+    m_FlagCtrl.On(13);
+    m_bNotifyClose = false;
+}
+
+void CMainFrame::OnCloseConnect(const GameMessage&) {
+    m_bNotifyClose = false;
+    if (FormatCloseConnect(m_StrBuf)) SendToServer();
+    m_FlagCtrl.Off(FLAG_SESSIONREADY);
+}
+
+// ---- Community ----
+
+void CMainFrame::OnAnnounce(const GameMessage& m) {
+    if (auto a = ScAnnounce::Parse(m); a && m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
+        LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
+}
+
+void CMainFrame::OnTone(const GameMessage& m) {
+    if (auto t = ScTone::Parse(m)) m_FreeIDToTone[t->freeid] = t->tone;
+}
+
+void CMainFrame::OnAutoNum(const GameMessage& m) {
+    if (auto a = ScAutoNum::Parse(m); a && IsOwnAuto(a->seat, a->freeid) && m_pFunction.Get())
+        m_pFunction->SetAutoPlayCount(a->dealsLeft);
+}
+
+// ---- Jackpot ----
+
+void CMainFrame::OnAnnounceJp(const GameMessage& m) {
+    auto a = ScAnnounceJp::Parse(m);
+    if (!a) return;
+    if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
+        LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
+    RunJackpotMarquee(a->text.c_str());
+}
+
+void CMainFrame::OnJackpotText(const GameMessage& m) {
+    if (auto t = ScJackpotText::Parse(m)) m_JackpotText = t->text;
+}
+
+void CMainFrame::OnJackpotStake(const GameMessage& m) {
+    auto j = ScJackpotStake::Parse(m);
+    if (!j) return;
+    NeedJP2Dlg();
+    ShowJackpotPool(j->pool);
+    m_JackpotPool = j->pool;
+}
+
+// ---- Round flow ----
+
+void CMainFrame::OnServerPhase(const GameMessage& m) {
+    auto p = ScServerPhase::Parse(m);
+    if (!p) return;
+    SetServerPhase(p->phase);
+    SetReserveStatus(p->phase);
+}
+
+void CMainFrame::OnStartGame(const GameMessage&) {
+    if (OwnType() == GAMER && m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) m_FlagCtrl.Off(FLAG_SPECTATOR);
+    if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS))
+        for (auto& panel : m_pInfoDialog)
+            if (panel.Get()) panel->ShowInfo();
+    m_FlagCtrl.Off(FLAG_ANONYMOUS);
+    m_FlagCtrl.Off(FLAG_DEALDONE);
+    m_SeatToMoneyChange = {};
+    m_CurrentMoneyValue = {};
+    m_SeatToMoneyIO = {};
+    m_SeatToJP = {};
+    m_JackpotUnrolled = 0;
+    for (int flag : {5, 17, 18, 23})
+        m_FlagCtrl.Off(flag);
+    if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
+    m_CurrentBGM = 0;
+    std::array<int, 4> caste{};
+    auto casteAt = [&](int seat) {
+        int freeid = g_SeatCtrl.SeatedPlayerID[seat];
+        auto record = m_FreeIDToDB.find(freeid);
+        return (freeid > 0 && record != m_FreeIDToDB.end()) ? record->second.Caste() : 0;
+    };
+    for (int seat = 0; seat < 4; ++seat)
+        caste[seat] = g_ServerInfo.IsOnePlayerTable() ? casteAt(2) : casteAt(seat);
+    m_Payout.SetSeatOptions(caste[0], caste[1], caste[2], caste[3]);
+}
+
+void CMainFrame::OnRestart(const GameMessage&) {
+    m_FlagCtrl.On(5);
+    m_FlagCtrl.Off(FLAG_AUTOPLAY);
+    m_FlagCtrl.Off(17);
+    m_FlagCtrl.Off(18);
+    if (EffectCtrl* effect = m_pEffectCtrl.Get())
+        for (int seat = 0; seat < 4; ++seat) {
+            effect->ClearPinch(seat);
+            effect->ClearPause(seat);
+        }
+    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+}
+
+void CMainFrame::OnShuffleCard(const GameMessage& m) {
+    auto s = ScShuffleCard::Parse(m);
+    if (!s) return;
+    m_ServerPhase = PHASE_SHUFFLING;
+    m_UnUsedSize = s->shoeCount;
+    if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
+    HideBanker();
+    // The animation's end answers the server; a shuffle display that does not load answers at
+    // once, so that the round goes on.
+    if (!m_pShuffleCtrl.Get() && !LoadShuffleCtrl() && FormatShuffleDone(m_StrBuf)) SendToServer();
+}
+
+void CMainFrame::OnCurrentMoney(const GameMessage& m) {
+    auto c = ScCurrentMoney::Parse(m);
+    if (!c) return;
+    m_CurrentMoneyValue = c->value;
+    m_SeatToMoneyChange = c->change;
+}
+
+void CMainFrame::OnPlayInfo(const GameMessage& m) {
+    auto p = ScPlayInfo::Parse(m);
+    if (!p) return;
+    m_ServerPhase = p->phase;
+    if (p->subCode == PLAYINFO_SHOENUM) PlayInfoShoe(*p);
+    if (p->subCode == PLAYINFO_DEALCARDS) PlayInfoCards(*p);
+    if (p->subCode == PLAYINFO_CHIP) PlayInfoChips(*p);
+    if (p->subCode == PLAYINFO_STATUS) PlayInfoStatus(*p);
+    if (p->subCode == PLAYINFO_MONEYIO) {
+        m_Payout.Reset();
+        for (int s = 0; s < 4; ++s)
+            m_Payout.SetMoneyIO(s, p->money[s]);
+        PlayInfoMoneyChips(*p);
+        if (p->phase == PHASE_DEALING) RefreshMoney();
+    }
+}
+
+void CMainFrame::PlayInfoStatus(const ScPlayInfo& p) {
+    EffectCtrl* effect = m_pEffectCtrl.Get();
+    if (!effect) return;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (g_ServerInfo.IsOnePlayerTable() && seat != 2) continue;
+        if (p.status[seat][0] == 1)
+            effect->SetReserve(seat, p.status[seat][1]);
+        else if (p.status[seat][0] == 2)
+            effect->SetPinch(seat);
+    }
+}
+
+// ---- Betting ----
+
+void CMainFrame::OnBettingAnima(const GameMessage& m) {
+    auto b = ScBettingAnima::Parse(m);
+    if (!b || m_ServerPhase != PHASE_BETTING || !IsPlayerSeat(b->seat)) return;
+    // The bet is shown chip by chip; the animation's end answers. Without the chips, or with
+    // the amount already shown, the answer goes at once.
+    ChipDlg* chips = m_pChipDlg.Get();
+    if (chips && chips->m_Money[b->seat][0] != b->amount) {
+        chips->SetAnimaBetting(b->seat, b->amount, 10);
+        AddTimedAction(&CMainFrame::AnimaBetting, 120, 3);
+        return;
+    }
+    if (chips) chips->RefreshChip(b->seat);
+    if (FormatBettingAnima(m_StrBuf, b->seat)) SendToServer();
+}
+
+// ---- Cards and deal ----
+
+void CMainFrame::OnFinishDeal(const GameMessage&) {
+    HideBanker();
+    FinishDeal();
+}
+
+void CMainFrame::OnHandCard(const GameMessage&) {
+    m_FlagCtrl.On(2);
+}
+
+void CMainFrame::OnHit(const GameMessage& m) {
+    auto h = ScHit::Parse(m);
+    if (!h) return;
+    const bool hand = IsPlayerSeat(h->seat) && IsPlayedGroup(h->group);
+    if (hand) QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id());
+    StopTurn();
+    if (hand) AddCard(m_Hands[h->seat].group[h->group], h->card);
+    m_UnUsedSize = h->shoeCount;
+    AwaitDeal(m.Id(), h->seat, h->group);
+}
+
+void CMainFrame::OnHitSplit(const GameMessage& m) {
+    auto h = ScHitSplit::Parse(m);
+    if (!h) return;
+    const bool seat = IsPlayerSeat(h->seat);
+    if (seat) {
+        QueueCard(h->card0, h->seat, 0, 0, SC_HIT);
+        QueueCard(h->card1, h->seat, 1, 0, SC_HIT);
+    }
+    StopTurn();
+    if (seat) {
+        AddCard(m_Hands[h->seat].group[0], h->card0);
+        AddCard(m_Hands[h->seat].group[1], h->card1);
+    }
+    m_UnUsedSize = h->shoeCount;
+    // Split aces take no further card.
+    if (seat && !m_Hands[h->seat].group[0].empty() && CardRank(m_Hands[h->seat].group[0][0]) == 1) {
+        CloseGroup(h->seat, 0, SC_HIT_SPLIT);
+        CloseGroup(h->seat, 1, SC_HIT_SPLIT);
+    }
+    AwaitDeal(SC_HIT, h->seat, -1);
+}
+
+void CMainFrame::OnSplit(const GameMessage& m) {
+    auto s = ScSplit::Parse(m);
+    if (!s) return;
+    if (m_pChipDlg.Get() && IsPlayerSeat(s->seat)) {
+        m_pChipDlg->CopyBetToSplit(s->seat);
+        m_pChipDlg->RefreshChip(s->seat);
+    }
+    m_UnUsedSize = s->shoeCount;
+    StopTurn();
+    m_Payout.CopySplitBet(s->seat);
+    RefreshMoney();
+    // The second card moves to the new hand; the move's end answers.
+    StartSplit(s->seat, s->group);
+}
+
+void CMainFrame::OnDouble(const GameMessage& m) {
+    auto d = ScDouble::Parse(m);
+    if (!d) return;
+    const bool hand = IsPlayerSeat(d->seat) && IsPlayedGroup(d->group);
+    if (hand) QueueCard(d->card, d->seat, d->group, d->specialAmount, SC_DOUBLE);
+    StopTurn();
+    CloseGroup(d->seat, d->group, SC_DOUBLE);
+    if (hand && m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
+    if (hand && m_pChipDlg.Get()) {
+        m_pChipDlg->SetMoney(d->seat, d->group, d->doubledBet);
+        m_pChipDlg->RefreshChip(d->seat);
+    }
+    ShowActionBubble(d->seat, "加倍");
+    if (hand) AddCard(m_Hands[d->seat].group[d->group], d->card);
+    m_UnUsedSize = d->shoeCount;
+    m_Payout.DoubleBet(d->seat, d->group);
+    RefreshMoney();
+    AwaitDeal(SC_DOUBLE, d->seat, d->group);
+}
+
+// ---- Turns and insurance ----
+
+void CMainFrame::BeginTurn(int seat, int group, const SeatCardList& cards) {
+    m_ServerPhase = PHASE_PLAYING;
+    m_CurrSeat = seat;
+    m_CurrGroup = group;
+    if (seat >= 0 && seat <= kBankerSeat) {
+        m_Hands[seat].Reset();
+        if (cards.HasCards()) m_Hands[seat] = cards.hand;
+    }
+    m_IsMyTurn = IsOwnTurn(seat);
+}
+
+void CMainFrame::OnNextAction(const GameMessage& m) {
+    auto n = ScNextAction::Parse(m);
+    if (!n) return;
+    BeginTurn(n->seat, n->group, n->cards);
+    NextAction(n->seat, n->group, n->canDoFlag);
+}
+
+void CMainFrame::OnNextActionAgain(const GameMessage& m) {
+    // The turn and its acting hand again; only SC_NEXTACTION starts a new turn.
+    auto n = ScNextActionAgain::Parse(m);
+    if (!n) return;
+    BeginTurn(n->seat, n->group, n->cards);
+    NextAction_Again(n->seat, n->group, n->canDoFlag);
+}
+
+void CMainFrame::OnStand(const GameMessage& m) {
+    auto s = ScStand::Parse(m);
+    if (!s) return;
+    SeatCards* row = IsPlayerSeat(s->seat) ? m_pSeatCards[s->seat].Get() : nullptr;
+    if (IsPlayerSeat(s->seat) && IsPlayedGroup(s->group))
+        PlayBankerNumSound(HandBestTotal(m_Hands[s->seat].Cards(s->group)));
+    CloseGroup(s->seat, s->group, SC_STAND);
+    if (row) row->RefreshPoint();
+    if (FormatStandReply(m_StrBuf, GetMySeat())) SendToServer();
+    ShowActionBubble(s->seat, "不補");
+    StopTurn();
+}
+
+void CMainFrame::OnSurrender(const GameMessage& m) {
+    auto s = ScSurrender::Parse(m);
+    if (!s) return;
+    StopTurn();
+    if (FormatSurrenderReply(m_StrBuf, GetMySeat())) SendToServer();
+    SeatCards* row = IsPlayerSeat(s->seat) ? m_pSeatCards[s->seat].Get() : nullptr;
+    if (row) row->ShowTell(4);
+    ChipDlg* chips = IsPlayerSeat(s->seat) ? m_pChipDlg.Get() : nullptr;
+    if (chips && IsPlayedGroup(s->group)) {
+        const int half = chips->m_Money[s->seat][s->group] / 2;
+        chips->SetMoney(s->seat, s->group, half);
+        chips->SetMoney(s->seat, 1, half);
+        chips->RefreshChip(s->seat);
+        if (row) row->InitAnimaClean(plat::NowMs(), 0);
+        chips->SetAnimaChip_P2B(s->seat, s->group, half, MSG_SURRENDERED);
+        AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
+    } else if (row) {
+        row->InitAnimaClean(plat::NowMs(), 0);
+    }
+    ShowActionBubble(s->seat, "投降");
+    m_Payout.Surrender(s->seat);
+    RefreshMoney();
+}
+
+void CMainFrame::OnNextActionInsur(const GameMessage& m) {
+    auto n = ScNextActionInsur::Parse(m);
+    if (!n) return;
+    m_CurrSeat = n->seat;
+    m_IsMyTurn = IsOwnTurn(n->seat);
+    NextAction_Insur(n->seat, n->canDoFlag);
+}
+
+void CMainFrame::OnInsurFinish(const GameMessage&) {
+    m_ServerPhase = PHASE_QUERING_INSUR2;
+    m_InsurOpen = false;
+    ReleaseInsuranceDlg();
+    HideBanker();
+}
+
+void CMainFrame::OnBankerAction(const GameMessage& m) {
+    auto b = ScBankerAction::Parse(m);
+    if (!b) return;
+    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+    StopTurnClock();
+    m_UnUsedSize = b->shoeCount;
+    switch (b->subCode) {
+        case BANKER_ACTION_SHOWCOVER: {
+            CardGroup& banker = m_Hands[kBankerSeat].group[0];
+            if (!banker.empty()) banker.pop_back();
+            AddCard(banker, b->card);
+            TurnBankerCard(b->card);
+            BankerTakesTurn();
             break;
         }
-        case SC_HIT:
-        case SC_HIT_STAND:
-            if (auto h = ScHit::Parse(m)) {
-                const bool hand = IsPlayerSeat(h->seat) && IsPlayedGroup(h->group);
-                if (hand) QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id());
-                StopTurn();
-                if (hand) AddCard(m_Hands[h->seat].group[h->group], h->card);
-                m_UnUsedSize = h->shoeCount;
-                AwaitDeal(m.Id(), h->seat, h->group);
-            }
+        case BANKER_ACTION_MYTURN:
+            BankerTakesTurn();
             break;
-        case SC_HIT_SPLIT:
-            if (auto h = ScHitSplit::Parse(m)) {
-                const bool seat = IsPlayerSeat(h->seat);
-                if (seat) {
-                    QueueCard(h->card0, h->seat, 0, 0, SC_HIT);
-                    QueueCard(h->card1, h->seat, 1, 0, SC_HIT);
-                }
-                StopTurn();
-                if (seat) {
-                    AddCard(m_Hands[h->seat].group[0], h->card0);
-                    AddCard(m_Hands[h->seat].group[1], h->card1);
-                }
-                m_UnUsedSize = h->shoeCount;
-                // Split aces take no further card.
-                if (seat && !m_Hands[h->seat].group[0].empty() &&
-                    CardRank(m_Hands[h->seat].group[0][0]) == 1) {
-                    CloseGroup(h->seat, 0, SC_HIT_SPLIT);
-                    CloseGroup(h->seat, 1, SC_HIT_SPLIT);
-                }
-                AwaitDeal(SC_HIT, h->seat, -1);
-            }
+        case BANKER_ACTION_HIT:
+            QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION);
+            if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+            AddCard(m_Hands[kBankerSeat].group[0], b->card);
             break;
-        case SC_STAND:
-            if (auto s = ScStand::Parse(m)) {
-                SeatCards* row = IsPlayerSeat(s->seat) ? m_pSeatCards[s->seat].Get() : nullptr;
-                if (IsPlayerSeat(s->seat) && IsPlayedGroup(s->group))
-                    PlayBankerNumSound(HandBestTotal(m_Hands[s->seat].Cards(s->group)));
-                CloseGroup(s->seat, s->group, SC_STAND);
-                if (row) row->RefreshPoint();
-                if (FormatStandReply(m_StrBuf, GetMySeat())) SendToServer();
-                ShowActionBubble(s->seat, "不補");
-                StopTurn();
-            }
+        case BANKER_ACTION_FINISH:
+            // The insurance places are cleared, but an insurance payout still on its way back
+            // to its seat (sent in the same breath as this) arrives and is booked.
+            if (ChipDlg* chips = m_pChipDlg.Get())
+                for (int seat = 0; seat < 4; ++seat)
+                    if (!IsPayoutOnTheWay(seat, MSG_INSURANCE_PAYOUT))
+                        chips->SetAnimaChip_P2I(seat, 0, MSG_INSURANCE_STAKE);
             break;
-        case SC_SPLIT:
-            if (auto s = ScSplit::Parse(m)) {
-                if (m_pChipDlg.Get() && IsPlayerSeat(s->seat)) {
-                    m_pChipDlg->CopyBetToSplit(s->seat);
-                    m_pChipDlg->RefreshChip(s->seat);
-                }
-                m_UnUsedSize = s->shoeCount;
-                StopTurn();
-                m_Payout.CopySplitBet(s->seat);
-                RefreshMoney();
-                // The second card moves to the new hand; the move's end answers.
-                StartSplit(s->seat, s->group);
-            }
-            break;
-        case SC_DOUBLE:
-            if (auto d = ScDouble::Parse(m)) {
-                const bool hand = IsPlayerSeat(d->seat) && IsPlayedGroup(d->group);
-                if (hand) QueueCard(d->card, d->seat, d->group, d->specialAmount, SC_DOUBLE);
-                StopTurn();
-                CloseGroup(d->seat, d->group, SC_DOUBLE);
-                if (hand && m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
-                if (hand && m_pChipDlg.Get()) {
-                    m_pChipDlg->SetMoney(d->seat, d->group, d->doubledBet);
-                    m_pChipDlg->RefreshChip(d->seat);
-                }
-                ShowActionBubble(d->seat, "加倍");
-                if (hand) AddCard(m_Hands[d->seat].group[d->group], d->card);
-                m_UnUsedSize = d->shoeCount;
-                m_Payout.DoubleBet(d->seat, d->group);
-                RefreshMoney();
-                AwaitDeal(SC_DOUBLE, d->seat, d->group);
-            }
-            break;
-        case SC_SURRENDER:
-            if (auto s = ScSurrender::Parse(m)) {
-                StopTurn();
-                if (FormatSurrenderReply(m_StrBuf, GetMySeat())) SendToServer();
-                SeatCards* row = IsPlayerSeat(s->seat) ? m_pSeatCards[s->seat].Get() : nullptr;
-                if (row) row->ShowTell(4);
-                ChipDlg* chips = IsPlayerSeat(s->seat) ? m_pChipDlg.Get() : nullptr;
-                if (chips && IsPlayedGroup(s->group)) {
-                    const int half = chips->m_Money[s->seat][s->group] / 2;
-                    chips->SetMoney(s->seat, s->group, half);
-                    chips->SetMoney(s->seat, 1, half);
-                    chips->RefreshChip(s->seat);
-                    if (row) row->InitAnimaClean(plat::NowMs(), 0);
-                    chips->SetAnimaChip_P2B(s->seat, s->group, half, MSG_SURRENDERED);
-                    AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
-                } else if (row) {
-                    row->InitAnimaClean(plat::NowMs(), 0);
-                }
-                ShowActionBubble(s->seat, "投降");
-                m_Payout.Surrender(s->seat);
-                RefreshMoney();
-            }
-            break;
-        case SC_NEXTACTION_INSUR:
-            if (auto n = ScNextActionInsur::Parse(m)) {
-                m_CurrSeat = n->seat;
-                m_IsMyTurn = IsOwnTurn(n->seat);
-                NextAction_Insur(n->seat, n->canDoFlag);
-            }
-            break;
-        case SC_INSUR_ANIMA:
-            if (auto a = ScInsurAnima::Parse(m)) InsurAnima(*a);
-            break;
-        case SC_INSUR_FINISH:
-            m_ServerPhase = PHASE_QUERING_INSUR2;
-            m_InsurOpen = false;
-            ReleaseInsuranceDlg();
-            HideBanker();
-            break;
-        case SC_INSTANTWIN:
-        case SC_INSTANTWIN_BEGIN:
-        case SC_INSTANTWIN_BEGIN_S:
-            if (auto w = ScInstantWin::Parse(m)) InstantWin(m.Id(), *w);
-            break;
-        case SC_BANKER_ACTION:
-            if (auto b = ScBankerAction::Parse(m)) {
-                if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
-                StopTurnClock();
-                m_UnUsedSize = b->shoeCount;
-                if (b->subCode == BANKER_ACTION_SHOWCOVER) {
-                    CardGroup& banker = m_Hands[kBankerSeat].group[0];
-                    if (!banker.empty()) banker.pop_back();
-                    AddCard(banker, b->card);
-                    TurnBankerCard(b->card);
-                }
-                if (b->subCode == BANKER_ACTION_SHOWCOVER || b->subCode == BANKER_ACTION_MYTURN) {
-                    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
-                    ShowBanker(5, 4);
-                    PlayBankerSound(4);
-                } else if (b->subCode == BANKER_ACTION_HIT) {
-                    QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION);
-                    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
-                    AddCard(m_Hands[kBankerSeat].group[0], b->card);
-                } else if (b->subCode == BANKER_ACTION_FINISH && m_pChipDlg.Get()) {
-                    // The insurance places are cleared, but an insurance payout still on its way
-                    // back to its seat (sent in the same breath as this) arrives and is booked.
-                    for (int seat = 0; seat < 4; ++seat)
-                        if (!IsPayoutOnTheWay(seat, MSG_INSURANCE_PAYOUT))
-                            m_pChipDlg->SetAnimaChip_P2I(seat, 0, MSG_INSURANCE_STAKE);
-                } else if (b->subCode == BANKER_ACTION_INSUR && IsPlayerSeat(b->insurSeat)) {
-                    PayInsuranceChips(b->insurSeat, b->insurAmount);
-                }
-            }
-            break;
-        case SC_POINT:
-            if (auto p = ScPoint::Parse(m)) Point(*p);
-            break;
-        case SC_PLAYINFO:
-            if (auto p = ScPlayInfo::Parse(m)) {
-                m_ServerPhase = p->phase;
-                if (p->subCode == PLAYINFO_SHOENUM) PlayInfoShoe(*p);
-                if (p->subCode == PLAYINFO_DEALCARDS) PlayInfoCards(*p);
-                if (p->subCode == PLAYINFO_CHIP) PlayInfoChips(*p);
-                if (p->subCode == PLAYINFO_STATUS && m_pEffectCtrl.Get())
-                    for (int seat = 0; seat < 4; ++seat) {
-                        if (g_ServerInfo.IsOnePlayerTable() && seat != 2) continue;
-                        if (p->status[seat][0] == 1)
-                            m_pEffectCtrl->SetReserve(seat, p->status[seat][1]);
-                        else if (p->status[seat][0] == 2)
-                            m_pEffectCtrl->SetPinch(seat);
-                    }
-                if (p->subCode == PLAYINFO_MONEYIO) {
-                    m_Payout.Reset();
-                    for (int s = 0; s < 4; ++s)
-                        m_Payout.SetMoneyIO(s, p->money[s]);
-                    PlayInfoMoneyChips(*p);
-                    if (p->phase == PHASE_DEALING) RefreshMoney();
-                }
-            }
+        case BANKER_ACTION_INSUR:
+            if (IsPlayerSeat(b->insurSeat)) PayInsuranceChips(b->insurSeat, b->insurAmount);
             break;
         default:
             break;
     }
+}
+
+void CMainFrame::BankerTakesTurn() {
+    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+    ShowBanker(5, 4);
+    PlayBankerSound(4);
 }
 
 void CMainFrame::PlayInfoShoe(const ScPlayInfo& p) {
@@ -705,7 +793,6 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
 }
 
 void CMainFrame::OnChat(const GameMessage& m) {
-    if (m_FlagCtrl.IsTrue(FLAG_LIMITOUT) || m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) return;
     auto c = ScChat::Parse(m);
     if (!c) return;
     std::string name = NameOf(c->freeid);
@@ -734,7 +821,10 @@ bool CMainFrame::IsSeatedPlayer(int freeid) const {
     return type != m_PlayerType.end() && type->second == SEATED;
 }
 
-void CMainFrame::OnEmotion(const ScEmotion& e) {
+void CMainFrame::OnEmotion(const GameMessage& m) {
+    auto parsed = ScEmotion::Parse(m);
+    if (!parsed) return;
+    const ScEmotion& e = *parsed;
     const SystemSetting* setting = m_pSystemSetting.Get();
     if (NameOf(e.freeid).empty() || !setting || !setting->Picture || !IsSeatedPlayer(e.freeid))
         return;
@@ -749,7 +839,10 @@ void CMainFrame::OnEmotion(const ScEmotion& e) {
     PlayEmotionSound(seat, "sound//pk_emotion.wav");
 }
 
-void CMainFrame::OnMiracle(const ScMiracle& mi) {
+void CMainFrame::OnMiracle(const GameMessage& m) {
+    auto parsed = ScMiracle::Parse(m);
+    if (!parsed) return;
+    const ScMiracle& mi = *parsed;
     const SystemSetting* setting = m_pSystemSetting.Get();
     if (NameOf(mi.freeid).empty() || !setting || !setting->Picture) return;
     if (IsIgnored(mi.freeid) || !IsSeatedPlayer(mi.freeid)) return;
@@ -871,10 +964,12 @@ void CMainFrame::QueryBasic(int freeid) {
     if (FormatUserRecordQuery(m_StrBuf, freeid)) SendToServer();
 }
 
-void CMainFrame::PlayerList(const ScPlayerList& m) {
-    const int gamers = static_cast<int>(m.players.size());
+void CMainFrame::OnPlayerList(const GameMessage& m) {
+    auto l = ScPlayerList::Parse(m);
+    if (!l) return;
+    const int gamers = static_cast<int>(l->players.size());
     m_PlayerCount.Set(gamers, 0, 0);
-    for (const auto& p : m.players) {
+    for (const auto& p : l->players) {
         m_FreeIDToName[p.freeid] = p.name;
         m_FreeIDToRestricted[p.freeid] = p.restricted;
         m_FreeIDToDB[p.freeid] = PlayerRecord{};
@@ -886,7 +981,12 @@ void CMainFrame::PlayerList(const ScPlayerList& m) {
     }
 }
 
-void CMainFrame::PlayerJoin(int freeid, const std::string& name, int type, bool restricted) {
+void CMainFrame::OnPlayerJoin(const GameMessage& m) {
+    auto j = ScPlayerJoin::Parse(m);
+    if (!j) return;
+    const int freeid = j->freeid, type = j->type;
+    const bool restricted = j->restricted;
+    const std::string& name = j->name;
     if (freeid != m_MyFreeID) {
         m_FreeIDToName[freeid] = name;
         m_PlayerType[freeid] = type;
@@ -911,7 +1011,11 @@ void CMainFrame::PlayerJoin(int freeid, const std::string& name, int type, bool 
     LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
 }
 
-void CMainFrame::PlayerLeave(int freeid, bool bot) {
+void CMainFrame::OnPlayerLeave(const GameMessage& m) {
+    auto l = ScPlayerLeave::Parse(m);
+    if (!l) return;
+    const int freeid = l->freeid;
+    const bool bot = l->stayAsBot;
     auto named = m_FreeIDToName.find(freeid);
     if (named == m_FreeIDToName.end()) return;
     if (!IsRestricted(freeid) && m_FlagCtrl.IsFalse(FLAG_LIMITOUT) &&
@@ -945,7 +1049,10 @@ void CMainFrame::PlayerLeave(int freeid, bool bot) {
     m_FreeIDToAvatarReady.erase(freeid);
 }
 
-void CMainFrame::UserBasic(const ScUserBasic& m) {
+void CMainFrame::OnUserBasic(const GameMessage& message) {
+    auto basic = ScUserBasic::Parse(message);
+    if (!basic) return;
+    const ScUserBasic& m = *basic;
     auto record = m_FreeIDToDB.find(m.freeid);
     if (record == m_FreeIDToDB.end()) return;
     record->second.ApplyBasic(m);
@@ -1006,7 +1113,10 @@ void CMainFrame::SetInfoAvatar(int freeid, const char* list) {
         }
 }
 
-void CMainFrame::UserRecord(const ScUserRecord& m) {
+void CMainFrame::OnUserRecord(const GameMessage& message) {
+    auto parsed = ScUserRecord::Parse(message);
+    if (!parsed) return;
+    const ScUserRecord& m = *parsed;
     auto record = m_FreeIDToDB.find(m.freeid);
     if (record == m_FreeIDToDB.end()) return;
     record->second.ApplyRecord(m);
@@ -1119,7 +1229,10 @@ void CMainFrame::ShowSeatPanels(bool onePlayer) {
         }
 }
 
-void CMainFrame::SeatList(const ScSeatList& m) {
+void CMainFrame::OnSeatList(const GameMessage& message) {
+    auto list = ScSeatList::Parse(message);
+    if (!list) return;
+    const ScSeatList& m = *list;
     if (m.layout == 1 || m.layout == 4) ShowSeatPanels(m.layout == 1);
     for (int seat = 0; seat < 4; ++seat) {
         g_SeatCtrl.bSeated[seat] = m.seated[seat] ? 1 : 0;
@@ -1139,7 +1252,11 @@ void CMainFrame::SeatList(const ScSeatList& m) {
     }
 }
 
-void CMainFrame::ServerInfo() {
+void CMainFrame::OnServerInfo(const GameMessage& m) {
+    auto i = ScServerInfo::Parse(m);
+    if (!i) return;
+    g_ServerInfo.Store(*i);
+    if (m_pBankerDlg.Get()) m_pBankerDlg->SetDealerSet(g_ServerInfo.dealerSet);
     if (g_ServerInfo.IsOnePlayerTable()) ShowSeatPanels(true);
     if (m_pBetDlg.Get()) m_pBetDlg->SetChipSetByBaseBet();
     if (m_pTimeInfoDlg.Get()) {
@@ -1205,41 +1322,7 @@ void CMainFrame::HideBanker() {
     if (m_pBankerDlg.Get()) m_pBankerDlg->SetState(12, 0);
 }
 
-void CMainFrame::StartGame() {
-    m_SeatToMoneyChange = {};
-    m_CurrentMoneyValue = {};
-    m_SeatToMoneyIO = {};
-    m_SeatToJP = {};
-    m_JackpotUnrolled = 0;
-    for (int flag : {5, 17, 18, 23})
-        m_FlagCtrl.Off(flag);
-    if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
-    m_CurrentBGM = 0;
-    std::array<int, 4> caste{};
-    auto casteAt = [&](int seat) {
-        int freeid = g_SeatCtrl.SeatedPlayerID[seat];
-        auto record = m_FreeIDToDB.find(freeid);
-        return (freeid > 0 && record != m_FreeIDToDB.end()) ? record->second.Caste() : 0;
-    };
-    for (int seat = 0; seat < 4; ++seat)
-        caste[seat] = g_ServerInfo.IsOnePlayerTable() ? casteAt(2) : casteAt(seat);
-    m_Payout.SetSeatOptions(caste[0], caste[1], caste[2], caste[3]);
-}
-
-void CMainFrame::RestartGame() {
-    m_FlagCtrl.On(5);
-    m_FlagCtrl.Off(FLAG_AUTOPLAY);
-    m_FlagCtrl.Off(17);
-    m_FlagCtrl.Off(18);
-    if (EffectCtrl* effect = m_pEffectCtrl.Get())
-        for (int seat = 0; seat < 4; ++seat) {
-            effect->ClearPinch(seat);
-            effect->ClearPause(seat);
-        }
-    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
-}
-
-void CMainFrame::BettingStart() {
+void CMainFrame::OnBettingStart(const GameMessage&) {
     if (m_pShuffleCtrl.Get()) {
         RemoveTimedAction(&CMainFrame::AnimaShuffle);
         ReleaseShuffleCtrl();
@@ -1328,7 +1411,10 @@ void CMainFrame::BettingStart() {
     RestoreDialogOrder();
 }
 
-void CMainFrame::BettingBet(const ScBettingBet& m) {
+void CMainFrame::OnBettingBet(const GameMessage& message) {
+    auto bet = ScBettingBet::Parse(message);
+    if (!bet) return;
+    const ScBettingBet& m = *bet;
     if (m.freeid == m_MyFreeID) {
         if (m_FlagCtrl.IsFalse(FLAG_RESERVED) && m_pFunction.Get()) m_pFunction->DisableReserve();
         m_FlagCtrl.On(FLAG_INROUND);
@@ -1344,7 +1430,10 @@ void CMainFrame::BettingBet(const ScBettingBet& m) {
     RefreshMoney();
 }
 
-void CMainFrame::BettingFinish(const ScBettingFinish& m) {
+void CMainFrame::OnBettingFinish(const GameMessage& message) {
+    auto finish = ScBettingFinish::Parse(message);
+    if (!finish) return;
+    const ScBettingFinish& m = *finish;
     RemoveTimedAction(&CMainFrame::AnimaBetting);
     // The betting time is over; the banker stays as it is until the deal.
     StopBankerCountdowns();
@@ -1373,7 +1462,10 @@ void CMainFrame::BettingFinish(const ScBettingFinish& m) {
     StartLimitSlide(false);
 }
 
-void CMainFrame::DealCard(const ScDealCard& m) {
+void CMainFrame::OnDealCard(const GameMessage& message) {
+    auto deal = ScDealCard::Parse(message);
+    if (!deal) return;
+    const ScDealCard& m = *deal;
     m_ServerPhase = PHASE_DEALING;
     if (OwnType() == GM) return;
     m_Hands = m.hands;
@@ -1488,7 +1580,7 @@ void CMainFrame::CheckHandEnd(int seat, int group) {
     if (row) row->ResetSplitCards();
 }
 
-void CMainFrame::WaitJoin() {
+void CMainFrame::OnWaitJoin(const GameMessage&) {
     m_ServerPhase = PHASE_WAITJOIN;
     RemoveTimedAction(&CMainFrame::AnimaWinLose);
     for (auto& row : m_pSeatCards)
@@ -1516,7 +1608,10 @@ void CMainFrame::WaitJoin() {
     if (m_pJPDlg.Get()) m_pJPDlg->HideSeatLines();
 }
 
-void CMainFrame::Reserve(const ScReserve& m) {
+void CMainFrame::OnReserve(const GameMessage& message) {
+    auto reserve = ScReserve::Parse(message);
+    if (!reserve) return;
+    const ScReserve& m = *reserve;
     if (m.freeid == m_MyFreeID && m.kind >= 0 && m.kind <= 3) {
         bool reserved = m.kind == 1 || (m.kind == 2 && m.state == 1);
         Function* function = m_pFunction.Get();
