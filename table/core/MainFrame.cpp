@@ -1,8 +1,6 @@
-// The main frame: construction, window creation, the ten start-up steps, timers, settings and
-// closing.
+// The main frame's start-up: construction, window creation, the ten start-up steps with the
+// lobby's answers and the widget-loading sub-steps, the frame window's timers and closing.
 #include "MainFrame.h"
-
-#include "QNVCore.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,12 +8,12 @@
 
 #include "AllWidgets.h"
 #include "ClientMessages.h"
+#include "MainFrameShared.h"
 #include "MessageIds.h"
 #include "OutsideLibs.h"
+#include "QNVCore.h"
 #include "SoundFiles.h"
 #include "StartCommand.h"
-#include "SystemDlg.h"
-#include "SystemSetting.h"
 #include "TableState.h"
 #include "picture/wad.h"
 #include "plat/clock.h"
@@ -23,6 +21,7 @@
 #include "plat/loop.h"
 #include "plat/msgbox.h"
 #include "plat/trace.h"
+#include "ui/panel.h"
 #include "ui/screen.h"
 
 ParaServer g_ParaServer;
@@ -31,13 +30,10 @@ CMainFrame* g_pMainFrame = nullptr;
 namespace {
 
 constexpr std::uint32_t kFrameInterval = 40;
-[[maybe_unused]] constexpr std::uint32_t kLobbyCheckInterval = 5000;
 // WaitParameter gives up when more whole seconds than this have passed.
 constexpr std::uint32_t kParameterWaitSeconds = 5;
-
-// The seat's place in the stereo field (DirectSound units).
-constexpr int kSeatPan[4] = {0, 5000, 0, -5000};
-constexpr int kSeatVolume[4] = {0, 0, -500, 0};
+// Sub-steps 0..23; the 25th message registers the panels and hands back to the start-up steps.
+constexpr int kLoadSteps = 24;
 
 // An open box of the table: a box window titled exactly HallTitle (never the frame itself).
 plat::WindowId FindTableBox() {
@@ -308,38 +304,6 @@ plat::LResult CMainFrame::Initialize() {
     }
 }
 
-bool CMainFrame::StepSound() {
-    m_FlagCtrl.On(FLAG_SOUND);
-    std::unique_ptr<plat::SoundDevice> device = plat::OpenSoundDevice();
-    if (device && device->PlayFile(SND_TEST)) {
-        device->StopFile();
-        for (int seat = 0; seat < 4; ++seat) {
-            m_SoundPan[seat] = kSeatPan[seat];
-            m_SoundVolume[seat] = kSeatVolume[seat];
-        }
-        for (auto& music : m_pBGMBuffer) {
-            std::unique_ptr<plat::SoundBuffer> buffer = device->CreateBuffer();
-            if (!buffer) {
-                MessageBox("Failed to create CDXSoundBuffer m_pBGMBuffer", plat::box::kIconError);
-                for (auto& m : m_pBGMBuffer)
-                    m.Reset();
-                m_FlagCtrl.On(FLAG_NOSOUNDDEVICE);
-                m_FlagCtrl.Off(FLAG_SOUND);
-                return false;
-            }
-            music.Assign(buffer.release());
-        }
-        m_pSound.Assign(device.release());
-        return true;
-    }
-    // The test sound could not be played: the table runs silent.
-    m_FlagCtrl.On(FLAG_NOSOUNDDEVICE);
-    m_FlagCtrl.Off(FLAG_SOUND);
-    if (device) device->PlayFile(SND_NOSOUND);
-    m_pPlainPlayer = std::move(device);
-    return false;
-}
-
 void CMainFrame::OnTimer(std::uint32_t id) {
     switch (id) {
         case TIMER_FRAME:
@@ -510,91 +474,157 @@ void CMainFrame::ParseIdLists() {
     ParseIdList(m_szRogueList.c_str(), m_RogueSet);
 }
 
-// ---- Settings ----
+// ---- What the widgets ask of the frame ----
 
-void CMainFrame::ReadSettings() {
-    if (!m_pProfile) m_pProfile = plat::OpenIniProfile(kProfileKey, kProfileKey);
-    if (!m_pProfile) return;
-    plat::Profile& p = *m_pProfile;
-    m_Tone = p.GetInt(kSettingSection, "Tone", 0);
-    if (m_Tone < 0 || m_Tone > 3) m_Tone = 0;
-    if (SystemSetting* s = m_pSystemSetting.Get()) {
-        s->BGM = p.GetInt(kSettingSection, "BGM", 1) != 0 ? 1 : 0;
-        s->Table = p.GetInt(kSettingSection, "Table", 1) != 0 ? 1 : 0;
-        s->Picture = p.GetInt(kSettingSection, "Picture", 1) != 0 ? 1 : 0;
-        s->Bubble = p.GetInt(kSettingSection, "Bubble", 1) != 0 ? 1 : 0;
+int CMainFrame::TableMinBet() const {
+    return g_ServerInfo.minBet;
+}
+
+int CMainFrame::TableMaxBet() const {
+    return g_ServerInfo.maxBet;
+}
+
+PinchSetting& CMainFrame::AutoPlaySetting() {
+    return g_PinchSetting;
+}
+
+// ---- Widget loading: one sub-step per UM_LOADGAME ----
+
+void CMainFrame::ReportLoadFailure(int id) {
+    const WidgetInfo* info = FindWidget(id);
+    if (!info || !info->built) {
+        plat::Trace("widget %d is not built yet", id);
+        return;
+    }
+    plat::Trace("widget %d (%s) did not load from %s", id, info->className, info->script);
+    if (info->failText)
+        plat::MessageBox(m_hWnd, info->failText, kErrorTitle, plat::box::kIconError);
+}
+
+plat::LResult CMainFrame::LoadGame() {
+    if (m_bLoadDone) return 0;
+    RunTimedActions(plat::NowMs());
+    if (m_pScreen.Get()) m_pScreen->Render();
+    PresentFrame();
+    if (m_LoadStep >= kLoadSteps) {
+        m_bLoadDone = true;
+        RegisterPanels();
+        plat::PostMessage(m_hWnd, UM_INITIALIZE);
+        return 0;
+    }
+    plat::Trace("loading step %d", m_LoadStep);
+    LoadStep(m_LoadStep);
+    RunTimedActions(plat::NowMs());
+    ++m_LoadStep;
+    plat::PostMessage(m_hWnd, UM_LOADGAME);
+    return 0;
+}
+
+void CMainFrame::LoadStep(int step) {
+    switch (step) {
+        case 0: {
+            WadFile pool;
+            if (!pool.Open(kPoolArchive))
+                plat::MessageBox(m_hWnd, "load pool.wad fail!!", HallTitle, plat::box::kIconError);
+            WadFile* archive = pool.IsOpen() ? &pool : nullptr;
+            LoadMiddlePool(archive);
+            LoadJackpotPool(archive);
+            break;
+        }
+        case 3:
+            LoadSeatCards();
+            break;
+        case 4:
+            LoadDealCtrl2();
+            break;
+        case 5:
+            FunctionDlg();
+            break;
+        case 7:
+            LoadCastePictures();
+            LoadSeatInfoDlg();
+            break;
+        case 8:
+            LoadBetDlg();
+            LoadChipDlg();
+            break;
+        case 9:
+            LoadChatInfoDlg();
+            break;
+        case 10:
+            LoadAutoSelectDlg();
+            break;
+        case 11:
+            LoadExitDlg();
+            break;
+        case 12:
+            // A missing file is silence; it is not reported.
+            if (m_pBGMBuffer[0].Get()) m_pBGMBuffer[0]->Load(SND_BGMNORMAL);
+            break;
+        case 13:
+            LoadTimeOnfoDlg();
+            break;
+        case 14:
+            LoadBankerDlg();
+            break;
+        case 15:
+            LoadCurrentSeatCtrl();
+            break;
+        case 16:
+            LoadMiracleCtrl();
+            break;
+        case 17:
+            LoadEffectCtrl();
+            break;
+        case 18:
+            LoadPhraseCtrl();
+            break;
+        case 19:
+            LoadEmotionCtrl();
+            break;
+        default:  // 1, 2, 6, 20..23: nothing
+            break;
     }
 }
 
-void CMainFrame::WriteSettings() {
-    if (!m_pProfile) m_pProfile = plat::OpenIniProfile(kProfileKey, kProfileKey);
-    if (!m_pProfile) return;
-    plat::Profile& p = *m_pProfile;
-    const SystemSetting* s = m_pSystemSetting.Get();
-    p.WriteInt(kSettingSection, "Tone", m_Tone);
-    p.WriteInt(kSettingSection, "BGM", s ? s->BGM : 1);
-    p.WriteInt(kSettingSection, "Table", s ? s->Table : 1);
-    p.WriteInt(kSettingSection, "Picture", s ? s->Picture : 1);
-    p.WriteInt(kSettingSection, "Bubble", s ? s->Bubble : 1);
-    p.WriteInt(kSettingSection, "Sound", m_FlagCtrl.IsTrue(FLAG_SOUND) ? 1 : 0);
-}
-
-// ---- Open-dialog list ----
-
-void CMainFrame::AddDialog(DialogBase* dialog, int id) {
-    if (dialog && FindDialog(dialog) < 0) m_DialogList.push_back(DialogRecord{dialog, id});
-}
-
-void CMainFrame::DelDialog(DialogBase* dialog, Screen* screen) {
-    if (!dialog) return;
-    m_Input.Forget(dialog);
-    int i = FindDialog(dialog);
-    if (i >= 0) m_DialogList.erase(m_DialogList.begin() + i);
-    if (screen && dialog->panel.Get()) screen->RemoveEntry(dialog->panel.Get());
-}
-
-int CMainFrame::FindDialog(DialogBase* dialog) const {
-    for (std::size_t i = 0; i < m_DialogList.size(); ++i)
-        if (m_DialogList[i].dialog == dialog) return static_cast<int>(i);
-    return -1;
-}
-
-void CMainFrame::BringDialogToTop(DialogBase* dialog) {
-    auto raise = [this](DialogBase* d) {
-        const int i = d ? FindDialog(d) : -1;
-        if (i < 0) return;
-        const DialogRecord record = m_DialogList[i];
-        m_DialogList.erase(m_DialogList.begin() + i);
-        m_DialogList.push_back(record);
-        if (m_pScreen.Get() && d->panel.Get()) m_pScreen->MoveToEnd(d->panel.Get());
+void CMainFrame::RegisterPanels() {
+    // The order decides how these widgets overlap; the bet, chip and banker dialogs and the
+    // deal control put their panels on the screen themselves.
+    auto add = [this](DialogBase* d) {
+        if (d && d->panel.Get()) m_pScreen->AddEntry(d->panel.Get(), CHILD_PANEL);
     };
-    if (FindDialog(dialog) < 0) return;
-    raise(dialog);
-    // The auto-play dialog stays above whatever is raised while it is open.
-    if (m_FlagCtrl.IsTrue(FLAG_PINCHOPEN)) raise(m_pPinchDlg.Get());
-}
-
-void CMainFrame::SendDialogToBack(DialogBase* dialog) {
-    const int i = dialog ? FindDialog(dialog) : -1;
-    if (i < 0) return;
-    const DialogRecord record = m_DialogList[i];
-    m_DialogList.erase(m_DialogList.begin() + i);
-    m_DialogList.insert(m_DialogList.begin(), record);
-    if (m_pScreen.Get() && dialog->panel.Get()) m_pScreen->MoveToFront(dialog->panel.Get());
-}
-
-void CMainFrame::RestoreDialogOrder() {
-    // The last raised is topmost; widgets that are not loaded are passed over.
     for (auto& row : m_pSeatCards)
-        BringDialogToTop(row.Get());
-    BringDialogToTop(m_pChipDlg.Get());
+        add(row.Get());
+    add(m_pBankerCards.Get());
     for (auto& info : m_pInfoDialog)
-        BringDialogToTop(info.Get());
+        add(info.Get());
     for (DialogBase* d : std::initializer_list<DialogBase*>{
-             m_pChatInfoDlg.Get(), m_pExitDlg.Get(), m_pJPDlg.Get(), m_pDealCtrl.Get(),
-             m_pBankerDlg.Get(), m_pFunction.Get(), m_pCurrentSeatCtrl.Get(), m_pEmoDlg.Get(),
-             m_pMiracleDlg.Get(), m_pSystemDlg.Get(), m_pExplainDlg.Get(), m_pEffectCtrl.Get(),
-             m_pEmotionCtrl.Get(), m_pMiracleCtrl.Get(), m_pPinchDlg.Get(), m_pPhraseCtrl.Get(),
-             m_pBetDlg.Get()})
-        BringDialogToTop(d);
+             m_pChatInfoDlg.Get(), m_pFunction.Get(), m_pExitDlg.Get(), m_pAutoSelect.Get(),
+             m_pTimeInfoDlg.Get(), m_pCurrentSeatCtrl.Get(), m_pEffectCtrl.Get(),
+             m_pMiracleCtrl.Get(), m_pPhraseCtrl.Get(), m_pEmotionCtrl.Get()})
+        add(d);
+    BringDialogToTop(m_pLoadingCtrl.Get());
+    for (auto& row : m_pSeatCards)
+        if (row.Get()) row->Show();
+    if (m_pBankerCards.Get()) m_pBankerCards->Show();
+}
+
+bool CMainFrame::LoadLoadingCtrl() {
+    if (m_pLoadingCtrl.Get()) ReleaseLoadingCtrl();
+    LoadingCtrl* loading = BuildWidget(m_pLoadingCtrl, IDD_LOADING);
+    if (!loading) return false;
+    loading->Show();
+    loading->NextFrame();
+    return true;
+}
+
+void CMainFrame::ReleaseLoadingCtrl() {
+    RemoveTimedAction(&CMainFrame::AnimaLoading);
+    DropWidget(m_pLoadingCtrl);
+}
+
+std::uint16_t CMainFrame::AnimaLoading(std::uint32_t, std::uint16_t) {
+    if (!m_pLoadingCtrl.Get()) return TIMEDACTION_FINISHED;
+    m_pLoadingCtrl->NextFrame();
+    return TIMEDACTION_RUNNING;
 }

@@ -1,18 +1,20 @@
-// The cards at the frame: the deal animation and the special hands as the cards land, the
-// banker's voice as each place's hand grows, the acknowledgement of a dealt message once its
-// last card has landed, the split and the banker's collect at the end of a round.
+// The cards at the frame: the deal and its acknowledgement once its last card has landed, the
+// cards of hits, splits and doubles, the special hands as the cards land, the banker's voice as
+// each place's hand grows, the split's move and the banker's collect at the end of a round.
 #include "AllWidgets.h"
 #include "ClientMessages.h"
 #include "MainFrame.h"
+#include "MainFrameShared.h"
 #include "MessageIds.h"
 #include "SoundFiles.h"
+#include "picture/wad.h"
 #include "plat/clock.h"
+#include "plat/msgbox.h"
 #include "plat/trace.h"
 
 namespace {
 
 constexpr std::uint16_t kCardActionGap = 40;
-constexpr std::uint16_t kChipGap = 40;
 constexpr std::uint16_t kBankerRelayoutGap = 80;
 
 // The banker's voice lines (Part of its dealer set) for the hands of the deal.
@@ -44,7 +46,111 @@ bool IsAce(CardCode card) {
 
 }  // namespace
 
-// ---- Acknowledgements ----
+// ---- The deal ----
+
+void CMainFrame::OnDealCard(const GameMessage& message) {
+    auto deal = ScDealCard::Parse(message);
+    if (!deal) return;
+    const ScDealCard& m = *deal;
+    m_ServerPhase = PHASE_DEALING;
+    if (OwnType() == GM) return;
+    m_Hands = m.hands;
+    m_UnUsedSize = m.shoeCount;
+    m_FlagCtrl.Off(36);
+    if (m.jackpotWon && g_ServerInfo.jackpotOn && IsPlayerSeat(m.winnerSeat)) {
+        bool counts = g_ServerInfo.IsOnePlayerTable()
+                          ? g_SeatCtrl.IsSeated(2) && g_SeatCtrl.HasBet(m.winnerSeat) &&
+                                g_SeatCtrl.SeatedPlayerID[2] == m.winnerFreeid
+                          : g_SeatCtrl.IsSeated(m.winnerSeat) && g_SeatCtrl.HasBet(m.winnerSeat) &&
+                                g_SeatCtrl.SeatedPlayerID[m.winnerSeat] == m.winnerFreeid;
+        if (counts) {
+            m_FlagCtrl.On(36);
+            if (m_pSeatCards[m.winnerSeat].Get()) m_pSeatCards[m.winnerSeat]->SetJackpot();
+            if (m_pJPDlg.Get()) {
+                m_pJPDlg->SetAmount(m.winnerSeat, m.jackpotAmount);
+                m_pJPDlg->HideSeatLines();
+            }
+            std::int64_t pool = static_cast<std::int64_t>(m_JackpotPool) - m.jackpotAmount;
+            m_JackpotPool = static_cast<int>(pool < 1000000 ? 1000000 : pool);
+            // The roll brings the win into the seat's money (a one-player table keeps it on
+            // seat 2). When nothing will roll it (no jackpot display, or no deal to reach the
+            // winning card), it is the seat's at once, as the roll would make it.
+            m_JackpotBox = g_ServerInfo.IsOnePlayerTable() ? 2 : m.winnerSeat;
+            m_JackpotUnrolled = m.jackpotAmount > 0 ? m.jackpotAmount : 0;
+            if (!(m_pJPDlg.Get() && m_pDealCtrl.Get())) BookUnrolledJackpot();
+            if (g_ServerInfo.IsOnePlayerTable() &&
+                FormatJackpotWin(m_StrBuf, m.winnerFreeid, m.jackpotAmount, m.winnerSeat,
+                                 NameOf(m.winnerFreeid)))
+                SendToServer();
+        }
+    }
+    if (DealCtrl2* deal = m_pDealCtrl.Get()) {
+        deal->ClearDealItemList();
+        deal->AddDealItem(-1, 5, 0, 0);  // the burn card
+    }
+    for (std::size_t round = 0; round < 2; ++round) {
+        for (int seat = 0; seat < 4; ++seat)
+            for (int group = 0; group < HandRecord::kGroups; ++group)
+                if (m.hands[seat].group[group].size() > round)
+                    QueueCard(m.hands[seat].group[group][round], seat, group, 0, SC_DEALCARD);
+        if (m.hands[kBankerSeat].group[0].size() > round)
+            QueueCard(m.hands[kBankerSeat].group[0][round], kBankerSeat, 0, 0, SC_DEALCARD);
+    }
+    ShowBanker(3, 0);
+    PlayBankerSound(1);
+    m_DealBusy = true;
+    AwaitDeal(SC_DEALCARD, -1, -1);
+}
+
+void CMainFrame::OnFinishDeal(const GameMessage&) {
+    HideBanker();
+    FinishDeal();
+}
+
+void CMainFrame::FinishDeal() {
+    m_FlagCtrl.On(FLAG_DEALDONE);
+    m_FlagCtrl.On(2);
+    m_DealBusy = false;
+    int msg = 0;
+    if (DealCtrl2* deal = m_pDealCtrl.Get()) {
+        deal->CompleteAllDealItem();
+        msg = deal->GetDealMsg();
+        deal->ClearDealMsg();
+    }
+    DealComplete(msg, -1, -1);
+}
+
+void CMainFrame::DealComplete(int messageId, int seat, int group) {
+    const int own = GetMySeat();
+    bool formatted = false;
+    switch (messageId) {
+        case SC_DEALCARD:
+            // A win whose card never made the jackpot hand (the server's finish put the cards
+            // down, or the hand was no blackjack) is not lost.
+            BookUnrolledJackpot();
+            formatted = FormatFinishDeal(m_StrBuf, own);
+            break;
+        case SC_HIT:
+            formatted = FormatHitReply(m_StrBuf, own);
+            break;
+        case SC_SPLIT:
+            formatted = FormatSplitReply(m_StrBuf, own);
+            break;
+        case SC_HIT_STAND:
+            formatted = FormatHitStandReply(m_StrBuf, own);
+            break;
+        case SC_DOUBLE:
+            formatted = FormatDoubleReply(m_StrBuf, own);
+            break;
+        default:
+            break;
+    }
+    if (formatted) SendToServer();
+    if (messageId == SC_HIT || messageId == SC_DOUBLE) CheckHandEnd(seat, group);
+    m_FlagCtrl.On(FLAG_DEALDONE);
+    m_FlagCtrl.On(2);
+    m_DealBusy = false;
+}
 
 void CMainFrame::AwaitDeal(int messageId, int seat, int group) {
     // The deal control answers when its queue has landed. Without it the cards are in place,
@@ -70,90 +176,9 @@ void CMainFrame::QueueCard(int card, int place, int group, int payout, int messa
     row->RefreshAll();
 }
 
-// ---- What the banker says ----
-
-Hand CMainFrame::PlaceHand(int place, int group) const {
-    if (place < 0 || place > kBankerSeat || group < 0 || group >= HandRecord::kGroups) return {};
-    const SeatCards* row = place == kBankerSeat ? m_pBankerCards.Get() : m_pSeatCards[place].Get();
-    return row ? Hand(row->m_Cards[group]) : m_Hands[place].Cards(group);
+void CMainFrame::OnHandCard(const GameMessage&) {
+    m_FlagCtrl.On(2);
 }
-
-// The banker's two cards, the second turned up: blackjack, 17..20 or up to 16.
-void CMainFrame::AnnounceBankerPair(Hand hand) {
-    const int total = HandBestTotal(hand);
-    if (IsBlackjack(hand)) {
-        ShowBanker(SHOW_BLACKJACK, 4);
-        PlayBankerSound(LINE_BANKER_BLACKJACK);
-    } else if (total >= 17 && total <= 20) {
-        ShowBanker(SHOW_POINT, total);
-        PlayBankerSound(26 - total);  // lines 9, 8, 7, 6 for 17, 18, 19, 20
-    } else if (total <= 16) {
-        ShowBanker(SHOW_HIT, total);
-        PlayBankerSound(LINE_BANKER_TWO_UNDER_17);
-    }
-}
-
-void CMainFrame::AnnounceCard(int place, int group) {
-    const Hand hand = PlaceHand(place, group);
-    const int total = HandBestTotal(hand);
-    if (hand.empty()) return;
-    if (place == kBankerSeat) {
-        if (hand.size() == 1)
-            IsAce(hand[0]) ? PlayBankerSound(LINE_ACE) : PlayBankerNumSound(total);
-        else if (hand.size() == 2 && hand[1] != kFaceDownCard)
-            AnnounceBankerPair(hand);
-        return;
-    }
-    if (!IsPlayerSeat(place)) return;
-    if (hand.size() == 1) {
-        IsAce(hand[0]) ? PlayBankerSound(LINE_ACE) : PlayBankerNumSound(total);
-    } else if (hand.size() == 2) {
-        // A blackjack after split aces counts as 21.
-        const Hand second = PlaceHand(place, 1);
-        const bool splitAces = !second.empty() && IsAce(second[0]);
-        IsBlackjack(hand) && !splitAces ? PlayBankerSound(LINE_BLACKJACK)
-                                        : PlayBankerNumSound(total);
-    } else {
-        total > 21 ? PlayBankerSound(LINE_BUST) : PlayBankerNumSound(total);
-    }
-}
-
-void CMainFrame::AnnounceClosing(int place, int group) {
-    const Hand hand = PlaceHand(place, group);
-    const int total = HandBestTotal(hand);
-    if (hand.empty()) return;
-    if (place == kBankerSeat) {
-        if (hand.size() == 2 && hand[1] != kFaceDownCard) {
-            AnnounceBankerPair(hand);
-        } else if (hand.size() >= 3) {
-            if (total <= 16) {
-                ShowBanker(SHOW_HITAGAIN, total);
-                PlayBankerSound(LINE_BANKER_UNDER_17);
-            } else if (total > 21) {
-                ShowBanker(SHOW_OVER21, total);
-                PlayBankerSound(LINE_BANKER_BUST);
-            } else if (total == 21) {
-                ShowBanker(SHOW_21, 21);
-                PlayBankerSound(LINE_BANKER_21);
-            } else {
-                ShowBanker(SHOW_POINT, total);
-                PlayBankerSound(26 - total);
-            }
-        }
-        return;
-    }
-    if (!IsPlayerSeat(place)) return;
-    if (total >= 22)
-        PlayBankerSound(LINE_BUST);
-    else if (IsTripleSeven(hand))
-        PlayBankerSound(LINE_SEVENS);
-    else if (IsFiveCardUnder22(hand))
-        PlayBankerSound(LINE_FIVE_CARDS);
-    else
-        PlayBankerNumSound(total);
-}
-
-// ---- The deal ----
 
 std::uint16_t CMainFrame::UpdateDealCtrl2(std::uint32_t, std::uint16_t) {
     DealCtrl2* deal = m_pDealCtrl.Get();
@@ -246,28 +271,94 @@ void CMainFrame::CardLanded(DealCtrl2& deal) {
     }
 }
 
-// The seat that won the jackpot: its display rolls the win, and the deal holds the landed card
-// until the roll ends (AnimaJackpot2 releases it). Held before the roll starts, because the
-// roll's action runs once as it is registered; when nothing rolls the card is let go at once,
-// so that the deal never waits for a display that is not there.
-void CMainFrame::StartJackpotWin(DealCtrl2& deal, int seat) {
-    deal.ArmJackpot();
-    if (StartSeatJackpot(seat)) {
-        m_JackpotUnrolled = 0;  // the roll counts it in
-    } else {
-        deal.ReleaseJackpot();
-        BookUnrolledJackpot();
+// ---- Hits, splits and doubles ----
+
+void CMainFrame::OnHit(const GameMessage& m) {
+    auto h = ScHit::Parse(m);
+    if (!h) return;
+    const bool hand = IsPlayerSeat(h->seat) && IsPlayedGroup(h->group);
+    if (hand) QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id());
+    StopTurn();
+    if (hand) AddCard(m_Hands[h->seat].group[h->group], h->card);
+    m_UnUsedSize = h->shoeCount;
+    AwaitDeal(m.Id(), h->seat, h->group);
+}
+
+void CMainFrame::OnHitSplit(const GameMessage& m) {
+    auto h = ScHitSplit::Parse(m);
+    if (!h) return;
+    const bool seat = IsPlayerSeat(h->seat);
+    if (seat) {
+        QueueCard(h->card0, h->seat, 0, 0, SC_HIT);
+        QueueCard(h->card1, h->seat, 1, 0, SC_HIT);
     }
+    StopTurn();
+    if (seat) {
+        AddCard(m_Hands[h->seat].group[0], h->card0);
+        AddCard(m_Hands[h->seat].group[1], h->card1);
+    }
+    m_UnUsedSize = h->shoeCount;
+    // Split aces take no further card.
+    if (seat && !m_Hands[h->seat].group[0].empty() && CardRank(m_Hands[h->seat].group[0][0]) == 1) {
+        CloseGroup(h->seat, 0, SC_HIT_SPLIT);
+        CloseGroup(h->seat, 1, SC_HIT_SPLIT);
+    }
+    AwaitDeal(SC_HIT, h->seat, -1);
 }
 
-void CMainFrame::BookUnrolledJackpot() {
-    if (m_JackpotUnrolled <= 0 || m_JackpotBox < 0 || m_JackpotBox >= 4) return;
-    m_SeatToJP[m_JackpotBox] = m_JackpotUnrolled;
-    m_JackpotUnrolled = 0;
-    RefreshSeat_MoneyIO();
+void CMainFrame::OnSplit(const GameMessage& m) {
+    auto s = ScSplit::Parse(m);
+    if (!s) return;
+    if (m_pChipDlg.Get() && IsPlayerSeat(s->seat)) {
+        m_pChipDlg->CopyBetToSplit(s->seat);
+        m_pChipDlg->RefreshChip(s->seat);
+    }
+    m_UnUsedSize = s->shoeCount;
+    StopTurn();
+    m_Payout.CopySplitBet(s->seat);
+    RefreshMoney();
+    // The second card moves to the new hand; the move's end answers.
+    StartSplit(s->seat, s->group);
 }
 
-// ---- Split and collect ----
+void CMainFrame::OnDouble(const GameMessage& m) {
+    auto d = ScDouble::Parse(m);
+    if (!d) return;
+    const bool hand = IsPlayerSeat(d->seat) && IsPlayedGroup(d->group);
+    if (hand) QueueCard(d->card, d->seat, d->group, d->specialAmount, SC_DOUBLE);
+    StopTurn();
+    CloseGroup(d->seat, d->group, SC_DOUBLE);
+    if (hand && m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
+    if (hand && m_pChipDlg.Get()) {
+        m_pChipDlg->SetMoney(d->seat, d->group, d->doubledBet);
+        m_pChipDlg->RefreshChip(d->seat);
+    }
+    ShowActionBubble(d->seat, "加倍");
+    if (hand) AddCard(m_Hands[d->seat].group[d->group], d->card);
+    m_UnUsedSize = d->shoeCount;
+    m_Payout.DoubleBet(d->seat, d->group);
+    RefreshMoney();
+    AwaitDeal(SC_DOUBLE, d->seat, d->group);
+}
+
+void CMainFrame::CheckHandEnd(int seat, int group) {
+    if (!IsPlayerSeat(seat) || !IsPlayedGroup(group)) return;
+    int hard = 0, soft = 0;
+    const Hand hand = m_Hands[seat].Cards(group);
+    HandTotal(hand, hard, soft);
+    SeatCards* row = m_pSeatCards[seat].Get();
+    if (hard > 21 && soft > 21) {
+        plat::Trace("seat %d group %d busts", seat, group);
+        if (row) row->InitAnimaClean(plat::NowMs(), 0);
+        if (ChipDlg* chips = m_pChipDlg.Get()) {
+            chips->SetAnimaChip_P2B(seat, group, chips->m_Money[seat][group], -1);
+            AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
+        }
+    } else {
+        if ((hand.size() == 5 || IsTripleSeven(hand)) && row) row->InitAnimaClean(plat::NowMs(), 0);
+    }
+    if (row) row->ResetSplitCards();
+}
 
 void CMainFrame::StartSplit(int seat, int group) {
     SeatCards* row = IsPlayerSeat(seat) ? m_pSeatCards[seat].Get() : nullptr;
@@ -290,17 +381,13 @@ std::uint16_t CMainFrame::AnimaSplit(std::uint32_t now, std::uint16_t) {
     return TIMEDACTION_RUNNING;
 }
 
-void CMainFrame::CollectBankerCards() {
-    if (!m_pBankerCards.Get()) return;
-    m_pBankerCards->InitAnimaClean(plat::NowMs(), 0);
-    AddTimedAction(&CMainFrame::BankerRelayoutTick, kBankerRelayoutGap, 3);
+// A group a seat's message closed: its total shows alone from now on.
+void CMainFrame::CloseGroup(int seat, int group, int message) {
+    if (!IsPlayerSeat(seat) || group < 0 || group >= SeatCards::kGroups) return;
+    if (SeatCards* row = m_pSeatCards[seat].Get()) row->m_GroupStatus[group] = message;
 }
 
-std::uint16_t CMainFrame::BankerRelayoutTick(std::uint32_t now, std::uint16_t) {
-    SeatCards* banker = m_pBankerCards.Get();
-    if (!banker || banker->AnimaClean(now) == 2) return TIMEDACTION_FINISHED;
-    return TIMEDACTION_RUNNING;
-}
+// ---- The banker's cards ----
 
 void CMainFrame::TurnBankerCard(int card) {
     // The hidden card leaves the banker's row; the turned card takes its slot when it lands.
@@ -317,8 +404,179 @@ void CMainFrame::TurnBankerCard(int card) {
     }
 }
 
-// A group a seat's message closed: its total shows alone from now on.
-void CMainFrame::CloseGroup(int seat, int group, int message) {
-    if (!IsPlayerSeat(seat) || group < 0 || group >= SeatCards::kGroups) return;
-    if (SeatCards* row = m_pSeatCards[seat].Get()) row->m_GroupStatus[group] = message;
+void CMainFrame::CollectBankerCards() {
+    if (!m_pBankerCards.Get()) return;
+    m_pBankerCards->InitAnimaClean(plat::NowMs(), 0);
+    AddTimedAction(&CMainFrame::BankerRelayoutTick, kBankerRelayoutGap, 3);
+}
+
+std::uint16_t CMainFrame::BankerRelayoutTick(std::uint32_t now, std::uint16_t) {
+    SeatCards* banker = m_pBankerCards.Get();
+    if (!banker || banker->AnimaClean(now) == 2) return TIMEDACTION_FINISHED;
+    return TIMEDACTION_RUNNING;
+}
+
+// ---- What the banker says ----
+
+Hand CMainFrame::PlaceHand(int place, int group) const {
+    if (place < 0 || place > kBankerSeat || group < 0 || group >= HandRecord::kGroups) return {};
+    const SeatCards* row = place == kBankerSeat ? m_pBankerCards.Get() : m_pSeatCards[place].Get();
+    return row ? Hand(row->m_Cards[group]) : m_Hands[place].Cards(group);
+}
+
+// The banker's two cards, the second turned up: blackjack, 17..20 or up to 16.
+void CMainFrame::AnnounceBankerPair(Hand hand) {
+    const int total = HandBestTotal(hand);
+    if (IsBlackjack(hand)) {
+        ShowBanker(SHOW_BLACKJACK, 4);
+        PlayBankerSound(LINE_BANKER_BLACKJACK);
+    } else if (total >= 17 && total <= 20) {
+        ShowBanker(SHOW_POINT, total);
+        PlayBankerSound(26 - total);  // lines 9, 8, 7, 6 for 17, 18, 19, 20
+    } else if (total <= 16) {
+        ShowBanker(SHOW_HIT, total);
+        PlayBankerSound(LINE_BANKER_TWO_UNDER_17);
+    }
+}
+
+void CMainFrame::AnnounceCard(int place, int group) {
+    const Hand hand = PlaceHand(place, group);
+    const int total = HandBestTotal(hand);
+    if (hand.empty()) return;
+    if (place == kBankerSeat) {
+        if (hand.size() == 1)
+            IsAce(hand[0]) ? PlayBankerSound(LINE_ACE) : PlayBankerNumSound(total);
+        else if (hand.size() == 2 && hand[1] != kFaceDownCard)
+            AnnounceBankerPair(hand);
+        return;
+    }
+    if (!IsPlayerSeat(place)) return;
+    if (hand.size() == 1) {
+        IsAce(hand[0]) ? PlayBankerSound(LINE_ACE) : PlayBankerNumSound(total);
+    } else if (hand.size() == 2) {
+        // A blackjack after split aces counts as 21.
+        const Hand second = PlaceHand(place, 1);
+        const bool splitAces = !second.empty() && IsAce(second[0]);
+        IsBlackjack(hand) && !splitAces ? PlayBankerSound(LINE_BLACKJACK)
+                                        : PlayBankerNumSound(total);
+    } else {
+        total > 21 ? PlayBankerSound(LINE_BUST) : PlayBankerNumSound(total);
+    }
+}
+
+void CMainFrame::AnnounceClosing(int place, int group) {
+    const Hand hand = PlaceHand(place, group);
+    const int total = HandBestTotal(hand);
+    if (hand.empty()) return;
+    if (place == kBankerSeat) {
+        if (hand.size() == 2 && hand[1] != kFaceDownCard) {
+            AnnounceBankerPair(hand);
+        } else if (hand.size() >= 3) {
+            if (total <= 16) {
+                ShowBanker(SHOW_HITAGAIN, total);
+                PlayBankerSound(LINE_BANKER_UNDER_17);
+            } else if (total > 21) {
+                ShowBanker(SHOW_OVER21, total);
+                PlayBankerSound(LINE_BANKER_BUST);
+            } else if (total == 21) {
+                ShowBanker(SHOW_21, 21);
+                PlayBankerSound(LINE_BANKER_21);
+            } else {
+                ShowBanker(SHOW_POINT, total);
+                PlayBankerSound(26 - total);
+            }
+        }
+        return;
+    }
+    if (!IsPlayerSeat(place)) return;
+    if (total >= 22)
+        PlayBankerSound(LINE_BUST);
+    else if (IsTripleSeven(hand))
+        PlayBankerSound(LINE_SEVENS);
+    else if (IsFiveCardUnder22(hand))
+        PlayBankerSound(LINE_FIVE_CARDS);
+    else
+        PlayBankerNumSound(total);
+}
+
+// ---- The card rows and the deal control ----
+
+void CMainFrame::LoadMiddlePool(WadFile* archive) {
+    for (int p : {POOL_MIDDLE, POOL_MIDDLE_GREY, POOL_MIDDLEBACK_GREY, POOL_MIDDLEBACK}) {
+        const PictureFiles names = PoolPicture(p);
+        LoadShared(m_pPoolPic[p], archive, names.colour, names.alpha);
+    }
+}
+
+void CMainFrame::LoadJackpotPool(WadFile* archive) {
+    for (int p : {POOL_JACKPOT, POOL_JACKPOT_GREY}) {
+        const PictureFiles names = PoolPicture(p);
+        LoadShared(m_pPoolPic[p], archive, names.colour, names.alpha);
+    }
+}
+
+// The seat cards' tables. Nothing here is reported: a missing script or picture ends the
+// reading, and what was loaded stays.
+void CMainFrame::LoadSeatCardsRes() {
+    std::string error;
+    if (!m_SeatCardPics.Load(kSeatCardResArchive, error))
+        plat::Trace("seat-card pictures: %s", error.c_str());
+}
+
+void CMainFrame::LoadSeatCards() {
+    LoadSeatCardsRes();
+    Image* pool[POOL_COUNT];
+    for (int p = 0; p < POOL_COUNT; ++p)
+        pool[p] = m_pPoolPic[p].Get();
+    const SeatCardPictures tables = m_SeatCardPics.Tables();
+    auto build = [&](OwnedPtr<SeatCards>& holder, int id, bool banker) {
+        holder.Assign(new SeatCards(m_pScreen.Get(), id));
+        holder->SetBanker(banker);
+        holder->SetResources(pool);
+        holder->SetResourceTables(tables);
+        const char* path = WidgetPath(id);
+        if (banker ? holder->CreateBanker(path) : holder->Create(path)) return true;
+        ReportLoadFailure(id);
+        DropWidget(holder);
+        return false;
+    };
+    for (int seat = 0; seat < 4; ++seat) {
+        if (!build(m_pSeatCards[seat], IDD_SEATCARDS0 - seat, false)) return;
+        AddDialog(m_pSeatCards[seat].Get(), IDD_SEATCARDS0 - seat);
+    }
+    // The banker's row takes no input: it is not listed.
+    if (build(m_pBankerCards, IDD_BANKERCARDS, true))
+        AddTimedAction(&CMainFrame::SeatCardsTick, kQuickGap, 3);
+}
+
+bool CMainFrame::LoadDealCtrl2() {
+    DealCtrl2* deal = BuildWidget(m_pDealCtrl, IDD_DEALCTRL);
+    if (!deal) return false;
+    SeatCards* rows[5] = {};
+    for (int seat = 0; seat < 4; ++seat) {
+        rows[seat] = m_pSeatCards[seat].Get();
+        if (!rows[seat]) {
+            plat::MessageBox(m_hWnd, "seatcard dialog is empty!!", kErrorTitle,
+                             plat::box::kIconError);
+            // A deal control without its rows would hold every dealt message's answer.
+            DropWidget(m_pDealCtrl);
+            return false;
+        }
+    }
+    rows[4] = m_pBankerCards.Get();
+    deal->SetSeatCards(rows);
+    deal->Show();
+    AddTimedAction(&CMainFrame::UpdateDealCtrl2, kQuickGap, 3);
+    AddTimedAction(&CMainFrame::SpecialHandEffect, kQuickGap, 3);
+    return true;
+}
+
+std::uint16_t CMainFrame::SeatCardsTick(std::uint32_t now, std::uint16_t) {
+    for (auto& row : m_pSeatCards)
+        if (SeatCards* r = row.Get()) {
+            r->AnimaClean(now);
+            r->AnimaTell(now);
+            r->AnimaEffect(now);
+        }
+    return TIMEDACTION_RUNNING;
 }

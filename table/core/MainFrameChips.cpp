@@ -1,19 +1,49 @@
-// Chips that move between the players and the banker during a round: insurance stakes and
-// payouts, the banker's payouts of instant wins and even money, lost stacks and settled stacks
-// fading. The money book takes each payout when its chips arrive, and the server hears of it
-// then; without the chip dialog (or with no chips to move) both happen at once.
+// Chips and payouts at the frame: chips that move between the players and the banker during a
+// round (insurance stakes and payouts, the banker's payouts of instant wins and even money, lost
+// stacks and settled stacks fading), and the money book that takes each payout when its chips
+// arrive, the server hearing of it then; without the chip dialog (or with no chips to move) both
+// happen at once. The seats' money on their panels comes from the book.
 #include "AllWidgets.h"
 #include "ClientMessages.h"
 #include "MainFrame.h"
+#include "MainFrameShared.h"
 #include "MessageIds.h"
 #include "SoundFiles.h"
 #include "plat/clock.h"
 
 namespace {
 
-constexpr std::uint16_t kChipGap = 40;
+// One step of a chip animation: a chip shown is heard, a complete insurance stack shows the
+// money, and a finished stack's record goes to done; the action ends once nothing moves.
+template <typename Done>
+std::uint16_t StepChips(CMainFrame& frame, int (ChipDlg::*step)(std::uint32_t), std::uint32_t now,
+                        Done done) {
+    ChipDlg* chips = frame.m_pChipDlg.Get();
+    if (!chips) return TIMEDACTION_FINISHED;
+    switch ((chips->*step)(now)) {
+        case ChipDlg::ANIMA_IDLE:
+            return TIMEDACTION_FINISHED;
+        case ChipDlg::ANIMA_STEP:
+            frame.PlaySound(SND_MONEY);
+            break;
+        case ChipDlg::ANIMA_INSUR_FULL:
+            frame.RefreshMoney();
+            break;
+        case ChipDlg::ANIMA_DONE: {
+            int seat = 0, group = 0, kind = 0;
+            chips->GetLastMsg(seat, group, kind);
+            done(*chips, seat, group, kind);
+            break;
+        }
+        default:
+            break;
+    }
+    return TIMEDACTION_RUNNING;
+}
 
 }  // namespace
+
+// ---- Payouts ----
 
 void CMainFrame::OnInsurAnima(const GameMessage& m) {
     auto parsed = ScInsurAnima::Parse(m);
@@ -143,39 +173,7 @@ bool CMainFrame::IsPayoutOnTheWay(int seat, int kind) const {
            (m_PayoutOnTheWay[seat][0] == kind || m_PayoutOnTheWay[seat][1] == kind);
 }
 
-// ---- The animations ----
-
-namespace {
-
-// One step of a chip animation: a chip shown is heard, a complete insurance stack shows the
-// money, and a finished stack's record goes to done; the action ends once nothing moves.
-template <typename Done>
-std::uint16_t StepChips(CMainFrame& frame, int (ChipDlg::*step)(std::uint32_t), std::uint32_t now,
-                        Done done) {
-    ChipDlg* chips = frame.m_pChipDlg.Get();
-    if (!chips) return TIMEDACTION_FINISHED;
-    switch ((chips->*step)(now)) {
-        case ChipDlg::ANIMA_IDLE:
-            return TIMEDACTION_FINISHED;
-        case ChipDlg::ANIMA_STEP:
-            frame.PlaySound(SND_MONEY);
-            break;
-        case ChipDlg::ANIMA_INSUR_FULL:
-            frame.RefreshMoney();
-            break;
-        case ChipDlg::ANIMA_DONE: {
-            int seat = 0, group = 0, kind = 0;
-            chips->GetLastMsg(seat, group, kind);
-            done(*chips, seat, group, kind);
-            break;
-        }
-        default:
-            break;
-    }
-    return TIMEDACTION_RUNNING;
-}
-
-}  // namespace
+// ---- The chip animations ----
 
 std::uint16_t CMainFrame::AnimaInsur(std::uint32_t now, std::uint16_t) {
     return StepChips(*this, &ChipDlg::AnimaChip_P2I, now, [this](ChipDlg&, int seat, int, int) {
@@ -223,4 +221,75 @@ std::uint16_t CMainFrame::AnimaChipFade(std::uint32_t now, std::uint16_t) {
                              m_pSeatCards[seat]->SetCurrGroup(group);
                          RefreshMoney();
                      });
+}
+
+bool CMainFrame::LoadChipDlg() {
+    ChipDlg* chips = BuildWidget(m_pChipDlg, IDD_CHIP);
+    if (!chips) return false;
+    chips->Hide();
+    return true;
+}
+
+// ---- The money book ----
+
+void CMainFrame::OnCurrentMoney(const GameMessage& m) {
+    auto c = ScCurrentMoney::Parse(m);
+    if (!c) return;
+    m_CurrentMoneyValue = c->value;
+    m_SeatToMoneyChange = c->change;
+}
+
+PlayerRecord* CMainFrame::SeatedRecord(int seat) {
+    if (!g_SeatCtrl.IsSeated(seat)) return nullptr;
+    const int freeid = g_SeatCtrl.SeatedPlayerID[seat];
+    auto it = m_FreeIDToDB.find(freeid);
+    return (freeid > 0 && it != m_FreeIDToDB.end()) ? &it->second : nullptr;
+}
+
+void CMainFrame::Calculate_MoneyIO() {
+    if (g_ServerInfo.IsOnePlayerTable()) {
+        if (PlayerRecord* r = SeatedRecord(2))
+            m_SeatToMoneyIO[2] = r->Money() + m_Payout.TableBalance();
+        return;
+    }
+    for (int seat = 0; seat < 4; ++seat)
+        if (PlayerRecord* r = SeatedRecord(seat))
+            m_SeatToMoneyIO[seat] = r->Money() + m_Payout.SeatBalance(seat);
+}
+
+void CMainFrame::RefreshSeat_MoneyIO() {
+    for (int seat = 0; seat < 4; ++seat)
+        if (InfoDialog* panel = m_pInfoDialog[seat].Get(); panel && g_SeatCtrl.IsSeated(seat))
+            panel->SetMoney(ClampMoney(m_SeatToMoneyIO[seat] + m_SeatToJP[seat]), 0);
+}
+
+void CMainFrame::RefreshMoney() {
+    Calculate_MoneyIO();
+    RefreshSeat_MoneyIO();
+}
+
+void CMainFrame::WriteBackMoney() {
+    // The money just computed, with the round's jackpot on top.
+    auto write = [&](int seat, std::int64_t jackpot) {
+        PlayerRecord* r = SeatedRecord(seat);
+        if (!r) return false;
+        m_SeatToMoneyIO[seat] += jackpot;
+        r->SetMoney(ClampMoney(m_SeatToMoneyIO[seat]));
+        return true;
+    };
+    if (g_ServerInfo.IsOnePlayerTable()) {
+        std::int64_t jackpot = 0;
+        for (int box : m_SeatToJP)
+            jackpot += box;
+        // Without seat 2's record nothing is written and nothing is cleared.
+        if (!write(2, jackpot)) return;
+    } else {
+        for (int seat = 0; seat < 4; ++seat)
+            write(seat, m_SeatToJP[seat]);
+    }
+    m_CurrentMoneyValue = {};
+    m_SeatToMoneyChange = {};
+    m_SeatToMoneyIO = {};
+    m_SeatToJP = {};
+    m_Payout.Reset();
 }

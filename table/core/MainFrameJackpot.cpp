@@ -1,8 +1,10 @@
-// The jackpot display's side of the frame: it is loaded on first need (a jackpot table, a pool
-// or an announcement), and 40 ms actions roll the pool, run the marquee and roll a seat's win,
-// whose counted part joins the seat's money on its panel.
+// The jackpot at the frame: its announcements, text and pool; the display, loaded on first
+// need (a jackpot table, a pool or an announcement), whose 40 ms actions roll the pool, run the
+// marquee and roll a seat's win, the counted part joining the seat's money on its panel; and a
+// jackpot card of the deal.
 #include "AllWidgets.h"
 #include "MainFrame.h"
+#include "MainFrameShared.h"
 #include "SoundFiles.h"
 #include "plat/clock.h"
 
@@ -15,9 +17,35 @@ constexpr int kRollBuffer = 1;
 
 }  // namespace
 
+void CMainFrame::OnAnnounceJp(const GameMessage& m) {
+    auto a = ScAnnounceJp::Parse(m);
+    if (!a) return;
+    if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
+        LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
+    RunJackpotMarquee(a->text.c_str());
+}
+
+void CMainFrame::OnJackpotText(const GameMessage& m) {
+    if (auto t = ScJackpotText::Parse(m)) m_JackpotText = t->text;
+}
+
+void CMainFrame::OnJackpotStake(const GameMessage& m) {
+    auto j = ScJackpotStake::Parse(m);
+    if (!j) return;
+    NeedJP2Dlg();
+    ShowJackpotPool(j->pool);
+    m_JackpotPool = j->pool;
+}
+
 JPDlg2* CMainFrame::NeedJP2Dlg() {
     if (!m_pJPDlg.Get()) LoadJP2Dlg();
     return m_pJPDlg.Get();
+}
+
+bool CMainFrame::LoadJP2Dlg() {
+    if (!BuildWidget(m_pJPDlg, IDD_JACKPOT)) return false;
+    m_pJPDlg->Show();
+    return true;
 }
 
 void CMainFrame::ShowJackpotPool(int pool) {
@@ -33,6 +61,27 @@ void CMainFrame::RunJackpotMarquee(const char* text) {
         jackpot->ResetMarquee(text);
         AddTimedAction(&CMainFrame::JackpotMarqueeTick, kJackpotGap, 3);
     }
+}
+
+// The seat that won the jackpot: its display rolls the win, and the deal holds the landed card
+// until the roll ends (AnimaJackpot2 releases it). Held before the roll starts, because the
+// roll's action runs once as it is registered; when nothing rolls the card is let go at once,
+// so that the deal never waits for a display that is not there.
+void CMainFrame::StartJackpotWin(DealCtrl2& deal, int seat) {
+    deal.ArmJackpot();
+    if (StartSeatJackpot(seat)) {
+        m_JackpotUnrolled = 0;  // the roll counts it in
+    } else {
+        deal.ReleaseJackpot();
+        BookUnrolledJackpot();
+    }
+}
+
+void CMainFrame::BookUnrolledJackpot() {
+    if (m_JackpotUnrolled <= 0 || m_JackpotBox < 0 || m_JackpotBox >= 4) return;
+    m_SeatToJP[m_JackpotBox] = m_JackpotUnrolled;
+    m_JackpotUnrolled = 0;
+    RefreshSeat_MoneyIO();
 }
 
 bool CMainFrame::StartSeatJackpot(int seat) {

@@ -1,9 +1,13 @@
-// The frame loop: the frame tick, timed actions, presentation, screenshots, the keyboard poll
-// and the child view's procedure.
+// The frame loop: the frame tick, timed actions, presentation, screenshots, the keyboard poll,
+// the child view's procedure, the open-dialog list and the command switch that sends a click on
+// a control to its area's command.
+#include <initializer_list>
 #include <string_view>
 
 #include "AllWidgets.h"
+#include "ClientMessages.h"
 #include "MainFrame.h"
+#include "MessageIds.h"
 #include "Screenshot.h"
 #include "SoundFiles.h"
 #include "plat/clock.h"
@@ -23,6 +27,18 @@ constexpr std::uint32_t kKeyGap = 80;
 constexpr std::uint32_t kKeyRepeatDelay = 200;
 
 constexpr std::uint16_t kScreenshotNoticeColour = 0xFFFF;
+
+// Control ids of the widgets whose headers do not name them.
+constexpr int IDC_HIT = 400;
+constexpr int IDC_DOUBLE = 401;
+constexpr int IDC_STAND = 402;
+constexpr int IDC_SPLIT = 403;
+constexpr int IDC_SURRENDER = 404;
+constexpr int IDC_JOIN0 = 656;  // seats 0..3: 656..659
+constexpr int IDC_INSUR_YES = 2601;
+constexpr int IDC_INSUR_NO = 2602;
+constexpr int IDC_EVEN_YES = 2603;
+constexpr int IDC_EVEN_NO = 2604;
 
 }  // namespace
 
@@ -151,34 +167,6 @@ void CMainFrame::PollKeyboard() {
     m_KeyTime = now;
 }
 
-void CMainFrame::FocusChatBox() {
-    if (IsSpectator()) return;
-    if (m_Input.focus && m_Input.focus->id == IDC_CHAT_EDIT) return;
-    ChatInfoDlg* chat = m_pChatInfoDlg.Get();
-    Element* edit = FindControl(chat, IDC_CHAT_EDIT);
-    if (!edit) return;
-    m_Input.FocusElement(chat, edit);
-}
-
-void CMainFrame::OnEmotionKey(int key, bool ctrl) {
-    if (IsSpectator() || !ctrl || !m_pEmotionCtrl.Get()) return;
-    if (m_Input.focus && m_Input.focus->id == IDC_CHAT_EDIT) return;
-    int emotion = -1;
-    if (key >= '1' && key <= '9')
-        emotion = key - '1';
-    else if (key == '0')
-        emotion = 9;
-    else if (key == 'q')
-        emotion = 10;
-    else if (key == 'w')
-        emotion = 11;
-    else if (key == 'e')
-        emotion = 12;
-    else if (key == 'r')
-        emotion = 13;
-    if (emotion >= 0) ActionEmotion(GetMySeat(), emotion);
-}
-
 // ---- Child view ----
 
 plat::LResult CMainFrame::ChildViewProc(const plat::Message& m) {
@@ -193,4 +181,213 @@ plat::LResult CMainFrame::ChildViewProc(const plat::Message& m) {
         m_pDisplay->CaptureMouse(false);
     RunTimedActions(plat::NowMs());
     return m_OldViewProc ? m_OldViewProc(m) : 0;
+}
+
+// ---- Open-dialog list ----
+
+void CMainFrame::AddDialog(DialogBase* dialog, int id) {
+    if (dialog && FindDialog(dialog) < 0) m_DialogList.push_back(DialogRecord{dialog, id});
+}
+
+void CMainFrame::DelDialog(DialogBase* dialog, Screen* screen) {
+    if (!dialog) return;
+    m_Input.Forget(dialog);
+    int i = FindDialog(dialog);
+    if (i >= 0) m_DialogList.erase(m_DialogList.begin() + i);
+    if (screen && dialog->panel.Get()) screen->RemoveEntry(dialog->panel.Get());
+}
+
+int CMainFrame::FindDialog(DialogBase* dialog) const {
+    for (std::size_t i = 0; i < m_DialogList.size(); ++i)
+        if (m_DialogList[i].dialog == dialog) return static_cast<int>(i);
+    return -1;
+}
+
+void CMainFrame::BringDialogToTop(DialogBase* dialog) {
+    auto raise = [this](DialogBase* d) {
+        const int i = d ? FindDialog(d) : -1;
+        if (i < 0) return;
+        const DialogRecord record = m_DialogList[i];
+        m_DialogList.erase(m_DialogList.begin() + i);
+        m_DialogList.push_back(record);
+        if (m_pScreen.Get() && d->panel.Get()) m_pScreen->MoveToEnd(d->panel.Get());
+    };
+    if (FindDialog(dialog) < 0) return;
+    raise(dialog);
+    // The auto-play dialog stays above whatever is raised while it is open.
+    if (m_FlagCtrl.IsTrue(FLAG_PINCHOPEN)) raise(m_pPinchDlg.Get());
+}
+
+void CMainFrame::SendDialogToBack(DialogBase* dialog) {
+    const int i = dialog ? FindDialog(dialog) : -1;
+    if (i < 0) return;
+    const DialogRecord record = m_DialogList[i];
+    m_DialogList.erase(m_DialogList.begin() + i);
+    m_DialogList.insert(m_DialogList.begin(), record);
+    if (m_pScreen.Get() && dialog->panel.Get()) m_pScreen->MoveToFront(dialog->panel.Get());
+}
+
+void CMainFrame::RestoreDialogOrder() {
+    // The last raised is topmost; widgets that are not loaded are passed over.
+    for (auto& row : m_pSeatCards)
+        BringDialogToTop(row.Get());
+    BringDialogToTop(m_pChipDlg.Get());
+    for (auto& info : m_pInfoDialog)
+        BringDialogToTop(info.Get());
+    for (DialogBase* d : std::initializer_list<DialogBase*>{
+             m_pChatInfoDlg.Get(), m_pExitDlg.Get(), m_pJPDlg.Get(), m_pDealCtrl.Get(),
+             m_pBankerDlg.Get(), m_pFunction.Get(), m_pCurrentSeatCtrl.Get(), m_pEmoDlg.Get(),
+             m_pMiracleDlg.Get(), m_pSystemDlg.Get(), m_pExplainDlg.Get(), m_pEffectCtrl.Get(),
+             m_pEmotionCtrl.Get(), m_pMiracleCtrl.Get(), m_pPinchDlg.Get(), m_pPhraseCtrl.Get(),
+             m_pBetDlg.Get()})
+        BringDialogToTop(d);
+}
+
+// ---- The command switch ----
+
+Element* FindControl(DialogBase* dialog, int id) {
+    if (!dialog || !dialog->panel.Get()) return nullptr;
+    for (const auto& child : dialog->panel->Children())
+        if (child.element && child.element->id == id) return child.element;
+    return nullptr;
+}
+
+void EnableControl(DialogBase* dialog, int id, bool enabled) {
+    Element* e = FindControl(dialog, id);
+    if (!e) return;
+    if (!enabled)
+        e->Disable();
+    else if (auto* button = dynamic_cast<Button*>(e))
+        button->Enable();
+}
+
+void CMainFrame::OnLButtonDown(int) {}
+
+void CMainFrame::OnLButtonUp(int id) {
+    switch (id) {
+        case IDC_HIT:
+            PlayerAction(PLAYER_ACTION_HIT, true);
+            return;
+        case IDC_DOUBLE:
+            PlayerAction(PLAYER_ACTION_DOUBLE, false);
+            return;
+        case IDC_STAND:
+            PlayerAction(PLAYER_ACTION_STAND, true);
+            return;
+        case IDC_SPLIT:
+            PlayerAction(PLAYER_ACTION_SPLIT, false);
+            return;
+        case IDC_SURRENDER:
+            PlayerAction(PLAYER_ACTION_SURRENDER, false);
+            return;
+        case IDC_PINCH_OPEN:
+            OpenAutoPlay();
+            return;
+        case IDC_PINCH_CLOSE:
+            if (Function* function = m_pFunction.Get()) {
+                const Button* on = function->GetButton(Function::BTN_PINCH_CLOSE);
+                function->SetAutoPlayOnButton(on && on->IsVisible(), false);
+            }
+            if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
+            SendAutoPlay(0);
+            return;
+        case IDC_RULE:
+            ToggleRulesBook();
+            return;
+        case IDC_SYSTEM:
+        case IDC_EMOTION:
+        case IDC_MIRACLE:
+            ToggleToolDialog(id - IDC_SYSTEM);
+            return;
+        case IDC_RESERVE:
+        case IDC_RESERVE_CANCEL:
+            SendReserve(id == IDC_RESERVE);
+            return;
+        case IDC_MIRACLE_CLOSE:
+            ReleaseMiracleDlg();
+            return;
+        case IDC_SETTING_BGM:
+        case IDC_SETTING_TABLE:
+        case IDC_SETTING_PICTURE:
+        case IDC_SETTING_BUBBLE:
+            OnSettingButton(id);
+            // Kept at once: a table that is killed keeps the change.
+            WriteSettings();
+            return;
+        case IDC_SETTING_CLOSE:
+            ReleaseSystemDlg();
+            return;
+        case IDC_EXIT:
+            // Only a button pressed and released on it (back in its normal state) closes.
+            if (m_pExitDlg.Get() && m_pExitDlg->IsExitUsable())
+                CloseWindow("OnLButtonUp() <EXIT_BTN>", true);
+            return;
+        case IDC_EMO_CLOSE:
+            ReleaseEmotionDlg();
+            return;
+        case IDC_INSUR_YES:
+            AnswerInsurance(COMMAND_INSURANCE, 1);
+            return;
+        case IDC_INSUR_NO:
+            AnswerInsurance(COMMAND_INSURANCE, 0);
+            return;
+        case IDC_EVEN_YES:
+            AnswerInsurance(COMMAND_EVENMONEY, 1);
+            return;
+        case IDC_EVEN_NO:
+            AnswerInsurance(COMMAND_EVENMONEY, 0);
+            return;
+        case IDC_PINCH_START:
+            if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
+            SendAutoPlay(1);
+            return;
+        case IDC_PINCH_CANCEL:
+            CancelAutoPlay();
+            return;
+        case IDC_BET_CHIP0:
+        case IDC_BET_CHIP0 + 1:
+        case IDC_BET_CHIP0 + 2:
+            AddChip(id - IDC_BET_CHIP0);
+            return;
+        case IDC_BET_CLEAR:
+            ClearBet();
+            return;
+        case IDC_BET_OK:
+            ConfirmBet();
+            return;
+        case IDC_BET_SEAT0:
+        case IDC_BET_SEAT0 + 1:
+        case IDC_BET_SEAT0 + 2:
+        case IDC_BET_SEAT0 + 3:
+            if (CanBet() && g_ServerInfo.IsOnePlayerTable() && id - IDC_BET_SEAT0 != BetSeat())
+                ChooseBetSeat(id - IDC_BET_SEAT0);
+            return;
+        case IDC_BET_SAME:
+            RepeatBets();
+            return;
+        case IDC_BET_FINISH:
+            PlaySound(SND_BUTTON2);
+            if (CanBet()) SendBets(true);
+            return;
+        case IDC_EXPLAIN_NEXT:
+            TurnRulesPage(true);
+            return;
+        case IDC_EXPLAIN_LAST:
+            TurnRulesPage(false);
+            return;
+        case IDC_EXPLAIN_CLOSE:
+            CloseRulesBook();
+            return;
+        default:
+            break;
+    }
+    if (id >= IDC_JOIN0 && id < IDC_JOIN0 + 4) {
+        if (FormatSeatSelect(m_StrBuf, id - IDC_JOIN0, m_MyFreeID)) SendToServer();
+        for (auto& panel : m_pInfoDialog)
+            if (panel.Get() && panel->m_pJoinBtn.Get()) panel->m_pJoinBtn->Disable();
+    } else if (id >= IDC_MIRACLE_FIRST && id <= IDC_MIRACLE_FIRST + 6) {
+        ActionMiracle(GetMySeat(), id - IDC_MIRACLE_FIRST);
+    } else if (id >= IDC_EMO_FIRST && id < IDC_EMO_FIRST + EmotionCtrl::kEmotions) {
+        ActionEmotion(GetMySeat(), id - IDC_EMO_FIRST);
+    }
 }

@@ -5,13 +5,13 @@
 #include "AllWidgets.h"
 #include "ClientMessages.h"
 #include "MainFrame.h"
+#include "MainFrameShared.h"
 #include "MessageIds.h"
 #include "SoundFiles.h"
 
 namespace {
 
 constexpr std::uint16_t kWinLoseGap = 80;
-constexpr std::uint16_t kChipGap = 40;
 
 // The steps of the display: two hands a seat, then the scores hidden, the rows cleaned, the
 // answer.

@@ -1,8 +1,49 @@
-// The frame's sounds: one buffer per kind of sound (and per seat for the seat kinds), so a new
-// sound of a kind cuts the one before; different kinds mix.
+// The frame's sounds: the SOUND start-up step, and one buffer per kind of sound (and per seat for
+// the seat kinds), so a new sound of a kind cuts the one before; different kinds mix.
 #include "AllWidgets.h"
 #include "MainFrame.h"
+#include "SoundFiles.h"
 #include "plat/msgbox.h"
+
+namespace {
+
+// The seat's place in the stereo field (DirectSound units).
+constexpr int kSeatPan[4] = {0, 5000, 0, -5000};
+constexpr int kSeatVolume[4] = {0, 0, -500, 0};
+
+}  // namespace
+
+bool CMainFrame::StepSound() {
+    m_FlagCtrl.On(FLAG_SOUND);
+    std::unique_ptr<plat::SoundDevice> device = plat::OpenSoundDevice();
+    if (device && device->PlayFile(SND_TEST)) {
+        device->StopFile();
+        for (int seat = 0; seat < 4; ++seat) {
+            m_SoundPan[seat] = kSeatPan[seat];
+            m_SoundVolume[seat] = kSeatVolume[seat];
+        }
+        for (auto& music : m_pBGMBuffer) {
+            std::unique_ptr<plat::SoundBuffer> buffer = device->CreateBuffer();
+            if (!buffer) {
+                MessageBox("Failed to create CDXSoundBuffer m_pBGMBuffer", plat::box::kIconError);
+                for (auto& m : m_pBGMBuffer)
+                    m.Reset();
+                m_FlagCtrl.On(FLAG_NOSOUNDDEVICE);
+                m_FlagCtrl.Off(FLAG_SOUND);
+                return false;
+            }
+            music.Assign(buffer.release());
+        }
+        m_pSound.Assign(device.release());
+        return true;
+    }
+    // The test sound could not be played: the table runs silent.
+    m_FlagCtrl.On(FLAG_NOSOUNDDEVICE);
+    m_FlagCtrl.Off(FLAG_SOUND);
+    if (device) device->PlayFile(SND_NOSOUND);
+    m_pPlainPlayer = std::move(device);
+    return false;
+}
 
 bool CMainFrame::TableSoundsOn() const {
     if (m_FlagCtrl.IsFalse(FLAG_SOUND)) return false;

@@ -1,11 +1,13 @@
-// Turns at the frame: whose turn it is and which actions the member is offered, the insurance
-// question, the seat countdown and the turn clock, and the limit panel's slides.
+// Turns at the frame: whose turn it is and which actions the member is offered, the member's
+// actions, stands and surrenders, the insurance question and its answer, the banker's own turn,
+// the seat countdown and the turn clock, and the limit panel's slides.
 #include <algorithm>
 #include <climits>
 
 #include "AllWidgets.h"
 #include "ClientMessages.h"
 #include "MainFrame.h"
+#include "MainFrameShared.h"
 #include "MessageIds.h"
 #include "SoundFiles.h"
 #include "plat/clock.h"
@@ -19,8 +21,15 @@ constexpr std::uint16_t kLimitGap = 40;
 constexpr int kHideActions = 2;
 // The seconds of an insurance question.
 constexpr int kInsuranceSeconds = 5;
+constexpr std::uint32_t kTimeInfoTimerMs = 250;
+
+// Control ids of the insurance question's buttons.
+constexpr int IDC_INSUR_YES = 2601;
+constexpr int IDC_EVEN_NO = 2604;
 
 }  // namespace
+
+// ---- Turns ----
 
 bool CMainFrame::IsOwnTurn(int seat) const {
     const int own = GetMySeat();
@@ -28,11 +37,30 @@ bool CMainFrame::IsOwnTurn(int seat) const {
     return g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == seat);
 }
 
-void CMainFrame::ShowTurnCircle(int seat) {
-    CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get();
-    if (!IsPlayerSeat(seat) || !circles) return;
-    circles->ShowCircle(static_cast<std::uint16_t>(seat));
-    circles->Show();
+void CMainFrame::BeginTurn(int seat, int group, const SeatCardList& cards) {
+    m_ServerPhase = PHASE_PLAYING;
+    m_CurrSeat = seat;
+    m_CurrGroup = group;
+    if (seat >= 0 && seat <= kBankerSeat) {
+        m_Hands[seat].Reset();
+        if (cards.HasCards()) m_Hands[seat] = cards.hand;
+    }
+    m_IsMyTurn = IsOwnTurn(seat);
+}
+
+void CMainFrame::OnNextAction(const GameMessage& m) {
+    auto n = ScNextAction::Parse(m);
+    if (!n) return;
+    BeginTurn(n->seat, n->group, n->cards);
+    NextAction(n->seat, n->group, n->canDoFlag);
+}
+
+void CMainFrame::OnNextActionAgain(const GameMessage& m) {
+    // The turn and its acting hand again; only SC_NEXTACTION starts a new turn.
+    auto n = ScNextActionAgain::Parse(m);
+    if (!n) return;
+    BeginTurn(n->seat, n->group, n->cards);
+    NextAction_Again(n->seat, n->group, n->canDoFlag);
 }
 
 void CMainFrame::NextAction(int seat, int group, int canDoFlag) {
@@ -71,6 +99,95 @@ void CMainFrame::NextSeat_MyTurn(int seat, int group, int canDoFlag) {
     BringDialogToTop(actions);
 }
 
+void CMainFrame::ShowTurnCircle(int seat) {
+    CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get();
+    if (!IsPlayerSeat(seat) || !circles) return;
+    circles->ShowCircle(static_cast<std::uint16_t>(seat));
+    circles->Show();
+}
+
+void CMainFrame::OnStand(const GameMessage& m) {
+    auto s = ScStand::Parse(m);
+    if (!s) return;
+    SeatCards* row = IsPlayerSeat(s->seat) ? m_pSeatCards[s->seat].Get() : nullptr;
+    if (IsPlayerSeat(s->seat) && IsPlayedGroup(s->group))
+        PlayBankerNumSound(HandBestTotal(m_Hands[s->seat].Cards(s->group)));
+    CloseGroup(s->seat, s->group, SC_STAND);
+    if (row) row->RefreshPoint();
+    if (FormatStandReply(m_StrBuf, GetMySeat())) SendToServer();
+    ShowActionBubble(s->seat, "不補");
+    StopTurn();
+}
+
+void CMainFrame::OnSurrender(const GameMessage& m) {
+    auto s = ScSurrender::Parse(m);
+    if (!s) return;
+    StopTurn();
+    if (FormatSurrenderReply(m_StrBuf, GetMySeat())) SendToServer();
+    SeatCards* row = IsPlayerSeat(s->seat) ? m_pSeatCards[s->seat].Get() : nullptr;
+    if (row) row->ShowTell(4);
+    ChipDlg* chips = IsPlayerSeat(s->seat) ? m_pChipDlg.Get() : nullptr;
+    if (chips && IsPlayedGroup(s->group)) {
+        const int half = chips->m_Money[s->seat][s->group] / 2;
+        chips->SetMoney(s->seat, s->group, half);
+        chips->SetMoney(s->seat, 1, half);
+        chips->RefreshChip(s->seat);
+        if (row) row->InitAnimaClean(plat::NowMs(), 0);
+        chips->SetAnimaChip_P2B(s->seat, s->group, half, MSG_SURRENDERED);
+        AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
+    } else if (row) {
+        row->InitAnimaClean(plat::NowMs(), 0);
+    }
+    ShowActionBubble(s->seat, "投降");
+    m_Payout.Surrender(s->seat);
+    RefreshMoney();
+}
+
+void CMainFrame::StopTurn() {
+    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+    StopTurnClock();
+}
+
+bool CMainFrame::CanPlayTurn() const {
+    if (m_ServerPhase != PHASE_PLAYING) return false;
+    const int own = GetMySeat();
+    if (g_ServerInfo.IsOnePlayerTable())
+        return own == 2 && g_SeatCtrl.SeatedPlayerID[2] == m_MyFreeID;
+    return own >= 0 && own == m_CurrSeat;
+}
+
+void CMainFrame::PlayerAction(int action, bool hidePanel) {
+    // The button is heard even when the click does nothing.
+    PlaySound(SND_BUTTON);
+    if (!CanPlayTurn()) return;
+    if (FormatPlayerAction(m_StrBuf, action, m_CurrSeat, m_CurrGroup)) SendToServer();
+    if (AutoSelect* panel = m_pAutoSelect.Get()) {
+        panel->DisableAll();
+        // The answer to a double, split or surrender redraws the panel.
+        if (hidePanel) panel->HideAll();
+    }
+    StopTurnClock();
+}
+
+bool CMainFrame::LoadAutoSelectDlg() {
+    AutoSelect* select = BuildWidget(m_pAutoSelect, IDD_AUTOSELECT);
+    if (!select) return false;
+    select->SetCanDoFlag(0, 0, 0, 0, 0);
+    select->HideAll();
+    select->Show();
+    return true;
+}
+
+// ---- Insurance ----
+
+void CMainFrame::OnNextActionInsur(const GameMessage& m) {
+    auto n = ScNextActionInsur::Parse(m);
+    if (!n) return;
+    m_CurrSeat = n->seat;
+    m_IsMyTurn = IsOwnTurn(n->seat);
+    NextAction_Insur(n->seat, n->canDoFlag);
+}
+
 void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
     // Another seat's question leaves the member's own open question as it is: the member may
     // still answer it, for the seat it was asked for.
@@ -102,10 +219,83 @@ void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
     }
 }
 
-void CMainFrame::StopTurn() {
-    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+void CMainFrame::AnswerInsurance(int command, int answer) {
+    PlaySound(SND_BUTTON2);
+    // One answer per question: the buttons go dark, and a question no longer open (answered,
+    // or finished by the server) takes no answer.
+    for (int id = IDC_INSUR_YES; id <= IDC_EVEN_NO; ++id)
+        EnableControl(m_pInsuranceDlg.Get(), id, false);
+    if (!m_InsurOpen) return;
+    m_InsurOpen = false;
+    if (FormatCommandInsur(m_StrBuf, command, m_InsurSeat, answer)) SendToServer();
     StopTurnClock();
 }
+
+void CMainFrame::OnInsurFinish(const GameMessage&) {
+    m_ServerPhase = PHASE_QUERING_INSUR2;
+    m_InsurOpen = false;
+    ReleaseInsuranceDlg();
+    HideBanker();
+}
+
+bool CMainFrame::LoadInsuranceDlg() {
+    if (!BuildWidget(m_pInsuranceDlg, IDD_INSURANCE)) return false;
+    m_pInsuranceDlg->Hide();
+    return true;
+}
+
+void CMainFrame::ReleaseInsuranceDlg() {
+    DropWidget(m_pInsuranceDlg);
+}
+
+// ---- The banker's turn ----
+
+void CMainFrame::OnBankerAction(const GameMessage& m) {
+    auto b = ScBankerAction::Parse(m);
+    if (!b) return;
+    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+    StopTurnClock();
+    m_UnUsedSize = b->shoeCount;
+    switch (b->subCode) {
+        case BANKER_ACTION_SHOWCOVER: {
+            CardGroup& banker = m_Hands[kBankerSeat].group[0];
+            if (!banker.empty()) banker.pop_back();
+            AddCard(banker, b->card);
+            TurnBankerCard(b->card);
+            BankerTakesTurn();
+            break;
+        }
+        case BANKER_ACTION_MYTURN:
+            BankerTakesTurn();
+            break;
+        case BANKER_ACTION_HIT:
+            QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION);
+            if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+            AddCard(m_Hands[kBankerSeat].group[0], b->card);
+            break;
+        case BANKER_ACTION_FINISH:
+            // The insurance places are cleared, but an insurance payout still on its way back
+            // to its seat (sent in the same breath as this) arrives and is booked.
+            if (ChipDlg* chips = m_pChipDlg.Get())
+                for (int seat = 0; seat < 4; ++seat)
+                    if (!IsPayoutOnTheWay(seat, MSG_INSURANCE_PAYOUT))
+                        chips->SetAnimaChip_P2I(seat, 0, MSG_INSURANCE_STAKE);
+            break;
+        case BANKER_ACTION_INSUR:
+            if (IsPlayerSeat(b->insurSeat)) PayInsuranceChips(b->insurSeat, b->insurAmount);
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainFrame::BankerTakesTurn() {
+    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+    ShowBanker(5, 4);
+    PlayBankerSound(4);
+}
+
+// ---- The countdown and the turn clock ----
 
 void CMainFrame::StopTurnClock() {
     if (TimeInfoDlg* clock = m_pTimeInfoDlg.Get()) {
@@ -143,6 +333,29 @@ std::uint16_t CMainFrame::CountdownTick(std::uint32_t now, std::uint16_t) {
 
 void CMainFrame::OnCountdownCode(int code) {
     if (code == kHideActions && m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+}
+
+bool CMainFrame::LoadCurrentSeatCtrl() {
+    CurrentSeatCtrl* circles = BuildWidget(m_pCurrentSeatCtrl, IDD_CURRENTSEAT);
+    if (!circles) return false;
+    circles->HideCircles();
+    AddTimedAction(&CMainFrame::CircleTick, kCircleGap, 3);
+    return true;
+}
+
+std::uint16_t CMainFrame::CircleTick(std::uint32_t now, std::uint16_t) {
+    if (!m_pCurrentSeatCtrl.Get()) return TIMEDACTION_FINISHED;
+    m_pCurrentSeatCtrl->AnimaCircle(now);
+    return TIMEDACTION_RUNNING;
+}
+
+bool CMainFrame::LoadTimeOnfoDlg() {
+    TimeInfoDlg* time = BuildWidget(m_pTimeInfoDlg, IDD_TIMEINFO);
+    if (!time) return false;
+    time->Show();
+    time->Start(0);
+    plat::SetTimer(m_hWnd, TIMER_TIMEINFO, kTimeInfoTimerMs);
+    return true;
 }
 
 // ---- The limit panel ----

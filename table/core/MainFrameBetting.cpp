@@ -1,0 +1,381 @@
+// The betting time at the frame: its start, the bets the server confirms and shows chip by
+// chip, its end; the bet dialog's commands and the one way the member's bets go out.
+#include <algorithm>
+
+#include "AllWidgets.h"
+#include "ClientMessages.h"
+#include "MainFrame.h"
+#include "MainFrameShared.h"
+#include "MessageIds.h"
+#include "SoundFiles.h"
+#include "plat/clock.h"
+#include "plat/trace.h"
+
+namespace {
+
+// The chip record's kind of a betting animation, whose end answers the server.
+constexpr int kBettingMessage = 10;
+
+// FINISH keeps its visibility (a four-player table hides it) when its state follows the bets.
+bool FinishShown(const BetDlg& bet) {
+    return bet.m_pFinishBtn.Get() && bet.m_pFinishBtn->IsVisible();
+}
+
+}  // namespace
+
+// ---- The betting time ----
+
+void CMainFrame::OnBettingStart(const GameMessage&) {
+    if (m_pShuffleCtrl.Get()) {
+        RemoveTimedAction(&CMainFrame::AnimaShuffle);
+        ReleaseShuffleCtrl();
+        if (m_pExitDlg.Get()) {
+            m_pExitDlg->SetShoe(m_UnUsedSize);
+            m_pExitDlg->ShowShoe(true);
+        }
+    }
+    m_ServerPhase = PHASE_BETTING;
+    m_FlagCtrl.Off(FLAG_BETSENT);
+    if (!m_pBetDlg.Get()) LoadBetDlg();
+    BetDlg* bet = m_pBetDlg.Get();
+    ChipDlg* chips = m_pChipDlg.Get();
+    CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get();
+    if (chips) chips->ResetAll();
+    m_Payout.Reset();
+    for (auto& seat : m_PayoutOnTheWay)
+        seat.fill(kNoPayout);
+    m_FlagCtrl.On(FLAG_FIRSTINSUR);
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED)) {
+        ShowBanker(1, 0);
+        PlayBankerSound(0);
+        if (bet) bet->Hide();
+        if (chips) chips->Show();
+        return;
+    }
+    StartLimitSlide(true);
+    const int own = GetMySeat();
+    if (g_ServerInfo.IsOnePlayerTable()) {
+        ShowBanker(1, 0);
+        PlayBankerSound(0);
+        if (bet) {
+            bet->SetSeat(0);
+            bet->Show();
+            bet->SetFinishButton(true, false);
+            bet->EnableConfirm(false);
+            bet->HideSelect();
+            bool remembered = false;
+            if (chips)
+                for (int box = 0; box < 4; ++box)
+                    remembered = remembered || chips->m_RecordMoney[box] != 0;
+            bet->EnableRepeat(remembered);
+        }
+        if (chips) {
+            chips->Show();
+            chips->RefreshChip(-1);
+        }
+        if (circles) {
+            circles->Show();
+            circles->ShowCircle(0);
+        }
+        if (IsRestricted(m_MyFreeID)) {
+            if (circles) circles->Hide();
+            if (bet) bet->EnableChips(false);
+        }
+    } else if (own >= 0) {
+        ShowBanker(2, own);
+        PlayBankerSound(0);
+        if (bet) {
+            bet->SetSeat(0);
+            bet->SetFinishButton(false, false);
+        }
+        if (chips) {
+            chips->Show();
+            chips->RefreshChip(-1);
+        }
+        if (bet) {
+            bet->SetSeat(own);
+            bet->Show();
+            bet->EnableConfirm(false);
+            bet->HideSelect();
+        }
+        if (circles) {
+            circles->ShowCircle(own);
+            circles->Show();
+        }
+        if (bet) {
+            bet->EnableChips(true);
+            bet->EnableRepeat(chips && chips->m_RecordMoney[own] > 0);
+        }
+    } else {
+        ShowBanker(2, -1);
+        PlayBankerSound(0);
+        if (bet) bet->EnableChips(false);
+    }
+    RestoreDialogOrder();
+}
+
+void CMainFrame::OnBettingBet(const GameMessage& message) {
+    auto bet = ScBettingBet::Parse(message);
+    if (!bet) return;
+    const ScBettingBet& m = *bet;
+    if (m.freeid == m_MyFreeID) {
+        if (m_FlagCtrl.IsFalse(FLAG_RESERVED) && m_pFunction.Get()) m_pFunction->DisableReserve();
+        m_FlagCtrl.On(FLAG_INROUND);
+        RemoveTimedAction(&CMainFrame::AnimaBetting);
+        if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    }
+    g_SeatCtrl.SetBet(m.seat, m.bet);
+    if (ChipDlg* chips = m_pChipDlg.Get(); chips && IsPlayerSeat(m.seat)) {
+        chips->SetMoney(m.seat, 0, m.bet);
+        chips->RefreshChip(-1);
+    }
+    m_Payout.SetBet(m.seat, m.bet > 0 ? m.bet : 0);
+    RefreshMoney();
+}
+
+void CMainFrame::OnBettingAnima(const GameMessage& m) {
+    auto b = ScBettingAnima::Parse(m);
+    if (!b || m_ServerPhase != PHASE_BETTING || !IsPlayerSeat(b->seat)) return;
+    // The bet is shown chip by chip; the animation's end answers. Without the chips, or with
+    // the amount already shown, the answer goes at once.
+    ChipDlg* chips = m_pChipDlg.Get();
+    if (chips && chips->m_Money[b->seat][0] != b->amount) {
+        chips->SetAnimaBetting(b->seat, b->amount, 10);
+        AddTimedAction(&CMainFrame::AnimaBetting, 120, 3);
+        return;
+    }
+    if (chips) chips->RefreshChip(b->seat);
+    if (FormatBettingAnima(m_StrBuf, b->seat)) SendToServer();
+}
+
+std::uint16_t CMainFrame::AnimaBetting(std::uint32_t now, std::uint16_t) {
+    ChipDlg* chips = m_pChipDlg.Get();
+    if (!chips) return TIMEDACTION_FINISHED;
+    const int result = chips->AnimaBetting(now);
+    if (result == ChipDlg::ANIMA_IDLE) return TIMEDACTION_FINISHED;
+    if (result == ChipDlg::ANIMA_DONE) {
+        int seat = 0, group = 0, message = 0;
+        chips->GetLastMsg(seat, group, message);
+        if (message == kBettingMessage && FormatBettingAnima(m_StrBuf, seat)) SendToServer();
+    }
+    PlaySound(SND_MONEY);
+    return TIMEDACTION_RUNNING;
+}
+
+void CMainFrame::OnBettingFinish(const GameMessage& message) {
+    auto finish = ScBettingFinish::Parse(message);
+    if (!finish) return;
+    const ScBettingFinish& m = *finish;
+    RemoveTimedAction(&CMainFrame::AnimaBetting);
+    // The betting time is over; the banker stays as it is until the deal.
+    StopBankerCountdowns();
+    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    m_FlagCtrl.Off(FLAG_BETSENT);
+    if (m.placed == 0) {
+        for (int seat = 0; seat < 4; ++seat)
+            m_Payout.SetBet(seat, 0);
+        RefreshMoney();
+        m_FlagCtrl.Off(FLAG_INROUND);
+        return;
+    }
+    m_FlagCtrl.On(FLAG_INROUND);
+    for (int seat = 0; seat < 4; ++seat) {
+        g_SeatCtrl.SetBet(seat, m.bet[seat]);
+        m_Payout.SetBet(seat, m.bet[seat] > 0 ? m.bet[seat] : 0);
+    }
+    if (ChipDlg* chips = m_pChipDlg.Get()) {
+        for (int seat = 0; seat < 4; ++seat)
+            chips->SetMoney(seat, 0, m.bet[seat]);
+        chips->RefreshChip(-1);
+        chips->Show();
+    }
+    RefreshMoney();
+    StartLimitSlide(false);
+}
+
+// ---- The bet dialog ----
+
+bool CMainFrame::CanBet() const {
+    // Outside the betting phase, or with the bet already sent, a bet command would change the
+    // chips of a round under way or send a second bet.
+    const int own = GetMySeat();
+    return m_ServerPhase == PHASE_BETTING && m_FlagCtrl.IsFalse(FLAG_BETSENT) &&
+           OwnType() == SEATED && own >= 0 && own <= 3 && m_pBetDlg.Get() && m_pChipDlg.Get();
+}
+
+int CMainFrame::BetSeat() const {
+    const BetDlg* bet = m_pBetDlg.Get();
+    const int seat = bet ? bet->GetSeat() : -1;
+    return IsPlayerSeat(seat) ? seat : -1;
+}
+
+void CMainFrame::BookBets() {
+    ChipDlg* chips = m_pChipDlg.Get();
+    BetDlg* bet = m_pBetDlg.Get();
+    if (!chips || !bet) return;
+    bool any = false;
+    if (g_ServerInfo.IsOnePlayerTable()) {
+        for (int box = 0; box < 4; ++box) {
+            m_Payout.SetBet(box, chips->m_Money[box][0]);
+            any = any || chips->m_Money[box][0] > 0;
+        }
+    } else if (const int own = GetMySeat(); IsPlayerSeat(own)) {
+        m_Payout.SetBet(own, chips->m_Money[own][0]);
+        any = chips->m_Money[own][0] > 0;
+    }
+    RefreshMoney();
+    bet->SetFinishButton(FinishShown(*bet), any);
+}
+
+void CMainFrame::AddChip(int chip) {
+    PlaySound(SND_BUTTON);
+    const int seat = BetSeat();
+    if (!CanBet() || seat < 0) return;
+    ChipDlg* chips = m_pChipDlg.Get();
+    BetDlg* bet = m_pBetDlg.Get();
+    const std::size_t unit = static_cast<std::size_t>(bet->ChipSet() + chip);
+    if (unit >= chips->m_MoneyUnit.size()) return;
+    std::int64_t value = chips->m_MoneyUnit[unit];
+    const std::int64_t current = chips->m_Money[seat][0];
+    const int minBet = g_ServerInfo.minBet;
+    const int maxBet = g_ServerInfo.maxBet;
+    if (current > 0) {
+        if (current + value > maxBet) {
+            value = maxBet - current;
+            if (value <= 0) return;
+        } else if (current + value < minBet) {
+            value = minBet - current;
+        }
+    } else if (value < minBet) {
+        value = minBet;
+    }
+    RefreshMoney();
+    const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
+    if (value > m_SeatToMoneyIO[moneySeat]) return;
+    chips->RefreshChip(-1);
+    bet->StartChipFly(chip, plat::NowMs());
+    chips->AddMoney(seat, 0, static_cast<int>(value));
+    const bool placed = chips->m_Money[seat][0] > 0;
+    bet->EnableConfirm(placed);
+    if (placed)
+        bet->ShowSelect();
+    else
+        bet->HideSelect();
+    BookBets();
+}
+
+void CMainFrame::ClearBet() {
+    PlaySound(SND_BUTTON2);
+    const int seat = BetSeat();
+    if (!CanBet() || seat < 0) return;
+    m_pChipDlg->SetMoney(seat, 0, 0);
+    m_pChipDlg->RefreshChip(-1);
+    m_pBetDlg->EnableConfirm(false);
+    m_pBetDlg->HideSelect();
+    BookBets();
+}
+
+void CMainFrame::ChooseBetSeat(int seat) {
+    BetDlg* bet = m_pBetDlg.Get();
+    if (!bet || !IsPlayerSeat(seat)) return;
+    bet->SetSeat(seat);
+    if (CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get()) {
+        circles->Show();
+        circles->ShowCircle(seat);
+    }
+    const bool placed = m_pChipDlg.Get() && m_pChipDlg->m_Money[seat][0] > 0;
+    bet->EnableConfirm(placed);
+    if (placed)
+        bet->ShowSelect();
+    else
+        bet->HideSelect();
+}
+
+void CMainFrame::ConfirmBet() {
+    PlaySound(SND_BUTTON2);
+    const int seat = BetSeat();
+    if (!CanBet() || seat < 0) return;
+    if (g_ServerInfo.IsOnePlayerTable()) {
+        // The next box without a bet is bet next; the four boxes go out together.
+        for (int k = 0; k < 4; ++k) {
+            const int box = (seat + k) % 4;
+            if (m_pChipDlg->m_Money[box][0] <= 0) {
+                ChooseBetSeat(box);
+                return;
+            }
+        }
+    }
+    SendBets(true);
+}
+
+void CMainFrame::RepeatBets() {
+    PlaySound(SND_BUTTON2);
+    if (!CanBet()) return;
+    ChipDlg* chips = m_pChipDlg.Get();
+    const bool onePlayer = g_ServerInfo.IsOnePlayerTable();
+    const int own = GetMySeat();
+    auto place = [&](int seat) {
+        const int recorded = chips->m_RecordMoney[seat];
+        chips->SetMoney(seat, 0, 0);
+        BookBets();
+        // What the seat cannot pay is cut to what it has, in whole hundreds.
+        const std::int64_t money = std::max<std::int64_t>(m_SeatToMoneyIO[onePlayer ? 2 : seat], 0);
+        const std::int64_t amount = money < recorded ? money / 100 * 100 : recorded;
+        chips->SetMoney(seat, 0, static_cast<int>(amount));
+        BookBets();
+        return amount;
+    };
+    if (onePlayer) {
+        for (int box = 0; box < 4; ++box) {
+            chips->SetMoney(box, 0, 0);
+            m_Payout.SetBet(box, 0);
+        }
+        for (int box = 0; box < 4; ++box)
+            place(box);
+        chips->RefreshChip(-1);
+        m_pBetDlg->SetFinishButton(true, true);
+        return;
+    }
+    const std::int64_t placed = place(own);
+    chips->RefreshChip(-1);
+    m_pBetDlg->SetFinishButton(FinishShown(*m_pBetDlg), false);
+    SendBets(placed > 0);
+}
+
+void CMainFrame::SendBets(bool record) {
+    ChipDlg* chips = m_pChipDlg.Get();
+    bool formatted = false;
+    if (g_ServerInfo.IsOnePlayerTable()) {
+        std::array<int, 4> bets{};
+        for (int box = 0; box < 4; ++box)
+            bets[box] = chips->m_Money[box][0];
+        formatted = FormatBettingBoxes(m_StrBuf, bets);
+    } else {
+        formatted = FormatBettingSeat(m_StrBuf, chips->m_Money[GetMySeat()][0]);
+    }
+    if (formatted) SendToServer();
+    m_pBetDlg->Hide();
+    if (record) chips->RecordSeatMoney();
+    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+    if (m_pFunction.Get()) m_pFunction->DisableReserve();
+    if (m_FlagCtrl.IsFalse(FLAG_RESERVED)) m_FlagCtrl.On(FLAG_BETSENT);
+}
+
+bool CMainFrame::LoadBetDlg() {
+    BetDlg* bet = BuildWidget(m_pBetDlg, IDD_BET);
+    if (!bet) return false;
+    bet->Hide();
+    bet->SetFinishButton(true, false);
+    AddTimedAction(&CMainFrame::BetChipTick, kQuickGap, 3);
+    return true;
+}
+
+std::uint16_t CMainFrame::BetChipTick(std::uint32_t now, std::uint16_t) {
+    if (!m_pBetDlg.Get()) return TIMEDACTION_FINISHED;
+    std::int32_t landed[BetDlg::kChips] = {-1, -1, -1};
+    m_pBetDlg->AnimaChipFly(now, landed);
+    for (std::int32_t seat : landed)
+        if (IsPlayerSeat(seat) && m_pChipDlg.Get()) m_pChipDlg->RefreshChip(-1);
+    return TIMEDACTION_RUNNING;
+}

@@ -1,0 +1,63 @@
+// What the frame's area files share: the common loader and releaser of a widget, the gaps of
+// the widgets' timed actions, the shared pictures' loader and the bounded cards of a hand.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "HandRules.h"
+#include "MainFrame.h"
+#include "WidgetScript.h"
+#include "WidgetTable.h"
+#include "picture/wad.h"
+#include "plat/trace.h"
+#include "ui/image.h"
+#include "ui/owned_ptr.h"
+
+// The gaps of the widgets' timed actions.
+inline constexpr std::uint16_t kQuickGap = 40;
+inline constexpr std::uint16_t kChipGap = 40;  // the chip animations
+inline constexpr std::uint16_t kCircleGap = 80;
+inline constexpr std::uint16_t kSlowTickGap = 160;
+inline constexpr std::uint16_t kEmotionGap = 200;
+
+template <typename W, typename... Extra>
+W* CMainFrame::BuildWidget(OwnedPtr<W>& holder, int id, Extra... extra) {
+    const WidgetInfo* info = FindWidget(id);
+    holder.Assign(new W(m_pScreen.Get(), id));
+    if constexpr (requires(W & w, TableHost * host) { w.SetHost(host); }) holder->SetHost(this);
+    if (!info || !holder->Create(info->script, extra...)) {
+        ReportLoadFailure(id);
+        DropWidget(holder);
+        return nullptr;
+    }
+    AddDialog(holder.Get(), id);
+    return holder.Get();
+}
+
+template <typename W>
+void CMainFrame::DropWidget(OwnedPtr<W>& holder) {
+    if (!holder.Get()) return;
+    DelDialog(holder.Get(), m_pScreen.Get());
+    holder.Reset();
+}
+
+// A picture of the shared tables: from the archive (or the two files without one).
+inline bool LoadShared(OwnedPtr<Image>& holder, WadFile* archive, const std::string& colour,
+                       const std::string& alpha) {
+    holder.Assign(new Image);
+    if (holder->LoadFromWadKeyed(archive, colour.c_str(), alpha.c_str(), 0, kWidgetMaskKey, 1))
+        return true;
+    holder.Reset();
+    return false;
+}
+
+// No hand holds more cards than this; a server that sends more is not followed.
+inline constexpr std::size_t kMaxHandCards = 16;
+
+inline void AddCard(CardGroup& group, CardCode card) {
+    if (group.size() < kMaxHandCards)
+        group.push_back(card);
+    else
+        plat::Trace("session: a card beyond %zu in one hand dropped", kMaxHandCards);
+}

@@ -1,0 +1,337 @@
+// The tools and settings at the frame: the tool bar, auto-play (its dialog, its requests and the
+// server's answers), the rules book, the settings dialog and the kept settings, and the rule
+// that keeps one of the tool dialogs open at a time.
+#include <cstdio>
+
+#include "AllWidgets.h"
+#include "ClientMessages.h"
+#include "MainFrame.h"
+#include "MainFrameShared.h"
+#include "MessageIds.h"
+#include "SoundFiles.h"
+#include "SystemDlg.h"
+#include "SystemSetting.h"
+#include "plat/trace.h"
+
+namespace {
+
+constexpr std::uint16_t kExplainGap = 80;
+
+}  // namespace
+
+// ---- The tool bar ----
+
+bool CMainFrame::FunctionDlg() {
+    if (!BuildWidget(m_pFunction, IDD_FUNCTION)) return false;
+    m_pFunction->Show();
+    return true;
+}
+
+// ---- Auto-play ----
+
+bool CMainFrame::IsOwnAuto(int seat, int freeid) const {
+    const int seated = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
+    return freeid == m_MyFreeID && IsPlayerSeat(seated) &&
+           g_SeatCtrl.SeatedPlayerID[seated] == freeid;
+}
+
+void CMainFrame::OnAuto(const GameMessage& m) {
+    auto a = ScAuto::Parse(m);
+    if (!a) return;
+    int seat = a->seat;
+    bool own = IsOwnAuto(seat, a->freeid);
+    std::string name = IsPlayerSeat(seat) ? NameOf(m_SeatToFreeID[seat]) : std::string();
+    auto line = [&](const char* onOff) {
+        if (m_FlagCtrl.IsTrue(FLAG_LIMITOUT)) return;
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "%s %s%s功能。", name.c_str(), onOff, "代打");
+        LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
+    };
+    // The pinch mark needs a seat; a message without one still turns the member's auto-play.
+    EffectCtrl* effect = IsPlayerSeat(seat) ? m_pEffectCtrl.Get() : nullptr;
+    Function* function = m_pFunction.Get();
+    auto autoPlayOn = [&] {
+        if (function) {
+            function->SetAutoPlayButton(false, function->IsAutoPlayEnabled());
+            function->SetAutoPlayOnButton(true, true);
+            function->SetAutoPlayCount(a->dealsLeft);
+            function->ShowAutoPlayCount(true);
+            function->ShowReserve();
+            function->DisableReserve();
+        }
+        if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+    };
+    auto autoPlayOff = [&](bool buttonEnabled) {
+        if (!function) return;
+        function->SetAutoPlayButton(true, buttonEnabled);
+        function->SetAutoPlayOnButton(false, function->IsAutoPlayOnEnabled());
+        function->ShowAutoPlayCount(false);
+        function->ShowReserve();
+    };
+    if (own) {
+        if (a->mode == AUTO_DISABLE) {
+            m_FlagCtrl.Off(FLAG_SPECTATOR);
+            m_FlagCtrl.Off(FLAG_AUTOPLAY);
+            if (effect) effect->ClearPinch(seat);
+            autoPlayOff(true);
+            if (function) {
+                const bool betSent = m_FlagCtrl.IsTrue(FLAG_BETSENT);
+                if (m_ServerPhase <= PHASE_BETTING && !betSent) {
+                    if (a->state == 0) function->EnableReserve();
+                } else {
+                    const bool bet = g_ServerInfo.IsOnePlayerTable()
+                                         ? seat == 2 && g_SeatCtrl.AnyBet()
+                                         : IsPlayerSeat(seat) && g_SeatCtrl.HasBet(seat);
+                    if (bet || betSent)
+                        function->DisableReserve();
+                    else
+                        function->EnableReserve();
+                }
+            }
+            line("關閉");
+        } else if (a->mode == AUTO_ENABLE) {
+            m_FlagCtrl.On(FLAG_AUTOPLAY);
+            if (effect) effect->SetPinch(seat);
+            autoPlayOn();
+            line("開啟");
+            if (m_ServerPhase == PHASE_BETTING && m_pBetDlg.Get()) m_pBetDlg->Hide();
+            if ((m_ServerPhase == PHASE_QUERING_INSUR || m_ServerPhase == PHASE_QUERING_INSUR2 ||
+                 m_ServerPhase == PHASE_PLAYING) &&
+                m_pInsuranceDlg.Get() && !m_pInsuranceDlg->hidden)
+                m_pInsuranceDlg->Hide();
+        } else if (a->mode == AUTO_FAIL) {
+            if (a->state == 0) {
+                m_FlagCtrl.Off(FLAG_AUTOPLAY);
+                if (effect) effect->ClearPinch(seat);
+                autoPlayOff(false);
+                if (function) {
+                    if (m_ServerPhase <= PHASE_BETTING)
+                        function->EnableReserve();
+                    else
+                        function->DisableReserve();
+                }
+            } else if (a->state == 1) {
+                m_FlagCtrl.On(FLAG_AUTOPLAY);
+                if (effect) effect->SetPinch(seat);
+                autoPlayOn();
+            }
+        }
+        return;
+    }
+    // Another player's seat: its mark and its name need the seat.
+    if (!IsPlayerSeat(seat)) return;
+    if (a->mode == AUTO_DISABLE) {
+        if (effect) effect->ClearPinch(seat);
+        line("關閉");
+    } else if (a->mode == AUTO_ENABLE) {
+        if (effect) effect->SetPinch(seat);
+        line("開啟");
+    } else if (a->mode == AUTO_FAIL && effect) {
+        if (a->dealsLeft == 1) effect->SetPinch(seat);
+        if (a->dealsLeft == 0) effect->ClearPinch(seat);
+    }
+}
+
+void CMainFrame::OnAutoNum(const GameMessage& m) {
+    if (auto a = ScAutoNum::Parse(m); a && IsOwnAuto(a->seat, a->freeid) && m_pFunction.Get())
+        m_pFunction->SetAutoPlayCount(a->dealsLeft);
+}
+
+void CMainFrame::OpenAutoPlay() {
+    if (m_pFunction.Get()) m_pFunction->EnableAutoPlayButton(false);
+    if (!m_pPinchDlg.Get() && !LoadPinchDlg()) {
+        // No dialog to open: the button stays usable.
+        if (m_pFunction.Get()) m_pFunction->EnableAutoPlayButton(true);
+        return;
+    }
+    m_pPinchDlg->Show();
+    BringDialogToTop(m_pPinchDlg.Get());
+    RefreshMoney();
+    const int own = GetMySeat();
+    const bool seated = IsPlayerSeat(own) && OwnType() == SEATED;
+    m_pPinchDlg->SetPlayerMoney(seated ? ClampMoney(m_SeatToMoneyIO[own]) : 0);
+    m_FlagCtrl.On(FLAG_PINCHOPEN);
+}
+
+void CMainFrame::SendAutoPlay(int mode) {
+    const int own = GetMySeat();
+    if (!IsPlayerSeat(own)) return;
+    AutoPlayBlock block;
+    block.point = g_PinchSetting.point;
+    block.count = g_PinchSetting.count;
+    block.money = g_PinchSetting.money;
+    for (int i = 0; i < 3; ++i)
+        block.options[i] = g_PinchSetting.options[i];
+    for (int seat = 0; seat < 4; ++seat) {
+        const bool recorded = m_pChipDlg.Get() && m_pChipDlg->m_RecordMoney[seat] > 0;
+        g_PinchSetting.seatSwitches[seat] = recorded ? 1 : 0;
+        block.seatSwitches[seat] = g_PinchSetting.seatSwitches[seat];
+        block.bets[seat] = mode == 1 ? m_Payout.Bet(seat, 0) : 0;
+    }
+    if (FormatAuto(m_StrBuf, own, mode, block)) SendToServer();
+}
+
+void CMainFrame::CancelAutoPlay() {
+    if (Function* function = m_pFunction.Get()) {
+        function->SetAutoPlayButton(true, true);
+        function->SetAutoPlayOnButton(false, function->IsAutoPlayOnEnabled());
+        function->ShowAutoPlayCount(false);
+    }
+    if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
+    m_FlagCtrl.Off(FLAG_PINCHOPEN);
+}
+
+bool CMainFrame::LoadPinchDlg() {
+    if (!BuildWidget(m_pPinchDlg, IDD_PINCH)) return false;
+    m_pPinchDlg->Hide();
+    m_FlagCtrl.Off(FLAG_PINCHOPEN);
+    AddTimedAction(&CMainFrame::PinchTick, kQuickGap, 3);
+    return true;
+}
+
+std::uint16_t CMainFrame::PinchTick(std::uint32_t now, std::uint16_t) {
+    if (!m_pPinchDlg.Get()) return TIMEDACTION_FINISHED;
+    m_pPinchDlg->HoldTick(now);
+    return TIMEDACTION_RUNNING;
+}
+
+// ---- The rules book ----
+
+void CMainFrame::ToggleRulesBook() {
+    if (ExplainDlg* book = m_pExplainDlg.Get()) {
+        m_bExplainOpen = !m_bExplainOpen;
+        book->SetOpen(m_bExplainOpen);
+        AddTimedAction(&CMainFrame::ExplainWatch, kExplainGap, 3);
+        return;
+    }
+    if (!LoadExplainDlg()) return;
+    m_bExplainOpen = true;
+    m_pExplainDlg->Show();
+    AddTimedAction(&CMainFrame::ExplainWatch, kExplainGap, 3);
+    ReleaseEmotionDlg();
+    ReleaseMiracleDlg();
+    ReleaseSystemDlg();
+}
+
+void CMainFrame::CloseRulesBook() {
+    ExplainDlg* book = m_pExplainDlg.Get();
+    if (!book) return;
+    // Back to the first page, then the book closes; its watcher releases it once shut.
+    for (int turns = 0; turns < ExplainDlg::kLastPage && book->GetPage() > 0; ++turns)
+        book->PrevPage();
+    m_bExplainOpen = false;
+    book->SetOpen(false);
+    AddTimedAction(&CMainFrame::ExplainWatch, kExplainGap, 3);
+}
+
+std::uint16_t CMainFrame::ExplainWatch(std::uint32_t now, std::uint16_t) {
+    ExplainDlg* book = m_pExplainDlg.Get();
+    if (!book) return TIMEDACTION_FINISHED;
+    switch (book->Anima(now)) {
+        case ExplainDlg::ANIMA_OPENED:
+            return TIMEDACTION_FINISHED;
+        case ExplainDlg::ANIMA_CLOSED:
+            m_bExplainOpen = false;
+            ReleaseExplainDlg();
+            return TIMEDACTION_FINISHED;
+        default:
+            return TIMEDACTION_RUNNING;
+    }
+}
+
+void CMainFrame::TurnRulesPage(bool next) {
+    ExplainDlg* book = m_pExplainDlg.Get();
+    if (!book) return;
+    if (next) {
+        book->NextPage();
+        if (book->GetPage() >= ExplainDlg::kLastPage)
+            book->EnablePageButton(IDC_EXPLAIN_NEXT, false);
+        book->EnablePageButton(IDC_EXPLAIN_LAST, true);
+    } else {
+        book->PrevPage();
+        if (book->GetPage() <= 0) book->EnablePageButton(IDC_EXPLAIN_LAST, false);
+        book->EnablePageButton(IDC_EXPLAIN_NEXT, true);
+    }
+}
+
+bool CMainFrame::LoadExplainDlg() {
+    ExplainDlg* book = BuildWidget(m_pExplainDlg, IDD_EXPLAIN);
+    if (!book) return false;
+    book->Hide();
+    if (book->GetPage() == 0) book->EnablePageButton(IDC_EXPLAIN_LAST, false);
+    book->EnablePageButton(IDC_EXPLAIN_NEXT, true);
+    return true;
+}
+
+void CMainFrame::ReleaseExplainDlg() {
+    DropWidget(m_pExplainDlg);
+}
+
+// ---- The tool dialogs and the settings ----
+
+void CMainFrame::ToggleToolDialog(int tool) {
+    if (tool < 0 || tool >= 3) return;
+    const bool open[] = {m_pSystemDlg.Get() != nullptr, m_pEmoDlg.Get() != nullptr,
+                         m_pMiracleDlg.Get() != nullptr};
+    const bool opening = !open[tool];
+    // Opening one closes the other two; a click on the open one closes it.
+    if (tool == 0 || opening) ReleaseSystemDlg();
+    if (tool == 1 || opening) ReleaseEmotionDlg();
+    if (tool == 2 || opening) ReleaseMiracleDlg();
+    if (!opening) return;
+    switch (tool) {
+        case 0:
+            LoadSystemDlg();
+            break;
+        case 1:
+            LoadEmoDlg();
+            break;
+        default:
+            LoadMiracleDlg();
+            break;
+    }
+    // The rules book closes at once.
+    if (m_pExplainDlg.Get()) m_pExplainDlg->SetOpen(false);
+    m_bExplainOpen = false;
+    ReleaseExplainDlg();
+}
+
+bool CMainFrame::LoadSystemDlg() {
+    BringDialogToTop(m_pFunction.Get());
+    SystemDlg* settings = BuildWidget(m_pSystemDlg, IDD_SYSTEMDLG, m_pSystemSetting.Get());
+    if (!settings) return false;
+    BringDialogToTop(m_pFunction.Get());
+    BringDialogToTop(settings);
+    return true;
+}
+
+void CMainFrame::ReleaseSystemDlg() {
+    DropWidget(m_pSystemDlg);
+}
+
+void CMainFrame::ReadSettings() {
+    if (!m_pProfile) m_pProfile = plat::OpenIniProfile(kProfileKey, kProfileKey);
+    if (!m_pProfile) return;
+    plat::Profile& p = *m_pProfile;
+    m_Tone = p.GetInt(kSettingSection, "Tone", 0);
+    if (m_Tone < 0 || m_Tone > 3) m_Tone = 0;
+    if (SystemSetting* s = m_pSystemSetting.Get()) {
+        s->BGM = p.GetInt(kSettingSection, "BGM", 1) != 0 ? 1 : 0;
+        s->Table = p.GetInt(kSettingSection, "Table", 1) != 0 ? 1 : 0;
+        s->Picture = p.GetInt(kSettingSection, "Picture", 1) != 0 ? 1 : 0;
+        s->Bubble = p.GetInt(kSettingSection, "Bubble", 1) != 0 ? 1 : 0;
+    }
+}
+
+void CMainFrame::WriteSettings() {
+    if (!m_pProfile) m_pProfile = plat::OpenIniProfile(kProfileKey, kProfileKey);
+    if (!m_pProfile) return;
+    plat::Profile& p = *m_pProfile;
+    const SystemSetting* s = m_pSystemSetting.Get();
+    p.WriteInt(kSettingSection, "Tone", m_Tone);
+    p.WriteInt(kSettingSection, "BGM", s ? s->BGM : 1);
+    p.WriteInt(kSettingSection, "Table", s ? s->Table : 1);
+    p.WriteInt(kSettingSection, "Picture", s ? s->Picture : 1);
+    p.WriteInt(kSettingSection, "Bubble", s ? s->Bubble : 1);
+    p.WriteInt(kSettingSection, "Sound", m_FlagCtrl.IsTrue(FLAG_SOUND) ? 1 : 0);
+}
