@@ -493,7 +493,15 @@ public:
     // The round's end: the seats' money and jackpots become their records' money.
     void WriteBackMoney();
 
-    // ---- The command switch's commands ----
+    // ---- The command switch: a click on a control goes to its area's command ----
+    using Command = void (CMainFrame::*)(int controlId);
+    // Controls first..last go to command, which is given the control's id.
+    struct CommandRoute {
+        int first;
+        int last;
+        Command command;
+    };
+    static std::span<const CommandRoute> CommandRoutes();
     // The acting hand is the member's to play (HIT..SURRENDER may go out).
     bool CanPlayTurn() const;
     void PlayerAction(int action, bool hidePanel);
@@ -502,26 +510,13 @@ public:
     bool CanBet() const;
     // The seat the bet dialog bets on (0..3), or -1.
     int BetSeat() const;
-    void AddChip(int chip);
-    void ClearBet();
-    void ConfirmBet();
     void ChooseBetSeat(int seat);
-    void RepeatBets();
     // CS_BETTING with what lies on the table, the bet dialog hidden; record: the bets become
     // the recorded last bets.
     void SendBets(bool record);
     // A changed amount goes into the book, the money is shown and FINISH follows the bets.
     void BookBets();
-    void OpenAutoPlay();
     void SendAutoPlay(int mode);
-    void CancelAutoPlay();
-    void SendReserve(bool reserve);
-    void ToggleRulesBook();
-    void CloseRulesBook();
-    // The settings (0), emotion (1) or miracle (2) dialog opened or closed; opening one
-    // closes the other two and the rules book.
-    void ToggleToolDialog(int tool);
-    void TurnRulesPage(bool next);
     std::uint16_t ExplainWatch(std::uint32_t now, std::uint16_t argument);
 
     // ---- State ----
@@ -739,6 +734,41 @@ private:
     // Tools: auto-play.
     void OnAuto(const GameMessage& m);
     void OnAutoNum(const GameMessage& m);
+
+    // ---- The commands, one per control or run of controls (the command switch calls them) ----
+    // Turns and insurance.
+    void OnActionButton(int id);
+    void OnInsuranceButton(int id);
+    // Betting.
+    void OnBetChip(int id);
+    void OnBetClear(int id);
+    void OnBetOk(int id);
+    void OnBetSeat(int id);
+    void OnBetSame(int id);
+    void OnBetFinish(int id);
+    // Round flow: reserve a seat, or cancel the reservation.
+    void OnReserveButton(int id);
+    // Seats.
+    void OnJoinButton(int id);
+    // Connection.
+    void OnExitButton(int id);
+    // Community.
+    void OnEmotionButton(int id);
+    void OnEmotionPickerClose(int id);
+    void OnMiracleButton(int id);
+    void OnMiracleMenuClose(int id);
+    // Tools and settings: auto-play, the rules book, the settings (IDC_SYSTEM), emotion and
+    // miracle dialogs (one open at a time: opening one closes the other two and the rules book).
+    void OnPinchOpen(int id);
+    void OnPinchClose(int id);
+    void OnPinchStart(int id);
+    void OnPinchCancel(int id);
+    void OnRulesButton(int id);
+    void OnToolButton(int id);
+    void OnRulesPage(int id);
+    void OnRulesClose(int id);
+    void OnSettingItem(int id);
+    void OnSettingClose(int id);
 
     // A turn (SC_NEXTACTION, SC_NEXTACTION_AGAIN): the phase, the acting hand and its cards.
     void BeginTurn(int seat, int group, const SeatCardList& cards);

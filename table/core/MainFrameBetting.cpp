@@ -228,7 +228,8 @@ void CMainFrame::BookBets() {
     bet->SetFinishButton(FinishShown(*bet), any);
 }
 
-void CMainFrame::AddChip(int chip) {
+void CMainFrame::OnBetChip(int id) {
+    const int chip = id - IDC_BET_CHIP0;
     PlaySound(SND_BUTTON);
     const int seat = BetSeat();
     if (!CanBet() || seat < 0) return;
@@ -265,7 +266,7 @@ void CMainFrame::AddChip(int chip) {
     BookBets();
 }
 
-void CMainFrame::ClearBet() {
+void CMainFrame::OnBetClear(int) {
     PlaySound(SND_BUTTON2);
     const int seat = BetSeat();
     if (!CanBet() || seat < 0) return;
@@ -292,7 +293,7 @@ void CMainFrame::ChooseBetSeat(int seat) {
         bet->HideSelect();
 }
 
-void CMainFrame::ConfirmBet() {
+void CMainFrame::OnBetOk(int) {
     PlaySound(SND_BUTTON2);
     const int seat = BetSeat();
     if (!CanBet() || seat < 0) return;
@@ -309,7 +310,7 @@ void CMainFrame::ConfirmBet() {
     SendBets(true);
 }
 
-void CMainFrame::RepeatBets() {
+void CMainFrame::OnBetSame(int) {
     PlaySound(SND_BUTTON2);
     if (!CanBet()) return;
     ChipDlg* chips = m_pChipDlg.Get();
@@ -341,6 +342,16 @@ void CMainFrame::RepeatBets() {
     chips->RefreshChip(-1);
     m_pBetDlg->SetFinishButton(FinishShown(*m_pBetDlg), false);
     SendBets(placed > 0);
+}
+
+void CMainFrame::OnBetSeat(int id) {
+    const int seat = id - IDC_BET_SEAT0;
+    if (CanBet() && g_ServerInfo.IsOnePlayerTable() && seat != BetSeat()) ChooseBetSeat(seat);
+}
+
+void CMainFrame::OnBetFinish(int) {
+    PlaySound(SND_BUTTON2);
+    if (CanBet()) SendBets(true);
 }
 
 void CMainFrame::SendBets(bool record) {

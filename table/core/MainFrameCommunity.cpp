@@ -187,6 +187,22 @@ void CMainFrame::OnMiracle(const GameMessage& m) {
     miracle->SetBusy(seat);
 }
 
+void CMainFrame::OnEmotionButton(int id) {
+    ActionEmotion(GetMySeat(), id - IDC_EMO_FIRST);
+}
+
+void CMainFrame::OnMiracleButton(int id) {
+    ActionMiracle(GetMySeat(), id - IDC_MIRACLE_FIRST);
+}
+
+void CMainFrame::OnEmotionPickerClose(int) {
+    ReleaseEmotionDlg();
+}
+
+void CMainFrame::OnMiracleMenuClose(int) {
+    ReleaseMiracleDlg();
+}
+
 void CMainFrame::ActionEmotion(int seat, int emotion) {
     EmotionCtrl* emotions = m_pEmotionCtrl.Get();
     const SystemSetting* setting = m_pSystemSetting.Get();

@@ -126,6 +126,12 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
     CloseWindow("SessionEvent() <LIMITOUT_NORMAL>");
 }
 
+void CMainFrame::OnExitButton(int) {
+    // Only a button pressed and released on it (back in its normal state) closes.
+    if (m_pExitDlg.Get() && m_pExitDlg->IsExitUsable())
+        CloseWindow("OnLButtonUp() <EXIT_BTN>", true);
+}
+
 bool CMainFrame::LoadExitDlg() {
     if (!BuildWidget(m_pExitDlg, IDD_EXIT)) return false;
     m_pExitDlg->Show();

@@ -7,6 +7,7 @@
 #include "AllWidgets.h"
 #include "ClientMessages.h"
 #include "MainFrame.h"
+#include "MainFrameShared.h"
 #include "MessageIds.h"
 #include "Screenshot.h"
 #include "SoundFiles.h"
@@ -27,18 +28,6 @@ constexpr std::uint32_t kKeyGap = 80;
 constexpr std::uint32_t kKeyRepeatDelay = 200;
 
 constexpr std::uint16_t kScreenshotNoticeColour = 0xFFFF;
-
-// Control ids of the widgets whose headers do not name them.
-constexpr int IDC_HIT = 400;
-constexpr int IDC_DOUBLE = 401;
-constexpr int IDC_STAND = 402;
-constexpr int IDC_SPLIT = 403;
-constexpr int IDC_SURRENDER = 404;
-constexpr int IDC_JOIN0 = 656;  // seats 0..3: 656..659
-constexpr int IDC_INSUR_YES = 2601;
-constexpr int IDC_INSUR_NO = 2602;
-constexpr int IDC_EVEN_YES = 2603;
-constexpr int IDC_EVEN_NO = 2604;
 
 }  // namespace
 
@@ -263,131 +252,50 @@ void EnableControl(DialogBase* dialog, int id, bool enabled) {
 
 void CMainFrame::OnLButtonDown(int) {}
 
+std::span<const CMainFrame::CommandRoute> CMainFrame::CommandRoutes() {
+    using F = CMainFrame;
+    constexpr int kActions = AutoSelect::kFirstControl;
+    constexpr int kAnswers = InsuranceDlg::kFirstControl;
+    static constexpr CommandRoute kRoutes[] = {
+        // Turns and insurance.
+        {kActions + AutoSelect::HIT, kActions + AutoSelect::SURRENDER, &F::OnActionButton},
+        {kAnswers + InsuranceDlg::INSUR_YES, kAnswers + InsuranceDlg::EVEN_NO,
+         &F::OnInsuranceButton},
+        // Betting.
+        {IDC_BET_CHIP0, IDC_BET_CHIP0 + 2, &F::OnBetChip},
+        {IDC_BET_CLEAR, IDC_BET_CLEAR, &F::OnBetClear},
+        {IDC_BET_OK, IDC_BET_OK, &F::OnBetOk},
+        {IDC_BET_SEAT0, IDC_BET_SEAT0 + 3, &F::OnBetSeat},
+        {IDC_BET_SAME, IDC_BET_SAME, &F::OnBetSame},
+        {IDC_BET_FINISH, IDC_BET_FINISH, &F::OnBetFinish},
+        // Round flow.
+        {IDC_RESERVE, IDC_RESERVE_CANCEL, &F::OnReserveButton},
+        // Seats.
+        {kJoinControl, kJoinControl + 3, &F::OnJoinButton},
+        // Connection.
+        {IDC_EXIT, IDC_EXIT, &F::OnExitButton},
+        // Community.
+        {IDC_EMO_FIRST, IDC_EMO_FIRST + EmotionCtrl::kEmotions - 1, &F::OnEmotionButton},
+        {IDC_EMO_CLOSE, IDC_EMO_CLOSE, &F::OnEmotionPickerClose},
+        {IDC_MIRACLE_FIRST, IDC_MIRACLE_FIRST + 6, &F::OnMiracleButton},
+        {IDC_MIRACLE_CLOSE, IDC_MIRACLE_CLOSE, &F::OnMiracleMenuClose},
+        // Tools and settings.
+        {IDC_PINCH_OPEN, IDC_PINCH_OPEN, &F::OnPinchOpen},
+        {IDC_PINCH_CLOSE, IDC_PINCH_CLOSE, &F::OnPinchClose},
+        {IDC_PINCH_START, IDC_PINCH_START, &F::OnPinchStart},
+        {IDC_PINCH_CANCEL, IDC_PINCH_CANCEL, &F::OnPinchCancel},
+        {IDC_RULE, IDC_RULE, &F::OnRulesButton},
+        {IDC_SYSTEM, IDC_MIRACLE, &F::OnToolButton},
+        {IDC_EXPLAIN_NEXT, IDC_EXPLAIN_LAST, &F::OnRulesPage},
+        {IDC_EXPLAIN_CLOSE, IDC_EXPLAIN_CLOSE, &F::OnRulesClose},
+        {IDC_SETTING_BGM, IDC_SETTING_TABLE, &F::OnSettingItem},
+        {IDC_SETTING_PICTURE, IDC_SETTING_BUBBLE, &F::OnSettingItem},
+        {IDC_SETTING_CLOSE, IDC_SETTING_CLOSE, &F::OnSettingClose},
+    };
+    return kRoutes;
+}
+
 void CMainFrame::OnLButtonUp(int id) {
-    switch (id) {
-        case IDC_HIT:
-            PlayerAction(PLAYER_ACTION_HIT, true);
-            return;
-        case IDC_DOUBLE:
-            PlayerAction(PLAYER_ACTION_DOUBLE, false);
-            return;
-        case IDC_STAND:
-            PlayerAction(PLAYER_ACTION_STAND, true);
-            return;
-        case IDC_SPLIT:
-            PlayerAction(PLAYER_ACTION_SPLIT, false);
-            return;
-        case IDC_SURRENDER:
-            PlayerAction(PLAYER_ACTION_SURRENDER, false);
-            return;
-        case IDC_PINCH_OPEN:
-            OpenAutoPlay();
-            return;
-        case IDC_PINCH_CLOSE:
-            if (Function* function = m_pFunction.Get()) {
-                const Button* on = function->GetButton(Function::BTN_PINCH_CLOSE);
-                function->SetAutoPlayOnButton(on && on->IsVisible(), false);
-            }
-            if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
-            SendAutoPlay(0);
-            return;
-        case IDC_RULE:
-            ToggleRulesBook();
-            return;
-        case IDC_SYSTEM:
-        case IDC_EMOTION:
-        case IDC_MIRACLE:
-            ToggleToolDialog(id - IDC_SYSTEM);
-            return;
-        case IDC_RESERVE:
-        case IDC_RESERVE_CANCEL:
-            SendReserve(id == IDC_RESERVE);
-            return;
-        case IDC_MIRACLE_CLOSE:
-            ReleaseMiracleDlg();
-            return;
-        case IDC_SETTING_BGM:
-        case IDC_SETTING_TABLE:
-        case IDC_SETTING_PICTURE:
-        case IDC_SETTING_BUBBLE:
-            OnSettingButton(id);
-            // Kept at once: a table that is killed keeps the change.
-            WriteSettings();
-            return;
-        case IDC_SETTING_CLOSE:
-            ReleaseSystemDlg();
-            return;
-        case IDC_EXIT:
-            // Only a button pressed and released on it (back in its normal state) closes.
-            if (m_pExitDlg.Get() && m_pExitDlg->IsExitUsable())
-                CloseWindow("OnLButtonUp() <EXIT_BTN>", true);
-            return;
-        case IDC_EMO_CLOSE:
-            ReleaseEmotionDlg();
-            return;
-        case IDC_INSUR_YES:
-            AnswerInsurance(COMMAND_INSURANCE, 1);
-            return;
-        case IDC_INSUR_NO:
-            AnswerInsurance(COMMAND_INSURANCE, 0);
-            return;
-        case IDC_EVEN_YES:
-            AnswerInsurance(COMMAND_EVENMONEY, 1);
-            return;
-        case IDC_EVEN_NO:
-            AnswerInsurance(COMMAND_EVENMONEY, 0);
-            return;
-        case IDC_PINCH_START:
-            if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
-            SendAutoPlay(1);
-            return;
-        case IDC_PINCH_CANCEL:
-            CancelAutoPlay();
-            return;
-        case IDC_BET_CHIP0:
-        case IDC_BET_CHIP0 + 1:
-        case IDC_BET_CHIP0 + 2:
-            AddChip(id - IDC_BET_CHIP0);
-            return;
-        case IDC_BET_CLEAR:
-            ClearBet();
-            return;
-        case IDC_BET_OK:
-            ConfirmBet();
-            return;
-        case IDC_BET_SEAT0:
-        case IDC_BET_SEAT0 + 1:
-        case IDC_BET_SEAT0 + 2:
-        case IDC_BET_SEAT0 + 3:
-            if (CanBet() && g_ServerInfo.IsOnePlayerTable() && id - IDC_BET_SEAT0 != BetSeat())
-                ChooseBetSeat(id - IDC_BET_SEAT0);
-            return;
-        case IDC_BET_SAME:
-            RepeatBets();
-            return;
-        case IDC_BET_FINISH:
-            PlaySound(SND_BUTTON2);
-            if (CanBet()) SendBets(true);
-            return;
-        case IDC_EXPLAIN_NEXT:
-            TurnRulesPage(true);
-            return;
-        case IDC_EXPLAIN_LAST:
-            TurnRulesPage(false);
-            return;
-        case IDC_EXPLAIN_CLOSE:
-            CloseRulesBook();
-            return;
-        default:
-            break;
-    }
-    if (id >= IDC_JOIN0 && id < IDC_JOIN0 + 4) {
-        if (FormatSeatSelect(m_StrBuf, id - IDC_JOIN0, m_MyFreeID)) SendToServer();
-        for (auto& panel : m_pInfoDialog)
-            if (panel.Get() && panel->m_pJoinBtn.Get()) panel->m_pJoinBtn->Disable();
-    } else if (id >= IDC_MIRACLE_FIRST && id <= IDC_MIRACLE_FIRST + 6) {
-        ActionMiracle(GetMySeat(), id - IDC_MIRACLE_FIRST);
-    } else if (id >= IDC_EMO_FIRST && id < IDC_EMO_FIRST + EmotionCtrl::kEmotions) {
-        ActionEmotion(GetMySeat(), id - IDC_EMO_FIRST);
-    }
+    for (const CommandRoute& route : CommandRoutes())
+        if (id >= route.first && id <= route.last) return (this->*route.command)(id);
 }

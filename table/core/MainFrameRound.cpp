@@ -237,7 +237,8 @@ void CMainFrame::OnReserve(const GameMessage& message) {
         effect->ClearReserve(m.seat);
 }
 
-void CMainFrame::SendReserve(bool reserve) {
+void CMainFrame::OnReserveButton(int id) {
+    const bool reserve = id == IDC_RESERVE;
     Function* function = m_pFunction.Get();
     if (function) {
         if (reserve || m_FlagCtrl.IsTrue(FLAG_AUTOPLAY))

@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::uint16_t kAvatarGap = 40;
 
-// The control ids of a seat panel that the frame gives.
-constexpr int kJoinButton = 656;
-constexpr int kSeatFirst = 661;
-constexpr int kSeatSecond = 670;
-
 }  // namespace
 
 // ---- Who is who ----
@@ -312,6 +307,12 @@ void CMainFrame::JoinButtonRule() {
     plat::Trace("seats: own type %d, may sit %d", OwnType(), maySit);
 }
 
+void CMainFrame::OnJoinButton(int id) {
+    if (FormatSeatSelect(m_StrBuf, id - kJoinControl, m_MyFreeID)) SendToServer();
+    for (auto& panel : m_pInfoDialog)
+        if (panel.Get() && panel->m_pJoinBtn.Get()) panel->m_pJoinBtn->Disable();
+}
+
 void CMainFrame::CleanSeatInfo(int seat) {
     if (!IsPlayerSeat(seat)) return;
     if (EffectCtrl* effect = m_pEffectCtrl.Get()) {
@@ -350,7 +351,7 @@ void CMainFrame::LoadSeatInfoDlg() {
                          static_cast<Image* const*>(castes)))
             return;
     for (int seat = 0; seat < 4; ++seat) {
-        m_pInfoDialog[seat]->SetControlIds(kJoinButton + seat, kSeatFirst + 10 * seat,
+        m_pInfoDialog[seat]->SetControlIds(kJoinControl + seat, kSeatFirst + 10 * seat,
                                            kSeatSecond + 10 * seat);
         m_pInfoDialog[seat]->SetAvatarLibrary(&BoundAvatars());
         m_pInfoDialog[seat]->Hide();

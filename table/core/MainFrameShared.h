@@ -42,6 +42,12 @@ void CMainFrame::DropWidget(OwnedPtr<W>& holder) {
     holder.Reset();
 }
 
+// The control ids of a seat panel that the frame gives: the join button of seat n is
+// kJoinControl + n, its two further elements kSeatFirst and kSeatSecond + 10 * n.
+inline constexpr int kJoinControl = 656;
+inline constexpr int kSeatFirst = 661;
+inline constexpr int kSeatSecond = 670;
+
 // A picture of the shared tables: from the archive (or the two files without one).
 inline bool LoadShared(OwnedPtr<Image>& holder, WadFile* archive, const std::string& colour,
                        const std::string& alpha) {

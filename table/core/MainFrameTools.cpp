@@ -137,7 +137,7 @@ void CMainFrame::OnAutoNum(const GameMessage& m) {
         m_pFunction->SetAutoPlayCount(a->dealsLeft);
 }
 
-void CMainFrame::OpenAutoPlay() {
+void CMainFrame::OnPinchOpen(int) {
     if (m_pFunction.Get()) m_pFunction->EnableAutoPlayButton(false);
     if (!m_pPinchDlg.Get() && !LoadPinchDlg()) {
         // No dialog to open: the button stays usable.
@@ -171,7 +171,21 @@ void CMainFrame::SendAutoPlay(int mode) {
     if (FormatAuto(m_StrBuf, own, mode, block)) SendToServer();
 }
 
-void CMainFrame::CancelAutoPlay() {
+void CMainFrame::OnPinchClose(int) {
+    if (Function* function = m_pFunction.Get()) {
+        const Button* on = function->GetButton(Function::BTN_PINCH_CLOSE);
+        function->SetAutoPlayOnButton(on && on->IsVisible(), false);
+    }
+    if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
+    SendAutoPlay(0);
+}
+
+void CMainFrame::OnPinchStart(int) {
+    if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
+    SendAutoPlay(1);
+}
+
+void CMainFrame::OnPinchCancel(int) {
     if (Function* function = m_pFunction.Get()) {
         function->SetAutoPlayButton(true, true);
         function->SetAutoPlayOnButton(false, function->IsAutoPlayOnEnabled());
@@ -197,7 +211,7 @@ std::uint16_t CMainFrame::PinchTick(std::uint32_t now, std::uint16_t) {
 
 // ---- The rules book ----
 
-void CMainFrame::ToggleRulesBook() {
+void CMainFrame::OnRulesButton(int) {
     if (ExplainDlg* book = m_pExplainDlg.Get()) {
         m_bExplainOpen = !m_bExplainOpen;
         book->SetOpen(m_bExplainOpen);
@@ -213,7 +227,7 @@ void CMainFrame::ToggleRulesBook() {
     ReleaseSystemDlg();
 }
 
-void CMainFrame::CloseRulesBook() {
+void CMainFrame::OnRulesClose(int) {
     ExplainDlg* book = m_pExplainDlg.Get();
     if (!book) return;
     // Back to the first page, then the book closes; its watcher releases it once shut.
@@ -239,7 +253,8 @@ std::uint16_t CMainFrame::ExplainWatch(std::uint32_t now, std::uint16_t) {
     }
 }
 
-void CMainFrame::TurnRulesPage(bool next) {
+void CMainFrame::OnRulesPage(int id) {
+    const bool next = id == IDC_EXPLAIN_NEXT;
     ExplainDlg* book = m_pExplainDlg.Get();
     if (!book) return;
     if (next) {
@@ -269,7 +284,8 @@ void CMainFrame::ReleaseExplainDlg() {
 
 // ---- The tool dialogs and the settings ----
 
-void CMainFrame::ToggleToolDialog(int tool) {
+void CMainFrame::OnToolButton(int id) {
+    const int tool = id - IDC_SYSTEM;
     if (tool < 0 || tool >= 3) return;
     const bool open[] = {m_pSystemDlg.Get() != nullptr, m_pEmoDlg.Get() != nullptr,
                          m_pMiracleDlg.Get() != nullptr};
@@ -307,6 +323,16 @@ bool CMainFrame::LoadSystemDlg() {
 
 void CMainFrame::ReleaseSystemDlg() {
     DropWidget(m_pSystemDlg);
+}
+
+void CMainFrame::OnSettingItem(int id) {
+    OnSettingButton(id);
+    // Kept at once: a table that is killed keeps the change.
+    WriteSettings();
+}
+
+void CMainFrame::OnSettingClose(int) {
+    ReleaseSystemDlg();
 }
 
 void CMainFrame::ReadSettings() {

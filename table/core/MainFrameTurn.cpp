@@ -23,10 +23,6 @@ constexpr int kHideActions = 2;
 constexpr int kInsuranceSeconds = 5;
 constexpr std::uint32_t kTimeInfoTimerMs = 250;
 
-// Control ids of the insurance question's buttons.
-constexpr int IDC_INSUR_YES = 2601;
-constexpr int IDC_EVEN_NO = 2604;
-
 }  // namespace
 
 // ---- Turns ----
@@ -156,6 +152,15 @@ bool CMainFrame::CanPlayTurn() const {
     return own >= 0 && own == m_CurrSeat;
 }
 
+void CMainFrame::OnActionButton(int id) {
+    static constexpr int kActions[AutoSelect::kButtons] = {PLAYER_ACTION_HIT, PLAYER_ACTION_DOUBLE,
+                                                           PLAYER_ACTION_STAND, PLAYER_ACTION_SPLIT,
+                                                           PLAYER_ACTION_SURRENDER};
+    const int button = id - AutoSelect::kFirstControl;
+    if (button < 0 || button >= AutoSelect::kButtons) return;
+    PlayerAction(kActions[button], button == AutoSelect::HIT || button == AutoSelect::STAND);
+}
+
 void CMainFrame::PlayerAction(int action, bool hidePanel) {
     // The button is heard even when the click does nothing.
     PlaySound(SND_BUTTON);
@@ -219,12 +224,20 @@ void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
     }
 }
 
+void CMainFrame::OnInsuranceButton(int id) {
+    const int button = id - InsuranceDlg::kFirstControl;
+    if (button < 0 || button >= InsuranceDlg::ANSWERS) return;
+    const bool even = button == InsuranceDlg::EVEN_YES || button == InsuranceDlg::EVEN_NO;
+    const bool yes = button == InsuranceDlg::INSUR_YES || button == InsuranceDlg::EVEN_YES;
+    AnswerInsurance(even ? COMMAND_EVENMONEY : COMMAND_INSURANCE, yes ? 1 : 0);
+}
+
 void CMainFrame::AnswerInsurance(int command, int answer) {
     PlaySound(SND_BUTTON2);
     // One answer per question: the buttons go dark, and a question no longer open (answered,
     // or finished by the server) takes no answer.
-    for (int id = IDC_INSUR_YES; id <= IDC_EVEN_NO; ++id)
-        EnableControl(m_pInsuranceDlg.Get(), id, false);
+    for (int button = InsuranceDlg::INSUR_YES; button < InsuranceDlg::ANSWERS; ++button)
+        EnableControl(m_pInsuranceDlg.Get(), InsuranceDlg::kFirstControl + button, false);
     if (!m_InsurOpen) return;
     m_InsurOpen = false;
     if (FormatCommandInsur(m_StrBuf, command, m_InsurSeat, answer)) SendToServer();

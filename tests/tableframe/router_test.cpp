@@ -1,6 +1,6 @@
 // The message router's table against the catalogue: every server message the table takes has
 // one route to its handler, or is left alone on purpose; a route drops its whole message only
-// under the flags listed here.
+// under the flags listed here. The command switch's table sends a control to one command.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AllWidgets.h"
 #include "MainFrame.h"
 #include "MessageIds.h"
 
@@ -110,6 +111,26 @@ TEST(MessageRouter, EveryCatalogueIdHasItsRouteOrIsLeftAloneOnPurpose) {
     for (const CMainFrame::MessageRoute& route : CMainFrame::MessageRoutes())
         EXPECT_EQ(listed.count(route.id), 1u) << route.id;
     EXPECT_EQ(CMainFrame::FindRoute(186), nullptr);  // cut as free text, never handled
+}
+
+TEST(CommandSwitch, AControlHasOneCommandAtTheMost) {
+    const auto routes = CMainFrame::CommandRoutes();
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+        EXPECT_LE(routes[i].first, routes[i].last) << routes[i].first;
+        EXPECT_NE(routes[i].command, nullptr) << routes[i].first;
+        for (std::size_t j = i + 1; j < routes.size(); ++j)
+            EXPECT_TRUE(routes[i].last < routes[j].first || routes[j].last < routes[i].first)
+                << routes[i].first << " and " << routes[j].first;
+    }
+    auto routed = [&](int id) {
+        return std::any_of(routes.begin(), routes.end(),
+                           [id](const auto& r) { return id >= r.first && id <= r.last; });
+    };
+    // Between the commands: the settings' id 1502, the menu's id 1207, the tool bar's 516.
+    for (int id : {IDC_SETTING_TABLE + 1, IDC_MIRACLE_FIRST + 7, IDC_RESERVE - 1, IDC_BET_LEFT})
+        EXPECT_FALSE(routed(id)) << id;
+    for (int id : {IDC_SETTING_PICTURE, IDC_MIRACLE_CLOSE, IDC_EMO_FIRST + 13, IDC_EMO_CLOSE})
+        EXPECT_TRUE(routed(id)) << id;
 }
 
 }  // namespace
