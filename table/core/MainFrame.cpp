@@ -319,40 +319,9 @@ void CMainFrame::OnTimer(std::uint32_t id) {
             }
             break;
         case TIMER_BANKER_COUNTDOWN_BET:
-        case TIMER_BANKER_COUNTDOWN_INSUR: {
-            BankerDlg* banker = m_pBankerDlg.Get();
-            if (!banker || !banker->TickCountdown() || banker->GetCountdown() > 0) break;
-            plat::KillTimer(m_hWnd, id);
-            if (m_pBetDlg.Get()) m_pBetDlg->Hide();
-            if (id == TIMER_BANKER_COUNTDOWN_INSUR) break;
-            // A bet that already went out is not sent a second time.
-            if (OwnType() != SEATED || m_FlagCtrl.IsTrue(FLAG_BETSENT)) break;
-            // The betting time is over: what is on the table is the bet.
-            bool betPlaced = false;
-            if (m_pChipDlg.Get()) {
-                bool formatted;
-                if (g_ServerInfo.IsOnePlayerTable()) {
-                    std::array<int, 4> bets{};
-                    for (int s = 0; s < 4; ++s) {
-                        bets[s] = m_pChipDlg->m_Money[s][0];
-                        betPlaced = betPlaced || bets[s] > 0;
-                    }
-                    formatted = FormatBettingBoxes(m_StrBuf, bets);
-                } else {
-                    int seat = GetMySeat();
-                    int bet = seat >= 0 && seat <= 3 ? m_pChipDlg->m_Money[seat][0] : 0;
-                    betPlaced = bet > 0;
-                    formatted = FormatBettingSeat(m_StrBuf, bet);
-                }
-                if (formatted) SendToServer();
-            }
-            if (m_pBetDlg.Get()) m_pBetDlg->Hide();
-            if (betPlaced && m_pChipDlg.Get()) m_pChipDlg->RecordSeatMoney();
-            if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
-            if (m_pFunction.Get()) m_pFunction->DisableReserve();
-            if (m_FlagCtrl.IsFalse(FLAG_RESERVED)) m_FlagCtrl.On(FLAG_BETSENT);
+        case TIMER_BANKER_COUNTDOWN_INSUR:
+            BankerCountdownTick(id);
             break;
-        }
         default:
             break;
     }

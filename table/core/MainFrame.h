@@ -511,9 +511,15 @@ public:
     // The seat the bet dialog bets on (0..3), or -1.
     int BetSeat() const;
     void ChooseBetSeat(int seat);
-    // CS_BETTING with what lies on the table, the bet dialog hidden; record: the bets become
-    // the recorded last bets.
+    // The one way the member's bets go out (the bet dialog's commands and the end of the betting
+    // time): CS_BETTING with what lies on the table, the bet dialog hidden; record: the bets
+    // become the recorded last bets.
     void SendBets(bool record);
+    // The member's chips on the table by seat: the four boxes of a one-player table, else the
+    // own seat's; 0 elsewhere.
+    std::array<int, 4> BetsOnTable() const;
+    // A tick of the banker's countdown (its timers); the end of the betting time sends the bets.
+    void BankerCountdownTick(std::uint32_t timer);
     // A changed amount goes into the book, the money is shown and FINISH follows the bets.
     void BookBets();
     void SendAutoPlay(int mode);

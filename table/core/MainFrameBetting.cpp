@@ -354,20 +354,42 @@ void CMainFrame::OnBetFinish(int) {
     if (CanBet()) SendBets(true);
 }
 
+void CMainFrame::BankerCountdownTick(std::uint32_t timer) {
+    BankerDlg* banker = m_pBankerDlg.Get();
+    if (!banker || !banker->TickCountdown() || banker->GetCountdown() > 0) return;
+    plat::KillTimer(m_hWnd, timer);
+    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    if (timer == TIMER_BANKER_COUNTDOWN_INSUR) return;
+    // A bet that already went out is not sent a second time.
+    if (OwnType() != SEATED || m_FlagCtrl.IsTrue(FLAG_BETSENT)) return;
+    // The betting time is over: what is on the table is the bet, and the last bets when any.
+    const std::array<int, 4> bets = BetsOnTable();
+    SendBets(std::any_of(bets.begin(), bets.end(), [](int bet) { return bet > 0; }));
+}
+
+std::array<int, 4> CMainFrame::BetsOnTable() const {
+    std::array<int, 4> bets{};
+    const ChipDlg* chips = m_pChipDlg.Get();
+    if (!chips) return bets;
+    const int own = GetMySeat();
+    for (int seat = 0; seat < 4; ++seat)
+        if (g_ServerInfo.IsOnePlayerTable() || seat == own) bets[seat] = chips->m_Money[seat][0];
+    return bets;
+}
+
 void CMainFrame::SendBets(bool record) {
     ChipDlg* chips = m_pChipDlg.Get();
-    bool formatted = false;
-    if (g_ServerInfo.IsOnePlayerTable()) {
-        std::array<int, 4> bets{};
-        for (int box = 0; box < 4; ++box)
-            bets[box] = chips->m_Money[box][0];
-        formatted = FormatBettingBoxes(m_StrBuf, bets);
-    } else {
-        formatted = FormatBettingSeat(m_StrBuf, chips->m_Money[GetMySeat()][0]);
+    if (chips) {
+        // A one-player table bets its four boxes, a four-player table the own seat.
+        const std::array<int, 4> bets = BetsOnTable();
+        const int own = GetMySeat();
+        const bool formatted = g_ServerInfo.IsOnePlayerTable()
+                                   ? FormatBettingBoxes(m_StrBuf, bets)
+                                   : FormatBettingSeat(m_StrBuf, IsPlayerSeat(own) ? bets[own] : 0);
+        if (formatted) SendToServer();
     }
-    if (formatted) SendToServer();
-    m_pBetDlg->Hide();
-    if (record) chips->RecordSeatMoney();
+    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    if (record && chips) chips->RecordSeatMoney();
     if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
     if (m_pFunction.Get()) m_pFunction->DisableReserve();
     if (m_FlagCtrl.IsFalse(FLAG_RESERVED)) m_FlagCtrl.On(FLAG_BETSENT);
