@@ -241,18 +241,7 @@ plat::LResult CMainFrame::Initialize() {
         case RESOURCE:
             // A missing library stops the start-up here: no later step may run with the
             // libraries unbound.
-            if (!LoadResLibrary()) {
-                MessageBox("Failed to load QNV resource", plat::box::kIconError);
-                RequiredFileFailed(plat::LibraryFileName(plat::NormalizePath(kResLibraryFirst)));
-                CloseWindow("resource library");
-                return -1;
-            }
-            if (!LoadAvatarLibrary()) {
-                MessageBox("Failed to load Ava resource", plat::box::kIconError);
-                RequiredFileFailed(plat::LibraryFileName(plat::NormalizePath(kAvatarLibraryFirst)));
-                CloseWindow("avatar library");
-                return -1;
-            }
+            if (!BindOutsideLibraries()) return -1;
             return advance();
         case SETTING:
             SendToLobby(REQUEST_GAMESTATE, "2");
@@ -302,6 +291,22 @@ plat::LResult CMainFrame::Initialize() {
         default:
             return 0;
     }
+}
+
+bool CMainFrame::BindOutsideLibraries() {
+    if (!LoadResLibrary()) {
+        MessageBox("Failed to load QNV resource", plat::box::kIconError);
+        RequiredFileFailed(plat::LibraryFileName(plat::NormalizePath(kResLibraryFirst)));
+        CloseWindow("resource library");
+        return false;
+    }
+    if (!LoadAvatarLibrary()) {
+        MessageBox("Failed to load Ava resource", plat::box::kIconError);
+        RequiredFileFailed(plat::LibraryFileName(plat::NormalizePath(kAvatarLibraryFirst)));
+        CloseWindow("avatar library");
+        return false;
+    }
+    return true;
 }
 
 void CMainFrame::OnTimer(std::uint32_t id) {

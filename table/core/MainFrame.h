@@ -162,6 +162,8 @@ public:
     int OnCreate();
     bool WaitParameter();
     plat::LResult Initialize();
+    // The RESOURCE step: the resource and avatar libraries bound, or the table closes.
+    bool BindOutsideLibraries();
     plat::LResult LoadGame();
     plat::LResult GetPosAvatarList(plat::WParam wparam, plat::LParam lparam);
     void OnTimer(std::uint32_t id);
@@ -308,6 +310,7 @@ public:
     // The banker's hidden card turned over where it lies.
     void TurnBankerCard(int card);
     void CloseGroup(int seat, int group, int message);
+    void EndShuffle();  // the shuffle display goes and the shoe shows
     std::uint16_t AnimaShuffle(std::uint32_t now, std::uint16_t argument);
     // The bets shown chip by chip; its end answers CS_BETTING_ANIMA.
     std::uint16_t AnimaBetting(std::uint32_t now, std::uint16_t argument);
@@ -511,6 +514,10 @@ public:
     // The seat the bet dialog bets on (0..3), or -1.
     int BetSeat() const;
     void ChooseBetSeat(int seat);
+    // The betting time opens for the member: the four boxes of a one-player table, or the own
+    // seat of a four-player table.
+    void OpenBoxBets();
+    void OpenSeatBet(int own);
     // The one way the member's bets go out (the bet dialog's commands and the end of the betting
     // time): CS_BETTING with what lies on the table, the bet dialog hidden; record: the bets
     // become the recorded last bets.
@@ -704,6 +711,10 @@ private:
     void OnShuffleCard(const GameMessage& m);
     void OnWaitJoin(const GameMessage& m);
     void OnReserve(const GameMessage& m);
+    // SC_RESERVE about the member: reserved (kinds 1, and 2 with state 1) or not.
+    void OwnReservation(const ScReserve& m);
+    // The member's reservation took the seat out of the round: its bet goes.
+    void LeaveForReservation(int seat);
     void OnPlayInfo(const GameMessage& m);
     void OnCurrentMoney(const GameMessage& m);
     void OnBettingStart(const GameMessage& m);
@@ -740,6 +751,17 @@ private:
     // Tools: auto-play.
     void OnAuto(const GameMessage& m);
     void OnAutoNum(const GameMessage& m);
+    // SC_AUTO about the member's own seat, and about another player's.
+    void OwnAutoPlay(const ScAuto& a);
+    void OtherAutoPlay(const ScAuto& a);
+    // The board's line that auto-play at seat went on or off.
+    void AutoPlayLine(int seat, const char* onOff);
+    // The member's auto-play on (the seat's mark, the tool bar with its count showing dealsLeft),
+    // or off.
+    void AutoPlayOn(int seat, int dealsLeft);
+    void AutoPlayOff(int seat, bool buttonEnabled);
+    // The reserve button once the member's auto-play went off (the message's state).
+    void ReserveAfterAutoPlay(int seat, int state);
 
     // ---- The commands, one per control or run of controls (the command switch calls them) ----
     // Turns and insurance.

@@ -26,20 +26,16 @@ bool FinishShown(const BetDlg& bet) {
 // ---- The betting time ----
 
 void CMainFrame::OnBettingStart(const GameMessage&) {
+    // A shuffle still showing ends here.
     if (m_pShuffleCtrl.Get()) {
         RemoveTimedAction(&CMainFrame::AnimaShuffle);
-        ReleaseShuffleCtrl();
-        if (m_pExitDlg.Get()) {
-            m_pExitDlg->SetShoe(m_UnUsedSize);
-            m_pExitDlg->ShowShoe(true);
-        }
+        EndShuffle();
     }
     m_ServerPhase = PHASE_BETTING;
     m_FlagCtrl.Off(FLAG_BETSENT);
     if (!m_pBetDlg.Get()) LoadBetDlg();
     BetDlg* bet = m_pBetDlg.Get();
     ChipDlg* chips = m_pChipDlg.Get();
-    CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get();
     if (chips) chips->ResetAll();
     m_Payout.Reset();
     for (auto& seat : m_PayoutOnTheWay)
@@ -55,63 +51,76 @@ void CMainFrame::OnBettingStart(const GameMessage&) {
     StartLimitSlide(true);
     const int own = GetMySeat();
     if (g_ServerInfo.IsOnePlayerTable()) {
-        ShowBanker(1, 0);
-        PlayBankerSound(0);
-        if (bet) {
-            bet->SetSeat(0);
-            bet->Show();
-            bet->SetFinishButton(true, false);
-            bet->EnableConfirm(false);
-            bet->HideSelect();
-            bool remembered = false;
-            if (chips)
-                for (int box = 0; box < 4; ++box)
-                    remembered = remembered || chips->m_RecordMoney[box] != 0;
-            bet->EnableRepeat(remembered);
-        }
-        if (chips) {
-            chips->Show();
-            chips->RefreshChip(-1);
-        }
-        if (circles) {
-            circles->Show();
-            circles->ShowCircle(0);
-        }
-        if (IsRestricted(m_MyFreeID)) {
-            if (circles) circles->Hide();
-            if (bet) bet->EnableChips(false);
-        }
+        OpenBoxBets();
     } else if (own >= 0) {
-        ShowBanker(2, own);
-        PlayBankerSound(0);
-        if (bet) {
-            bet->SetSeat(0);
-            bet->SetFinishButton(false, false);
-        }
-        if (chips) {
-            chips->Show();
-            chips->RefreshChip(-1);
-        }
-        if (bet) {
-            bet->SetSeat(own);
-            bet->Show();
-            bet->EnableConfirm(false);
-            bet->HideSelect();
-        }
-        if (circles) {
-            circles->ShowCircle(own);
-            circles->Show();
-        }
-        if (bet) {
-            bet->EnableChips(true);
-            bet->EnableRepeat(chips && chips->m_RecordMoney[own] > 0);
-        }
+        OpenSeatBet(own);
     } else {
         ShowBanker(2, -1);
         PlayBankerSound(0);
         if (bet) bet->EnableChips(false);
     }
     RestoreDialogOrder();
+}
+
+void CMainFrame::OpenBoxBets() {
+    BetDlg* bet = m_pBetDlg.Get();
+    ChipDlg* chips = m_pChipDlg.Get();
+    CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get();
+    ShowBanker(1, 0);
+    PlayBankerSound(0);
+    if (bet) {
+        bet->SetSeat(0);
+        bet->Show();
+        bet->SetFinishButton(true, false);
+        bet->EnableConfirm(false);
+        bet->HideSelect();
+        bool remembered = false;
+        if (chips)
+            for (int box = 0; box < 4; ++box)
+                remembered = remembered || chips->m_RecordMoney[box] != 0;
+        bet->EnableRepeat(remembered);
+    }
+    if (chips) {
+        chips->Show();
+        chips->RefreshChip(-1);
+    }
+    if (circles) {
+        circles->Show();
+        circles->ShowCircle(0);
+    }
+    if (IsRestricted(m_MyFreeID)) {
+        if (circles) circles->Hide();
+        if (bet) bet->EnableChips(false);
+    }
+}
+
+void CMainFrame::OpenSeatBet(int own) {
+    BetDlg* bet = m_pBetDlg.Get();
+    ChipDlg* chips = m_pChipDlg.Get();
+    ShowBanker(2, own);
+    PlayBankerSound(0);
+    if (bet) {
+        bet->SetSeat(0);
+        bet->SetFinishButton(false, false);
+    }
+    if (chips) {
+        chips->Show();
+        chips->RefreshChip(-1);
+    }
+    if (bet) {
+        bet->SetSeat(own);
+        bet->Show();
+        bet->EnableConfirm(false);
+        bet->HideSelect();
+    }
+    if (CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get()) {
+        circles->ShowCircle(own);
+        circles->Show();
+    }
+    if (bet) {
+        bet->EnableChips(true);
+        bet->EnableRepeat(chips && chips->m_RecordMoney[own] > 0);
+    }
 }
 
 void CMainFrame::OnBettingBet(const GameMessage& message) {

@@ -158,11 +158,7 @@ std::uint16_t CMainFrame::AnimaShuffle(std::uint32_t now, std::uint16_t) {
             PlaySound(SND_DEAL);
             break;
         case 2:
-            ReleaseShuffleCtrl();
-            if (m_pExitDlg.Get()) {
-                m_pExitDlg->SetShoe(m_UnUsedSize);
-                m_pExitDlg->ShowShoe(true);
-            }
+            EndShuffle();
             if (FormatShuffleDone(m_StrBuf)) SendToServer();
             return TIMEDACTION_FINISHED;
         default:
@@ -171,70 +167,81 @@ std::uint16_t CMainFrame::AnimaShuffle(std::uint32_t now, std::uint16_t) {
     return TIMEDACTION_RUNNING;
 }
 
+void CMainFrame::EndShuffle() {
+    ReleaseShuffleCtrl();
+    if (m_pExitDlg.Get()) {
+        m_pExitDlg->SetShoe(m_UnUsedSize);
+        m_pExitDlg->ShowShoe(true);
+    }
+}
+
 // ---- Reservations ----
 
 void CMainFrame::OnReserve(const GameMessage& message) {
     auto reserve = ScReserve::Parse(message);
     if (!reserve) return;
     const ScReserve& m = *reserve;
-    if (m.freeid == m_MyFreeID && m.kind >= 0 && m.kind <= 3) {
-        bool reserved = m.kind == 1 || (m.kind == 2 && m.state == 1);
-        Function* function = m_pFunction.Get();
-        ChipDlg* chips = m_pChipDlg.Get();
-        auto clearChips = [&](int seat) {
-            if (!chips) return;
-            chips->SetMoney(seat, 0, 0);
-            chips->RefreshChip(-1);
-        };
-        if (reserved) {
-            m_FlagCtrl.On(FLAG_RESERVED);
-            if (function) {
-                function->ShowReserveCancel();
-                function->EnableReserve();
-                function->EnableAutoPlayButton(false);
-            }
-            if (m.kind == 1) {
-                // A seat outside 0..3 has no bet to clear; the rest holds all the same.
-                if (IsPlayerSeat(m.seat)) {
-                    clearChips(m.seat);
-                    m_Payout.SetBet(m.seat, 0);
-                    RefreshMoney();
-                }
-                if (m_ServerPhase == PHASE_BETTING) {
-                    RemoveTimedAction(&CMainFrame::AnimaBetting);
-                    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
-                    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
-                    HideBanker();
-                    // The four boxes of a one-player table are one player's bet.
-                    if (g_ServerInfo.IsOnePlayerTable()) {
-                        for (int box = 0; box < 4; ++box) {
-                            clearChips(box);
-                            m_Payout.SetBet(box, 0);
-                        }
-                        RefreshMoney();
-                    }
-                }
-                if (g_ServerInfo.IsOnePlayerTable() && m_pCurrentSeatCtrl.Get())
-                    m_pCurrentSeatCtrl->HideCircles();
-            }
-        } else {
-            m_FlagCtrl.Off(FLAG_RESERVED);
-            if (function) {
-                function->ShowReserve();
-                function->EnableAutoPlayButton(true);
-                if (m.allowed != 0)
-                    function->EnableReserve();
-                else
-                    function->DisableReserve();
-            }
-        }
-    }
+    if (m.freeid == m_MyFreeID && m.kind >= 0 && m.kind <= 3) OwnReservation(m);
     EffectCtrl* effect = m_pEffectCtrl.Get();
     if (!effect || !IsPlayerSeat(m.seat)) return;
     if (m.kind == 1 || (m.kind == 2 && m.allowed == 1))
         effect->SetReserve(m.seat, 300);
     else if (m.kind == 0 || m.kind == 2 || m.kind == 3 || m.kind == 4)
         effect->ClearReserve(m.seat);
+}
+
+void CMainFrame::OwnReservation(const ScReserve& m) {
+    Function* function = m_pFunction.Get();
+    if (!(m.kind == 1 || (m.kind == 2 && m.state == 1))) {
+        m_FlagCtrl.Off(FLAG_RESERVED);
+        if (function) {
+            function->ShowReserve();
+            function->EnableAutoPlayButton(true);
+            if (m.allowed != 0)
+                function->EnableReserve();
+            else
+                function->DisableReserve();
+        }
+        return;
+    }
+    m_FlagCtrl.On(FLAG_RESERVED);
+    if (function) {
+        function->ShowReserveCancel();
+        function->EnableReserve();
+        function->EnableAutoPlayButton(false);
+    }
+    if (m.kind == 1) LeaveForReservation(m.seat);
+}
+
+void CMainFrame::LeaveForReservation(int seat) {
+    ChipDlg* chips = m_pChipDlg.Get();
+    auto clearChips = [&](int at) {
+        if (!chips) return;
+        chips->SetMoney(at, 0, 0);
+        chips->RefreshChip(-1);
+    };
+    // A seat outside 0..3 has no bet to clear; the rest holds all the same.
+    if (IsPlayerSeat(seat)) {
+        clearChips(seat);
+        m_Payout.SetBet(seat, 0);
+        RefreshMoney();
+    }
+    if (m_ServerPhase == PHASE_BETTING) {
+        RemoveTimedAction(&CMainFrame::AnimaBetting);
+        if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+        if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+        HideBanker();
+        // The four boxes of a one-player table are one player's bet.
+        if (g_ServerInfo.IsOnePlayerTable()) {
+            for (int box = 0; box < 4; ++box) {
+                clearChips(box);
+                m_Payout.SetBet(box, 0);
+            }
+            RefreshMoney();
+        }
+    }
+    if (g_ServerInfo.IsOnePlayerTable() && m_pCurrentSeatCtrl.Get())
+        m_pCurrentSeatCtrl->HideCircles();
 }
 
 void CMainFrame::OnReserveButton(int id) {

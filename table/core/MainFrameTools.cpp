@@ -38,97 +38,107 @@ bool CMainFrame::IsOwnAuto(int seat, int freeid) const {
 void CMainFrame::OnAuto(const GameMessage& m) {
     auto a = ScAuto::Parse(m);
     if (!a) return;
-    int seat = a->seat;
-    bool own = IsOwnAuto(seat, a->freeid);
-    std::string name = IsPlayerSeat(seat) ? NameOf(m_SeatToFreeID[seat]) : std::string();
-    auto line = [&](const char* onOff) {
-        if (m_FlagCtrl.IsTrue(FLAG_LIMITOUT)) return;
-        char buf[256];
-        std::snprintf(buf, sizeof buf, "%s %s%s功能。", name.c_str(), onOff, "代打");
-        LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
-    };
+    if (IsOwnAuto(a->seat, a->freeid))
+        OwnAutoPlay(*a);
+    else
+        OtherAutoPlay(*a);
+}
+
+void CMainFrame::AutoPlayLine(int seat, const char* onOff) {
+    if (m_FlagCtrl.IsTrue(FLAG_LIMITOUT)) return;
+    const std::string name = IsPlayerSeat(seat) ? NameOf(m_SeatToFreeID[seat]) : std::string();
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s %s%s功能。", name.c_str(), onOff, "代打");
+    LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
+}
+
+void CMainFrame::AutoPlayOn(int seat, int dealsLeft) {
+    m_FlagCtrl.On(FLAG_AUTOPLAY);
     // The pinch mark needs a seat; a message without one still turns the member's auto-play.
-    EffectCtrl* effect = IsPlayerSeat(seat) ? m_pEffectCtrl.Get() : nullptr;
-    Function* function = m_pFunction.Get();
-    auto autoPlayOn = [&] {
-        if (function) {
-            function->SetAutoPlayButton(false, function->IsAutoPlayEnabled());
-            function->SetAutoPlayOnButton(true, true);
-            function->SetAutoPlayCount(a->dealsLeft);
-            function->ShowAutoPlayCount(true);
-            function->ShowReserve();
-            function->DisableReserve();
-        }
-        if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
-    };
-    auto autoPlayOff = [&](bool buttonEnabled) {
-        if (!function) return;
-        function->SetAutoPlayButton(true, buttonEnabled);
-        function->SetAutoPlayOnButton(false, function->IsAutoPlayOnEnabled());
-        function->ShowAutoPlayCount(false);
+    if (EffectCtrl* effect = m_pEffectCtrl.Get(); effect && IsPlayerSeat(seat))
+        effect->SetPinch(seat);
+    if (Function* function = m_pFunction.Get()) {
+        function->SetAutoPlayButton(false, function->IsAutoPlayEnabled());
+        function->SetAutoPlayOnButton(true, true);
+        function->SetAutoPlayCount(dealsLeft);
+        function->ShowAutoPlayCount(true);
         function->ShowReserve();
-    };
-    if (own) {
-        if (a->mode == AUTO_DISABLE) {
-            m_FlagCtrl.Off(FLAG_SPECTATOR);
-            m_FlagCtrl.Off(FLAG_AUTOPLAY);
-            if (effect) effect->ClearPinch(seat);
-            autoPlayOff(true);
-            if (function) {
-                const bool betSent = m_FlagCtrl.IsTrue(FLAG_BETSENT);
-                if (m_ServerPhase <= PHASE_BETTING && !betSent) {
-                    if (a->state == 0) function->EnableReserve();
-                } else {
-                    const bool bet = g_ServerInfo.IsOnePlayerTable()
-                                         ? seat == 2 && g_SeatCtrl.AnyBet()
-                                         : IsPlayerSeat(seat) && g_SeatCtrl.HasBet(seat);
-                    if (bet || betSent)
-                        function->DisableReserve();
-                    else
-                        function->EnableReserve();
-                }
-            }
-            line("關閉");
-        } else if (a->mode == AUTO_ENABLE) {
-            m_FlagCtrl.On(FLAG_AUTOPLAY);
-            if (effect) effect->SetPinch(seat);
-            autoPlayOn();
-            line("開啟");
-            if (m_ServerPhase == PHASE_BETTING && m_pBetDlg.Get()) m_pBetDlg->Hide();
-            if ((m_ServerPhase == PHASE_QUERING_INSUR || m_ServerPhase == PHASE_QUERING_INSUR2 ||
-                 m_ServerPhase == PHASE_PLAYING) &&
-                m_pInsuranceDlg.Get() && !m_pInsuranceDlg->hidden)
-                m_pInsuranceDlg->Hide();
-        } else if (a->mode == AUTO_FAIL) {
-            if (a->state == 0) {
-                m_FlagCtrl.Off(FLAG_AUTOPLAY);
-                if (effect) effect->ClearPinch(seat);
-                autoPlayOff(false);
-                if (function) {
-                    if (m_ServerPhase <= PHASE_BETTING)
-                        function->EnableReserve();
-                    else
-                        function->DisableReserve();
-                }
-            } else if (a->state == 1) {
-                m_FlagCtrl.On(FLAG_AUTOPLAY);
-                if (effect) effect->SetPinch(seat);
-                autoPlayOn();
-            }
+        function->DisableReserve();
+    }
+    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+}
+
+void CMainFrame::AutoPlayOff(int seat, bool buttonEnabled) {
+    m_FlagCtrl.Off(FLAG_AUTOPLAY);
+    if (EffectCtrl* effect = m_pEffectCtrl.Get(); effect && IsPlayerSeat(seat))
+        effect->ClearPinch(seat);
+    Function* function = m_pFunction.Get();
+    if (!function) return;
+    function->SetAutoPlayButton(true, buttonEnabled);
+    function->SetAutoPlayOnButton(false, function->IsAutoPlayOnEnabled());
+    function->ShowAutoPlayCount(false);
+    function->ShowReserve();
+}
+
+void CMainFrame::OwnAutoPlay(const ScAuto& a) {
+    const int seat = a.seat;
+    if (a.mode == AUTO_ENABLE) {
+        AutoPlayOn(seat, a.dealsLeft);
+        AutoPlayLine(seat, "開啟");
+        // What the member was being asked is auto-play's to answer now.
+        if (m_ServerPhase == PHASE_BETTING && m_pBetDlg.Get()) m_pBetDlg->Hide();
+        if ((m_ServerPhase == PHASE_QUERING_INSUR || m_ServerPhase == PHASE_QUERING_INSUR2 ||
+             m_ServerPhase == PHASE_PLAYING) &&
+            m_pInsuranceDlg.Get() && !m_pInsuranceDlg->hidden)
+            m_pInsuranceDlg->Hide();
+    } else if (a.mode == AUTO_DISABLE) {
+        m_FlagCtrl.Off(FLAG_SPECTATOR);
+        AutoPlayOff(seat, true);
+        if (m_pFunction.Get()) ReserveAfterAutoPlay(seat, a.state);
+        AutoPlayLine(seat, "關閉");
+    } else if (a.mode == AUTO_FAIL && a.state == 1) {
+        AutoPlayOn(seat, a.dealsLeft);
+    } else if (a.mode == AUTO_FAIL && a.state == 0) {
+        AutoPlayOff(seat, false);
+        if (Function* function = m_pFunction.Get()) {
+            if (m_ServerPhase <= PHASE_BETTING)
+                function->EnableReserve();
+            else
+                function->DisableReserve();
         }
+    }
+}
+
+void CMainFrame::ReserveAfterAutoPlay(int seat, int state) {
+    Function& function = *m_pFunction;
+    const bool betSent = m_FlagCtrl.IsTrue(FLAG_BETSENT);
+    if (m_ServerPhase <= PHASE_BETTING && !betSent) {
+        if (state == 0) function.EnableReserve();
         return;
     }
+    const bool bet = g_ServerInfo.IsOnePlayerTable()
+                         ? seat == 2 && g_SeatCtrl.AnyBet()
+                         : IsPlayerSeat(seat) && g_SeatCtrl.HasBet(seat);
+    if (bet || betSent)
+        function.DisableReserve();
+    else
+        function.EnableReserve();
+}
+
+void CMainFrame::OtherAutoPlay(const ScAuto& a) {
     // Another player's seat: its mark and its name need the seat.
+    const int seat = a.seat;
     if (!IsPlayerSeat(seat)) return;
-    if (a->mode == AUTO_DISABLE) {
+    EffectCtrl* effect = m_pEffectCtrl.Get();
+    if (a.mode == AUTO_DISABLE) {
         if (effect) effect->ClearPinch(seat);
-        line("關閉");
-    } else if (a->mode == AUTO_ENABLE) {
+        AutoPlayLine(seat, "關閉");
+    } else if (a.mode == AUTO_ENABLE) {
         if (effect) effect->SetPinch(seat);
-        line("開啟");
-    } else if (a->mode == AUTO_FAIL && effect) {
-        if (a->dealsLeft == 1) effect->SetPinch(seat);
-        if (a->dealsLeft == 0) effect->ClearPinch(seat);
+        AutoPlayLine(seat, "開啟");
+    } else if (a.mode == AUTO_FAIL && effect) {
+        if (a.dealsLeft == 1) effect->SetPinch(seat);
+        if (a.dealsLeft == 0) effect->ClearPinch(seat);
     }
 }
 
