@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MainFrm.h"
 #include "ShopGame.h"
+#include "picture/bmp.h"
 #include "plat/clock.h"
 #include "plat/codec.h"
 #include "plat/display.h"
+#include "plat/input.h"
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
 #include "plat/net.h"
@@ -375,6 +379,47 @@ TEST_F(Game, AServerCloseIsToldOnceAndShowsNothing) {
     EXPECT_EQ(log.Count("Connect failed!"), 1);
     EXPECT_FALSE(game_->ShopDialog()->Control(IDC_BUY)->enabled);
     EXPECT_EQ(Boxes(), "");
+}
+
+TEST_F(Game, ABackgroundThatFailsToLoadLeavesABlankOne) {
+    const std::vector<std::uint32_t> small(400 * 300, 0x336699);
+    const std::vector<std::uint8_t> smallBmp = BmpEncode24(400, 300, small.data());
+    struct Case {
+        const char* what;
+        std::optional<std::string> bytes;  // none: the file is missing
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt},
+        {"damaged", std::string("BM\x10 not a picture")},
+        {"too small", std::string(smallBmp.begin(), smallBmp.end())},
+    };
+    // The money shown first with many digits, then with few: the frame shows the few alone,
+    // as a shop that drew only the last state shows them.
+    auto show = [](CShopGame& game, std::int64_t money) {
+        game.ShopDialog()->ShowSummary("Alice", 1, money);
+        game.GetScreen()->Render();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes)
+            shoptest::WriteText(Resource("dlgshop_bg.bmp"), *c.bytes);
+        else
+            fs::remove(Resource("dlgshop_bg.bmp"));
+        CShopGame game, fresh;
+        for (CShopGame* g : {&game, &fresh}) {
+            ASSERT_TRUE(g->InitScreen());
+            ASSERT_TRUE(g->LoadShopDialog());
+            ASSERT_NE(g->GetScreen()->background->Picture(), nullptr);
+            EXPECT_EQ(g->GetScreen()->background->Width(), 800);
+            EXPECT_EQ(g->GetScreen()->background->Height(), 600);
+        }
+        show(game, 1234567890123LL);
+        show(game, 100000);
+        show(fresh, 100000);
+        const std::uint16_t* a = game.GetScreen()->Pixels();
+        const std::uint16_t* b = fresh.GetScreen()->Pixels();
+        EXPECT_TRUE(std::equal(a, a + 800 * 600, b));
+    }
 }
 
 TEST_F(Game, DamagedResourcesCloseWithTheBox) {

@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -126,8 +127,20 @@ bool Screen::Create(int w, int h) {
 }
 
 bool Screen::LoadBackgroundFile(const char* path) {
-    if (!path) return false;
     if (background.IsNull()) background.Assign(new Image);
+    if (GetEngineForm() == EngineForm::Shop) {
+        // The shop keeps its blank background unless a picture that covers the whole screen
+        // loads: without one every frame would be drawn over the last.
+        auto next = std::make_unique<Image>();
+        if (path && next->LoadPictureFile(path, 1) && next->Width() >= width &&
+            next->Height() >= height) {
+            background.Assign(next.release());
+            return WidenBackground(true);
+        }
+        background->MakeBlank(width, height);
+        return false;
+    }
+    if (!path) return false;
     background->FreePicture();
     return WidenBackground(background->LoadPictureFile(path, 1));
 }

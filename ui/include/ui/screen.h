@@ -26,6 +26,8 @@ public:
     // Allocates the buffer (cleared to black) and the background holder. The shop's form also
     // gives the background a blank picture of the screen's size.
     bool Create(int w, int h);
+    // The shop's form takes only a picture that covers the whole screen and otherwise keeps a
+    // blank background (false); the table's form lets go of the old picture first.
     bool LoadBackgroundFile(const char* path);
     // From the archive (falling back to the loose file), or from the file without an archive.
     bool LoadBackground(WadFile* wad, const char* path);
