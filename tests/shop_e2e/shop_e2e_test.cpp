@@ -341,6 +341,24 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     EXPECT_EQ(ReadNumber(shown, layout::kSummary[2], layout::kSummaryFont), "5000");
     EXPECT_EQ(ReadNumber(shown, kCostShown, layout::kCostFont), "1000");
 
+    // The pointer resting on the leave button brings its tool tip below it, and leaving the
+    // button takes the tip away again.
+    const std::uint16_t tipBack = (255 >> 3) << 10 | (255 >> 3) << 5 | (225 >> 3);
+    auto tipPixels = [&] {
+        const std::vector<std::uint16_t> p = ReadBack();
+        int n = 0;
+        for (int y = layout::kLeave.y + layout::kLeave.h; y < 100; ++y)
+            for (int x = 600; x < 800; ++x)
+                n += p[static_cast<std::size_t>(y) * 800 + x] == tipBack;
+        return n;
+    };
+    ASSERT_EQ(tipPixels(), 0);
+    Move(layout::kLeave.CentreX(), layout::kLeave.CentreY());
+    EXPECT_TRUE(WaitUntil([&] { return tipPixels() > 100; }, 5000));
+    Move(790, 590);
+    EXPECT_TRUE(WaitUntil([&] { return tipPixels() == 0; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return RowHashes(ReadBack()) == want; }, 5000));
+
     // A purchase the member's money does not cover: caste 3 for a season.
     Click(layout::kCasteChoice);
     Click(layout::kCasteButton[2]);

@@ -170,6 +170,16 @@ DrawTarget Screen::Target() {
     return DrawTarget{buffer_.data(), pitch, width, height};
 }
 
+DrawTarget Screen::Overlay(const Rect& area) {
+    const Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width),
+                 std::min(area.bottom, height)};
+    if (!r.IsEmpty()) {
+        AddChange(r);
+        AddArea(overlaid_, r);
+    }
+    return DrawTarget{buffer_.data(), pitch, width, height};
+}
+
 std::uint16_t* Screen::Buffer() {
     Invalidate();
     return buffer_.data();
@@ -212,6 +222,10 @@ void Screen::Render() {
         areas.assign(1, all);
     else
         DiffDraws(last.Ops(), log.Ops(), areas);
+    // What was drawn over the last frame goes back to what the draws give.
+    for (const Rect& r : overlaid_)
+        AddArea(areas, r);
+    overlaid_.clear();
     for (const Rect& r : areas) {
         log.Replay(target, r);
         AddChange(r);

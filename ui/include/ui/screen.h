@@ -61,6 +61,10 @@ public:
     void DrawPanel(Panel* p);
 
     DrawTarget Target();
+    // For drawing over the composed frame inside area only (a tool tip): the area counts as
+    // changed now, and the next Render composes it again from the frame's own draws. The rest of
+    // the frame stays as composed.
+    DrawTarget Overlay(const Rect& area);
     // Whether s is a screen that has not been destroyed (dialogs may outlive their screen).
     static bool Exists(const Screen* s);
     const std::vector<Entry>& Entries() const { return entries_; }
@@ -83,6 +87,8 @@ private:
     bool covered_ = false;
     bool whole_ = true;
     std::vector<Rect> changes_;
+    // Areas drawn over since the last Render: composed again by the next.
+    std::vector<Rect> overlaid_;
 
     std::vector<std::uint16_t> buffer_;
     std::vector<Entry> entries_;
