@@ -122,7 +122,7 @@ bool Screen::Create(int w, int h) {
     height = h;
     pitch = 2 * w;
     Invalidate();
-    if (GetEngineForm() == EngineForm::Shop) background->MakeBlank(w, h);
+    blank_ = GetEngineForm() == EngineForm::Shop && background->MakeBlank(w, h);
     return true;
 }
 
@@ -135,12 +135,14 @@ bool Screen::LoadBackgroundFile(const char* path) {
         if (path && next->LoadPictureFile(path, 1) && next->Width() >= width &&
             next->Height() >= height) {
             background.Assign(next.release());
+            blank_ = false;
             return WidenBackground(true);
         }
-        background->MakeBlank(width, height);
+        if (!blank_) blank_ = background->MakeBlank(width, height);
         return false;
     }
     if (!path) return false;
+    blank_ = false;
     background->FreePicture();
     return WidenBackground(background->LoadPictureFile(path, 1));
 }
@@ -149,6 +151,7 @@ bool Screen::LoadBackground(WadFile* wad, const char* path) {
     if (!path) return false;
     if (!wad) return LoadBackgroundFile(path);
     if (background.IsNull()) background.Assign(new Image);
+    blank_ = false;
     background->FreePicture();
     return WidenBackground(background->LoadPictureFromWad(wad, path, 1));
 }

@@ -83,6 +83,8 @@ private:
     // This frame's draws and the last frame's, by turns.
     DrawLog logs_[2];
     int current_ = 0;
+    // The background is the blank picture the screen made (the shop's, until one loads).
+    bool blank_ = false;
     // Whether the last frame started with an opaque background over the whole screen.
     bool covered_ = false;
     bool whole_ = true;
