@@ -109,7 +109,8 @@ bool CShopGame::LoadShopDialog() {
     m_StartupStep = 2;
     if (!m_pScreen) return false;
     if (!m_pScreen->LoadBackgroundFile(kShopBackground))
-        plat::Trace("shop: background %s not loaded", kShopBackground);
+        plat::Trace("shop: background %s missing, damaged or smaller than the screen: blank",
+                    kShopBackground);
     m_Dialogs.clear();
     m_pHoverElement = nullptr;
     m_pHoverDialog = nullptr;
