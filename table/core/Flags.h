@@ -5,15 +5,24 @@
 // Flag numbers of the frame's FlagSet64 (m_FlagCtrl).
 inline constexpr int FLAG_ANONYMOUS = 0;
 inline constexpr int FLAG_DEALDONE = 1;
+inline constexpr int FLAG_HANDSDEALT = 2;  // the hands are dealt (SC_HANDCARD, a dealt message)
+inline constexpr int FLAG_RESTARTED = 5;   // SC_RESTART came; the next round clears it
 inline constexpr int FLAG_SPECTATOR = 6;
 inline constexpr int FLAG_LIMITOUT = 8;
 inline constexpr int FLAG_SOUND = 10;
 inline constexpr int FLAG_NOSOUNDDEVICE = 11;
 inline constexpr int FLAG_INROUND = 12;
+inline constexpr int FLAG_SENTAWAY = 13;  // the server sent the member away (kick-out, limit-out)
 inline constexpr int FLAG_AUTOPLAY = 16;
+// The two pause marks and a round mark: cleared as a round starts (the pauses also by
+// SC_RESTART); nothing sets them.
+inline constexpr int FLAG_PAUSE = 17;
+inline constexpr int FLAG_PAUSE2 = 18;
+inline constexpr int FLAG_ROUNDMARK = 23;
 inline constexpr int FLAG_GAMEREADY = 24;
 inline constexpr int FLAG_PINCHOPEN = 34;
 inline constexpr int FLAG_FIRSTINSUR = 35;
+inline constexpr int FLAG_JACKPOTDEAL = 36;  // the deal carries a jackpot win that counts
 inline constexpr int FLAG_RESERVED = 37;
 inline constexpr int FLAG_BETSENT = 38;
 inline constexpr int FLAG_SESSIONREADY = 40;

@@ -443,7 +443,9 @@ public:
     // ---- Round flow ----
     void SetServerPhase(int phase);
     void SetReserveStatus(int phase);
-    void ShowBanker(int mode, int seat);
+    // The banker panel in a state of its own (BankerDlg::State) with the state's value (a seat,
+    // or the banker's total); the bet and insurance states start their countdowns.
+    void ShowBanker(int state, int value);
     void HideBanker();
     void StopBankerCountdowns();
     void FinishDeal();

@@ -42,7 +42,7 @@ void CMainFrame::OnBettingStart(const GameMessage&) {
         seat.fill(kNoPayout);
     m_FlagCtrl.On(FLAG_FIRSTINSUR);
     if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED)) {
-        ShowBanker(1, 0);
+        ShowBanker(BankerDlg::STATE_BET, 0);
         PlayBankerSound(0);
         if (bet) bet->Hide();
         if (chips) chips->Show();
@@ -55,7 +55,7 @@ void CMainFrame::OnBettingStart(const GameMessage&) {
     } else if (own >= 0) {
         OpenSeatBet(own);
     } else {
-        ShowBanker(2, -1);
+        ShowBanker(BankerDlg::STATE_BET_COUNTDOWN, -1);
         PlayBankerSound(0);
         if (bet) bet->EnableChips(false);
     }
@@ -66,7 +66,7 @@ void CMainFrame::OpenBoxBets() {
     BetDlg* bet = m_pBetDlg.Get();
     ChipDlg* chips = m_pChipDlg.Get();
     CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get();
-    ShowBanker(1, 0);
+    ShowBanker(BankerDlg::STATE_BET, 0);
     PlayBankerSound(0);
     if (bet) {
         bet->SetSeat(0);
@@ -77,7 +77,7 @@ void CMainFrame::OpenBoxBets() {
         bool remembered = false;
         if (chips)
             for (int box = 0; box < 4; ++box)
-                remembered = remembered || chips->m_RecordMoney[box] != 0;
+                remembered = remembered || chips->RecordMoney(box) != 0;
         bet->EnableRepeat(remembered);
     }
     if (chips) {
@@ -97,7 +97,7 @@ void CMainFrame::OpenBoxBets() {
 void CMainFrame::OpenSeatBet(int own) {
     BetDlg* bet = m_pBetDlg.Get();
     ChipDlg* chips = m_pChipDlg.Get();
-    ShowBanker(2, own);
+    ShowBanker(BankerDlg::STATE_BET_COUNTDOWN, own);
     PlayBankerSound(0);
     if (bet) {
         bet->SetSeat(0);
@@ -119,7 +119,7 @@ void CMainFrame::OpenSeatBet(int own) {
     }
     if (bet) {
         bet->EnableChips(true);
-        bet->EnableRepeat(chips && chips->m_RecordMoney[own] > 0);
+        bet->EnableRepeat(chips && chips->RecordMoney(own) > 0);
     }
 }
 
@@ -148,7 +148,7 @@ void CMainFrame::OnBettingAnima(const GameMessage& m) {
     // The bet is shown chip by chip; the animation's end answers. Without the chips, or with
     // the amount already shown, the answer goes at once.
     ChipDlg* chips = m_pChipDlg.Get();
-    if (chips && chips->m_Money[b->seat][0] != b->amount) {
+    if (chips && chips->Money(b->seat, 0) != b->amount) {
         chips->SetAnimaBetting(b->seat, b->amount, 10);
         AddTimedAction(&CMainFrame::AnimaBetting, 120, 3);
         return;
@@ -226,12 +226,12 @@ void CMainFrame::BookBets() {
     bool any = false;
     if (g_ServerInfo.IsOnePlayerTable()) {
         for (int box = 0; box < 4; ++box) {
-            m_Payout.SetBet(box, chips->m_Money[box][0]);
-            any = any || chips->m_Money[box][0] > 0;
+            m_Payout.SetBet(box, chips->Money(box, 0));
+            any = any || chips->Money(box, 0) > 0;
         }
     } else if (const int own = GetMySeat(); IsPlayerSeat(own)) {
-        m_Payout.SetBet(own, chips->m_Money[own][0]);
-        any = chips->m_Money[own][0] > 0;
+        m_Payout.SetBet(own, chips->Money(own, 0));
+        any = chips->Money(own, 0) > 0;
     }
     RefreshMoney();
     bet->SetFinishButton(FinishShown(*bet), any);
@@ -247,7 +247,7 @@ void CMainFrame::OnBetChip(int id) {
     const std::size_t unit = static_cast<std::size_t>(bet->ChipSet() + chip);
     if (unit >= chips->m_MoneyUnit.size()) return;
     std::int64_t value = chips->m_MoneyUnit[unit];
-    const std::int64_t current = chips->m_Money[seat][0];
+    const std::int64_t current = chips->Money(seat, 0);
     const int minBet = g_ServerInfo.minBet;
     const int maxBet = g_ServerInfo.maxBet;
     if (current > 0) {
@@ -266,7 +266,7 @@ void CMainFrame::OnBetChip(int id) {
     chips->RefreshChip(-1);
     bet->StartChipFly(chip, plat::NowMs());
     chips->AddMoney(seat, 0, static_cast<int>(value));
-    const bool placed = chips->m_Money[seat][0] > 0;
+    const bool placed = chips->Money(seat, 0) > 0;
     bet->EnableConfirm(placed);
     if (placed)
         bet->ShowSelect();
@@ -294,7 +294,7 @@ void CMainFrame::ChooseBetSeat(int seat) {
         circles->Show();
         circles->ShowCircle(seat);
     }
-    const bool placed = m_pChipDlg.Get() && m_pChipDlg->m_Money[seat][0] > 0;
+    const bool placed = m_pChipDlg.Get() && m_pChipDlg->Money(seat, 0) > 0;
     bet->EnableConfirm(placed);
     if (placed)
         bet->ShowSelect();
@@ -310,7 +310,7 @@ void CMainFrame::OnBetOk(int) {
         // The next box without a bet is bet next; the four boxes go out together.
         for (int k = 0; k < 4; ++k) {
             const int box = (seat + k) % 4;
-            if (m_pChipDlg->m_Money[box][0] <= 0) {
+            if (m_pChipDlg->Money(box, 0) <= 0) {
                 ChooseBetSeat(box);
                 return;
             }
@@ -326,7 +326,7 @@ void CMainFrame::OnBetSame(int) {
     const bool onePlayer = g_ServerInfo.IsOnePlayerTable();
     const int own = GetMySeat();
     auto place = [&](int seat) {
-        const int recorded = chips->m_RecordMoney[seat];
+        const int recorded = chips->RecordMoney(seat);
         chips->SetMoney(seat, 0, 0);
         BookBets();
         // What the seat cannot pay is cut to what it has, in whole hundreds.
@@ -382,7 +382,7 @@ std::array<int, 4> CMainFrame::BetsOnTable() const {
     if (!chips) return bets;
     const int own = GetMySeat();
     for (int seat = 0; seat < 4; ++seat)
-        if (g_ServerInfo.IsOnePlayerTable() || seat == own) bets[seat] = chips->m_Money[seat][0];
+        if (g_ServerInfo.IsOnePlayerTable() || seat == own) bets[seat] = chips->Money(seat, 0);
     return bets;
 }
 

@@ -30,15 +30,6 @@ enum BankerLine : int {
     LINE_FIVE_CARDS = 37,
     LINE_SEVENS = 38,
 };
-// The banker's states (BankerDlg) that show his hand.
-enum BankerShow : int {
-    SHOW_BLACKJACK = 6,
-    SHOW_POINT = 7,
-    SHOW_HIT = 8,
-    SHOW_HITAGAIN = 9,
-    SHOW_OVER21 = 10,
-    SHOW_21 = 11,
-};
 
 bool IsAce(CardCode card) {
     return card != kFaceDownCard && CardRank(card) == 1;
@@ -56,7 +47,7 @@ void CMainFrame::OnDealCard(const GameMessage& message) {
     if (OwnType() == GM) return;
     m_Hands = m.hands;
     m_UnUsedSize = m.shoeCount;
-    m_FlagCtrl.Off(36);
+    m_FlagCtrl.Off(FLAG_JACKPOTDEAL);
     if (m.jackpotWon && g_ServerInfo.jackpotOn && IsPlayerSeat(m.winnerSeat)) {
         bool counts = g_ServerInfo.IsOnePlayerTable()
                           ? g_SeatCtrl.IsSeated(2) && g_SeatCtrl.HasBet(m.winnerSeat) &&
@@ -64,7 +55,7 @@ void CMainFrame::OnDealCard(const GameMessage& message) {
                           : g_SeatCtrl.IsSeated(m.winnerSeat) && g_SeatCtrl.HasBet(m.winnerSeat) &&
                                 g_SeatCtrl.SeatedPlayerID[m.winnerSeat] == m.winnerFreeid;
         if (counts) {
-            m_FlagCtrl.On(36);
+            m_FlagCtrl.On(FLAG_JACKPOTDEAL);
             if (m_pSeatCards[m.winnerSeat].Get()) m_pSeatCards[m.winnerSeat]->SetJackpot();
             if (m_pJPDlg.Get()) {
                 m_pJPDlg->SetAmount(m.winnerSeat, m.jackpotAmount);
@@ -96,7 +87,7 @@ void CMainFrame::OnDealCard(const GameMessage& message) {
         if (m.hands[kBankerSeat].group[0].size() > round)
             QueueCard(m.hands[kBankerSeat].group[0][round], kBankerSeat, 0, 0, SC_DEALCARD);
     }
-    ShowBanker(3, 0);
+    ShowBanker(BankerDlg::STATE_DEAL, 0);
     PlayBankerSound(1);
     m_DealBusy = true;
     AwaitDeal(SC_DEALCARD, -1, -1);
@@ -109,7 +100,7 @@ void CMainFrame::OnFinishDeal(const GameMessage&) {
 
 void CMainFrame::FinishDeal() {
     m_FlagCtrl.On(FLAG_DEALDONE);
-    m_FlagCtrl.On(2);
+    m_FlagCtrl.On(FLAG_HANDSDEALT);
     m_DealBusy = false;
     int msg = 0;
     if (DealCtrl2* deal = m_pDealCtrl.Get()) {
@@ -148,7 +139,7 @@ void CMainFrame::DealComplete(int messageId, int seat, int group) {
     if (formatted) SendToServer();
     if (messageId == SC_HIT || messageId == SC_DOUBLE) CheckHandEnd(seat, group);
     m_FlagCtrl.On(FLAG_DEALDONE);
-    m_FlagCtrl.On(2);
+    m_FlagCtrl.On(FLAG_HANDSDEALT);
     m_DealBusy = false;
 }
 
@@ -177,7 +168,7 @@ void CMainFrame::QueueCard(int card, int place, int group, int payout, int messa
 }
 
 void CMainFrame::OnHandCard(const GameMessage&) {
-    m_FlagCtrl.On(2);
+    m_FlagCtrl.On(FLAG_HANDSDEALT);
 }
 
 std::uint16_t CMainFrame::UpdateDealCtrl2(std::uint32_t, std::uint16_t) {
@@ -351,7 +342,7 @@ void CMainFrame::CheckHandEnd(int seat, int group) {
         plat::Trace("seat %d group %d busts", seat, group);
         if (row) row->InitAnimaClean(plat::NowMs(), 0);
         if (ChipDlg* chips = m_pChipDlg.Get()) {
-            chips->SetAnimaChip_P2B(seat, group, chips->m_Money[seat][group], -1);
+            chips->SetAnimaChip_P2B(seat, group, chips->Money(seat, group), -1);
             AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
         }
     } else {
@@ -428,13 +419,13 @@ Hand CMainFrame::PlaceHand(int place, int group) const {
 void CMainFrame::AnnounceBankerPair(Hand hand) {
     const int total = HandBestTotal(hand);
     if (IsBlackjack(hand)) {
-        ShowBanker(SHOW_BLACKJACK, 4);
+        ShowBanker(BankerDlg::STATE_BLACKJACK, 4);
         PlayBankerSound(LINE_BANKER_BLACKJACK);
     } else if (total >= 17 && total <= 20) {
-        ShowBanker(SHOW_POINT, total);
+        ShowBanker(BankerDlg::STATE_POINT, total);
         PlayBankerSound(26 - total);  // lines 9, 8, 7, 6 for 17, 18, 19, 20
     } else if (total <= 16) {
-        ShowBanker(SHOW_HIT, total);
+        ShowBanker(BankerDlg::STATE_HIT, total);
         PlayBankerSound(LINE_BANKER_TWO_UNDER_17);
     }
 }
@@ -473,16 +464,16 @@ void CMainFrame::AnnounceClosing(int place, int group) {
             AnnounceBankerPair(hand);
         } else if (hand.size() >= 3) {
             if (total <= 16) {
-                ShowBanker(SHOW_HITAGAIN, total);
+                ShowBanker(BankerDlg::STATE_HITAGAIN, total);
                 PlayBankerSound(LINE_BANKER_UNDER_17);
             } else if (total > 21) {
-                ShowBanker(SHOW_OVER21, total);
+                ShowBanker(BankerDlg::STATE_OVER21, total);
                 PlayBankerSound(LINE_BANKER_BUST);
             } else if (total == 21) {
-                ShowBanker(SHOW_21, 21);
+                ShowBanker(BankerDlg::STATE_21, 21);
                 PlayBankerSound(LINE_BANKER_21);
             } else {
-                ShowBanker(SHOW_POINT, total);
+                ShowBanker(BankerDlg::STATE_POINT, total);
                 PlayBankerSound(26 - total);
             }
         }

@@ -48,7 +48,7 @@ void CMainFrame::OnError(const GameMessage& m) {
 
 void CMainFrame::OnKickOut(const GameMessage&) {
     if (FormatAck(m_StrBuf, SC_KICKOUT)) SendToServer();
-    m_FlagCtrl.On(13);
+    m_FlagCtrl.On(FLAG_SENTAWAY);
     m_bNotifyClose = false;
 }
 
@@ -118,7 +118,7 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
     if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
     if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->HideLimitPanel();
     m_FlagCtrl.On(FLAG_LIMITOUT);
-    m_FlagCtrl.On(13);
+    m_FlagCtrl.On(FLAG_SENTAWAY);
     CloseMsgBox("LIMITOUT");
     // A reason without a line of its own still tells the member why the table closes.
     MessageBox(line ? text.c_str() : NoticePrefix().c_str(), plat::box::kIconWarning);

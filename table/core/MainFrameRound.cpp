@@ -64,7 +64,7 @@ void CMainFrame::OnStartGame(const GameMessage&) {
     m_SeatToMoneyIO = {};
     m_SeatToJP = {};
     m_JackpotUnrolled = 0;
-    for (int flag : {5, 17, 18, 23})
+    for (int flag : {FLAG_RESTARTED, FLAG_PAUSE, FLAG_PAUSE2, FLAG_ROUNDMARK})
         m_FlagCtrl.Off(flag);
     if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
     m_CurrentBGM = 0;
@@ -80,10 +80,10 @@ void CMainFrame::OnStartGame(const GameMessage&) {
 }
 
 void CMainFrame::OnRestart(const GameMessage&) {
-    m_FlagCtrl.On(5);
+    m_FlagCtrl.On(FLAG_RESTARTED);
     m_FlagCtrl.Off(FLAG_AUTOPLAY);
-    m_FlagCtrl.Off(17);
-    m_FlagCtrl.Off(18);
+    m_FlagCtrl.Off(FLAG_PAUSE);
+    m_FlagCtrl.Off(FLAG_PAUSE2);
     if (EffectCtrl* effect = m_pEffectCtrl.Get())
         for (int seat = 0; seat < 4; ++seat) {
             effect->ClearPinch(seat);
@@ -351,18 +351,18 @@ void CMainFrame::PlayInfoChips(const ScPlayInfo& p) {
 
 // ---- The banker panel ----
 
-void CMainFrame::ShowBanker(int mode, int seat) {
+void CMainFrame::ShowBanker(int state, int value) {
     BankerDlg* banker = m_pBankerDlg.Get();
-    if (mode == 2) {
+    if (state == BankerDlg::STATE_BET_COUNTDOWN) {
         if (banker) banker->StartCountdown(g_ServerInfo.actionTime & 0xFFFF);
         plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_INSUR);
         plat::SetTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_BET, 100);
-    } else if (mode == 4) {
+    } else if (state == BankerDlg::STATE_INSURANCE) {
         if (banker) banker->StartCountdown(5);
         plat::KillTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_BET);
         plat::SetTimer(m_hWnd, TIMER_BANKER_COUNTDOWN_INSUR, 100);
     }
-    if (banker) banker->SetState(mode, seat);
+    if (banker) banker->SetState(state, value);
 }
 
 void CMainFrame::StopBankerCountdowns() {
@@ -372,7 +372,7 @@ void CMainFrame::StopBankerCountdowns() {
 
 void CMainFrame::HideBanker() {
     StopBankerCountdowns();
-    if (m_pBankerDlg.Get()) m_pBankerDlg->SetState(12, 0);
+    if (m_pBankerDlg.Get()) m_pBankerDlg->SetState(BankerDlg::STATE_CLOSE, 0);
 }
 
 bool CMainFrame::LoadBankerDlg() {

@@ -124,7 +124,7 @@ void CMainFrame::OnSurrender(const GameMessage& m) {
     if (row) row->ShowTell(4);
     ChipDlg* chips = IsPlayerSeat(s->seat) ? m_pChipDlg.Get() : nullptr;
     if (chips && IsPlayedGroup(s->group)) {
-        const int half = chips->m_Money[s->seat][s->group] / 2;
+        const int half = chips->Money(s->seat, s->group) / 2;
         chips->SetMoney(s->seat, s->group, half);
         chips->SetMoney(s->seat, 1, half);
         chips->RefreshChip(s->seat);
@@ -216,7 +216,7 @@ void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
     }
     // Five seconds to answer, counted without a seat's bulb.
     PlayCountDown2(-1, kInsuranceSeconds, kHideActions);
-    ShowBanker(4, seat);
+    ShowBanker(BankerDlg::STATE_INSURANCE, seat);
     if (!g_ServerInfo.IsOnePlayerTable()) PlayBankerSound((canDoFlag & CANDO_INSURANCE) ? 2 : 3);
     if (g_ServerInfo.IsOnePlayerTable() && m_FlagCtrl.IsTrue(FLAG_FIRSTINSUR)) {
         PlayBankerSound(41);
@@ -304,7 +304,7 @@ void CMainFrame::OnBankerAction(const GameMessage& m) {
 
 void CMainFrame::BankerTakesTurn() {
     if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
-    ShowBanker(5, 4);
+    ShowBanker(BankerDlg::STATE_MYTURN, 4);
     PlayBankerSound(4);
 }
 
