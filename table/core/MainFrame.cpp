@@ -478,7 +478,7 @@ void CMainFrame::ReportLoadFailure(int id) {
 plat::LResult CMainFrame::LoadGame() {
     if (m_bLoadDone) return 0;
     RunTimedActions(plat::NowMs());
-    if (m_pScreen.Get()) m_pScreen->Render();
+    IfLoaded(m_pScreen, &Screen::Render);
     PresentFrame();
     if (m_LoadStep >= kLoadSteps) {
         m_bLoadDone = true;
@@ -533,7 +533,7 @@ void CMainFrame::LoadStep(int step) {
             break;
         case 12:
             // A missing file is silence; it is not reported.
-            if (m_pBGMBuffer[0].Get()) m_pBGMBuffer[0]->Load(SND_BGMNORMAL);
+            IfLoaded(m_pBGMBuffer[0], &plat::SoundBuffer::Load, SND_BGMNORMAL);
             break;
         case 13:
             LoadTimeOnfoDlg();
@@ -579,8 +579,8 @@ void CMainFrame::RegisterPanels() {
         add(d);
     BringDialogToTop(m_pLoadingCtrl.Get());
     for (auto& row : m_pSeatCards)
-        if (row.Get()) row->Show();
-    if (m_pBankerCards.Get()) m_pBankerCards->Show();
+        IfLoaded(row, &SeatCards::Show);
+    IfLoaded(m_pBankerCards, &SeatCards::Show);
 }
 
 bool CMainFrame::LoadLoadingCtrl() {

@@ -131,7 +131,7 @@ void CMainFrame::OnBettingBet(const GameMessage& message) {
         if (m_FlagCtrl.IsFalse(FLAG_RESERVED) && m_pFunction.Get()) m_pFunction->DisableReserve();
         m_FlagCtrl.On(FLAG_INROUND);
         RemoveTimedAction(&CMainFrame::AnimaBetting);
-        if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+        IfLoaded(m_pBetDlg, &BetDlg::Hide);
     }
     g_SeatCtrl.SetBet(m.seat, m.bet);
     if (ChipDlg* chips = m_pChipDlg.Get(); chips && IsPlayerSeat(m.seat)) {
@@ -178,8 +178,8 @@ void CMainFrame::OnBettingFinish(const GameMessage& message) {
     RemoveTimedAction(&CMainFrame::AnimaBetting);
     // The betting time is over; the banker stays as it is until the deal.
     StopBankerCountdowns();
-    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
-    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
+    IfLoaded(m_pBetDlg, &BetDlg::Hide);
     m_FlagCtrl.Off(FLAG_BETSENT);
     if (m.placed == 0) {
         for (int seat = 0; seat < 4; ++seat)
@@ -367,7 +367,7 @@ void CMainFrame::BankerCountdownTick(std::uint32_t timer) {
     BankerDlg* banker = m_pBankerDlg.Get();
     if (!banker || !banker->TickCountdown() || banker->GetCountdown() > 0) return;
     plat::KillTimer(m_hWnd, timer);
-    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    IfLoaded(m_pBetDlg, &BetDlg::Hide);
     if (timer == TIMER_BANKER_COUNTDOWN_INSUR) return;
     // A bet that already went out is not sent a second time.
     if (OwnType() != SEATED || m_FlagCtrl.IsTrue(FLAG_BETSENT)) return;
@@ -397,10 +397,10 @@ void CMainFrame::SendBets(bool record) {
                                    : FormatBettingSeat(m_StrBuf, IsPlayerSeat(own) ? bets[own] : 0);
         if (formatted) SendToServer();
     }
-    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
+    IfLoaded(m_pBetDlg, &BetDlg::Hide);
     if (record && chips) chips->RecordSeatMoney();
-    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
-    if (m_pFunction.Get()) m_pFunction->DisableReserve();
+    IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
+    IfLoaded(m_pFunction, &Function::DisableReserve);
     if (m_FlagCtrl.IsFalse(FLAG_RESERVED)) m_FlagCtrl.On(FLAG_BETSENT);
 }
 

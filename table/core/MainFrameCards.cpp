@@ -56,7 +56,7 @@ void CMainFrame::OnDealCard(const GameMessage& message) {
                                 g_SeatCtrl.SeatedPlayerID[m.winnerSeat] == m.winnerFreeid;
         if (counts) {
             m_FlagCtrl.On(FLAG_JACKPOTDEAL);
-            if (m_pSeatCards[m.winnerSeat].Get()) m_pSeatCards[m.winnerSeat]->SetJackpot();
+            IfLoaded(m_pSeatCards[m.winnerSeat], &SeatCards::SetJackpot);
             if (m_pJPDlg.Get()) {
                 m_pJPDlg->SetAmount(m.winnerSeat, m.jackpotAmount);
                 m_pJPDlg->HideSeatLines();
@@ -177,7 +177,7 @@ std::uint16_t CMainFrame::UpdateDealCtrl2(std::uint32_t, std::uint16_t) {
     switch (deal->UpdateDealItemList()) {
         case DealCtrl2::UPDATE_FLY:
             PlaySound(SND_DEAL);
-            if (m_pExitDlg.Get()) m_pExitDlg->SubtractOneShoe();
+            IfLoaded(m_pExitDlg, &ExitDlg::SubtractOneShoe);
             break;
         case DealCtrl2::UPDATE_TURN:
             PlaySound(SND_DEAL);

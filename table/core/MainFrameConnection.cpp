@@ -25,8 +25,8 @@ void CMainFrame::OnPlayerType(const GameMessage& m) {
         m_FlagCtrl.Off(FLAG_ANONYMOUS);
     m_FlagCtrl.On(FLAG_GAMEREADY);
     // Sitting down enables them again.
-    if (m_pExitDlg.Get()) m_pExitDlg->EnableButton(false);
-    if (m_pFunction.Get()) m_pFunction->EnableToolButtons(false, false);
+    IfLoaded(m_pExitDlg, &ExitDlg::EnableButton, false);
+    IfLoaded(m_pFunction, &Function::EnableToolButtons, false, false);
     m_SeatToMoneyChange = {};
     m_CurrentMoneyValue = {};
     m_SeatToMoneyIO = {};
@@ -107,16 +107,16 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
     if (line && m_FlagCtrl.IsFalse(FLAG_LIMITOUT) && m_FlagCtrl.IsFalse(FLAG_ANONYMOUS))
         LogMessage(text.c_str(), kBoardNotice);
     if (l->freeid != m_MyFreeID) return;
-    if (m_pDealCtrl.Get()) m_pDealCtrl->Hide();
+    IfLoaded(m_pDealCtrl, &DealCtrl2::Hide);
     RemoveTimedAction(&CMainFrame::SpecialHandEffect);
     RemoveTimedAction(&CMainFrame::UpdateDealCtrl2);
-    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
-    if (m_pChipDlg.Get()) m_pChipDlg->Hide();
+    IfLoaded(m_pBetDlg, &BetDlg::Hide);
+    IfLoaded(m_pChipDlg, &ChipDlg::Hide);
     for (auto& row : m_pSeatCards)
-        if (row.Get()) row->Hide();
-    if (m_pBankerCards.Get()) m_pBankerCards->Hide();
-    if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
-    if (m_pTimeInfoDlg.Get()) m_pTimeInfoDlg->HideLimitPanel();
+        IfLoaded(row, &SeatCards::Hide);
+    IfLoaded(m_pBankerCards, &SeatCards::Hide);
+    IfLoaded(m_pExitDlg, &ExitDlg::ShowShoe, false);
+    IfLoaded(m_pTimeInfoDlg, &TimeInfoDlg::HideLimitPanel);
     m_FlagCtrl.On(FLAG_LIMITOUT);
     m_FlagCtrl.On(FLAG_SENTAWAY);
     CloseMsgBox("LIMITOUT");

@@ -116,7 +116,7 @@ std::uint16_t CMainFrame::AnimaJackpot2(std::uint32_t now, std::uint16_t) {
     if (result == 2) {
         // The roll is over: the deal that waited for it goes on.
         StopSound_JP();
-        if (m_pDealCtrl.Get()) m_pDealCtrl->ReleaseJackpot();
+        IfLoaded(m_pDealCtrl, &DealCtrl2::ReleaseJackpot);
         return TIMEDACTION_FINISHED;
     }
     if (result != 0) return TIMEDACTION_RUNNING;

@@ -38,7 +38,7 @@ void CMainFrame::FrameTick() {
     if (static_cast<std::uint32_t>(now - m_FrameTime) < kFrameGap) return;
     PollKeyboard();
     RunTimedActions(now);
-    if (m_pScreen.Get()) m_pScreen->Render();
+    IfLoaded(m_pScreen, &Screen::Render);
     PresentFrame();
     m_FrameTime = now;
     // The frame timer's next period starts with this tick, whichever way it came: the timer and
@@ -64,7 +64,7 @@ void CMainFrame::PresentFrame() {
 void CMainFrame::AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument) {
     if (!member) return;
     m_TimedActions.Add(this, member, interval, argument);
-    if (m_pScreen.Get()) m_pScreen->Render();
+    IfLoaded(m_pScreen, &Screen::Render);
     PresentFrame();
 }
 

@@ -56,7 +56,7 @@ void CMainFrame::OnStartGame(const GameMessage&) {
     if (OwnType() == GAMER && m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) m_FlagCtrl.Off(FLAG_SPECTATOR);
     if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS))
         for (auto& panel : m_pInfoDialog)
-            if (panel.Get()) panel->ShowInfo();
+            IfLoaded(panel, &InfoDialog::ShowInfo);
     m_FlagCtrl.Off(FLAG_ANONYMOUS);
     m_FlagCtrl.Off(FLAG_DEALDONE);
     m_SeatToMoneyChange = {};
@@ -89,7 +89,7 @@ void CMainFrame::OnRestart(const GameMessage&) {
             effect->ClearPinch(seat);
             effect->ClearPause(seat);
         }
-    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+    IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
 }
 
 void CMainFrame::OnWaitJoin(const GameMessage&) {
@@ -101,10 +101,10 @@ void CMainFrame::OnWaitJoin(const GameMessage&) {
             row->HideGroupScore(1);
             row->ResetScore();
         }
-    if (m_pBetDlg.Get()) m_pBetDlg->Hide();
-    if (m_pChipDlg.Get()) m_pChipDlg->ResetAll();
+    IfLoaded(m_pBetDlg, &BetDlg::Hide);
+    IfLoaded(m_pChipDlg, &ChipDlg::ResetAll);
     for (auto& row : m_pSeatCards)
-        if (row.Get()) row->ClearHand();
+        IfLoaded(row, &SeatCards::ClearHand);
     CollectBankerCards();
     for (auto& hand : m_Hands)
         hand.Reset();
@@ -115,9 +115,9 @@ void CMainFrame::OnWaitJoin(const GameMessage&) {
     RefreshMoney();
     WriteBackMoney();
     m_Payout.Reset();
-    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+    IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
     HideBanker();
-    if (m_pJPDlg.Get()) m_pJPDlg->HideSeatLines();
+    IfLoaded(m_pJPDlg, &JPDlg2::HideSeatLines);
 }
 
 // ---- The shuffle ----
@@ -127,7 +127,7 @@ void CMainFrame::OnShuffleCard(const GameMessage& m) {
     if (!s) return;
     m_ServerPhase = PHASE_SHUFFLING;
     m_UnUsedSize = s->shoeCount;
-    if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
+    IfLoaded(m_pExitDlg, &ExitDlg::ShowShoe, false);
     HideBanker();
     // The animation's end answers the server; a shuffle display that does not load answers at
     // once, so that the round goes on.
@@ -228,8 +228,8 @@ void CMainFrame::LeaveForReservation(int seat) {
     }
     if (m_ServerPhase == PHASE_BETTING) {
         RemoveTimedAction(&CMainFrame::AnimaBetting);
-        if (m_pBetDlg.Get()) m_pBetDlg->Hide();
-        if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+        IfLoaded(m_pBetDlg, &BetDlg::Hide);
+        IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
         HideBanker();
         // The four boxes of a one-player table are one player's bet.
         if (g_ServerInfo.IsOnePlayerTable()) {
@@ -372,7 +372,7 @@ void CMainFrame::StopBankerCountdowns() {
 
 void CMainFrame::HideBanker() {
     StopBankerCountdowns();
-    if (m_pBankerDlg.Get()) m_pBankerDlg->SetState(BankerDlg::STATE_CLOSE, 0);
+    IfLoaded(m_pBankerDlg, &BankerDlg::SetState, BankerDlg::STATE_CLOSE, 0);
 }
 
 bool CMainFrame::LoadBankerDlg() {

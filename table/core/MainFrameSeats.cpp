@@ -99,7 +99,7 @@ void CMainFrame::OnPlayerJoin(const GameMessage& m) {
         }
         m_FreeIDToRestricted[freeid] = restricted;
     }
-    if (m_pExitDlg.Get()) m_pExitDlg->EnableButton(true);
+    IfLoaded(m_pExitDlg, &ExitDlg::EnableButton, true);
     if (restricted || m_FlagCtrl.IsTrue(FLAG_LIMITOUT) || m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) return;
     char buf[256];
     if (type == VIEWER)
@@ -201,7 +201,7 @@ void CMainFrame::OnSeatList(const GameMessage& message) {
     for (int seat = 0; seat < 4; ++seat)
         anyone = anyone || g_SeatCtrl.IsSeated(seat);
     if (!anyone) {
-        if (m_pExitDlg.Get()) m_pExitDlg->ShowShoe(false);
+        IfLoaded(m_pExitDlg, &ExitDlg::ShowShoe, false);
         if (m_pTimeInfoDlg.Get() && m_pTimeInfoDlg->IsLimitIn()) StartLimitSlide(false);
         HideBanker();
     }
@@ -211,9 +211,9 @@ void CMainFrame::OnServerInfo(const GameMessage& m) {
     auto i = ScServerInfo::Parse(m);
     if (!i) return;
     g_ServerInfo.Store(*i);
-    if (m_pBankerDlg.Get()) m_pBankerDlg->SetDealerSet(g_ServerInfo.dealerSet);
+    IfLoaded(m_pBankerDlg, &BankerDlg::SetDealerSet, g_ServerInfo.dealerSet);
     if (g_ServerInfo.IsOnePlayerTable()) ShowSeatPanels(true);
-    if (m_pBetDlg.Get()) m_pBetDlg->SetChipSetByBaseBet();
+    IfLoaded(m_pBetDlg, &BetDlg::SetChipSetByBaseBet);
     if (m_pTimeInfoDlg.Get()) {
         m_pTimeInfoDlg->SetLimit(g_ServerInfo.maxBet, g_ServerInfo.minBet);
         m_pTimeInfoDlg->HideLimitLabels();

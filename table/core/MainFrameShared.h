@@ -1,9 +1,12 @@
-// What the frame's area files share: the common loader and releaser of a widget, the gaps of
-// the widgets' timed actions, the shared pictures' loader and the bounded cards of a hand.
+// What the frame's area files share: the common loader and releaser of a widget, the call on a
+// widget that may be absent, the gaps of the widgets' timed actions, the shared pictures' loader
+// and the bounded cards of a hand.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "HandRules.h"
 #include "MainFrame.h"
@@ -13,6 +16,13 @@
 #include "plat/trace.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
+
+// Calls member (with args) on what the holder holds; nothing when it holds nothing: a widget
+// that did not load is never called, and its calls do nothing.
+template <typename T, typename Member, typename... Args>
+void IfLoaded(const OwnedPtr<T>& holder, Member member, Args&&... args) {
+    if (T* held = holder.Get()) std::invoke(member, *held, std::forward<Args>(args)...);
+}
 
 // The gaps of the widgets' timed actions.
 inline constexpr std::uint16_t kQuickGap = 40;

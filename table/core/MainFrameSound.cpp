@@ -2,6 +2,7 @@
 // the seat kinds), so a new sound of a kind cuts the one before; different kinds mix.
 #include "AllWidgets.h"
 #include "MainFrame.h"
+#include "MainFrameShared.h"
 #include "SoundFiles.h"
 #include "plat/msgbox.h"
 
@@ -118,13 +119,13 @@ void CMainFrame::PlayBGM(int index) {
     if (s && s->BGM == 0) return;
     for (int i = 0; i < 4; ++i)
         if (i != index && m_pBGMBuffer[i].Get()) m_pBGMBuffer[i]->Stop();
-    if (m_pBGMBuffer[index].Get()) m_pBGMBuffer[index]->Play(true, 0, 0);
+    IfLoaded(m_pBGMBuffer[index], &plat::SoundBuffer::Play, true, 0, 0);
 }
 
 void CMainFrame::StopBGM() {
     if (m_FlagCtrl.IsFalse(FLAG_SOUND)) return;
     for (auto& music : m_pBGMBuffer)
-        if (music.Get()) music->Stop();
+        IfLoaded(music, &plat::SoundBuffer::Stop);
 }
 
 void CMainFrame::StopSound() {

@@ -65,7 +65,7 @@ void CMainFrame::AutoPlayOn(int seat, int dealsLeft) {
         function->ShowReserve();
         function->DisableReserve();
     }
-    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+    IfLoaded(m_pAutoSelect, &AutoSelect::HideAll);
 }
 
 void CMainFrame::AutoPlayOff(int seat, bool buttonEnabled) {
@@ -148,10 +148,10 @@ void CMainFrame::OnAutoNum(const GameMessage& m) {
 }
 
 void CMainFrame::OnPinchOpen(int) {
-    if (m_pFunction.Get()) m_pFunction->EnableAutoPlayButton(false);
+    IfLoaded(m_pFunction, &Function::EnableAutoPlayButton, false);
     if (!m_pPinchDlg.Get() && !LoadPinchDlg()) {
         // No dialog to open: the button stays usable.
-        if (m_pFunction.Get()) m_pFunction->EnableAutoPlayButton(true);
+        IfLoaded(m_pFunction, &Function::EnableAutoPlayButton, true);
         return;
     }
     m_pPinchDlg->Show();
@@ -186,12 +186,12 @@ void CMainFrame::OnPinchClose(int) {
         const Button* on = function->GetButton(Function::BTN_PINCH_CLOSE);
         function->SetAutoPlayOnButton(on && on->IsVisible(), false);
     }
-    if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
+    IfLoaded(m_pPinchDlg, &PinchDlg::Hide);
     SendAutoPlay(0);
 }
 
 void CMainFrame::OnPinchStart(int) {
-    if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
+    IfLoaded(m_pPinchDlg, &PinchDlg::Hide);
     SendAutoPlay(1);
 }
 
@@ -201,7 +201,7 @@ void CMainFrame::OnPinchCancel(int) {
         function->SetAutoPlayOnButton(false, function->IsAutoPlayOnEnabled());
         function->ShowAutoPlayCount(false);
     }
-    if (m_pPinchDlg.Get()) m_pPinchDlg->Hide();
+    IfLoaded(m_pPinchDlg, &PinchDlg::Hide);
     m_FlagCtrl.Off(FLAG_PINCHOPEN);
 }
 
@@ -317,7 +317,7 @@ void CMainFrame::OnToolButton(int id) {
             break;
     }
     // The rules book closes at once.
-    if (m_pExplainDlg.Get()) m_pExplainDlg->SetOpen(false);
+    IfLoaded(m_pExplainDlg, &ExplainDlg::SetOpen, false);
     m_bExplainOpen = false;
     ReleaseExplainDlg();
 }

@@ -140,7 +140,7 @@ void CMainFrame::OnSurrender(const GameMessage& m) {
 }
 
 void CMainFrame::StopTurn() {
-    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+    IfLoaded(m_pAutoSelect, &AutoSelect::HideAll);
     StopTurnClock();
 }
 
@@ -266,7 +266,7 @@ void CMainFrame::ReleaseInsuranceDlg() {
 void CMainFrame::OnBankerAction(const GameMessage& m) {
     auto b = ScBankerAction::Parse(m);
     if (!b) return;
-    if (m_pCurrentSeatCtrl.Get()) m_pCurrentSeatCtrl->HideCircles();
+    IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
     StopTurnClock();
     m_UnUsedSize = b->shoeCount;
     switch (b->subCode) {
@@ -283,7 +283,7 @@ void CMainFrame::OnBankerAction(const GameMessage& m) {
             break;
         case BANKER_ACTION_HIT:
             QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION);
-            if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+            IfLoaded(m_pAutoSelect, &AutoSelect::HideAll);
             AddCard(m_Hands[kBankerSeat].group[0], b->card);
             break;
         case BANKER_ACTION_FINISH:
@@ -303,7 +303,7 @@ void CMainFrame::OnBankerAction(const GameMessage& m) {
 }
 
 void CMainFrame::BankerTakesTurn() {
-    if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
+    IfLoaded(m_pAutoSelect, &AutoSelect::HideAll);
     ShowBanker(BankerDlg::STATE_MYTURN, 4);
     PlayBankerSound(4);
 }
