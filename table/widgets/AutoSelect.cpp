@@ -14,18 +14,9 @@ constexpr int kRaisePerCard = 20;
 
 }  // namespace
 
-AutoSelect::AutoSelect(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-}
-
-bool AutoSelect::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool AutoSelect::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     // Backing k for k + 1 buttons, one line each after the key.
     if (!s.Key("BACK_PIC")) return false;
     for (auto& picture : m_pBackPic)

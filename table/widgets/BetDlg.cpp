@@ -44,19 +44,10 @@ void PlaceAt(Element* e, Point base, Point offset) {
 
 }  // namespace
 
-BetDlg::BetDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
-bool BetDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool BetDlg::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
     Point point;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACK_IMG", box) ||
         !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
         return false;

@@ -15,18 +15,14 @@ void HideElement(Element* e) {
 
 }  // namespace
 
-EffectCtrl::EffectCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
+EffectCtrl::EffectCtrl(Screen* screen, int dialogId)
+    : ScriptWidget(screen, dialogId, Listing::kByFrame) {
     m_DisplayTime.fill(kDisplayTime);
 }
 
-bool EffectCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool EffectCtrl::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     auto picture = [&](const char* key, OwnedPtr<Image>& image) {
         return s.Key(key, names) && s.Load(image, names);
     };

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
 
 class Screen;
 
-class EffectCtrl : public DialogBase {
+class EffectCtrl : public ScriptWidget {
 public:
     static constexpr int kSeats = 4;
     static constexpr int kSoundRows = 8;
@@ -27,13 +27,6 @@ public:
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
     EffectCtrl(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the marks from the script ("resource//effectctrl.scp"), then HideAll.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
 
     // Every operation takes seats 0..3 and ignores any other.
     // Hides the auto-play marks (the reserve marks stay). Always true.
@@ -71,6 +64,9 @@ public:
     std::array<OwnedPtr<NumberBox>, kSeats> m_pNumber;
 
 private:
+    // Builds the marks from the script ("resource//effectctrl.scp"), then HideAll.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     static bool IsSeat(int seat) { return seat >= 0 && seat < kSeats; }
     void HideReserveParts(int seat);
 

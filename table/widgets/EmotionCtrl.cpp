@@ -17,20 +17,15 @@ bool IsSeat(int seat) {
 
 }  // namespace
 
-EmotionCtrl::EmotionCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
+EmotionCtrl::EmotionCtrl(Screen* screen, int dialogId)
+    : ScriptWidget(screen, dialogId, Listing::kByFrame) {
     m_DisplayTime.fill(kDisplayTime);
 }
 
-bool EmotionCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool EmotionCtrl::Build(WidgetScript& s, const Box&) {
+    Box box;
     std::string name;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     // One line per seat or per emotion after each list key; the key's own value is not read.
     if (!s.Key("BUBBLEPIC", name) || !s.LoadKeyed(m_pBubbleImage, name) || !s.Key("BUBBLEIMG"))
         return false;

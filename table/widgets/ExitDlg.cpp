@@ -12,17 +12,9 @@ constexpr int kShoeSpacing = -6;
 
 }  // namespace
 
-ExitDlg::ExitDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-}
-
-bool ExitDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool ExitDlg::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     // The button keeps its pixel-exact hit: only its opaque pixels take clicks.
     if (!s.Key("EXIT_PIC", names) || !s.Load(m_pExitImage, names) || !s.Key("EXIT_BTN", box) ||
         !AddButton(*panel, m_pExitBtn, IDC_EXIT, box, m_pExitImage.Get()))

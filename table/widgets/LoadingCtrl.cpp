@@ -3,18 +3,9 @@
 #include "WidgetScript.h"
 #include "ui/panel.h"
 
-LoadingCtrl::LoadingCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
-bool LoadingCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, loading, box;
+bool LoadingCtrl::Build(WidgetScript& s, const Box& group) {
+    Box loading, box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     // The background lies on the GROUP values themselves, relative to the origin.
     if (!s.Key("BACK_IMG", names) || !s.Load(m_BackImage, names) ||
         !AddPicture(*panel, m_pBack, group, m_BackImage.Get()))

@@ -12,18 +12,14 @@ bool IsSeat(int seat) {
 
 }  // namespace
 
-MiracleCtrl::MiracleCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
+MiracleCtrl::MiracleCtrl(Screen* screen, int dialogId)
+    : ScriptWidget(screen, dialogId, Listing::kByFrame) {
     m_DisplayTime.fill(kDisplayTime);
 }
 
-bool MiracleCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool MiracleCtrl::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     // One line per kind or per seat after each list key; the key's own value is not read.
     if (!s.Key("MIRACLE_PIC")) return false;
     for (auto& image : m_pKindImage)

@@ -17,19 +17,11 @@ Box GridItem(const Box& base, Point step, int i) {
 
 }  // namespace
 
-MiracleDlg::MiracleDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
-bool MiracleDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool MiracleDlg::Build(WidgetScript& s, const Box&) {
+    Box box;
     Point step;
     std::string name;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACK_IMG", box) ||
         !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
         return false;

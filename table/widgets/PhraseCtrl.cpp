@@ -17,18 +17,14 @@ bool IsSeat(int seat) {
 
 }  // namespace
 
-PhraseCtrl::PhraseCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
+PhraseCtrl::PhraseCtrl(Screen* screen, int dialogId)
+    : ScriptWidget(screen, dialogId, Listing::kByFrame) {
     m_DisplayTime.fill(kLongTime);
 }
 
-bool PhraseCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool PhraseCtrl::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     // One line per seat after each list key; the key's own value is not read.
     if (!s.Key("BUBBLE_PIC", names) || !s.Load(m_pBubbleImage, names) || !s.Key("BUBBLE_IMG"))
         return false;

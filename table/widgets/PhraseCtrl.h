@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -13,7 +13,7 @@
 
 class Screen;
 
-class PhraseCtrl : public DialogBase {
+class PhraseCtrl : public ScriptWidget {
 public:
     static constexpr int kSeats = 4;
     static constexpr std::uint32_t kLongTime = 2500;
@@ -21,13 +21,6 @@ public:
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
     PhraseCtrl(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the bubbles from the script ("resource//phrasectrl.scp"), all hidden.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
 
     // The text of seat 0..3's bubble, wrapped in it (a text longer than the box holds is cut
     // after a whole character); shown or hidden as it was. Other seats are ignored.
@@ -44,6 +37,9 @@ public:
     OwnedPtr<Image> m_pBubbleImage;
 
 private:
+    // Builds the bubbles from the script ("resource//phrasectrl.scp"), all hidden.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     std::array<std::uint32_t, kSeats> m_DisplayTime{};
     std::array<std::uint32_t, kSeats> m_ShownAt{};
 };
