@@ -18,23 +18,17 @@ Box GridItem(const Box& base, Point step, int i) {
 
 }  // namespace
 
-EmoDlg::EmoDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
+bool EmoDlg::Create(const char* path, EmotionCtrl* emotions) {
+    m_pEmotions = emotions;
+    return ScriptWidget::Create(path);
 }
 
-bool EmoDlg::Create(const char* path, EmotionCtrl* emotions) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool EmoDlg::Build(WidgetScript& s, const Box&) {
+    if (!m_pEmotions) return false;
+    Box box;
     Point step;
     std::string name;
     PicturePair names;
-    if (!s.Open(path)) return false;
-    if (!emotions) return false;
-    m_pEmotions = emotions;
-    if (!s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACK_IMG", box) ||
         !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
         return false;

@@ -21,23 +21,19 @@ std::uint8_t& Option(SystemSetting& s, int item) {
 
 }  // namespace
 
-SystemDlg::SystemDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
 SystemDlg::~SystemDlg() {
     WriteSetting();
 }
 
 bool SystemDlg::Create(const char* path, SystemSetting* setting) {
     m_pSetting = setting;
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+    return ScriptWidget::Create(path);
+}
+
+bool SystemDlg::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
     std::string closeName;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACK_IMG", box) ||
         !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
         return false;
