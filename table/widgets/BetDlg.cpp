@@ -73,18 +73,14 @@ bool BetDlg::Build(WidgetScript& s, const Box&) {
             return false;
         m_SelectOffset[k] = {box.x, box.y};
     }
-    if (!s.Key("CHIP_PIC")) return false;
-    for (auto& image : m_pChipImage)
-        if (!s.Next(names) || !s.Load(image, names)) return false;
+    if (!s.LoadList("CHIP_PIC", m_pChipImage)) return false;
     if (!s.Key("CHIP_IMG")) return false;
     for (int k = 0; k < kChips; ++k) {
         if (!s.Next(box) || !AddPicture(*panel, m_pChip[k], box, m_pChipImage[0].Get()))
             return false;
         m_ChipOffset[k] = {box.x, box.y};
     }
-    if (!s.Key("SEAT2SCREEN")) return false;
-    for (Point& p : m_SeatScreen)
-        if (!s.Next(p)) return false;
+    if (!s.List("SEAT2SCREEN", m_SeatScreen)) return false;
 
     if (!button("CLEAR_BTN", m_pClearImage, m_pClearBtn, IDC_BET_CLEAR, false, m_ClearOffset) ||
         !button("OK_BTN", m_pOkImage, m_pOkBtn, IDC_BET_OK, true, m_OkOffset) ||
@@ -93,14 +89,10 @@ bool BetDlg::Build(WidgetScript& s, const Box&) {
         !button("FINISH_BTN", m_pFinishImage, m_pFinishBtn, IDC_BET_FINISH, true, m_FinishOffset))
         return false;
 
-    if (!s.Key("SEAT_POS")) return false;
-    for (Point& p : m_SeatPos)
-        if (!s.Next(p)) return false;
+    if (!s.List("SEAT_POS", m_SeatPos)) return false;
     // The flying chips lie where the chip faces do until they fly.
-    if (!s.Key("CHIP_IMG")) return false;
-    for (auto& chip : m_pFlyChip)
-        if (!s.Next(box) || !AddPicture(*panel, chip, box, m_pChipImage[0].Get(), false))
-            return false;
+    if (!AddPictureList(*panel, s, "CHIP_IMG", m_pFlyChip, m_pChipImage[0].Get(), false))
+        return false;
 
     // The seat spots: a base rectangle on the key's line, one offset a line.
     Box spot;

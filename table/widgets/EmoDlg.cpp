@@ -47,9 +47,7 @@ bool EmoDlg::Build(WidgetScript& s, const Box&) {
         m_pButton[i]->preciseHit = 0;
     }
 
-    if (!s.Key("SMALLPIC")) return false;
-    for (auto& image : m_pSmallImage)
-        if (!s.Next(names) || !s.Load(image, names)) return false;
+    if (!s.LoadList("SMALLPIC", m_pSmallImage)) return false;
     if (!s.Key("SMALLIMG", box, step)) return false;
     for (int i = 0; i < kEmotions; ++i)
         if (!AddPicture(*panel, m_pSmall[i], GridItem(box, step, i), nullptr)) return false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ScriptWidget.h"
+#include "SeatTimes.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -17,13 +18,13 @@ class Screen;
 
 class EmotionCtrl : public ScriptWidget {
 public:
-    static constexpr int kSeats = 4;
+    static constexpr int kSeats = kSeatCount;
     static constexpr int kEmotions = 14;
     static constexpr std::uint32_t kDisplayTime = 2500;
     static constexpr int kSpriteFrameHeight = 93;
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
-    EmotionCtrl(Screen* screen, int dialogId);
+    EmotionCtrl(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     using ScriptWidget::Show;
     // Shows emotion 0..13 at seat 0..3 with text (null: the emotion's own text, "" when it has
@@ -57,7 +58,6 @@ private:
     // pictures start hidden, the texts shown (with one blank).
     bool Build(WidgetScript& s, const Box& group) override;
 
-    std::array<std::uint32_t, kSeats> m_DisplayTime{};
-    std::array<std::uint32_t, kSeats> m_ShownAt{};
+    SeatTimes m_Times{kDisplayTime};
     std::array<bool, kSeats> m_Busy{};
 };

@@ -85,9 +85,7 @@ bool JPDlg2::Build(WidgetScript& s, const Box&) {
     std::array<Point, kLines> offsets{};
     Box back, effect;
     PicturePair names;
-    if (!s.Key("OFFSET_4")) return false;
-    for (Point& offset : offsets)
-        if (!s.Next(offset)) return false;
+    if (!s.List("OFFSET_4", offsets)) return false;
 
     if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackPic, names) || !s.Key("BACK_IMG", back))
         return false;

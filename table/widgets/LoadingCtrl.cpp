@@ -11,10 +11,8 @@ bool LoadingCtrl::Build(WidgetScript& s, const Box& group) {
         !AddPicture(*panel, m_pBack, group, m_BackImage.Get()))
         return false;
 
-    // One line per frame; the key's own value is not read.
-    if (!s.Key("LOADING_PIC")) return false;
-    for (auto& frame : m_pFrame)
-        if (!s.Next(names) || !s.Load(frame, names)) return false;
+    // One line per frame.
+    if (!s.LoadList("LOADING_PIC", m_pFrame)) return false;
 
     // Hidden until the first frame is shown.
     if (!s.Key("LOADING_IMG", loading) || !AddPicture(*panel, m_pLoading, loading, nullptr))

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ScriptWidget.h"
+#include "SeatTimes.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -15,12 +16,12 @@ class Screen;
 
 class MiracleCtrl : public ScriptWidget {
 public:
-    static constexpr int kSeats = 4;
+    static constexpr int kSeats = kSeatCount;
     static constexpr int kKinds = 7;
     static constexpr std::uint32_t kDisplayTime = 2000;
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
-    MiracleCtrl(Screen* screen, int dialogId);
+    MiracleCtrl(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // Hides the four seat pictures. Always true.
     bool HideAll();
@@ -46,7 +47,6 @@ private:
     // Builds the pictures from the script ("resource//miraclectrl.scp"), then HideAll.
     bool Build(WidgetScript& s, const Box& group) override;
 
-    std::array<std::uint32_t, kSeats> m_ShownAt{};
-    std::array<std::uint32_t, kSeats> m_DisplayTime{};
+    SeatTimes m_Times{kDisplayTime};
     std::array<bool, kSeats> m_Busy{};
 };

@@ -44,10 +44,7 @@ bool MiracleDlg::Build(WidgetScript& s, const Box&) {
         if (!AddLabel(*panel, m_pLabel[i], GridItem(box, step, i), kLabelColour, kLabelKey,
                       kLabelHeight))
             return false;
-    if (!s.Key("MIRACLE_STR")) return false;
-    for (std::string& text : m_Text)
-        if (!s.Next(text)) return false;
-    return true;
+    return s.List("MIRACLE_STR", m_Text);
 }
 
 const char* MiracleDlg::ItemText(int kind) const {

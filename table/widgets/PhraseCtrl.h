@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ScriptWidget.h"
+#include "SeatTimes.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -15,12 +16,12 @@ class Screen;
 
 class PhraseCtrl : public ScriptWidget {
 public:
-    static constexpr int kSeats = 4;
+    static constexpr int kSeats = kSeatCount;
     static constexpr std::uint32_t kLongTime = 2500;
     static constexpr std::uint32_t kShortTime = 500;
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
-    PhraseCtrl(Screen* screen, int dialogId);
+    PhraseCtrl(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // The text of seat 0..3's bubble, wrapped in it (a text longer than the box holds is cut
     // after a whole character); shown or hidden as it was. Other seats are ignored.
@@ -40,6 +41,5 @@ private:
     // Builds the bubbles from the script ("resource//phrasectrl.scp"), all hidden.
     bool Build(WidgetScript& s, const Box& group) override;
 
-    std::array<std::uint32_t, kSeats> m_DisplayTime{};
-    std::array<std::uint32_t, kSeats> m_ShownAt{};
+    SeatTimes m_Times{kLongTime};
 };

@@ -116,6 +116,14 @@ bool WidgetScript::LoadKeyed(OwnedPtr<Image>& holder, const std::string& name) {
     return true;
 }
 
+bool WidgetScript::LoadList(const char* key, std::span<OwnedPtr<Image>> holders) {
+    if (!Key(key)) return false;
+    PicturePair names;
+    for (auto& holder : holders)
+        if (!Next(names) || !Load(holder, names)) return false;
+    return true;
+}
+
 bool WidgetScript::Fail(const char* why) {
     if (!failed_) {
         failed_ = true;
@@ -269,6 +277,26 @@ bool AddLabel(Panel& panel, OwnedPtr<Label>& holder, const Box& box, std::uint32
                         0))
         return false;
     panel.AddChild(holder.Get(), 0);
+    return true;
+}
+
+bool AddPictureList(Panel& panel, WidgetScript& s, const char* key,
+                    std::span<OwnedPtr<Picture>> holders, Image* image, bool visible) {
+    if (!s.Key(key)) return false;
+    Box box;
+    for (auto& holder : holders)
+        if (!s.Next(box) || !AddPicture(panel, holder, box, image, visible)) return false;
+    return true;
+}
+
+bool AddTextBoxList(Panel& panel, WidgetScript& s, const char* key,
+                    std::span<OwnedPtr<TextBox>> holders, std::uint32_t colourRGB,
+                    std::uint32_t keyRGB, int fontHeight, bool visible) {
+    if (!s.Key(key)) return false;
+    Box box;
+    for (auto& holder : holders)
+        if (!s.Next(box) || !AddTextBox(panel, holder, box, colourRGB, keyRGB, fontHeight, visible))
+            return false;
     return true;
 }
 

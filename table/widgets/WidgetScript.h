@@ -96,6 +96,15 @@ public:
     void ReadOptional(std::string& word);
     // An integer in lo..hi: a count or an index that a fixed array takes.
     bool ReadCount(int& n, int lo, int hi);
+    // KEY, then one line an item after it (the key's own value is not read): each item of items
+    // is read from its own line.
+    template <typename Items>
+    bool List(const char* key, Items& items) {
+        if (!Key(key)) return false;
+        for (auto& item : items)
+            if (!Next(item)) return false;
+        return true;
+    }
 
     // Loads a picture pair from the archive (or the two files) into holder; the holder is
     // empty when it fails.
@@ -104,6 +113,8 @@ public:
     // Loads a keyed picture (its pixel (0, 0) gives the transparent colour) from the archive,
     // or the file of that name when the archive lacks it.
     bool LoadKeyed(OwnedPtr<Image>& holder, const std::string& name);
+    // KEY, then a picture pair a line (the key's own value is not read), loaded into each holder.
+    bool LoadList(const char* key, std::span<OwnedPtr<Image>> holders);
 
     // Records a failure of the selected key; always false, so "return s.Fail(...)" reads well.
     bool Fail(const char* why);
@@ -170,6 +181,17 @@ bool AddTextBox(Panel& panel, OwnedPtr<TextBox>& holder, const Box& box, std::ui
 // One line of text in the box, " " to start with, transparent on its key colour.
 bool AddLabel(Panel& panel, OwnedPtr<Label>& holder, const Box& box, std::uint32_t colourRGB,
               std::uint32_t keyRGB, int fontHeight);
+
+// ---- Element lists: KEY, then a box a line (the key's own value is not read), an element made
+// on each line's box into each holder in turn.
+
+// Pictures showing the whole of image (see AddPicture).
+bool AddPictureList(Panel& panel, WidgetScript& s, const char* key,
+                    std::span<OwnedPtr<Picture>> holders, Image* image, bool visible = true);
+// Text boxes (see AddTextBox).
+bool AddTextBoxList(Panel& panel, WidgetScript& s, const char* key,
+                    std::span<OwnedPtr<TextBox>> holders, std::uint32_t colourRGB,
+                    std::uint32_t keyRGB, int fontHeight, bool visible);
 
 // ---- Placing elements by screen point (the card and deal animations) ----
 
