@@ -48,9 +48,7 @@ bool BetDlg::Build(WidgetScript& s, const Box&) {
     Box box;
     PicturePair names;
     Point point;
-    if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACK_IMG", box) ||
-        !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
-        return false;
+    if (!AddPicture(*panel, s, "BACK_PIC", m_pBackImage, "BACK_IMG", m_pBack)) return false;
 
     // "KEY = x y w h colour alpha": a button with a picture of its own; (x, y) is its offset.
     auto button = [&](const char* key, OwnedPtr<Image>& image, OwnedPtr<Button>& b, int id,

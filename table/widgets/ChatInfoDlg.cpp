@@ -18,9 +18,7 @@ constexpr std::uint32_t kListKey = 0x00FF00;
 bool ChatInfoDlg::Build(WidgetScript& s, const Box&) {
     Box box;
     PicturePair names;
-    if (!s.Key("BACKPIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACKIMG", box) ||
-        !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
-        return false;
+    if (!AddPicture(*panel, s, "BACKPIC", m_pBackImage, "BACKIMG", m_pBack)) return false;
     if (!s.Key("BOARD_PIC", names) || !s.Load(m_pBoardImage, names) || !s.Key("BOARD_IMG", box) ||
         !AddPicture(*panel, m_pBoard, box, m_pBoardImage.Get(), true, IDC_CHAT_BOARD))
         return false;

@@ -19,9 +19,7 @@ bool ExitDlg::Build(WidgetScript& s, const Box&) {
     if (!s.Key("EXIT_PIC", names) || !s.Load(m_pExitImage, names) || !s.Key("EXIT_BTN", box) ||
         !AddButton(*panel, m_pExitBtn, IDC_EXIT, box, m_pExitImage.Get()))
         return false;
-    if (!s.Key("SHOE_PIC", names) || !s.Load(m_pShoeImage, names) || !s.Key("SHOE_IMG", box) ||
-        !AddPicture(*panel, m_pShoe, box, m_pShoeImage.Get()))
-        return false;
+    if (!AddPicture(*panel, s, "SHOE_PIC", m_pShoeImage, "SHOE_IMG", m_pShoe)) return false;
     if (!s.Key("SHOE_NUMPIC", names) || !s.Load(m_pDigitImage, names) || !s.Key("SHOE_NUM", box) ||
         !AddNumberBox(*panel, m_pShoeNum, box, m_pDigitImage.Get(), kShoeSpacing, 1))
         return false;

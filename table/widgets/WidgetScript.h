@@ -43,6 +43,17 @@ struct Box {
     Box Moved(int dx, int dy) const;
 };
 
+// Items laid out in rows of columns: item i stands on box moved by (i % columns) steps across
+// and (i / columns) steps down.
+struct Grid {
+    explicit Grid(int columns) : columns(columns) {}
+    Box Item(int i) const;
+
+    int columns;
+    Box box;
+    Point step{};
+};
+
 // A colour picture and the picture of its alpha (two words).
 struct PicturePair {
     std::string colour;
@@ -151,6 +162,9 @@ void MoveGroup(Panel& panel, const Box& group);
 // later with Picture::SetImage).
 bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
                 bool visible = true, int id = 0);
+// The same from two keys: pictureKey gives a picture pair, loaded into image, and boxKey the box.
+bool AddPicture(Panel& panel, WidgetScript& s, const char* pictureKey, OwnedPtr<Image>& image,
+                const char* boxKey, OwnedPtr<Picture>& holder);
 // A picture showing the part src of image (the cell of a sheet); image must be there.
 bool AddPicturePart(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
                     const Rect& src, bool visible);
@@ -172,6 +186,9 @@ bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& b
 // The same from the script's archive, hit anywhere in its box, not only on its opaque pixels.
 bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
                     WidgetScript& script, const std::string& name);
+// The same from one key's line, "name x y w h".
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, WidgetScript& s,
+                    const char* key);
 // A frame strip: frames box.h high stacked from the top of image; at least one whole frame.
 bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
                    bool visible = true, int id = 0);
@@ -192,6 +209,15 @@ bool AddPictureList(Panel& panel, WidgetScript& s, const char* key,
 bool AddTextBoxList(Panel& panel, WidgetScript& s, const char* key,
                     std::span<OwnedPtr<TextBox>> holders, std::uint32_t colourRGB,
                     std::uint32_t keyRGB, int fontHeight, bool visible);
+
+// ---- Element grids: an element made on each item of a grid into each holder in turn.
+
+// Buttons with ids firstId, firstId + 1, ..., hit anywhere in their boxes (see AddButton).
+bool AddButtonGrid(Panel& panel, std::span<OwnedPtr<Button>> holders, int firstId, const Grid& grid,
+                   Image* image);
+// Labels (see AddLabel).
+bool AddLabelGrid(Panel& panel, std::span<OwnedPtr<Label>> holders, const Grid& grid,
+                  std::uint32_t colourRGB, std::uint32_t keyRGB, int fontHeight);
 
 // ---- Placing elements by screen point (the card and deal animations) ----
 
