@@ -1,15 +1,14 @@
-// The recipe every table widget is built by: its Create opens its script with WidgetScript,
-// reads its keys in order and makes its elements with the Add helpers below. A widget's
-// Create is then a short list of keys:
+// The recipe every table widget is built by: its Create (ScriptWidget.h) opens its script with
+// WidgetScript and moves the panel to GROUP; the widget's own Build then reads its keys in order
+// and makes its elements with the Add helpers below, a short list of keys:
 //
-//     WidgetScript s;
-//     Box group, back;
-//     PicturePair names;
-//     if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-//     MoveGroup(*panel, group);
-//     if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names)) return false;
-//     if (!s.Key("BACK_IMG", back) || !AddPicture(*panel, m_pBack, back, m_pBackImage.Get()))
-//         return false;
+//     bool SomeDlg::Build(WidgetScript& s, const Box& group) {
+//         Box box;
+//         PicturePair names;
+//         if (!AddPicture(*panel, s, "BACK_PIC", m_pBackImage, "BACK_IMG", m_pBack)) return false;
+//         return s.Key("OK_BTN", box, names) && s.Load(m_pOkImage, names) &&
+//                AddButton(*panel, m_pOkBtn, IDC_OK, box, m_pOkImage.Get());
+//     }
 //
 // Every reading target starts at 0 or empty. A missing key, a value that is not there or not a
 // number, a word longer than kMaxWord bytes, a count outside its array and a bad name template
