@@ -94,6 +94,7 @@ public:
 
 private:
     bool Build(WidgetScript& s, const Box& group) override;
+
     // A caste picture on box, moved by offset and cut at the screen's sides.
     bool AddCaste(const Box& box, const Point& offset, OwnedPtr<Picture>& caste);
     bool ReadLabel(WidgetScript& s, const char* key, OwnedPtr<Label>& label);
