@@ -99,17 +99,7 @@ private:
 // widgets loaded; the lobby and zone library steps are left out (the fuzzer speaks for the server
 // itself).
 void StartFrame(CMainFrame& frame) {
-    // Only the timers reach the frame: its other handlers belong to the start-up and the lobby.
-    frame.m_hWnd = plat::CreateWindow({kProfileKey, "", 0}, [&frame](const plat::Message& m) {
-        if (m.id == plat::msg::kTimer) frame.OnTimer(static_cast<std::uint32_t>(m.wparam));
-        return plat::LResult{0};
-    });
-    frame.m_pScreen.Assign(new Screen);
-    frame.m_pScreen->Create(800, 600);
-    for (int step = 0; step < 24; ++step)
-        frame.LoadStep(step);
-    frame.RegisterPanels();
-    frame.m_bLoadDone = true;
+    frame.StartWithoutSession();
 }
 
 // The clock moved on by steps, the due timers dispatched and the timed actions run each step.
@@ -121,7 +111,7 @@ void Pass(CMainFrame& frame, int steps) {
             plat::DispatchMessage(m);
         frame.RunTimedActions(plat::NowMs());
     }
-    if (frame.m_pScreen.Get()) frame.m_pScreen->Render();
+    if (frame.Widgets().m_pScreen.Get()) frame.Widgets().m_pScreen->Render();
 }
 
 }  // namespace

@@ -20,14 +20,14 @@ inline void ResetTableRecords(std::uint8_t setup) {
 // The phase and flags of the first byte, and a seated member with a record, so that the
 // own-seat paths run too.
 inline void SeatMember(CMainFrame& frame, std::uint8_t setup) {
-    frame.m_MyFreeID = 10001;
-    frame.m_ServerPhase = setup & 0x0F;
-    if (setup & 0x20) frame.m_FlagCtrl.On(FLAG_GAMEREADY);
-    if (setup & 0x40) frame.m_FlagCtrl.On(FLAG_ANONYMOUS);
-    if (setup & 0x80) frame.m_FlagCtrl.On(FLAG_AUTOPLAY);
-    frame.m_PlayerType[10001] = SEATED;
-    frame.m_FreeIDToName[10001] = "me";
-    frame.m_FreeIDToDB[10001] = PlayerRecord{};
+    frame.Players().m_MyFreeID = 10001;
+    frame.Round().m_ServerPhase = setup & 0x0F;
+    if (setup & 0x20) frame.Round().m_FlagCtrl.On(FLAG_GAMEREADY);
+    if (setup & 0x40) frame.Round().m_FlagCtrl.On(FLAG_ANONYMOUS);
+    if (setup & 0x80) frame.Round().m_FlagCtrl.On(FLAG_AUTOPLAY);
+    frame.Players().m_PlayerType[10001] = SEATED;
+    frame.Players().m_FreeIDToName[10001] = "me";
+    frame.Players().m_FreeIDToDB[10001] = PlayerRecord{};
     g_SeatCtrl.bSeated[1] = 1;
     g_SeatCtrl.SeatedPlayerID[1] = 10001;
 }

@@ -37,6 +37,15 @@ struct LobbyText {
     bool empty() const { return text[0] == '\0'; }
 };
 
+// The lobby's answers the table keeps.
+struct LobbyAnswers {
+    LobbyText m_szEncodeIDNick;
+    LobbyText m_szBuddyList;
+    LobbyText m_szRogueList;
+    LobbyText m_szCommandLine;
+    LobbyText m_szParamerter;
+};
+
 // The room parameters and the seat table as they are at program start.
 void ResetLobbyRecords();
 

@@ -90,6 +90,12 @@ CMainFrame::~CMainFrame() {
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
 }
 
+void CMainFrame::SetStartCommand(bool join, bool match, const std::string& room) {
+    if (join) m_fJoin.on();
+    if (match) m_fMatch.on();
+    m_RoomName = room;
+}
+
 bool CMainFrame::CreateFrame() {
     plat::WindowDesc desc;
     desc.class_name = kProfileKey;  // the title is set once the frame knows its room
@@ -463,6 +469,20 @@ PinchSetting& CMainFrame::AutoPlaySetting() {
 }
 
 // ---- Widget loading: one sub-step per UM_LOADGAME ----
+
+void CMainFrame::StartWithoutSession() {
+    // Only the timers reach the frame: its other handlers belong to the start-up and the lobby.
+    m_hWnd = plat::CreateWindow({kProfileKey, "", 0}, [this](const plat::Message& m) {
+        if (m.id == plat::msg::kTimer) OnTimer(static_cast<std::uint32_t>(m.wparam));
+        return plat::LResult{0};
+    });
+    m_pScreen.Assign(new Screen);
+    m_pScreen->Create(800, 600);
+    for (int step = 0; step < kLoadSteps; ++step)
+        LoadStep(step);
+    RegisterPanels();
+    m_bLoadDone = true;
+}
 
 void CMainFrame::ReportLoadFailure(int id) {
     const WidgetInfo* info = FindWidget(id);

@@ -1,6 +1,9 @@
 // CMainFrame: the one top-level window of the table client and the owner of everything the
 // table does: the child view, the Screen compositor, the widgets, the sounds, the settings,
-// the lobby's answers and the table state.
+// the lobby's answers and the table state. Its code is split by the areas of the table, one
+// file each (README, "Layout"); what it knows of the table stands in plain records it holds:
+// the round (RoundState, MoneyBook, ScoreBoard), the players (TablePlayers), the lobby's
+// answers, the widgets and the sounds (TableWidgets, TableSounds).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -17,10 +20,12 @@
 #include "GameMessage.h"
 #include "LobbyLink.h"
 #include "RoomBackground.h"
-#include "SeatCards.h"
+#include "RoundState.h"
 #include "StrBuf.h"
 #include "TableHost.h"
+#include "TablePlayers.h"
 #include "TableState.h"
+#include "TableWidgets.h"
 #include "TimedAction.h"
 #include "WidgetTable.h"
 #include "plat/display.h"
@@ -32,37 +37,7 @@
 #include "ui/input_dispatch.h"
 #include "ui/owned_ptr.h"
 
-class Screen;
 class WadFile;
-class AutoSelect;
-class BankerDlg;
-class BetDlg;
-class ChatInfoDlg;
-class ChipDlg;
-class CurrentSeatCtrl;
-class DealCtrl2;
-class EffectCtrl;
-class EmoDlg;
-class EmotionCtrl;
-class ExitDlg;
-class ExplainDlg;
-class Function;
-class Image;
-class InfoDialog;
-class InsuranceDlg;
-class JPDlg2;
-class Label;
-class LoadingCtrl;
-class MiracleCtrl;
-class MiracleDlg;
-class PhraseCtrl;
-class Picture;
-class PinchDlg;
-class SeatCards;
-class ShuffleCtrl;
-class SystemDlg;
-class SystemSetting;
-class TimeInfoDlg;
 
 // The table's own message boxes are titled so, and closed by that exact title.
 inline constexpr const char* HallTitle = "OstrelＢＪ館";
@@ -135,7 +110,14 @@ std::vector<std::string> WrapBoardText(std::string_view text, int width,
 // The same with every byte below 128 8 pixels wide and every two-byte character 16.
 std::vector<std::string> WrapBoardText(std::string_view text, int width);
 
-class CMainFrame final : public TableHost {
+class CMainFrame final : public TableHost,
+                         private RoundState,
+                         private MoneyBook,
+                         private ScoreBoard,
+                         private TablePlayers,
+                         private LobbyAnswers,
+                         private TableSounds,
+                         private TableWidgets {
 public:
     using Action = TimedAction<CMainFrame>::Member;
 
@@ -144,178 +126,56 @@ public:
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
 
+    // ---- What the application and the window system ask ----
+    // What the start command chose, set before the window is made: a joined or a matched table
+    // (neither: the start-up file's), and the room's name.
+    void SetStartCommand(bool join, bool match, const std::string& room);
     // Creates the frame window (hidden) and its child view; false when creation was refused.
     bool CreateFrame();
     plat::WindowId GetSafeHwnd() const { return m_hWnd; }
-
+    bool RequiredFileMissing() const { return m_bRequiredFileFailed; }
     // The frame window's procedure (message map).
     plat::LResult WindowProc(const plat::Message& m);
     // The child view's procedure: input to the dialogs, paint, then the due timed actions.
     plat::LResult ChildViewProc(const plat::Message& m);
+    void OnTimer(std::uint32_t id);
+    // What the application's idle handler does: a frame tick; answers the milliseconds until
+    // the next tick is due, for which the message loop may sleep.
+    long IdleTick();
+    // At most every 40 ms: the keyboard, the due timed actions, the screen composed and shown.
+    void FrameTick();
+    // For a driver that speaks for the server itself: the frame as its start-up leaves it
+    // without the lobby and the zone library, its window taking timers only, a screen without
+    // a background and every widget of the loading steps loaded.
+    void StartWithoutSession();
+
+    // ---- What the zone binding hands on ----
+    void JoinEvent(const char* text, int length);
+    void CloseEvent();
+    void ErrorEvent();
+    void SessionEvent(const char* text, int length);
 
     // ---- What the widgets ask of the frame ----
     int TableMinBet() const override;
     int TableMaxBet() const override;
     PinchSetting& AutoPlaySetting() override;
 
-    // ---- Creation and start-up steps ----
-    int OnCreate();
-    bool WaitParameter();
-    plat::LResult Initialize();
-    // The RESOURCE step: the resource and avatar libraries bound, or the table closes.
-    bool BindOutsideLibraries();
-    plat::LResult LoadGame();
-    plat::LResult GetPosAvatarList(plat::WParam wparam, plat::LParam lparam);
-    void OnTimer(std::uint32_t id);
-    void OnClose();
-    void OnDestroy();
-    void OnSetFocus();
-    // The first copy is asked to come forward by a second start.
-    void OnActivate();
-    // Closes the table without asking (a fatal failure); the reason is for the trace.
-    // memberClose: the member's own close (the exit button), which may ask first.
-    void CloseWindow(const char* reason, bool memberClose = false);
-    // A file the table cannot start without is missing or damaged: one line on standard error
-    // (the first such file only), and the program ends with a failure status.
-    void RequiredFileFailed(const std::string& file);
-    bool RequiredFileMissing() const { return m_bRequiredFileFailed; }
-    // Asks up to two open boxes of the table to close.
-    void CloseMsgBox(const char* reason);
-    // A box of the table, titled HallTitle.
-    int MessageBox(const char* text, unsigned flags);
-
-    // ---- Lobby (requests, answers, parameters) ----
-    plat::LResult OnCopyData(plat::WParam sender, const plat::CopyData* data);
-    bool ProcParameter();
-    void ParseIdLists();
-    bool SendToLobby(std::uint32_t command, const char* text);
-
-    // ---- Settings ----
-    void ReadSettings();
-    void WriteSettings();
-
-    // ---- Frame loop, timed actions and screenshots ----
-    void FrameTick();
-    // What the application's idle handler does: a frame tick; answers the milliseconds until
-    // the next tick is due, for which the message loop may sleep.
-    long IdleTick();
-    void PresentFrame();
-    void AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument);
-    void RemoveTimedAction(Action member);
-    // Whether member is registered and running.
-    bool HasTimedAction(Action member) const;
-    void ClearTimedActions();
-    void RunTimedActions(std::uint32_t now);
-    void TakeScreenshot();
-    bool SaveScreenshot(const char* path);
-    void OpenPictureFolder();
-
-    // ---- Keyboard ----
+    // ---- Input: a click's command, Enter in a dialog, the keyboard ----
+    void OnLButtonDown(int controlId);
+    void OnLButtonUp(int controlId);
+    void PressEnter(int dialogId, int controlId);
     void PollKeyboard();
     void FocusChatBox();
-    bool IsSpectator() const { return m_FlagCtrl.IsTrue(FLAG_SPECTATOR); }
     void OnEmotionKey(int key, bool ctrl);
+    // The avatar library's description of a player's avatar: the panels that show the player
+    // show it.
+    void SetInfoAvatar(int freeid, const char* list);
+    // A seat's jackpot hand has landed: its line bursts and counts down, the pool rolls and the
+    // jackpot text runs. False when no display will roll it (then the deal must not wait for
+    // it).
+    bool StartSeatJackpot(int seat);
 
-    // ---- Open-dialog list ----
-    void AddDialog(DialogBase* dialog, int id);
-    void DelDialog(DialogBase* dialog, Screen* screen);
-    int FindDialog(DialogBase* dialog) const;
-    // The listed dialog goes to the top of the list and of the screen (the auto-play dialog
-    // stays above it while open), or to the bottom of both.
-    void BringDialogToTop(DialogBase* dialog);
-    void SendDialogToBack(DialogBase* dialog);
-    // The drawing and input order of the table's widgets, the bet dialog topmost.
-    void RestoreDialogOrder();
-
-    // ---- Widget loading: one sub-step per UM_LOADGAME, the loader and the releaser of each
-    // widget, the pictures the frame shares among widgets ----
-    void LoadStep(int step);
-    void RegisterPanels();
-    bool LoadLoadingCtrl();
-    void ReleaseLoadingCtrl();
-    void LoadMiddlePool(WadFile* archive);
-    void LoadJackpotPool(WadFile* archive);
-    void LoadCastePictures();
-    void LoadSeatCardsRes();
-    void LoadSeatCards();
-    bool LoadDealCtrl2();
-    bool FunctionDlg();
-    void LoadSeatInfoDlg();
-    bool LoadBetDlg();
-    bool LoadChipDlg();
-    bool LoadChatInfoDlg();
-    bool LoadAutoSelectDlg();
-    bool LoadExitDlg();
-    bool LoadTimeOnfoDlg();
-    bool LoadBankerDlg();
-    bool LoadCurrentSeatCtrl();
-    bool LoadMiracleCtrl();
-    bool LoadEffectCtrl();
-    bool LoadPhraseCtrl();
-    bool LoadEmotionCtrl();
-    // On demand.
-    bool LoadJP2Dlg();
-    bool LoadInsuranceDlg();
-    bool LoadPinchDlg();
-    bool LoadExplainDlg();
-    bool LoadShuffleCtrl();
-    bool LoadMiracleDlg();
-    bool LoadEmoDlg();
-    bool LoadSystemDlg();
-    void ReleaseMiracleDlg();
-    void ReleaseEmotionDlg();
-    void ReleaseEmotionCtrl();
-    void ReleaseInsuranceDlg();
-    void ReleaseExplainDlg();
-    void ReleaseShuffleCtrl();
-    void ReleaseSystemDlg();
-
-    // ---- Widget ticks and the animations of the widgets (timed actions) ----
-    std::uint16_t AnimaLoading(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t BankerTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t BetChipTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t ChatFadeTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t CircleTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t EffectTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t MiracleTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t PhraseTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t EmotionTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t PinchTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t SeatCardsTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t UpdateDealCtrl2(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t SpecialHandEffect(std::uint32_t now, std::uint16_t argument);
-    // ---- Cards (MainFrameCards.cpp) ----
-    // The split's move; its end answers CS_SPLIT_REPLY.
-    std::uint16_t AnimaSplit(std::uint32_t now, std::uint16_t argument);
-    // The banker's cards collected at the end of a round.
-    std::uint16_t BankerRelayoutTick(std::uint32_t now, std::uint16_t argument);
-    // A dealt message is answered when its cards have landed (DealComplete from the deal
-    // animation), or at once without the deal control.
-    void AwaitDeal(int messageId, int seat, int group);
-    // A dealt card: queued to fly to its place, or, without the deal control, put in its row.
-    void QueueCard(int card, int place, int group, int payout, int messageId);
-    // The cards the place (seats 0..3, the banker 4) shows in group.
-    Hand PlaceHand(int place, int group) const;
-    // The banker's voice as a card lands (AnnounceCard) and when a dealt message's last card
-    // has landed (AnnounceClosing).
-    void AnnounceCard(int place, int group);
-    void AnnounceClosing(int place, int group);
-    void AnnounceBankerPair(Hand hand);
-    void CardLanded(DealCtrl2& deal);
-    void StartJackpotWin(DealCtrl2& deal, int seat);
-    // A jackpot win that no roll carried is the seat's at once.
-    void BookUnrolledJackpot();
-    void StartSplit(int seat, int group);
-    void CollectBankerCards();
-    // The banker's hidden card turned over where it lies.
-    void TurnBankerCard(int card);
-    void CloseGroup(int seat, int group, int message);
-    void EndShuffle();  // the shuffle display goes and the shoe shows
-    std::uint16_t AnimaShuffle(std::uint32_t now, std::uint16_t argument);
-    // The bets shown chip by chip; its end answers CS_BETTING_ANIMA.
-    std::uint16_t AnimaBetting(std::uint32_t now, std::uint16_t argument);
-
-    // ---- Sounds ----
+    // ---- The sounds ----
     void PlaySound(const char* file);
     void PlaySound_JP(const char* file, int index);
     void PlayBankerSound(int n);
@@ -330,32 +190,54 @@ public:
     void StopSound_JP();
     void StopEffectSound(int seat);
     void ReleaseSounds();
+    // The settings dialog changed an item: the music follows its item.
     void OnSettingButton(int id);
 
-    // ---- Provided by the message board, the seats, the command switch, the animations and
-    // the zone binding ----
-    void LogMessage(const char* text, std::uint32_t colour);
-    int GetMySeat() const;
-    void ActionEmotion(int seat, int emotion);
-    void ActionMiracle(int seat, int item);
-    void OnLButtonDown(int controlId);
-    void OnLButtonUp(int controlId);
-    void PressEnter(int dialogId, int controlId);
-    int InitQNVApi();
-    // Sends the text of m_StrBuf (without its zero) to the game server.
-    bool SendToServer();
+    // ---- The settings file ----
+    void ReadSettings();
+    void WriteSettings();
+    // The settings file; opened at step SETTING unless one was given before.
+    void UseProfile(std::unique_ptr<plat::Profile> profile) { m_pProfile = std::move(profile); }
+    plat::Profile* Profile() const { return m_pProfile.get(); }
 
-    // ---- Session events (called by the zone binding) ----
-    void JoinEvent(const char* text, int length);
-    void CloseEvent();
-    // The disconnection box, then the table closes.
-    void LostLink(const char* reason);
-    void ErrorEvent();
-    void SessionEvent(const char* text, int length);
-    // The router: finds the id in the message catalogue, drops a round message that comes
-    // before the player type (FLAG_GAMEREADY) and calls the id's handler, unless a flag of the
-    // route's drops the whole message. An id without a route is dropped.
-    void HandleGameMessage(const GameMessage& m);
+    // ---- The open-dialog list: input order, the last topmost ----
+    void AddDialog(DialogBase* dialog, int id);
+    void DelDialog(DialogBase* dialog, Screen* screen);
+    int FindDialog(DialogBase* dialog) const;
+    // The listed dialog goes to the top of the list and of the screen (the auto-play dialog
+    // stays above it while open).
+    void BringDialogToTop(DialogBase* dialog);
+    const std::vector<DialogRecord>& Dialogs() const { return m_DialogList; }
+    InputDispatch& Input() { return m_Input; }
+
+    // ---- What the frame knows, in its records (the tests' driver builds and checks them) ----
+    RoundState& Round() { return *this; }
+    MoneyBook& Money() { return *this; }
+    ScoreBoard& Scores() { return *this; }
+    TablePlayers& Players() { return *this; }
+    LobbyAnswers& Lobby() { return *this; }
+    TableWidgets& Widgets() { return *this; }
+    TableSounds& Sounds() { return *this; }
+    // The start-up step (ParameterInitialize) and the loading sub-step under way.
+    int StartupStep() const { return m_InitStep; }
+    int LoadingStep() const { return m_LoadStep; }
+    plat::WindowId ViewWindow() const { return m_wndView; }
+    plat::Display* Display() const { return m_pDisplay.get(); }
+    // The window's display, in place of the one step OPENTABLE made.
+    void UseDisplay(std::unique_ptr<plat::Display> display) { m_pDisplay = std::move(display); }
+    plat::Input* InputDevice() const { return m_InputDevice.get(); }
+    // The keyboard, given before step INPUT or in place of the one it made.
+    void UseInput(std::unique_ptr<plat::Input> input) { m_InputDevice = std::move(input); }
+    // Watchers of the requests and of the message board's texts (before wrapping); the table
+    // sends and shows them in any case.
+    void ObserveSends(std::function<void(std::string_view)> observer) {
+        m_SendObserver = std::move(observer);
+    }
+    void ObserveBoard(std::function<void(std::string_view, std::uint32_t)> observer) {
+        m_BoardObserver = std::move(observer);
+    }
+
+    // ---- The message router and the command switch, as tables ----
     // One route: the handler of a server message id, which parses the message itself, and the
     // flags (bit n: FLAG n) under which the whole message is dropped.
     using MessageHandler = void (CMainFrame::*)(const GameMessage&);
@@ -369,442 +251,103 @@ public:
     // Catalogue ids the table takes and leaves without effect (no route on purpose).
     static std::span<const int> MessagesLeftAlone();
     static const MessageRoute* FindRoute(int id);
-    int OwnType() const;
-    // The flags a player's entry carries; false for a freeid the table does not know.
-    bool IsIgnored(int freeid) const;
-    bool IsRestricted(int freeid) const;
-
-    // ---- Connection and community ----
-    // An auto-play message about the own seat (a one-player table plays from seat 2).
-    bool IsOwnAuto(int seat, int freeid) const;
-    // The seat whose panel shows freeid, or -1.
-    int SeatShowing(int freeid) const;
-    bool IsSeatedPlayer(int freeid) const;
-    std::string NoticePrefix() const;
-
-    // ---- Turns: the action offer, the insurance question, the seat countdown, the turn clock
-    // and the limit panel ----
-    // Whether a turn of seat is the member's (a one-player table plays every turn).
-    bool IsOwnTurn(int seat) const;
-    void NextAction(int seat, int group, int canDoFlag);
-    // A repeated turn: offered again only while the turn's countdown has time left.
-    void NextAction_Again(int seat, int group, int canDoFlag);
-    void NextSeat_MyTurn(int seat, int group, int canDoFlag);
-    void ShowTurnCircle(int seat);
-    void NextAction_Insur(int seat, int canDoFlag);
-    // Ends the own turn's choice at once when an action message arrives.
-    void StopTurn();
-    void StopTurnClock();
-    // Starts the countdown of seat (-1: none) with its end code, in place of any running one.
-    void PlayCountDown2(int seat, int seconds, int code);
-    void OnCountdownCode(int code);
-    std::uint16_t CountdownTick(std::uint32_t now, std::uint16_t argument);
-    // The limit panel slides in (or out) under its timed action.
-    void StartLimitSlide(bool in);
-    std::uint16_t LimitInTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t LimitOutTick(std::uint32_t now, std::uint16_t argument);
-
-    // ---- Players, seats and records ----
-    void QueryBasic(int freeid);
-    void SetInfoAvatar(int freeid, const char* list);
-    // The player's avatar list buffer (kAvatarListBytes, zero-filled when new).
-    std::vector<char>& AvatarBuffer(int freeid);
-    // Panel 2 alone on a one-player table, all four otherwise.
-    void ShowSeatPanels(bool onePlayer);
-    void RefreshSeatInfo();
-    void CleanSeatInfo(int seat);
-    void CleanAllInfoDlg();
-    void FillSeatInfo(int freeid);
-    void JoinButtonRule();
-    std::string NameOf(int freeid) const;
-
-    // ---- Seat avatars and the jackpot display ----
-    // The seat's avatar is stepped every 40 ms while it has animated layers.
-    void SetAvatarAction(int seat);
-    std::uint16_t AvatarTick0(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t AvatarTick1(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t AvatarTick2(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t AvatarTick3(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t AvatarTick(int seat, std::uint32_t now);
-    // The jackpot display, loaded on first need; null when it does not load.
-    JPDlg2* NeedJP2Dlg();
-    // The pool rolls to the new pool; the marquee runs the text.
-    void ShowJackpotPool(int pool);
-    void RunJackpotMarquee(const char* text);
-    // A seat's jackpot hand has landed: its line bursts and counts down, the pool rolls and the
-    // jackpot text runs. False when no display will roll it (then the deal must not wait for
-    // it).
-    bool StartSeatJackpot(int seat);
-    std::uint16_t JackpotPoolTick(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t JackpotMarqueeTick(std::uint32_t now, std::uint16_t argument);
-    // A seat's jackpot roll; each counting step adds to the seat's money on its panel.
-    std::uint16_t AnimaJackpot2(std::uint32_t now, std::uint16_t argument);
-
-    // ---- Round flow ----
-    void SetServerPhase(int phase);
-    void SetReserveStatus(int phase);
-    // The banker panel in a state of its own (BankerDlg::State) with the state's value (a seat,
-    // or the banker's total); the bet and insurance states start their countdowns.
-    void ShowBanker(int state, int value);
-    void HideBanker();
-    void StopBankerCountdowns();
-    void FinishDeal();
-    void DealComplete(int messageId, int seat, int group);
-    // Parts of a late arrival's round picture that go to the widgets.
-    void PlayInfoShoe(const ScPlayInfo& p);
-    void PlayInfoCards(const ScPlayInfo& p);
-    void PlayInfoMoneyChips(const ScPlayInfo& p);
-    void PlayInfoChips(const ScPlayInfo& p);
-    void PlayInfoStatus(const ScPlayInfo& p);
-    // The short bubble of an action word at the seat (seat 2 on a one-player table).
-    void ShowActionBubble(int seat, const char* text);
-    // The win/lose display (80 ms), by m_AnimaWinLoseStep: the hands' scores one after the
-    // other (steps 0..7), the scores hidden (8), the rows cleaned (9), the answer (10).
-    std::uint16_t AnimaWinLose(std::uint32_t now, std::uint16_t argument);
-    // A hand's score step gave code: 4 its result shows, 3 it is done, 2 its chips move.
-    void OnWinLoseHand(int code, int seat, int group);
-    // Books a scored hand once and starts its chips.
-    void SettleWinLoseHand(int seat, int group);
-    // Books what a scored hand wins; the amount its chips carry.
-    int BookWinLoseHand(int seat, int group);
-    // The round ends before the display reached every hand: the rest are booked without chips.
-    void BookPendingHands();
-    void CheckHandEnd(int seat, int group);
-    // The banker's blackjack pays the seat's insurance: three times the stake comes back.
-    void PayInsuranceChips(int seat, int stake);
-    // Chips from the banker arrived at a hand: what the record's kind books and answers.
-    void PayoutArrived(int seat, int group, int kind);
-    // The banker's chips of a payout (its chip message kind) start for a hand; the payout is
-    // booked when they arrive.
-    void SendPayoutChips(int seat, int group, int amount, int kind);
-    // Books the payout of a chip message kind; false for a kind that books nothing.
-    bool BookPayout(int seat, int group, int kind);
-    // Payouts whose chips started but never arrived (the round ended first) are booked.
-    void BookPayoutsOnTheWay();
-    bool IsPayoutOnTheWay(int seat, int kind) const;
-    // The chip animations (40 ms each).
-    std::uint16_t AnimaInsur(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t AnimaInsurPay(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t AnimaChip_B2P(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t AnimaChip_P2B(std::uint32_t now, std::uint16_t argument);
-    std::uint16_t AnimaChipFade(std::uint32_t now, std::uint16_t argument);
-    // The record of the player seated at seat; null for an empty seat or a player without one.
-    PlayerRecord* SeatedRecord(int seat);
-    void Calculate_MoneyIO();
-    // Shows each seated seat's money and jackpot on its panel.
-    void RefreshSeat_MoneyIO();
-    // The money refresh: the book recomputed and shown.
-    void RefreshMoney();
-    // The round's end: the seats' money and jackpots become their records' money.
-    void WriteBackMoney();
-
-    // ---- The command switch: a click on a control goes to its area's command ----
-    using Command = void (CMainFrame::*)(int controlId);
     // Controls first..last go to command, which is given the control's id.
+    using Command = void (CMainFrame::*)(int controlId);
     struct CommandRoute {
         int first;
         int last;
         Command command;
     };
     static std::span<const CommandRoute> CommandRoutes();
-    // The acting hand is the member's to play (HIT..SURRENDER may go out).
-    bool CanPlayTurn() const;
-    void PlayerAction(int action, bool hidePanel);
-    void AnswerInsurance(int command, int answer);
-    // The bet commands act only while the member, seated, is still to bet.
-    bool CanBet() const;
-    // The seat the bet dialog bets on (0..3), or -1.
-    int BetSeat() const;
-    void ChooseBetSeat(int seat);
-    // The betting time opens for the member: the four boxes of a one-player table, or the own
-    // seat of a four-player table.
-    void OpenBoxBets();
-    void OpenSeatBet(int own);
-    // The one way the member's bets go out (the bet dialog's commands and the end of the betting
-    // time): CS_BETTING with what lies on the table, the bet dialog hidden; record: the bets
-    // become the recorded last bets.
-    void SendBets(bool record);
-    // The member's chips on the table by seat: the four boxes of a one-player table, else the
-    // own seat's; 0 elsewhere.
-    std::array<int, 4> BetsOnTable() const;
-    // A tick of the banker's countdown (its timers); the end of the betting time sends the bets.
-    void BankerCountdownTick(std::uint32_t timer);
-    // A changed amount goes into the book, the money is shown and FINISH follows the bets.
-    void BookBets();
-    void SendAutoPlay(int mode);
+
+    // ---- Timed actions: the scheduler runs them every interval until they finish ----
+    void AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument);
+    void RemoveTimedAction(Action member);
+    // Whether member is registered and running.
+    bool HasTimedAction(Action member) const;
+    void RunTimedActions(std::uint32_t now);
+    // The members, by area (a test asks whether one runs). Start-up and loop.
+    std::uint16_t AnimaLoading(std::uint32_t now, std::uint16_t argument);
+    // Community.
+    std::uint16_t ChatFadeTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t EmotionTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t MiracleTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t PhraseTick(std::uint32_t now, std::uint16_t argument);
+    // Seats: the seat marks, and each seat's avatar, stepped while it has animated layers.
+    std::uint16_t EffectTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick0(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick1(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick2(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AvatarTick3(std::uint32_t now, std::uint16_t argument);
+    // Round flow: the shuffle, whose end answers CS_SHUFFLE_DONE; the banker panel's slide.
+    std::uint16_t AnimaShuffle(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t BankerTick(std::uint32_t now, std::uint16_t argument);
+    // Betting: the bets shown chip by chip, whose end answers CS_BETTING_ANIMA; the bet
+    // dialog's flying chips.
+    std::uint16_t AnimaBetting(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t BetChipTick(std::uint32_t now, std::uint16_t argument);
+    // Cards: the deal, the special hands as cards land, the split's move (its end answers
+    // CS_SPLIT_REPLY), the banker's cards collected, the card rows' own steps.
+    std::uint16_t UpdateDealCtrl2(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t SpecialHandEffect(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaSplit(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t BankerRelayoutTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t SeatCardsTick(std::uint32_t now, std::uint16_t argument);
+    // Turns: the seat countdown, the seat circles, the limit panel's slides.
+    std::uint16_t CountdownTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t CircleTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t LimitInTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t LimitOutTick(std::uint32_t now, std::uint16_t argument);
+    // Chips (40 ms each).
+    std::uint16_t AnimaInsur(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaInsurPay(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaChip_B2P(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaChip_P2B(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaChipFade(std::uint32_t now, std::uint16_t argument);
+    // Scoring: the win/lose display (80 ms), by m_AnimaWinLoseStep.
+    std::uint16_t AnimaWinLose(std::uint32_t now, std::uint16_t argument);
+    // Jackpot: the pool, the marquee, a seat's roll (each counting step adds to the seat's money
+    // on its panel).
+    std::uint16_t JackpotPoolTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t JackpotMarqueeTick(std::uint32_t now, std::uint16_t argument);
+    std::uint16_t AnimaJackpot2(std::uint32_t now, std::uint16_t argument);
+    // Tools: the auto-play dialog's held buttons, the rules book's opening and closing.
+    std::uint16_t PinchTick(std::uint32_t now, std::uint16_t argument);
     std::uint16_t ExplainWatch(std::uint32_t now, std::uint16_t argument);
 
-    // ---- State ----
-    plat::WindowId m_hWnd = 0;
-    plat::WindowId m_wndView = 0;
-    plat::WindowProc m_OldViewProc;
-    FlagSet64 m_FlagCtrl;
-    BoolFlag m_fJoin;
-    BoolFlag m_fMatch;
-    std::string m_RoomName;
-    LobbyText m_szEncodeIDNick;
-    LobbyText m_szBuddyList;
-    LobbyText m_szRogueList;
-    LobbyText m_szCommandLine;
-    LobbyText m_szParamerter;
-    std::set<int> m_RogueSet;
-    // Own player type and the player-type map by freeid.
-    int m_MyFreeID = 0;
-    std::map<int, int> m_PlayerType;
-    int m_InitStep = 0;
-    int m_LoadStep = 0;
-    bool m_bLoadDone = false;
-    int m_Tone = 0;
-    std::uint32_t m_KeyTime = 0;
-    std::uint32_t m_FrameTime = 0;
-    bool m_bFrameTimer = false;  // TIMER_FRAME runs (from the end of window creation)
-    int m_SoundPan[4] = {0, 0, 0, 0};
-    int m_SoundVolume[4] = {0, 0, 0, 0};
-    int m_CurrentBGM = 0;
-    StrBuf m_StrBuf;
-    std::vector<DialogRecord> m_DialogList;
-    InputDispatch m_Input{m_DialogList};
-    // Set by CloseWindow: a close the table itself decided (a fatal failure, the lobby gone,
-    // the server) asks the member nothing; only the member's own close may be refused.
-    bool m_bCloseWithoutAsking = false;
-    bool m_bSettingsRead = false;
-    bool m_bRequiredFileFailed = false;
-    // The settings file; opened at step SETTING unless one was given before.
-    std::unique_ptr<plat::Profile> m_pProfile;
-    std::unique_ptr<plat::Input> m_InputDevice;
-    std::unique_ptr<plat::Display> m_pDisplay;
-    // Keeps the start-up warning sound playing when the table is silent.
-    std::unique_ptr<plat::SoundDevice> m_pPlainPlayer;
-
-    // Owned objects, in the order they are made; freed in reverse.
-    // The zone binding (released before the outside libraries).
-    std::unique_ptr<CQNVCore> m_pQNVApi;
-    // Tests watch the requests here; the binding sends them in any case.
-    std::function<void(std::string_view)> m_SendObserver;
-    // Tests watch the message board's texts (before wrapping) here; the board shows them in any
-    // case.
-    std::function<void(std::string_view, std::uint32_t)> m_BoardObserver;
-    std::string m_MyNickname;
-    bool m_bNotifyClose = true;
-    // Set by an SC_EXIT that keeps the table open: the server's close that follows closes
-    // nothing, so that the member can read why the table ended.
-    bool m_bTableEnded = false;
-    int m_JackpotPool = 0;
-    std::string m_JackpotText;
-    std::map<int, std::string> m_FreeIDToName;
-    std::map<int, bool> m_FreeIDToIgnore;
-    std::map<int, bool> m_FreeIDToRestricted;
-    std::map<int, int> m_FreeIDToTone;
-    std::map<int, PlayerRecord> m_FreeIDToDB;
-    static constexpr int kAvatarListBytes = 1024;
-    std::map<int, std::vector<char>> m_FreeIDToAvatarList;
-    std::map<int, bool> m_FreeIDToAvatarReady;
-    PlayerCount m_PlayerCount;
-    std::array<int, 4> m_SeatToFreeID{};
-    std::array<bool, 4> m_SeatFilled{};
-    std::array<int, 4> m_SeatShown{};
-    int m_ServerPhase = PHASE_WAITJOIN;
-    int m_UnUsedSize = 0;
-    bool m_DealBusy = false;
-    std::array<int, 4> m_SeatToMoneyChange{};
-    std::array<int, 4> m_CurrentMoneyValue{};
-    std::array<std::int64_t, 4> m_SeatToMoneyIO{};  // the money each seat has at the table
-    std::array<int, 4> m_SeatToJP{};                // the jackpot each seat won this round
-    // A jackpot win the display is to roll into its seat's money: its box (seat) and amount;
-    // 0 once rolled or booked.
-    int m_JackpotBox = 0, m_JackpotUnrolled = 0;
-    PayoutTable m_Payout;
-    std::array<HandRecord, 5> m_Hands;
-    int m_CurrSeat = -1;
-    int m_CurrGroup = 0;
-    bool m_IsMyTurn = false;
-    std::array<std::array<int, 2>, 4> m_SeatPoint{};
-    int m_BankerPoint = 0;
-    std::array<std::array<int, 2>, 4> m_SeatWinKind{};
-    std::array<std::array<int, 2>, 4> m_SeatWinAmount{};
-    std::array<std::array<int, 2>, 4> m_ScoreMark{};
-    std::uint16_t m_AnimaWinLoseStep = 0;
-    // Scored hands the win/lose display has not booked yet.
-    std::array<std::array<bool, 2>, 4> m_WinLosePending{};
-    // The member's own insurance question is open (its answer not yet given), and the seat (box)
-    // it was asked for.
-    bool m_InsurOpen = false;
-    int m_InsurSeat = -1;
-    // Payouts whose chips are on their way to a hand, by seat and group: the chip message kind
-    // that books them (kNoPayout when none). Booked when the chips arrive, or at the round's
-    // end when something cut them short.
-    static constexpr int kNoPayout = -1;
-    std::array<std::array<int, 2>, 4> m_PayoutOnTheWay{{{kNoPayout, kNoPayout},
-                                                        {kNoPayout, kNoPayout},
-                                                        {kNoPayout, kNoPayout},
-                                                        {kNoPayout, kNoPayout}}};
-    // The rules book is open or opening (the frame's own record of what it asked the book).
-    bool m_bExplainOpen = false;
-
-    OwnedPtr<Screen> m_pScreen;
-    OwnedPtr<ExitDlg> m_pExitDlg;
-    OwnedPtr<InsuranceDlg> m_pInsuranceDlg;
-    OwnedPtr<PinchDlg> m_pPinchDlg;
-    OwnedPtr<BankerDlg> m_pBankerDlg;
-    OwnedPtr<BetDlg> m_pBetDlg;
-    OwnedPtr<ChipDlg> m_pChipDlg;
-    OwnedPtr<ExplainDlg> m_pExplainDlg;
-    OwnedPtr<ShuffleCtrl> m_pShuffleCtrl;
-    OwnedPtr<JPDlg2> m_pJPDlg;
-    OwnedPtr<SeatCards> m_pSeatCards[4];
-    OwnedPtr<SeatCards> m_pBankerCards;
-    OwnedPtr<Function> m_pFunction;
-    OwnedPtr<AutoSelect> m_pAutoSelect;
-    OwnedPtr<InfoDialog> m_pInfoDialog[4];
-    OwnedPtr<ChatInfoDlg> m_pChatInfoDlg;
-    OwnedPtr<TimeInfoDlg> m_pTimeInfoDlg;
-    OwnedPtr<LoadingCtrl> m_pLoadingCtrl;
-    OwnedPtr<DealCtrl2> m_pDealCtrl;
-    OwnedPtr<CurrentSeatCtrl> m_pCurrentSeatCtrl;
-    OwnedPtr<EffectCtrl> m_pEffectCtrl;
-    OwnedPtr<MiracleCtrl> m_pMiracleCtrl;
-    OwnedPtr<MiracleDlg> m_pMiracleDlg;
-    OwnedPtr<PhraseCtrl> m_pPhraseCtrl;
-    OwnedPtr<EmotionCtrl> m_pEmotionCtrl;
-    OwnedPtr<EmoDlg> m_pEmoDlg;
-    OwnedPtr<SystemSetting> m_pSystemSetting;
-    OwnedPtr<SystemDlg> m_pSystemDlg;
-    // The pictures the frame shares among widgets.
-    OwnedPtr<Image> m_pPoolPic[POOL_COUNT];
-    OwnedPtr<Image> m_pCastePic[kCasteCount];
-    SeatCardPictureSet m_SeatCardPics;
-    OwnedPtr<plat::SoundDevice> m_pSound;
-    OwnedPtr<plat::SoundBuffer> m_pSoundBuffer;
-    OwnedPtr<plat::SoundBuffer> m_pJPBuffer[2];
-    OwnedPtr<plat::SoundBuffer> m_pBGMBuffer[4];
-    OwnedPtr<plat::SoundBuffer> m_pBankerBuffer;
-    OwnedPtr<plat::SoundBuffer> m_pPhraseBuffer[4];
-    OwnedPtr<plat::SoundBuffer> m_pEffectBuffer[4];
-    OwnedPtr<plat::SoundBuffer> m_pEmotionBuffer[4];
-
 private:
-    // ---- The message handlers, one per server message (the router calls them) ----
-    // Connection.
-    void OnAlive(const GameMessage& m);
-    void OnPlayerType(const GameMessage& m);
-    void OnError(const GameMessage& m);
-    void OnKickOut(const GameMessage& m);
-    void OnCloseConnect(const GameMessage& m);
-    void OnExit(const GameMessage& m);
-    void OnLimitOut(const GameMessage& m);
-    // Community.
-    void OnAnnounce(const GameMessage& m);
-    void OnChat(const GameMessage& m);
-    void OnTone(const GameMessage& m);
-    void OnEmotion(const GameMessage& m);
-    void OnMiracle(const GameMessage& m);
-    // Players and seats.
-    void OnPlayerList(const GameMessage& m);
-    void OnPlayerJoin(const GameMessage& m);
-    void OnPlayerLeave(const GameMessage& m);
-    void OnUserBasic(const GameMessage& m);
-    void OnUserRecord(const GameMessage& m);
-    void OnSeatList(const GameMessage& m);
-    void OnServerInfo(const GameMessage& m);
-    // Round flow and betting.
-    void OnServerPhase(const GameMessage& m);
-    void OnStartGame(const GameMessage& m);
-    void OnRestart(const GameMessage& m);
-    void OnShuffleCard(const GameMessage& m);
-    void OnWaitJoin(const GameMessage& m);
-    void OnReserve(const GameMessage& m);
-    // SC_RESERVE about the member: reserved (kinds 1, and 2 with state 1) or not.
-    void OwnReservation(const ScReserve& m);
-    // The member's reservation took the seat out of the round: its bet goes.
-    void LeaveForReservation(int seat);
-    void OnPlayInfo(const GameMessage& m);
-    void OnCurrentMoney(const GameMessage& m);
-    void OnBettingStart(const GameMessage& m);
-    void OnBettingBet(const GameMessage& m);
-    void OnBettingAnima(const GameMessage& m);
-    void OnBettingFinish(const GameMessage& m);
-    // Cards and deal.
-    void OnDealCard(const GameMessage& m);
-    void OnFinishDeal(const GameMessage& m);
-    void OnHandCard(const GameMessage& m);
-    // SC_HIT and SC_HIT_STAND.
-    void OnHit(const GameMessage& m);
-    void OnHitSplit(const GameMessage& m);
-    void OnSplit(const GameMessage& m);
-    void OnDouble(const GameMessage& m);
-    // Turns and insurance.
-    void OnNextAction(const GameMessage& m);
-    void OnNextActionAgain(const GameMessage& m);
-    void OnStand(const GameMessage& m);
-    void OnSurrender(const GameMessage& m);
-    void OnNextActionInsur(const GameMessage& m);
-    void OnInsurFinish(const GameMessage& m);
-    void OnBankerAction(const GameMessage& m);
-    // Chips and payouts: an insurance or even-money answer taken by the server (its chips move,
-    // and their end books and answers) and the three instant wins.
-    void OnInsurAnima(const GameMessage& m);
-    void OnInstantWin(const GameMessage& m);
-    // Scoring.
-    void OnPoint(const GameMessage& m);
-    // Jackpot.
-    void OnAnnounceJp(const GameMessage& m);
-    void OnJackpotText(const GameMessage& m);
-    void OnJackpotStake(const GameMessage& m);
-    // Tools: auto-play.
-    void OnAuto(const GameMessage& m);
-    void OnAutoNum(const GameMessage& m);
-    // SC_AUTO about the member's own seat, and about another player's.
-    void OwnAutoPlay(const ScAuto& a);
-    void OtherAutoPlay(const ScAuto& a);
-    // The board's line that auto-play at seat went on or off.
-    void AutoPlayLine(int seat, const char* onOff);
-    // The member's auto-play on (the seat's mark, the tool bar with its count showing dealsLeft),
-    // or off.
-    void AutoPlayOn(int seat, int dealsLeft);
-    void AutoPlayOff(int seat, bool buttonEnabled);
-    // The reserve button once the member's auto-play went off (the message's state).
-    void ReserveAfterAutoPlay(int seat, int state);
-
-    // ---- The commands, one per control or run of controls (the command switch calls them) ----
-    // Turns and insurance.
-    void OnActionButton(int id);
-    void OnInsuranceButton(int id);
-    // Betting.
-    void OnBetChip(int id);
-    void OnBetClear(int id);
-    void OnBetOk(int id);
-    void OnBetSeat(int id);
-    void OnBetSame(int id);
-    void OnBetFinish(int id);
-    // Round flow: reserve a seat, or cancel the reservation.
-    void OnReserveButton(int id);
-    // Seats.
-    void OnJoinButton(int id);
-    // Connection.
-    void OnExitButton(int id);
-    // Community.
-    void OnEmotionButton(int id);
-    void OnEmotionPickerClose(int id);
-    void OnMiracleButton(int id);
-    void OnMiracleMenuClose(int id);
-    // Tools and settings: auto-play, the rules book, the settings (IDC_SYSTEM), emotion and
-    // miracle dialogs (one open at a time: opening one closes the other two and the rules book).
-    void OnPinchOpen(int id);
-    void OnPinchClose(int id);
-    void OnPinchStart(int id);
-    void OnPinchCancel(int id);
-    void OnRulesButton(int id);
-    void OnToolButton(int id);
-    void OnRulesPage(int id);
-    void OnRulesClose(int id);
-    void OnSettingItem(int id);
-    void OnSettingClose(int id);
-
-    // A turn (SC_NEXTACTION, SC_NEXTACTION_AGAIN): the phase, the acting hand and its cards.
-    void BeginTurn(int seat, int group, const SeatCardList& cards);
-    // The banker's own turn begins (his hidden card turned, or his turn announced).
-    void BankerTakesTurn();
-
+    // ---- Start-up (MainFrame.cpp) ----
+    int OnCreate();
+    bool WaitParameter();
+    plat::LResult Initialize();
+    // The RESOURCE step: the resource and avatar libraries bound, or the table closes.
+    bool BindOutsideLibraries();
+    void OnClose();
+    void OnDestroy();
+    void OnSetFocus();
+    // The first copy is asked to come forward by a second start.
+    void OnActivate();
+    // Closes the table without asking (a fatal failure); the reason is for the trace.
+    // memberClose: the member's own close (the exit button), which may ask first.
+    void CloseWindow(const char* reason, bool memberClose = false);
+    // A file the table cannot start without is missing or damaged: one line on standard error
+    // (the first such file only), and the program ends with a failure status.
+    void RequiredFileFailed(const std::string& file);
+    // Asks up to two open boxes of the table to close.
+    void CloseMsgBox(const char* reason);
+    // A box of the table, titled HallTitle.
+    int MessageBox(const char* text, unsigned flags);
+    // The lobby: requests, answers, parameters.
+    plat::LResult OnCopyData(plat::WParam sender, const plat::CopyData* data);
+    bool ProcParameter();
+    void ParseIdLists();
+    bool SendToLobby(std::uint32_t command, const char* text);
+    // Widget loading: one sub-step per UM_LOADGAME, then the panels on the screen.
+    plat::LResult LoadGame();
+    void LoadStep(int step);
+    void RegisterPanels();
+    bool LoadLoadingCtrl();
+    void ReleaseLoadingCtrl();
     // The common loader: the widget of dialog id built into its holder from the widget table's
     // script (extra arguments go to its Create), with the frame as its host when it takes one,
     // and listed. A widget that is not built is dropped (ReportLoadFailure tells why).
@@ -816,11 +359,355 @@ private:
     template <typename W>
     void DropWidget(OwnedPtr<W>& holder);
 
+    // ---- The loop (MainFrameLoop.cpp) ----
+    void PresentFrame();
+    void ClearTimedActions();
+    void TakeScreenshot();
+    bool SaveScreenshot(const char* path);
+    void OpenPictureFolder();
+    bool IsSpectator() const { return m_FlagCtrl.IsTrue(FLAG_SPECTATOR); }
+    // To the bottom of the list and of the screen.
+    void SendDialogToBack(DialogBase* dialog);
+    // The drawing and input order of the table's widgets, the bet dialog topmost.
+    void RestoreDialogOrder();
+
+    // ---- The zone binding and the router (MainFrameSession.cpp) ----
+    int InitQNVApi();
+    // Sends the text of m_StrBuf (without its zero) to the game server.
+    bool SendToServer();
+    // The disconnection box, then the table closes.
+    void LostLink(const char* reason);
+    // The router: finds the id in the message catalogue, drops a round message that comes
+    // before the player type (FLAG_GAMEREADY) and calls the id's handler, unless a flag of the
+    // route's drops the whole message. An id without a route is dropped.
+    void HandleGameMessage(const GameMessage& m);
+
+    // ---- Connection (MainFrameConnection.cpp) ----
+    void OnAlive(const GameMessage& m);
+    void OnPlayerType(const GameMessage& m);
+    void OnError(const GameMessage& m);
+    void OnKickOut(const GameMessage& m);
+    void OnCloseConnect(const GameMessage& m);
+    void OnExit(const GameMessage& m);
+    void OnLimitOut(const GameMessage& m);
+    void OnExitButton(int id);
+    bool LoadExitDlg();
+
+    // ---- Community (MainFrameCommunity.cpp) ----
+    // A text on the message board, wrapped to the board's width.
+    void LogMessage(const char* text, std::uint32_t colour);
+    std::string NoticePrefix() const;
+    void OnAnnounce(const GameMessage& m);
+    void OnChat(const GameMessage& m);
+    bool LoadChatInfoDlg();
+    void OnTone(const GameMessage& m);
+    void OnEmotion(const GameMessage& m);
+    void OnMiracle(const GameMessage& m);
+    // The member's own emotion and miracle at the member's seat.
+    void ActionEmotion(int seat, int emotion);
+    void ActionMiracle(int seat, int item);
+    void OnEmotionButton(int id);
+    void OnEmotionPickerClose(int id);
+    void OnMiracleButton(int id);
+    void OnMiracleMenuClose(int id);
+    // The short bubble of an action word at the seat (seat 2 on a one-player table).
+    void ShowActionBubble(int seat, const char* text);
+    bool LoadEmotionCtrl();
+    void ReleaseEmotionCtrl();
+    bool LoadMiracleCtrl();
+    bool LoadPhraseCtrl();
+    bool LoadEmoDlg();
+    void ReleaseEmotionDlg();
+    bool LoadMiracleDlg();
+    void ReleaseMiracleDlg();
+
+    // ---- Players and seats (MainFrameSeats.cpp) ----
+    int GetMySeat() const;
+    void QueryBasic(int freeid);
+    void OnPlayerList(const GameMessage& m);
+    void OnPlayerJoin(const GameMessage& m);
+    void OnPlayerLeave(const GameMessage& m);
+    void OnUserBasic(const GameMessage& m);
+    void OnUserRecord(const GameMessage& m);
+    void OnSeatList(const GameMessage& m);
+    void OnServerInfo(const GameMessage& m);
+    // Panel 2 alone on a one-player table, all four otherwise.
+    void ShowSeatPanels(bool onePlayer);
+    void RefreshSeatInfo();
+    void FillSeatInfo(int freeid);
+    void JoinButtonRule();
+    void OnJoinButton(int id);
+    void CleanSeatInfo(int seat);
+    void CleanAllInfoDlg();
+    void LoadCastePictures();
+    void LoadSeatInfoDlg();
+    bool LoadEffectCtrl();
+    plat::LResult GetPosAvatarList(plat::WParam wparam, plat::LParam lparam);
+    // The seat's avatar is stepped every 40 ms while it has animated layers.
+    void SetAvatarAction(int seat);
+    std::uint16_t AvatarTick(int seat, std::uint32_t now);
+
+    // ---- Round flow (MainFrameRound.cpp) ----
+    void OnServerPhase(const GameMessage& m);
+    void SetServerPhase(int phase);
+    void SetReserveStatus(int phase);
+    void OnStartGame(const GameMessage& m);
+    void OnRestart(const GameMessage& m);
+    void OnWaitJoin(const GameMessage& m);
+    void OnShuffleCard(const GameMessage& m);
+    bool LoadShuffleCtrl();
+    void ReleaseShuffleCtrl();
+    // The shuffle display goes and the shoe shows.
+    void EndShuffle();
+    void OnReserve(const GameMessage& m);
+    // SC_RESERVE about the member: reserved (kinds 1, and 2 with state 1) or not.
+    void OwnReservation(const ScReserve& m);
+    // The member's reservation took the seat out of the round: its bet goes.
+    void LeaveForReservation(int seat);
+    // Reserve a seat, or cancel the reservation.
+    void OnReserveButton(int id);
+    // A late arrival's picture of the round, its parts going to the widgets.
+    void OnPlayInfo(const GameMessage& m);
+    void PlayInfoStatus(const ScPlayInfo& p);
+    void PlayInfoShoe(const ScPlayInfo& p);
+    void PlayInfoCards(const ScPlayInfo& p);
+    void PlayInfoMoneyChips(const ScPlayInfo& p);
+    void PlayInfoChips(const ScPlayInfo& p);
+    // The banker panel in a state of its own (BankerDlg::State) with the state's value (a seat,
+    // or the banker's total); the bet and insurance states start their countdowns.
+    void ShowBanker(int state, int value);
+    void StopBankerCountdowns();
+    void HideBanker();
+    bool LoadBankerDlg();
+
+    // ---- Betting (MainFrameBetting.cpp) ----
+    void OnBettingStart(const GameMessage& m);
+    // The betting time opens for the member: the four boxes of a one-player table, or the own
+    // seat of a four-player table.
+    void OpenBoxBets();
+    void OpenSeatBet(int own);
+    void OnBettingBet(const GameMessage& m);
+    void OnBettingAnima(const GameMessage& m);
+    void OnBettingFinish(const GameMessage& m);
+    // A tick of the banker's countdown (its timers); the end of the betting time sends the bets.
+    void BankerCountdownTick(std::uint32_t timer);
+    // The bet commands act only while the member, seated, is still to bet.
+    bool CanBet() const;
+    // The seat the bet dialog bets on (0..3), or -1.
+    int BetSeat() const;
+    // A changed amount goes into the book, the money is shown and FINISH follows the bets.
+    void BookBets();
+    void OnBetChip(int id);
+    void OnBetClear(int id);
+    void ChooseBetSeat(int seat);
+    void OnBetOk(int id);
+    void OnBetSeat(int id);
+    void OnBetSame(int id);
+    void OnBetFinish(int id);
+    // The member's chips on the table by seat: the four boxes of a one-player table, else the
+    // own seat's; 0 elsewhere.
+    std::array<int, 4> BetsOnTable() const;
+    // The one way the member's bets go out (the bet dialog's commands and the end of the betting
+    // time): CS_BETTING with what lies on the table, the bet dialog hidden; record: the bets
+    // become the recorded last bets.
+    void SendBets(bool record);
+    bool LoadBetDlg();
+
+    // ---- Cards and deal (MainFrameCards.cpp) ----
+    void OnDealCard(const GameMessage& m);
+    // A counting jackpot win of the deal: the winner's row marked, the display set, the pool
+    // lowered and the win held for the roll.
+    void DealJackpotWin(const ScDealCard& m);
+    void OnFinishDeal(const GameMessage& m);
+    void FinishDeal();
+    void DealComplete(int messageId, int seat, int group);
+    // A dealt message is answered when its cards have landed (DealComplete from the deal
+    // animation), or at once without the deal control.
+    void AwaitDeal(int messageId, int seat, int group);
+    // A dealt card: queued to fly to its place, or, without the deal control, put in its row.
+    void QueueCard(int card, int place, int group, int payout, int messageId);
+    void OnHandCard(const GameMessage& m);
+    void CardLanded(DealCtrl2& deal);
+    // SC_HIT and SC_HIT_STAND.
+    void OnHit(const GameMessage& m);
+    void OnHitSplit(const GameMessage& m);
+    void OnSplit(const GameMessage& m);
+    void OnDouble(const GameMessage& m);
+    void CheckHandEnd(int seat, int group);
+    void StartSplit(int seat, int group);
+    // A group a seat's message closed: its total shows alone from now on.
+    void CloseGroup(int seat, int group, int message);
+    // The banker's hidden card turned over where it lies.
+    void TurnBankerCard(int card);
+    void CollectBankerCards();
+    // The cards the place (seats 0..3, the banker 4) shows in group.
+    Hand PlaceHand(int place, int group) const;
+    // The banker's voice as a card lands (AnnounceCard) and when a dealt message's last card
+    // has landed (AnnounceClosing).
+    void AnnounceBankerPair(Hand hand);
+    void AnnounceCard(int place, int group);
+    void AnnounceClosing(int place, int group);
+    void LoadMiddlePool(WadFile* archive);
+    void LoadJackpotPool(WadFile* archive);
+    void LoadSeatCardsRes();
+    void LoadSeatCards();
+    bool LoadDealCtrl2();
+
+    // ---- Turns and insurance (MainFrameTurn.cpp) ----
+    // Whether a turn of seat is the member's (a one-player table plays every turn).
+    bool IsOwnTurn(int seat) const;
+    void OnNextAction(const GameMessage& m);
+    void OnNextActionAgain(const GameMessage& m);
+    void NextAction(int seat, int group, int canDoFlag);
+    // A repeated turn: offered again only while the turn's countdown has time left.
+    void NextAction_Again(int seat, int group, int canDoFlag);
+    void NextSeat_MyTurn(int seat, int group, int canDoFlag);
+    void ShowTurnCircle(int seat);
+    void OnStand(const GameMessage& m);
+    void OnSurrender(const GameMessage& m);
+    // Ends the own turn's choice at once when an action message arrives.
+    void StopTurn();
+    // The acting hand is the member's to play (HIT..SURRENDER may go out).
+    bool CanPlayTurn() const;
+    void OnActionButton(int id);
+    void PlayerAction(int action, bool hidePanel);
+    bool LoadAutoSelectDlg();
+    void OnNextActionInsur(const GameMessage& m);
+    void NextAction_Insur(int seat, int canDoFlag);
+    void OnInsuranceButton(int id);
+    void AnswerInsurance(int command, int answer);
+    void OnInsurFinish(const GameMessage& m);
+    bool LoadInsuranceDlg();
+    void ReleaseInsuranceDlg();
+    void OnBankerAction(const GameMessage& m);
+    // The banker's own turn begins (his hidden card turned, or his turn announced).
+    void BankerTakesTurn();
+    void StopTurnClock();
+    // Starts the countdown of seat (-1: none) with its end code, in place of any running one.
+    void PlayCountDown2(int seat, int seconds, int code);
+    void OnCountdownCode(int code);
+    bool LoadCurrentSeatCtrl();
+    bool LoadTimeOnfoDlg();
+    // The limit panel slides in (or out) under its timed action.
+    void StartLimitSlide(bool in);
+
+    // ---- Chips and payouts (MainFrameChips.cpp) ----
+    void OnInsurAnima(const GameMessage& m);
+    void OnInstantWin(const GameMessage& m);
+    // The banker's chips of a payout (its chip message kind) start for a hand; the payout is
+    // booked when they arrive.
+    void SendPayoutChips(int seat, int group, int amount, int kind);
+    // The banker's blackjack pays the seat's insurance: three times the stake comes back.
+    void PayInsuranceChips(int seat, int stake);
+    // Chips from the banker arrived at a hand: what the record's kind books and answers.
+    void PayoutArrived(int seat, int group, int kind);
+    // One step of a chip animation: a chip shown is heard, a complete insurance stack shows the
+    // money, and a finished stack's record goes to done; the action ends once nothing moves.
+    template <typename Done>
+    std::uint16_t StepChips(int (ChipDlg::*step)(std::uint32_t), std::uint32_t now, Done done);
+    bool LoadChipDlg();
+    void OnCurrentMoney(const GameMessage& m);
+    // The money refresh: the book recomputed and shown.
+    void RefreshMoney();
+    // Shows each seated seat's money and jackpot on its panel.
+    void RefreshSeat_MoneyIO();
+
+    // ---- Scoring (MainFrameScore.cpp) ----
+    void OnPoint(const GameMessage& m);
+    // A hand's score step gave code: 4 its result shows, 3 it is done, 2 its chips move.
+    void OnWinLoseHand(int code, int seat, int group);
+    // Books a scored hand once and starts its chips.
+    void SettleWinLoseHand(int seat, int group);
+
+    // ---- Jackpot (MainFrameJackpot.cpp) ----
+    void OnAnnounceJp(const GameMessage& m);
+    void OnJackpotText(const GameMessage& m);
+    void OnJackpotStake(const GameMessage& m);
+    // The jackpot display, loaded on first need; null when it does not load.
+    JPDlg2* NeedJP2Dlg();
+    bool LoadJP2Dlg();
+    // The pool rolls to the new pool; the marquee runs the text.
+    void ShowJackpotPool(int pool);
+    void RunJackpotMarquee(const char* text);
+    void StartJackpotWin(DealCtrl2& deal, int seat);
+
+    // ---- Tools and settings (MainFrameTools.cpp) ----
+    bool FunctionDlg();
+    // An auto-play message about the own seat (a one-player table plays from seat 2).
+    bool IsOwnAuto(int seat, int freeid) const;
+    void OnAuto(const GameMessage& m);
+    // SC_AUTO about the member's own seat, and about another player's.
+    void OwnAutoPlay(const ScAuto& a);
+    void OtherAutoPlay(const ScAuto& a);
+    // The board's line that auto-play at seat went on or off.
+    void AutoPlayLine(int seat, const char* onOff);
+    // The member's auto-play on (the seat's mark, the tool bar with its count showing dealsLeft),
+    // or off.
+    void AutoPlayOn(int seat, int dealsLeft);
+    void AutoPlayOff(int seat, bool buttonEnabled);
+    // The reserve button once the member's auto-play went off (the message's state).
+    void ReserveAfterAutoPlay(int seat, int state);
+    void OnAutoNum(const GameMessage& m);
+    void OnPinchOpen(int id);
+    void SendAutoPlay(int mode);
+    void OnPinchClose(int id);
+    void OnPinchStart(int id);
+    void OnPinchCancel(int id);
+    bool LoadPinchDlg();
+    // The rules book, the settings (IDC_SYSTEM), emotion and miracle dialogs: one open at a
+    // time (opening one closes the other two and the rules book).
+    void OnRulesButton(int id);
+    void OnRulesClose(int id);
+    void OnRulesPage(int id);
+    bool LoadExplainDlg();
+    void ReleaseExplainDlg();
+    void OnToolButton(int id);
+    bool LoadSystemDlg();
+    void ReleaseSystemDlg();
+    void OnSettingItem(int id);
+    void OnSettingClose(int id);
+
+    // ---- Sounds (MainFrameSound.cpp) ----
+    bool StepSound();
     bool TableSoundsOn() const;
     // Makes a fresh buffer for member (cutting its sound) and plays file once on it.
     void PlayOn(OwnedPtr<plat::SoundBuffer>& member, const char* file, int pan, int volume,
                 const char* failText, const char* reason);
-    bool StepSound();
+
+    // ---- The frame's own state ----
+    plat::WindowId m_hWnd = 0;
+    plat::WindowId m_wndView = 0;
+    plat::WindowProc m_OldViewProc;
+    BoolFlag m_fJoin;
+    BoolFlag m_fMatch;
+    std::string m_RoomName;
+    int m_InitStep = 0;
+    int m_LoadStep = 0;
+    bool m_bLoadDone = false;
+    std::uint32_t m_KeyTime = 0;
+    std::uint32_t m_FrameTime = 0;
+    bool m_bFrameTimer = false;  // TIMER_FRAME runs (from the end of window creation)
+    StrBuf m_StrBuf;
+    std::vector<DialogRecord> m_DialogList;
+    InputDispatch m_Input{m_DialogList};
+    // Set by CloseWindow: a close the table itself decided (a fatal failure, the lobby gone,
+    // the server) asks the member nothing; only the member's own close may be refused.
+    bool m_bCloseWithoutAsking = false;
+    bool m_bSettingsRead = false;
+    bool m_bRequiredFileFailed = false;
+    std::unique_ptr<plat::Profile> m_pProfile;
+    std::unique_ptr<plat::Input> m_InputDevice;
+    std::unique_ptr<plat::Display> m_pDisplay;
+    // The zone binding (released before the outside libraries).
+    std::unique_ptr<CQNVCore> m_pQNVApi;
+    std::function<void(std::string_view)> m_SendObserver;
+    std::function<void(std::string_view, std::uint32_t)> m_BoardObserver;
+    bool m_bNotifyClose = true;
+    // Set by an SC_EXIT that keeps the table open: the server's close that follows closes
+    // nothing, so that the member can read why the table ended.
+    bool m_bTableEnded = false;
+    // The rules book is open or opening (the frame's own record of what it asked the book).
+    bool m_bExplainOpen = false;
 
     TimedActionList<CMainFrame> m_TimedActions;
 };

@@ -37,9 +37,7 @@ void CMainFrame::OnBettingStart(const GameMessage&) {
     BetDlg* bet = m_pBetDlg.Get();
     ChipDlg* chips = m_pChipDlg.Get();
     if (chips) chips->ResetAll();
-    m_Payout.Reset();
-    for (auto& seat : m_PayoutOnTheWay)
-        seat.fill(kNoPayout);
+    OpenBook();
     m_FlagCtrl.On(FLAG_FIRSTINSUR);
     if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED)) {
         ShowBanker(BankerDlg::STATE_BET, 0);

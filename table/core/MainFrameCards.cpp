@@ -48,33 +48,7 @@ void CMainFrame::OnDealCard(const GameMessage& message) {
     m_Hands = m.hands;
     m_UnUsedSize = m.shoeCount;
     m_FlagCtrl.Off(FLAG_JACKPOTDEAL);
-    if (m.jackpotWon && g_ServerInfo.jackpotOn && IsPlayerSeat(m.winnerSeat)) {
-        bool counts = g_ServerInfo.IsOnePlayerTable()
-                          ? g_SeatCtrl.IsSeated(2) && g_SeatCtrl.HasBet(m.winnerSeat) &&
-                                g_SeatCtrl.SeatedPlayerID[2] == m.winnerFreeid
-                          : g_SeatCtrl.IsSeated(m.winnerSeat) && g_SeatCtrl.HasBet(m.winnerSeat) &&
-                                g_SeatCtrl.SeatedPlayerID[m.winnerSeat] == m.winnerFreeid;
-        if (counts) {
-            m_FlagCtrl.On(FLAG_JACKPOTDEAL);
-            IfLoaded(m_pSeatCards[m.winnerSeat], &SeatCards::SetJackpot);
-            if (m_pJPDlg.Get()) {
-                m_pJPDlg->SetAmount(m.winnerSeat, m.jackpotAmount);
-                m_pJPDlg->HideSeatLines();
-            }
-            std::int64_t pool = static_cast<std::int64_t>(m_JackpotPool) - m.jackpotAmount;
-            m_JackpotPool = static_cast<int>(pool < 1000000 ? 1000000 : pool);
-            // The roll brings the win into the seat's money (a one-player table keeps it on
-            // seat 2). When nothing will roll it (no jackpot display, or no deal to reach the
-            // winning card), it is the seat's at once, as the roll would make it.
-            m_JackpotBox = g_ServerInfo.IsOnePlayerTable() ? 2 : m.winnerSeat;
-            m_JackpotUnrolled = m.jackpotAmount > 0 ? m.jackpotAmount : 0;
-            if (!(m_pJPDlg.Get() && m_pDealCtrl.Get())) BookUnrolledJackpot();
-            if (g_ServerInfo.IsOnePlayerTable() &&
-                FormatJackpotWin(m_StrBuf, m.winnerFreeid, m.jackpotAmount, m.winnerSeat,
-                                 NameOf(m.winnerFreeid)))
-                SendToServer();
-        }
-    }
+    if (JackpotWinCounts(m, g_SeatCtrl, g_ServerInfo)) DealJackpotWin(m);
     if (DealCtrl2* deal = m_pDealCtrl.Get()) {
         deal->ClearDealItemList();
         deal->AddDealItem(-1, 5, 0, 0);  // the burn card
@@ -91,6 +65,25 @@ void CMainFrame::OnDealCard(const GameMessage& message) {
     PlayBankerSound(1);
     m_DealBusy = true;
     AwaitDeal(SC_DEALCARD, -1, -1);
+}
+
+void CMainFrame::DealJackpotWin(const ScDealCard& m) {
+    m_FlagCtrl.On(FLAG_JACKPOTDEAL);
+    IfLoaded(m_pSeatCards[m.winnerSeat], &SeatCards::SetJackpot);
+    if (m_pJPDlg.Get()) {
+        m_pJPDlg->SetAmount(m.winnerSeat, m.jackpotAmount);
+        m_pJPDlg->HideSeatLines();
+    }
+    LowerJackpotPool(m.jackpotAmount);
+    // The roll brings the win into the seat's money (a one-player table keeps it on seat 2).
+    // When nothing will roll it (no jackpot display, or no deal to reach the winning card), it
+    // is the seat's at once, as the roll would make it.
+    HoldJackpot(g_ServerInfo.IsOnePlayerTable() ? 2 : m.winnerSeat, m.jackpotAmount);
+    if (!(m_pJPDlg.Get() && m_pDealCtrl.Get()) && BookUnrolledJackpot()) RefreshSeat_MoneyIO();
+    if (g_ServerInfo.IsOnePlayerTable() &&
+        FormatJackpotWin(m_StrBuf, m.winnerFreeid, m.jackpotAmount, m.winnerSeat,
+                         NameOf(m.winnerFreeid)))
+        SendToServer();
 }
 
 void CMainFrame::OnFinishDeal(const GameMessage&) {
@@ -118,7 +111,7 @@ void CMainFrame::DealComplete(int messageId, int seat, int group) {
         case SC_DEALCARD:
             // A win whose card never made the jackpot hand (the server's finish put the cards
             // down, or the hand was no blackjack) is not lost.
-            BookUnrolledJackpot();
+            if (BookUnrolledJackpot()) RefreshSeat_MoneyIO();
             formatted = FormatFinishDeal(m_StrBuf, own);
             break;
         case SC_HIT:
@@ -270,7 +263,7 @@ void CMainFrame::OnHit(const GameMessage& m) {
     const bool hand = IsPlayerSeat(h->seat) && IsPlayedGroup(h->group);
     if (hand) QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id());
     StopTurn();
-    if (hand) AddCard(m_Hands[h->seat].group[h->group], h->card);
+    if (hand) AddCard(h->seat, h->group, h->card);
     m_UnUsedSize = h->shoeCount;
     AwaitDeal(m.Id(), h->seat, h->group);
 }
@@ -285,8 +278,8 @@ void CMainFrame::OnHitSplit(const GameMessage& m) {
     }
     StopTurn();
     if (seat) {
-        AddCard(m_Hands[h->seat].group[0], h->card0);
-        AddCard(m_Hands[h->seat].group[1], h->card1);
+        AddCard(h->seat, 0, h->card0);
+        AddCard(h->seat, 1, h->card1);
     }
     m_UnUsedSize = h->shoeCount;
     // Split aces take no further card.
@@ -325,7 +318,7 @@ void CMainFrame::OnDouble(const GameMessage& m) {
         m_pChipDlg->RefreshChip(d->seat);
     }
     ShowActionBubble(d->seat, "加倍");
-    if (hand) AddCard(m_Hands[d->seat].group[d->group], d->card);
+    if (hand) AddCard(d->seat, d->group, d->card);
     m_UnUsedSize = d->shoeCount;
     m_Payout.DoubleBet(d->seat, d->group);
     RefreshMoney();

@@ -11,38 +11,6 @@
 #include "SoundFiles.h"
 #include "plat/clock.h"
 
-namespace {
-
-// One step of a chip animation: a chip shown is heard, a complete insurance stack shows the
-// money, and a finished stack's record goes to done; the action ends once nothing moves.
-template <typename Done>
-std::uint16_t StepChips(CMainFrame& frame, int (ChipDlg::*step)(std::uint32_t), std::uint32_t now,
-                        Done done) {
-    ChipDlg* chips = frame.m_pChipDlg.Get();
-    if (!chips) return TIMEDACTION_FINISHED;
-    switch ((chips->*step)(now)) {
-        case ChipDlg::ANIMA_IDLE:
-            return TIMEDACTION_FINISHED;
-        case ChipDlg::ANIMA_STEP:
-            frame.PlaySound(SND_MONEY);
-            break;
-        case ChipDlg::ANIMA_INSUR_FULL:
-            frame.RefreshMoney();
-            break;
-        case ChipDlg::ANIMA_DONE: {
-            int seat = 0, group = 0, kind = 0;
-            chips->GetLastMsg(seat, group, kind);
-            done(*chips, seat, group, kind);
-            break;
-        }
-        default:
-            break;
-    }
-    return TIMEDACTION_RUNNING;
-}
-
-}  // namespace
-
 // ---- Payouts ----
 
 void CMainFrame::OnInsurAnima(const GameMessage& m) {
@@ -92,46 +60,23 @@ void CMainFrame::OnInstantWin(const GameMessage& m) {
 void CMainFrame::SendPayoutChips(int seat, int group, int amount, int kind) {
     m_pChipDlg->SetAnimaChip_B2P(seat, group, amount, kind);
     AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
-    m_PayoutOnTheWay[seat][group] = kind;
+    StartPayout(seat, group, kind);
 }
 
 void CMainFrame::PayInsuranceChips(int seat, int stake) {
     if (ChipDlg* chips = m_pChipDlg.Get(); chips && stake > 0) {
         chips->SetAnimaChip_I2P(seat, stake, MSG_INSURANCE_PAYOUT);
         AddTimedAction(&CMainFrame::AnimaInsurPay, kChipGap, 3);
-        m_PayoutOnTheWay[seat][0] = MSG_INSURANCE_PAYOUT;
+        StartPayout(seat, 0, MSG_INSURANCE_PAYOUT);
         return;
     }
     m_Payout.PayInsurance(seat);
     RefreshMoney();
 }
 
-bool CMainFrame::BookPayout(int seat, int group, int kind) {
-    switch (kind) {
-        case MSG_EVENMONEY:
-            m_Payout.PayEvenMoney(seat);
-            return true;
-        case MSG_INSTANTWIN_BJ_BEGIN:
-            m_Payout.PayHand(seat, group, 2);
-            return true;
-        case MSG_INSTANTWIN_CLASSICBJ_BEGIN:
-            m_Payout.PayHand(seat, group, 5);
-            return true;
-        case MSG_INSTANTWIN_SUBCLASSICBJ_BEGIN:
-            m_Payout.PayHand(seat, group, 4);
-            return true;
-        case MSG_INSURANCE_PAYOUT:
-            m_Payout.PayInsurance(seat);
-            return true;
-        default:
-            // Chips of a won hand or of a kind without a booking.
-            return false;
-    }
-}
-
 void CMainFrame::PayoutArrived(int seat, int group, int kind) {
     const bool hand = IsPlayerSeat(seat) && IsPlayedGroup(group);
-    if (hand && m_PayoutOnTheWay[seat][group] == kind) m_PayoutOnTheWay[seat][group] = kNoPayout;
+    PayoutLanded(seat, group, kind);
     if (!BookPayout(seat, group, kind)) return;
     bool formatted = false;
     switch (kind) {
@@ -157,40 +102,50 @@ void CMainFrame::PayoutArrived(int seat, int group, int kind) {
     RefreshMoney();
 }
 
-void CMainFrame::BookPayoutsOnTheWay() {
-    bool booked = false;
-    for (int seat = 0; seat < 4; ++seat)
-        for (int group = 0; group < 2; ++group) {
-            int& kind = m_PayoutOnTheWay[seat][group];
-            if (kind != kNoPayout) booked = BookPayout(seat, group, kind) || booked;
-            kind = kNoPayout;
-        }
-    if (booked) RefreshMoney();
-}
-
-bool CMainFrame::IsPayoutOnTheWay(int seat, int kind) const {
-    return IsPlayerSeat(seat) &&
-           (m_PayoutOnTheWay[seat][0] == kind || m_PayoutOnTheWay[seat][1] == kind);
-}
-
 // ---- The chip animations ----
 
+template <typename Done>
+std::uint16_t CMainFrame::StepChips(int (ChipDlg::*step)(std::uint32_t), std::uint32_t now,
+                                    Done done) {
+    ChipDlg* chips = m_pChipDlg.Get();
+    if (!chips) return TIMEDACTION_FINISHED;
+    switch ((chips->*step)(now)) {
+        case ChipDlg::ANIMA_IDLE:
+            return TIMEDACTION_FINISHED;
+        case ChipDlg::ANIMA_STEP:
+            PlaySound(SND_MONEY);
+            break;
+        case ChipDlg::ANIMA_INSUR_FULL:
+            RefreshMoney();
+            break;
+        case ChipDlg::ANIMA_DONE: {
+            int seat = 0, group = 0, kind = 0;
+            chips->GetLastMsg(seat, group, kind);
+            done(*chips, seat, group, kind);
+            break;
+        }
+        default:
+            break;
+    }
+    return TIMEDACTION_RUNNING;
+}
+
 std::uint16_t CMainFrame::AnimaInsur(std::uint32_t now, std::uint16_t) {
-    return StepChips(*this, &ChipDlg::AnimaChip_P2I, now, [this](ChipDlg&, int seat, int, int) {
+    return StepChips(&ChipDlg::AnimaChip_P2I, now, [this](ChipDlg&, int seat, int, int) {
         if (FormatInsurResult(m_StrBuf, seat, CS_INSURANCE_REPLY)) SendToServer();
     });
 }
 
 std::uint16_t CMainFrame::AnimaInsurPay(std::uint32_t now, std::uint16_t) {
-    return StepChips(*this, &ChipDlg::AnimaChip_I2P, now, [this](ChipDlg&, int seat, int, int) {
-        if (IsPayoutOnTheWay(seat, MSG_INSURANCE_PAYOUT)) m_PayoutOnTheWay[seat][0] = kNoPayout;
+    return StepChips(&ChipDlg::AnimaChip_I2P, now, [this](ChipDlg&, int seat, int, int) {
+        PayoutLanded(seat, 0, MSG_INSURANCE_PAYOUT);
         m_Payout.PayInsurance(seat);
         RefreshMoney();
     });
 }
 
 std::uint16_t CMainFrame::AnimaChip_B2P(std::uint32_t now, std::uint16_t) {
-    return StepChips(*this, &ChipDlg::AnimaChip_B2P, now,
+    return StepChips(&ChipDlg::AnimaChip_B2P, now,
                      [this](ChipDlg& chips, int seat, int group, int kind) {
                          PayoutArrived(seat, group, kind);
                          chips.SetAnimaChip_O2D(seat, group, 0, -1);
@@ -200,7 +155,7 @@ std::uint16_t CMainFrame::AnimaChip_B2P(std::uint32_t now, std::uint16_t) {
 }
 
 std::uint16_t CMainFrame::AnimaChip_P2B(std::uint32_t now, std::uint16_t) {
-    return StepChips(*this, &ChipDlg::AnimaChip_P2B, now,
+    return StepChips(&ChipDlg::AnimaChip_P2B, now,
                      [this](ChipDlg& chips, int seat, int group, int kind) {
                          // A surrendered hand's other half, set on group 1, fades where it lies.
                          if (kind == MSG_SURRENDERED) {
@@ -213,7 +168,7 @@ std::uint16_t CMainFrame::AnimaChip_P2B(std::uint32_t now, std::uint16_t) {
 }
 
 std::uint16_t CMainFrame::AnimaChipFade(std::uint32_t now, std::uint16_t) {
-    return StepChips(*this, &ChipDlg::AnimaChip_O2D, now,
+    return StepChips(&ChipDlg::AnimaChip_O2D, now,
                      [this](ChipDlg& chips, int seat, int group, int kind) {
                          chips.SetMoney(seat, group, 0);
                          if (kind != MSG_SETTLED) return;
@@ -235,61 +190,16 @@ bool CMainFrame::LoadChipDlg() {
 void CMainFrame::OnCurrentMoney(const GameMessage& m) {
     auto c = ScCurrentMoney::Parse(m);
     if (!c) return;
-    m_CurrentMoneyValue = c->value;
-    m_SeatToMoneyChange = c->change;
-}
-
-PlayerRecord* CMainFrame::SeatedRecord(int seat) {
-    if (!g_SeatCtrl.IsSeated(seat)) return nullptr;
-    const int freeid = g_SeatCtrl.SeatedPlayerID[seat];
-    auto it = m_FreeIDToDB.find(freeid);
-    return (freeid > 0 && it != m_FreeIDToDB.end()) ? &it->second : nullptr;
-}
-
-void CMainFrame::Calculate_MoneyIO() {
-    if (g_ServerInfo.IsOnePlayerTable()) {
-        if (PlayerRecord* r = SeatedRecord(2))
-            m_SeatToMoneyIO[2] = r->Money() + m_Payout.TableBalance();
-        return;
-    }
-    for (int seat = 0; seat < 4; ++seat)
-        if (PlayerRecord* r = SeatedRecord(seat))
-            m_SeatToMoneyIO[seat] = r->Money() + m_Payout.SeatBalance(seat);
+    TakeCurrentMoney(*c);
 }
 
 void CMainFrame::RefreshSeat_MoneyIO() {
     for (int seat = 0; seat < 4; ++seat)
         if (InfoDialog* panel = m_pInfoDialog[seat].Get(); panel && g_SeatCtrl.IsSeated(seat))
-            panel->SetMoney(ClampMoney(m_SeatToMoneyIO[seat] + m_SeatToJP[seat]), 0);
+            panel->SetMoney(ShownMoney(seat), 0);
 }
 
 void CMainFrame::RefreshMoney() {
-    Calculate_MoneyIO();
+    Calculate_MoneyIO(Seated(g_SeatCtrl), g_ServerInfo.IsOnePlayerTable());
     RefreshSeat_MoneyIO();
-}
-
-void CMainFrame::WriteBackMoney() {
-    // The money just computed, with the round's jackpot on top.
-    auto write = [&](int seat, std::int64_t jackpot) {
-        PlayerRecord* r = SeatedRecord(seat);
-        if (!r) return false;
-        m_SeatToMoneyIO[seat] += jackpot;
-        r->SetMoney(ClampMoney(m_SeatToMoneyIO[seat]));
-        return true;
-    };
-    if (g_ServerInfo.IsOnePlayerTable()) {
-        std::int64_t jackpot = 0;
-        for (int box : m_SeatToJP)
-            jackpot += box;
-        // Without seat 2's record nothing is written and nothing is cleared.
-        if (!write(2, jackpot)) return;
-    } else {
-        for (int seat = 0; seat < 4; ++seat)
-            write(seat, m_SeatToJP[seat]);
-    }
-    m_CurrentMoneyValue = {};
-    m_SeatToMoneyChange = {};
-    m_SeatToMoneyIO = {};
-    m_SeatToJP = {};
-    m_Payout.Reset();
 }

@@ -73,15 +73,8 @@ void CMainFrame::StartJackpotWin(DealCtrl2& deal, int seat) {
         m_JackpotUnrolled = 0;  // the roll counts it in
     } else {
         deal.ReleaseJackpot();
-        BookUnrolledJackpot();
+        if (BookUnrolledJackpot()) RefreshSeat_MoneyIO();
     }
-}
-
-void CMainFrame::BookUnrolledJackpot() {
-    if (m_JackpotUnrolled <= 0 || m_JackpotBox < 0 || m_JackpotBox >= 4) return;
-    m_SeatToJP[m_JackpotBox] = m_JackpotUnrolled;
-    m_JackpotUnrolled = 0;
-    RefreshSeat_MoneyIO();
 }
 
 bool CMainFrame::StartSeatJackpot(int seat) {
@@ -130,7 +123,7 @@ std::uint16_t CMainFrame::AnimaJackpot2(std::uint32_t now, std::uint16_t) {
                 PlaySound_JP(SND_JPROLL, kRollBuffer);
                 if (const int counted = jackpot->GetCounted(seat); counted > 0) {
                     // A one-player table keeps the seats' boxes on seat 2's player.
-                    m_SeatToJP[g_ServerInfo.IsOnePlayerTable() ? 2 : seat] = counted;
+                    CountJackpot(g_ServerInfo.IsOnePlayerTable() ? 2 : seat, counted);
                     RefreshSeat_MoneyIO();
                 }
                 break;

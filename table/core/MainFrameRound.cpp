@@ -59,11 +59,7 @@ void CMainFrame::OnStartGame(const GameMessage&) {
             IfLoaded(panel, &InfoDialog::ShowInfo);
     m_FlagCtrl.Off(FLAG_ANONYMOUS);
     m_FlagCtrl.Off(FLAG_DEALDONE);
-    m_SeatToMoneyChange = {};
-    m_CurrentMoneyValue = {};
-    m_SeatToMoneyIO = {};
-    m_SeatToJP = {};
-    m_JackpotUnrolled = 0;
+    ClearRound();
     for (int flag : {FLAG_RESTARTED, FLAG_PAUSE, FLAG_PAUSE2, FLAG_ROUNDMARK})
         m_FlagCtrl.Off(flag);
     if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
@@ -110,10 +106,10 @@ void CMainFrame::OnWaitJoin(const GameMessage&) {
         hand.Reset();
     // The round is settled: each seat's money becomes its record's, the hands the display
     // did not reach and the payouts whose chips were still on their way included.
-    BookPayoutsOnTheWay();
-    BookPendingHands();
+    if (BookPayoutsOnTheWay()) RefreshMoney();
+    if (BookPendingHands(m_Payout)) RefreshMoney();
     RefreshMoney();
-    WriteBackMoney();
+    WriteBackMoney(Seated(g_SeatCtrl), g_ServerInfo.IsOnePlayerTable());
     m_Payout.Reset();
     IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
     HideBanker();
@@ -274,9 +270,7 @@ void CMainFrame::OnPlayInfo(const GameMessage& m) {
     if (p->subCode == PLAYINFO_CHIP) PlayInfoChips(*p);
     if (p->subCode == PLAYINFO_STATUS) PlayInfoStatus(*p);
     if (p->subCode == PLAYINFO_MONEYIO) {
-        m_Payout.Reset();
-        for (int s = 0; s < 4; ++s)
-            m_Payout.SetMoneyIO(s, p->money[s]);
+        TakeMoneyIO(*p);
         PlayInfoMoneyChips(*p);
         if (p->phase == PHASE_DEALING) RefreshMoney();
     }

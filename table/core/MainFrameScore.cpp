@@ -26,10 +26,6 @@ constexpr int kScoreChips = 2;
 constexpr int kScoreDone = 3;
 constexpr int kScoreShown = 4;
 
-// Win kinds of SC_POINT that the display pays.
-constexpr int kWinPlain = 3;
-constexpr int kWinBlackjack = 4;
-
 }  // namespace
 
 void CMainFrame::OnPoint(const GameMessage& message) {
@@ -38,15 +34,9 @@ void CMainFrame::OnPoint(const GameMessage& message) {
     const ScPoint& m = *point;
     m_ServerPhase = PHASE_SCORING;
     m_FlagCtrl.Off(FLAG_INROUND);
-    m_SeatPoint = m.point;
-    m_BankerPoint = m.bankerPoint;
-    m_SeatWinKind = m.winKind;
-    m_SeatWinAmount = m.winAmount;
-    for (int seat = 0; seat < 4; ++seat)
-        for (int group = 0; group < 2; ++group) {
-            m_ScoreMark[seat][group] = ScoreMark(m.point[seat][group], m.bankerPoint);
-            m_WinLosePending[seat][group] = m_ScoreMark[seat][group] >= 0;
-        }
+    // A seated player whose record never came plays for nothing in the book. Done before the
+    // display starts: its first step may book a hand at once.
+    TakePoint(m, g_SeatCtrl, Seated(g_SeatCtrl), m_Payout);
     for (int seat = 0; seat < 4; ++seat)
         if (SeatCards* row = m_pSeatCards[seat].Get()) {
             row->ResetScore();
@@ -54,17 +44,6 @@ void CMainFrame::OnPoint(const GameMessage& message) {
                 if (m_ScoreMark[seat][group] >= 0)
                     row->SetScoreResult(group, m_ScoreMark[seat][group]);
         }
-    // A seated player whose record never came plays for nothing in the book. Done before the
-    // display starts: its first step may book a hand at once.
-    for (int seat = 0; seat < 4; ++seat) {
-        if (!g_SeatCtrl.IsSeated(seat)) continue;
-        auto record = m_FreeIDToDB.find(g_SeatCtrl.SeatedPlayerID[seat]);
-        if (g_SeatCtrl.SeatedPlayerID[seat] <= 0 || record == m_FreeIDToDB.end()) break;
-        if (!record->second.recordReceived.isOn()) {
-            m_Payout.ClearSeat(seat);
-            m_WinLosePending[seat] = {false, false};
-        }
-    }
     RefreshMoney();
     // A display still running starts again from its first hand.
     m_AnimaWinLoseStep = 0;
@@ -141,31 +120,9 @@ void CMainFrame::OnWinLoseHand(int code, int seat, int group) {
     }
 }
 
-int CMainFrame::BookWinLoseHand(int seat, int group) {
-    m_WinLosePending[seat][group] = false;
-    const int amount = m_SeatWinAmount[seat][group];
-    switch (m_ScoreMark[seat][group]) {
-        case SeatCards::RESULT_WIN:
-            if (m_SeatWinKind[seat][group] == kWinPlain) {
-                m_Payout.PayResult(seat, group, 1);
-                return amount;
-            }
-            if (m_SeatWinKind[seat][group] == kWinBlackjack) {
-                m_Payout.PayResult(seat, group, 2);
-                return m_Payout.Payout(seat, group) - m_Payout.Bet(seat, group);
-            }
-            return 0;
-        case SeatCards::RESULT_PUSH:
-            m_Payout.PayResult(seat, group, 4);
-            return amount;
-        default:
-            return amount;
-    }
-}
-
 void CMainFrame::SettleWinLoseHand(int seat, int group) {
     if (!m_WinLosePending[seat][group]) return;
-    const int amount = BookWinLoseHand(seat, group);
+    const int amount = BookWinLoseHand(seat, group, m_Payout);
     ChipDlg* chips = m_pChipDlg.Get();
     if (!chips) {
         RefreshMoney();
@@ -187,15 +144,4 @@ void CMainFrame::SettleWinLoseHand(int seat, int group) {
             AddTimedAction(&CMainFrame::AnimaChipFade, kChipGap, 3);
             break;
     }
-}
-
-void CMainFrame::BookPendingHands() {
-    bool booked = false;
-    for (int seat = 0; seat < 4; ++seat)
-        for (int group = 0; group < 2; ++group)
-            if (m_WinLosePending[seat][group]) {
-                BookWinLoseHand(seat, group);
-                booked = true;
-            }
-    if (booked) RefreshMoney();
 }

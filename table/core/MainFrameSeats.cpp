@@ -21,37 +21,6 @@ constexpr std::uint16_t kAvatarGap = 40;
 
 // ---- Who is who ----
 
-int CMainFrame::OwnType() const {
-    auto own = m_PlayerType.find(m_MyFreeID);
-    return own == m_PlayerType.end() ? -1 : own->second;
-}
-
-bool CMainFrame::IsIgnored(int freeid) const {
-    auto it = m_FreeIDToIgnore.find(freeid);
-    return it != m_FreeIDToIgnore.end() && it->second;
-}
-
-bool CMainFrame::IsRestricted(int freeid) const {
-    auto it = m_FreeIDToRestricted.find(freeid);
-    return it != m_FreeIDToRestricted.end() && it->second;
-}
-
-std::string CMainFrame::NameOf(int freeid) const {
-    auto it = m_FreeIDToName.find(freeid);
-    return it == m_FreeIDToName.end() ? std::string() : it->second;
-}
-
-int CMainFrame::SeatShowing(int freeid) const {
-    for (int seat = 0; seat < 4; ++seat)
-        if (freeid > 0 && m_SeatShown[seat] == freeid) return seat;
-    return -1;
-}
-
-bool CMainFrame::IsSeatedPlayer(int freeid) const {
-    auto type = m_PlayerType.find(freeid);
-    return type != m_PlayerType.end() && type->second == SEATED;
-}
-
 int CMainFrame::GetMySeat() const {
     return g_SeatCtrl.SeatOf(m_MyFreeID);
 }
@@ -372,15 +341,6 @@ std::uint16_t CMainFrame::EffectTick(std::uint32_t now, std::uint16_t) {
 }
 
 // ---- Avatars ----
-
-std::vector<char>& CMainFrame::AvatarBuffer(int freeid) {
-    std::vector<char>& list = m_FreeIDToAvatarList[freeid];
-    if (list.size() != kAvatarListBytes) {
-        list.assign(kAvatarListBytes, '\0');
-        m_FreeIDToAvatarReady[freeid] = false;
-    }
-    return list;
-}
 
 plat::LResult CMainFrame::GetPosAvatarList(plat::WParam wparam, plat::LParam lparam) {
     if (wparam == 0) return 0;

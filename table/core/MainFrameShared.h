@@ -1,6 +1,6 @@
 // What the frame's area files share: the common loader and releaser of a widget, the call on a
-// widget that may be absent, the gaps of the widgets' timed actions, the shared pictures' loader
-// and the bounded cards of a hand.
+// widget that may be absent, the gaps of the widgets' timed actions and the shared pictures'
+// loader.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -66,14 +66,4 @@ inline bool LoadShared(OwnedPtr<Image>& holder, WadFile* archive, const std::str
         return true;
     holder.Reset();
     return false;
-}
-
-// No hand holds more cards than this; a server that sends more is not followed.
-inline constexpr std::size_t kMaxHandCards = 16;
-
-inline void AddCard(CardGroup& group, CardCode card) {
-    if (group.size() < kMaxHandCards)
-        group.push_back(card);
-    else
-        plat::Trace("session: a card beyond %zu in one hand dropped", kMaxHandCards);
 }

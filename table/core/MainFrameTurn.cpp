@@ -33,21 +33,11 @@ bool CMainFrame::IsOwnTurn(int seat) const {
     return g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == seat);
 }
 
-void CMainFrame::BeginTurn(int seat, int group, const SeatCardList& cards) {
-    m_ServerPhase = PHASE_PLAYING;
-    m_CurrSeat = seat;
-    m_CurrGroup = group;
-    if (seat >= 0 && seat <= kBankerSeat) {
-        m_Hands[seat].Reset();
-        if (cards.HasCards()) m_Hands[seat] = cards.hand;
-    }
-    m_IsMyTurn = IsOwnTurn(seat);
-}
-
 void CMainFrame::OnNextAction(const GameMessage& m) {
     auto n = ScNextAction::Parse(m);
     if (!n) return;
     BeginTurn(n->seat, n->group, n->cards);
+    m_IsMyTurn = IsOwnTurn(n->seat);
     NextAction(n->seat, n->group, n->canDoFlag);
 }
 
@@ -56,6 +46,7 @@ void CMainFrame::OnNextActionAgain(const GameMessage& m) {
     auto n = ScNextActionAgain::Parse(m);
     if (!n) return;
     BeginTurn(n->seat, n->group, n->cards);
+    m_IsMyTurn = IsOwnTurn(n->seat);
     NextAction_Again(n->seat, n->group, n->canDoFlag);
 }
 
@@ -270,21 +261,18 @@ void CMainFrame::OnBankerAction(const GameMessage& m) {
     StopTurnClock();
     m_UnUsedSize = b->shoeCount;
     switch (b->subCode) {
-        case BANKER_ACTION_SHOWCOVER: {
-            CardGroup& banker = m_Hands[kBankerSeat].group[0];
-            if (!banker.empty()) banker.pop_back();
-            AddCard(banker, b->card);
+        case BANKER_ACTION_SHOWCOVER:
+            RevealBankerCard(b->card);
             TurnBankerCard(b->card);
             BankerTakesTurn();
             break;
-        }
         case BANKER_ACTION_MYTURN:
             BankerTakesTurn();
             break;
         case BANKER_ACTION_HIT:
             QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION);
             IfLoaded(m_pAutoSelect, &AutoSelect::HideAll);
-            AddCard(m_Hands[kBankerSeat].group[0], b->card);
+            AddCard(kBankerSeat, 0, b->card);
             break;
         case BANKER_ACTION_FINISH:
             // The insurance places are cleared, but an insurance payout still on its way back

@@ -31,9 +31,7 @@ bool CTolmarApp::InitInstance(const std::vector<std::string>& args) {
 
     // Everything the frame's creation reads is set before its window exists.
     m_pMainWnd = std::make_unique<CMainFrame>();
-    if (cmd.match) m_pMainWnd->m_fMatch.on();
-    if (cmd.join) m_pMainWnd->m_fJoin.on();
-    m_pMainWnd->m_RoomName = cmd.room;
+    m_pMainWnd->SetStartCommand(cmd.join, cmd.match, cmd.room);
     if (!m_pMainWnd->CreateFrame()) {
         m_RequiredFileMissing = m_pMainWnd->RequiredFileMissing();
         m_pMainWnd.reset();

@@ -12,9 +12,9 @@ using namespace frame_testing;
 class Betting : public SeatedTest {};
 
 TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
-    BankerDlg* banker = frame_->m_pBankerDlg.Get();
-    BetDlg* bet = frame_->m_pBetDlg.Get();
-    ASSERT_TRUE(banker && bet && frame_->m_pChipDlg.Get());
+    BankerDlg* banker = frame_->Widgets().m_pBankerDlg.Get();
+    BetDlg* bet = frame_->Widgets().m_pBetDlg.Get();
+    ASSERT_TRUE(banker && bet && frame_->Widgets().m_pChipDlg.Get());
     EXPECT_EQ(bet->ChipSet(), 3);  // the room's minimum bet of 100
     Server("238");
     EXPECT_EQ(banker->GetState(), BankerDlg::STATE_BET_COUNTDOWN);
@@ -25,8 +25,9 @@ TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
     EXPECT_FALSE(bet->m_pOkBtn->IsVisible());
     EXPECT_EQ(bet->m_pSelectBtn[0]->GetState(), Button::kNormal);
     // The bet dialog is drawn above the chips, the chips above the felt.
-    const Screen& screen = *frame_->m_pScreen;
-    EXPECT_GT(screen.IndexOf(bet->panel.Get()), screen.IndexOf(frame_->m_pChipDlg->panel.Get()));
+    const Screen& screen = *frame_->Widgets().m_pScreen;
+    EXPECT_GT(screen.IndexOf(bet->panel.Get()),
+              screen.IndexOf(frame_->Widgets().m_pChipDlg->panel.Get()));
 
     // The banker slides open, then shows the call and the seconds.
     Pass(400);
@@ -41,7 +42,7 @@ TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
     Pass(19000, 100);
     EXPECT_EQ(Sends(), (Strings{"239 0 4 0"}));
     EXPECT_TRUE(bet->hidden);
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_BETSENT));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_BETSENT));
     Pass(1000, 100);
     EXPECT_EQ(Sends().size(), 1u);  // once
 
@@ -58,7 +59,7 @@ TEST_F(Betting, TheBankerCallsForBetsAndTheCountdownSendsTheBet) {
 
 TEST_F(Betting, ABetIsShownChipByChipBeforeItIsAnswered) {
     Server("238");
-    ChipDlg* chips = frame_->m_pChipDlg.Get();
+    ChipDlg* chips = frame_->Widgets().m_pChipDlg.Get();
     const auto& stack = chips->m_Player[2 * 2];
     auto shown = [&] {
         return std::count_if(stack.chip.begin(), stack.chip.end(),
@@ -97,7 +98,7 @@ TEST_F(Betting, SeatsOutsideTheTableAreDropped) {
         Pass(600);
     }
     EXPECT_TRUE(SentSince().empty());
-    ChipDlg* chips = frame_->m_pChipDlg.Get();
+    ChipDlg* chips = frame_->Widgets().m_pChipDlg.Get();
     for (int seat = 0; seat < 4; ++seat)
         EXPECT_EQ(chips->m_Money[seat][0], seat == 1 ? 200 : 0) << seat;
     EXPECT_TRUE(boxes_.boxes.empty());
@@ -114,8 +115,8 @@ TEST_F(Betting, TheRoomsRecordChoosesChipsAndDealer) {
     };
     for (const auto& c : cases) {
         Server(c.info);
-        EXPECT_EQ(frame_->m_pBetDlg->ChipSet(), c.chipSet) << c.info;
-        EXPECT_EQ(frame_->m_pBankerDlg->GetDealerSet(), c.dealer) << c.info;
+        EXPECT_EQ(frame_->Widgets().m_pBetDlg->ChipSet(), c.chipSet) << c.info;
+        EXPECT_EQ(frame_->Widgets().m_pBankerDlg->GetDealerSet(), c.dealer) << c.info;
     }
     // The banker's voice is the chosen dealer's.
     frame_->PlayBankerNumSound(21);

@@ -26,9 +26,9 @@ protected:
         const Strings all = Sends();
         return Strings(all.begin() + static_cast<long>(before), all.end());
     }
-    void SetOwnType(int type) { frame_->m_PlayerType[10001] = type; }
-    ChipDlg& Chips() { return *frame_->m_pChipDlg; }
-    BetDlg& Bet() { return *frame_->m_pBetDlg; }
+    void SetOwnType(int type) { frame_->Players().m_PlayerType[10001] = type; }
+    ChipDlg& Chips() { return *frame_->Widgets().m_pChipDlg; }
+    BetDlg& Bet() { return *frame_->Widgets().m_pBetDlg; }
 };
 
 // Phase x acting seat x button: only the member's own turn in play sends an action, and it names
@@ -44,9 +44,9 @@ TEST_F(Commands, OnlyTheOwnTurnInPlaySendsAnAction) {
             for (const auto& b : buttons) {
                 SCOPED_TRACE("phase " + std::to_string(phase) + " seat " + std::to_string(acting) +
                              " control " + std::to_string(b.id));
-                frame_->m_ServerPhase = phase;
-                frame_->m_CurrSeat = acting;
-                frame_->m_CurrGroup = 1;
+                frame_->Round().m_ServerPhase = phase;
+                frame_->Round().m_CurrSeat = acting;
+                frame_->Round().m_CurrGroup = 1;
                 const bool allowed = phase == PHASE_PLAYING && acting == 1;
                 EXPECT_EQ(Click(b.id), allowed ? Strings{"236 " + std::to_string(b.action) + " 1 1"}
                                                : Strings{});
@@ -64,9 +64,9 @@ TEST_F(Commands, BetsGoOutOnlyWhileTheSeatedMemberIsToBet) {
             for (int id : {IDC_BET_OK, IDC_BET_FINISH, IDC_BET_SAME}) {
                 SCOPED_TRACE("phase " + std::to_string(phase) + " type " + std::to_string(type) +
                              " control " + std::to_string(id));
-                frame_->m_ServerPhase = phase;
+                frame_->Round().m_ServerPhase = phase;
                 SetOwnType(type);
-                frame_->m_FlagCtrl.Off(FLAG_BETSENT);
+                frame_->Round().m_FlagCtrl.Off(FLAG_BETSENT);
                 Chips().SetMoney(1, 0, 300);
                 Chips().m_RecordMoney[1] = 300;
                 Bet().SetSeat(1);
@@ -74,9 +74,9 @@ TEST_F(Commands, BetsGoOutOnlyWhileTheSeatedMemberIsToBet) {
                 EXPECT_EQ(Click(id), allowed ? Strings{"239 0 4 300"} : Strings{});
                 // Sent once: a second click finds the bet gone out.
                 EXPECT_EQ(Click(id), Strings{});
-                EXPECT_EQ(frame_->m_FlagCtrl.IsTrue(FLAG_BETSENT), allowed);
+                EXPECT_EQ(frame_->Round().m_FlagCtrl.IsTrue(FLAG_BETSENT), allowed);
                 // Chips and CLEAR change nothing outside the betting time either.
-                frame_->m_FlagCtrl.Off(FLAG_BETSENT);
+                frame_->Round().m_FlagCtrl.Off(FLAG_BETSENT);
                 Click(IDC_BET_CHIP0 + 1);
                 EXPECT_EQ(Chips().m_Money[1][0], allowed ? 400 : 300);
                 Click(IDC_BET_CLEAR);
@@ -91,27 +91,27 @@ TEST_F(Commands, ChipsAreCutToTheLimitsAndTheMoney) {
     // The first chip is raised to the minimum bet.
     EXPECT_TRUE(Click(IDC_BET_CHIP0).empty());
     EXPECT_EQ(Chips().m_Money[1][0], 100);
-    EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 100);
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 99900);
+    EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 100);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[1], 99900);
     EXPECT_TRUE(Bet().m_pOkBtn->IsVisible());
     // A bet below the minimum (as the server may have set it) is made up to it by a chip.
     Chips().SetMoney(1, 0, 30);
     Click(IDC_BET_CHIP0);  // 50 would leave 80
     EXPECT_EQ(Chips().m_Money[1][0], 100);
-    EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 100);
+    EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 100);
     // A 500 on 4800 under a maximum of 5000 adds 200; at the maximum nothing more goes on.
     Chips().SetMoney(1, 0, 4800);
     Click(IDC_BET_CHIP0 + 2);
     EXPECT_EQ(Chips().m_Money[1][0], 5000);
-    EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 5000);
+    EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 5000);
     Click(IDC_BET_CHIP0 + 2);
     EXPECT_EQ(Chips().m_Money[1][0], 5000);
     // A chip the member cannot pay is dropped.
     Server("145 10001 0 18 4040 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
     Click(IDC_BET_CLEAR);
-    EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 0);
-    Chips().SetMoney(1, 0, 4000);
-    frame_->BookBets();
+    EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 0);
+    for (int chip = 0; chip < 8; ++chip)
+        Click(IDC_BET_CHIP0 + 2);
     Click(IDC_BET_CHIP0 + 1);
     EXPECT_EQ(Chips().m_Money[1][0], 4000);
     Click(IDC_BET_CHIP0);
@@ -134,7 +134,7 @@ TEST_F(Commands, SameBetsWhatTheSeatCanPayInHundreds) {
     Server("238");
     Chips().m_RecordMoney[1] = 1000;
     EXPECT_EQ(Click(IDC_BET_SAME), Strings{"239 0 4 600"});
-    EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 600);
+    EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 600);
     EXPECT_EQ(Chips().m_RecordMoney[1], 600);
     // Nothing to repeat: a zero bet goes out and the record stays.
     Server("238");
@@ -148,7 +148,7 @@ TEST_F(Commands, InsuranceIsAnsweredOncePerOwnQuestion) {
     for (int id : {2601, 2602, 2603, 2604})
         EXPECT_TRUE(Click(id).empty());  // no question yet
     Server("226 1 32");
-    EXPECT_TRUE(frame_->m_InsurOpen);
+    EXPECT_TRUE(frame_->Round().m_InsurOpen);
     EXPECT_EQ(Click(2601), Strings{"227 4 1 1"});
     EXPECT_TRUE(Click(2602).empty());
     Server("226 2 32");  // Bob's question
@@ -169,7 +169,7 @@ TEST_F(Commands, AnotherSeatsQuestionLeavesTheOwnQuestionOpen) {
         SCOPED_TRACE(other);
         Server("226 1 32");
         Server(other);
-        EXPECT_TRUE(frame_->m_InsurOpen);
+        EXPECT_TRUE(frame_->Round().m_InsurOpen);
         EXPECT_EQ(Click(2601), Strings{"227 4 1 1"});
         EXPECT_TRUE(Click(2601).empty());
     }
@@ -201,7 +201,7 @@ TEST_F(Commands, InsuranceIsDeclinedForTheMemberBelowHalfTheBet) {
         const Strings sent = Sends();
         EXPECT_EQ(Strings(sent.begin() + static_cast<long>(before), sent.end()),
                   c.declined ? Strings{"227 4 1 0"} : Strings{});
-        EXPECT_EQ(frame_->m_InsurOpen, !c.declined);
+        EXPECT_EQ(frame_->Round().m_InsurOpen, !c.declined);
         Server("234");
     }
 }
@@ -209,7 +209,7 @@ TEST_F(Commands, InsuranceIsDeclinedForTheMemberBelowHalfTheBet) {
 // The controls that go dark as they are clicked, so that a second click before the server
 // answers sends nothing more.
 TEST_F(Commands, ControlsThatDisableThemselvesWhenClicked) {
-    Function& bar = *frame_->m_pFunction;
+    Function& bar = *frame_->Widgets().m_pFunction;
     const struct {
         int id;
         std::vector<int> dark;
@@ -234,20 +234,20 @@ TEST_F(Commands, ControlsThatDisableThemselvesWhenClicked) {
     Server("238");
     Server("243 1 0 200 100 0");
     Server("226 1 32");
-    ASSERT_NE(frame_->m_pInsuranceDlg.Get(), nullptr);
+    ASSERT_NE(frame_->Widgets().m_pInsuranceDlg.Get(), nullptr);
     Click(2601);
     for (int id = 2601; id <= 2604; ++id)
-        EXPECT_FALSE(FindControl(frame_->m_pInsuranceDlg.Get(), id)->enabled) << id;
+        EXPECT_FALSE(FindControl(frame_->Widgets().m_pInsuranceDlg.Get(), id)->enabled) << id;
 }
 
 TEST_F(Commands, JoinReserveAndAutoPlayRequests) {
     EXPECT_EQ(Click(658), Strings{"206 2 10001"});
     EXPECT_EQ(Click(517), Strings{"255 1"});
     EXPECT_EQ(Click(518), Strings{"255 0"});
-    frame_->m_FlagCtrl.On(FLAG_AUTOPLAY);
+    frame_->Round().m_FlagCtrl.On(FLAG_AUTOPLAY);
     EXPECT_TRUE(Click(517).empty());
     EXPECT_TRUE(Click(518).empty());
-    frame_->m_FlagCtrl.Off(FLAG_AUTOPLAY);
+    frame_->Round().m_FlagCtrl.Off(FLAG_AUTOPLAY);
 
     // START with recorded bets on seats 0 and 2: the switches 1 0 1 0 and the book's bets.
     g_PinchSetting.point = 17;
@@ -256,7 +256,7 @@ TEST_F(Commands, JoinReserveAndAutoPlayRequests) {
     g_PinchSetting.options[0] = 1;
     Chips().m_RecordMoney[0] = 100;
     Chips().m_RecordMoney[2] = 300;
-    frame_->m_Payout.SetBet(1, 200);
+    frame_->Money().m_Payout.SetBet(1, 200);
     const std::string tabs(11, '\t');
     EXPECT_EQ(Click(2707), Strings{"123 1 1 17 5 300 " + tabs + "1 0 0 " + tabs + "1 0 1 0 " +
                                    tabs + "0 200 0 0"});
@@ -292,8 +292,8 @@ protected:
 };
 
 TEST_F(OnePlayerCommands, OkMovesToTheNextEmptyBoxUntilAllFourHoldABet) {
-    BetDlg& bet = *frame_->m_pBetDlg;
-    ChipDlg& chips = *frame_->m_pChipDlg;
+    BetDlg& bet = *frame_->Widgets().m_pBetDlg;
+    ChipDlg& chips = *frame_->Widgets().m_pChipDlg;
     EXPECT_EQ(bet.GetSeat(), 0);
     frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
     frame_->OnLButtonUp(IDC_BET_SEAT0 + 1);
@@ -302,7 +302,7 @@ TEST_F(OnePlayerCommands, OkMovesToTheNextEmptyBoxUntilAllFourHoldABet) {
     frame_->OnLButtonUp(IDC_BET_OK);
     EXPECT_EQ(bet.GetSeat(), 2);  // boxes 0 and 1 hold bets
     EXPECT_TRUE(Sends().empty());
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[2], 100000 - 600);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[2], 100000 - 600);
     frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
     frame_->OnLButtonUp(IDC_BET_OK);
     EXPECT_EQ(bet.GetSeat(), 3);
@@ -312,9 +312,9 @@ TEST_F(OnePlayerCommands, OkMovesToTheNextEmptyBoxUntilAllFourHoldABet) {
     EXPECT_EQ(chips.m_RecordMoney[1], 500);
 
     // The member plays every box: any box's turn is the member's.
-    frame_->m_ServerPhase = PHASE_PLAYING;
-    frame_->m_CurrSeat = 3;
-    frame_->m_CurrGroup = 0;
+    frame_->Round().m_ServerPhase = PHASE_PLAYING;
+    frame_->Round().m_CurrSeat = 3;
+    frame_->Round().m_CurrGroup = 0;
     frame_->OnLButtonUp(402);
     EXPECT_EQ(Sends().back(), "236 1 3 0");
 }
@@ -335,9 +335,9 @@ TEST_F(OnePlayerCommands, AnInsuranceAnswerNamesTheBoxLastAsked) {
 TEST_F(OnePlayerCommands, EveryBoxsTurnInPlayIsTheMembers) {
     for (int phase = PHASE_WAITJOIN; phase <= PHASE_SCORING; ++phase)
         for (int box = 0; box < 4; ++box) {
-            frame_->m_ServerPhase = phase;
-            frame_->m_CurrSeat = box;
-            frame_->m_CurrGroup = 1;
+            frame_->Round().m_ServerPhase = phase;
+            frame_->Round().m_CurrSeat = box;
+            frame_->Round().m_CurrGroup = 1;
             const std::size_t before = Sends().size();
             frame_->OnLButtonUp(402);
             const Strings sent = Sends();
@@ -348,7 +348,7 @@ TEST_F(OnePlayerCommands, EveryBoxsTurnInPlayIsTheMembers) {
         }
     // Risen from the seat, the member plays no box.
     Server("205 0 0 1 0 0 0 0 0 0 0 0");
-    frame_->m_ServerPhase = PHASE_PLAYING;
+    frame_->Round().m_ServerPhase = PHASE_PLAYING;
     const std::size_t before = Sends().size();
     frame_->OnLButtonUp(402);
     EXPECT_EQ(Sends().size(), before);
@@ -371,7 +371,7 @@ TEST_F(OnePlayerCommands, SameCapsEachBoxByTheMoneyLeft) {
     Server("238");
     frame_->OnLButtonUp(IDC_BET_SAME);
     EXPECT_EQ(Sends().size(), 1u);  // nothing sent yet
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[2], 50);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[2], 50);
     frame_->OnLButtonUp(IDC_BET_FINISH);
     EXPECT_EQ(Sends().back(), "239 0 1 300 500 0 200");
 }
@@ -387,19 +387,20 @@ TEST_F(OnePlayerCommands, FinishSendsTheBoxesAtOnce) {
 // emotion hot keys send the member's emotion with Ctrl only.
 // The chat line itself is covered with the built board in the social tests.
 TEST_F(Commands, EmotionKeys) {
-    auto* chat = new ChatInfoDlg(frame_->m_pScreen.Get(), IDD_CHATINFO);
-    frame_->m_pChatInfoDlg.Assign(chat);
+    auto* chat = new ChatInfoDlg(frame_->Widgets().m_pScreen.Get(), IDD_CHATINFO);
+    frame_->Widgets().m_pChatInfoDlg.Assign(chat);
     auto box = std::make_unique<EditBox>();
     EditBox* edit = box.get();
     edit->id = IDC_CHAT_EDIT;
     chat->panel->AddChild(edit, 0);
     frame_->AddDialog(chat, IDD_CHATINFO);
 
-    frame_->m_pEmotionCtrl.Assign(new EmotionCtrl(frame_->m_pScreen.Get(), IDD_EMOTIONCTRL));
-    frame_->m_pEmotionCtrl->SetEmotionText(9, "笑");
+    frame_->Widgets().m_pEmotionCtrl.Assign(
+        new EmotionCtrl(frame_->Widgets().m_pScreen.Get(), IDD_EMOTIONCTRL));
+    frame_->Widgets().m_pEmotionCtrl->SetEmotionText(9, "笑");
     auto keys = std::make_unique<plat::FakeInput>();
     plat::FakeInput* input = keys.get();
-    frame_->m_InputDevice = std::move(keys);
+    frame_->UseInput(std::move(keys));
     auto press = [&](std::initializer_list<int> codes) {
         clock_.Advance(300);
         for (int c : codes)
@@ -420,26 +421,27 @@ TEST_F(Commands, EmotionKeys) {
     EXPECT_EQ(board_.back().first, "[系統公告]: 心情泡泡功能不開放。");
     // While the chat box has the focus the keys are the member's typing.
     g_ServerInfo.featureLocks = 0;
-    frame_->m_Input.FocusElement(chat, edit);
+    frame_->Input().FocusElement(chat, edit);
     press({plat::key::kLeftCtrl, '3'});
     EXPECT_EQ(Sends().size(), 2u);
-    frame_->DelDialog(chat, frame_->m_pScreen.Get());
-    frame_->m_pChatInfoDlg.Reset();
+    frame_->DelDialog(chat, frame_->Widgets().m_pScreen.Get());
+    frame_->Widgets().m_pChatInfoDlg.Reset();
 }
 
 // The keyboard is read every tick but acted on at most every 80 ms: a key pressed and released
 // between two polls that act is still taken, once.
 TEST_F(Commands, AShortTapBetweenTwoPollsActsOnce) {
-    if (!frame_->m_pEmotionCtrl.Get())
-        frame_->m_pEmotionCtrl.Assign(new EmotionCtrl(frame_->m_pScreen.Get(), IDD_EMOTIONCTRL));
+    if (!frame_->Widgets().m_pEmotionCtrl.Get())
+        frame_->Widgets().m_pEmotionCtrl.Assign(
+            new EmotionCtrl(frame_->Widgets().m_pScreen.Get(), IDD_EMOTIONCTRL));
     auto keys = std::make_unique<plat::FakeInput>();
     plat::FakeInput* input = keys.get();
-    frame_->m_InputDevice = std::move(keys);
+    frame_->UseInput(std::move(keys));
     for (std::uint32_t tapAt : {10u, 40u, 70u}) {
         SCOPED_TRACE(tapAt);
         const std::size_t before = Sends().size();
         clock_.Advance(5000);
-        frame_->m_pEmotionCtrl->Tick(clock_.NowMs());  // the last bubble has gone
+        frame_->Widgets().m_pEmotionCtrl->Tick(clock_.NowMs());  // the last bubble has gone
         frame_->PollKeyboard();  // nothing pressed: the next poll acts 80 ms later
         for (std::uint32_t t = 10; t <= 400; t += 10) {
             clock_.Advance(10);
@@ -476,7 +478,7 @@ protected:
         SeatedTest::TearDown();
         ResetTableRecords();
     }
-    std::int64_t Money() const { return frame_->m_SeatToMoneyIO[1]; }
+    std::int64_t Money() const { return frame_->Money().m_SeatToMoneyIO[1]; }
 };
 
 TEST_F(ChipMoves, InsuranceGoesOutAndComesBackThreefold) {
@@ -494,7 +496,7 @@ TEST_F(ChipMoves, InsuranceGoesOutAndComesBackThreefold) {
     Server("244 4 0 100 300 1");
     EXPECT_EQ(Money(), 700);
     Pass(4000);
-    EXPECT_EQ(frame_->m_Payout.InsurancePayout(1), 300);
+    EXPECT_EQ(frame_->Money().m_Payout.InsurancePayout(1), 300);
     EXPECT_EQ(Money(), 1000);
     EXPECT_EQ(Sends().size(), 3u);
 }
@@ -509,7 +511,7 @@ TEST_F(ChipMoves, AnInsurancePayoutCutShortByTheRoundsEndIsKept) {
     zone_.Push(103, "246");
     Pump();
     // The hand was never scored: its 200 is gone; 100 insured came back threefold.
-    EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 1000 - 200 - 100 + 300);
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), 1000 - 200 - 100 + 300);
 }
 
 TEST_F(ChipMoves, EvenMoneyAndInstantWinsArePaidWhenTheirChipsArrive) {
@@ -556,14 +558,14 @@ TEST_F(ChipMoves, AHandBustsOnlyWhenBothItsTotalsPass21) {
         Server("209 1 0 " + std::to_string(hit) + " 0 300 0 0");
         LetCardsLand();
         Pass(3000);
-        EXPECT_EQ(frame_->m_pChipDlg->m_Money[1][0], c.busts ? 0 : 200);
-        EXPECT_EQ(frame_->m_pSeatCards[1]->m_Cards[0].empty(), c.busts);
+        EXPECT_EQ(frame_->Widgets().m_pChipDlg->m_Money[1][0], c.busts ? 0 : 200);
+        EXPECT_EQ(frame_->Widgets().m_pSeatCards[1]->m_Cards[0].empty(), c.busts);
         Server("246");
     }
 }
 
 TEST_F(ChipMoves, LostAndSurrenderedStacksGoToTheBanker) {
-    ChipDlg& chips = *frame_->m_pChipDlg;
+    ChipDlg& chips = *frame_->Widgets().m_pChipDlg;
     Server("154 0 0 0 0 0 1 2 10 26 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0");
     Server("209 1 0 5 0 300 0 0");  // 25: bust
     EXPECT_EQ(chips.m_Money[1][0], 200);

@@ -19,9 +19,10 @@ constexpr const char* kDeal =
 
 class Deal : public SeatedTest {
 protected:
-    DealCtrl2& Control() const { return *frame_->m_pDealCtrl; }
+    DealCtrl2& Control() const { return *frame_->Widgets().m_pDealCtrl; }
     SeatCards& Row(int place) const {
-        return place == 4 ? *frame_->m_pBankerCards : *frame_->m_pSeatCards[place];
+        return place == 4 ? *frame_->Widgets().m_pBankerCards
+                          : *frame_->Widgets().m_pSeatCards[place];
     }
     int Count(int place) const {
         return static_cast<int>(Row(place).m_Cards[0].size() + Row(place).m_Cards[1].size());
@@ -54,7 +55,7 @@ struct DealEvent {
 
 TEST_F(Deal, FivePlacesGetTheirCardsOneByOneAndTheDealIsAnsweredOnce) {
     Server(kDeal);
-    EXPECT_EQ(frame_->m_ServerPhase, PHASE_DEALING);
+    EXPECT_EQ(frame_->Round().m_ServerPhase, PHASE_DEALING);
     EXPECT_TRUE(Sends().empty());  // the cards have not landed yet
     const std::uint32_t start = clock_.NowMs();
 
@@ -132,8 +133,8 @@ TEST_F(Deal, FivePlacesGetTheirCardsOneByOneAndTheDealIsAnsweredOnce) {
     EXPECT_GE(answered, lastLanding);
     EXPECT_LE(answered - lastLanding, 50u);
     EXPECT_EQ(Sends(), (Strings{"200 1"}));
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_DEALDONE));
-    EXPECT_FALSE(frame_->m_DealBusy);
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_DEALDONE));
+    EXPECT_FALSE(frame_->Round().m_DealBusy);
 
     // The banker called the deal, then spoke each hand as its card landed: an ace, a total, a
     // blackjack; his own hand with its hidden card he keeps to himself.
@@ -180,14 +181,14 @@ TEST_F(Deal, TheBankersHiddenCardTurnsWhereItLies) {
     EXPECT_EQ(Row(4).m_Cards[0], (std::vector<int>{33}));
     Pass(1900);
     EXPECT_TRUE(Row(4).CardPicture(0, 1)->IsVisible());
-    EXPECT_EQ(Row(4).CardPicture(0, 1)->image, frame_->m_pPoolPic[POOL_MIDDLEBACK].Get());
+    EXPECT_EQ(Row(4).CardPicture(0, 1)->image, frame_->Widgets().m_pPoolPic[POOL_MIDDLEBACK].Get());
     LetCardsLand();
     Pass(100);
     EXPECT_EQ(Row(4).m_Cards[0], (std::vector<int>{33, 34}));
-    EXPECT_EQ(Row(4).CardPicture(0, 1)->image, frame_->m_pPoolPic[POOL_MIDDLE].Get());
+    EXPECT_EQ(Row(4).CardPicture(0, 1)->image, frame_->Widgets().m_pPoolPic[POOL_MIDDLE].Get());
     // Ace and two: 13, announced as a banker's two cards under 17.
     EXPECT_EQ(Row(4).m_pSoft[0]->value, 13);
-    EXPECT_EQ(frame_->m_pBankerDlg->GetState(), BankerDlg::STATE_HIT);
+    EXPECT_EQ(frame_->Widgets().m_pBankerDlg->GetState(), BankerDlg::STATE_HIT);
     EXPECT_EQ(Played("banker0_10.wav").size(), 1u);
     EXPECT_TRUE(Sends() == (Strings{"200 1"}));  // the banker's cards answer nothing
 }
@@ -313,17 +314,18 @@ TEST_F(Deal, AJackpotBlackjackHoldsTheDealWhileItsDisplayRuns) {
         const std::size_t before = Sends().size();
         Server(kJackpotDeal);
         EXPECT_TRUE(Row(1).m_Jackpot);
-        EXPECT_EQ(frame_->m_SeatToJP[1], 0);
+        EXPECT_EQ(frame_->Money().m_SeatToJP[1], 0);
         if (variant == NO_DISPLAY) {
-            frame_->DelDialog(frame_->m_pJPDlg.Get(), frame_->m_pScreen.Get());
-            frame_->m_pJPDlg.Reset();
+            frame_->DelDialog(frame_->Widgets().m_pJPDlg.Get(), frame_->Widgets().m_pScreen.Get());
+            frame_->Widgets().m_pJPDlg.Reset();
         }
         if (variant == SERVER_FINISH) Server("201");
         // Until the member's second card lands.
         for (int i = 0; i < 500 && Count(1) < 2; ++i)
             Pass(20);
         ASSERT_EQ(Count(1), 2);
-        EXPECT_EQ(Row(1).CardPicture(0, 0)->image, frame_->m_pPoolPic[POOL_JACKPOT].Get());
+        EXPECT_EQ(Row(1).CardPicture(0, 0)->image,
+                  frame_->Widgets().m_pPoolPic[POOL_JACKPOT].Get());
         if (variant == FINISH_WHILE_ROLLING) {
             ASSERT_EQ(Control().Items().front().state, DealCtrl2::ITEM_HELD);
             Server("201");
@@ -344,7 +346,7 @@ TEST_F(Deal, AJackpotBlackjackHoldsTheDealWhileItsDisplayRuns) {
         }
         EXPECT_NE(Control().GetStep(), DealCtrl2::STEP_JACKPOT);
         EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::AnimaJackpot2));
-        EXPECT_EQ(frame_->m_SeatToJP[1], 500000);
+        EXPECT_EQ(frame_->Money().m_SeatToJP[1], 500000);
         LetCardsLand();
         Pass(100);
         const Strings sent = Sends();
@@ -368,8 +370,8 @@ TEST_F(Deal, TheRoundsEndClearsTheSeatsAndCollectsTheBankersCards) {
 }
 
 TEST_F(Deal, WithoutTheDealControlTheCardsLieDownAndAreAnsweredAtOnce) {
-    frame_->DelDialog(frame_->m_pDealCtrl.Get(), frame_->m_pScreen.Get());
-    frame_->m_pDealCtrl.Reset();
+    frame_->DelDialog(frame_->Widgets().m_pDealCtrl.Get(), frame_->Widgets().m_pScreen.Get());
+    frame_->Widgets().m_pDealCtrl.Reset();
     Server(kDeal);
     EXPECT_EQ(Sends(), (Strings{"200 1"}));
     EXPECT_EQ(Row(1).m_Cards[0], (std::vector<int>{8, 24}));

@@ -132,15 +132,14 @@ protected:
         lobby_ = std::make_unique<FakeLobby>();
         lobby_->answers[REQUEST_PARAMETER] = "0 0 0";
         frame_ = std::make_unique<CMainFrame>();
-        frame_->m_fJoin.on();
-        frame_->m_RoomName = "公會區";
-        frame_->m_pProfile = plat::MakeMemoryProfile();
+        frame_->SetStartCommand(true, false, "公會區");
+        frame_->UseProfile(plat::MakeMemoryProfile());
         ASSERT_TRUE(frame_->CreateFrame());
-        Pump([&] { return frame_->m_InitStep == USERLIST; });
+        Pump([&] { return frame_->StartupStep() == USERLIST; });
         Pump();
         auto keys = std::make_unique<plat::FakeInput>();
         keys_ = keys.get();
-        frame_->m_InputDevice = std::move(keys);
+        frame_->UseInput(std::move(keys));
         clock_.Advance(1000);
     }
     void TearDown() override {
@@ -186,7 +185,7 @@ TEST_F(StartedFrame, ScreenshotHotKeysWriteTheScreen) {
     // The file holds what the screen shows: bottom-up rows, blue-green-red.
     std::ifstream in(first, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::uint16_t* screen = frame_->m_pScreen->Buffer();
+    const std::uint16_t* screen = frame_->Widgets().m_pScreen->Buffer();
     for (auto [x, y] : {std::pair{5, 5}, {400, 100}, {790, 590}}) {
         std::uint16_t p = screen[y * 800 + x];
         std::size_t at = 54 + static_cast<std::size_t>(599 - y) * 2400 + 3 * x;
@@ -206,39 +205,39 @@ TEST_F(StartedFrame, ActivationRaisesTheWindowAndFocusReachesTheFocusElement) {
         void OnSetFocus() override { heard.push_back("set"); }
         void OnKillFocus() override { heard.push_back("kill"); }
     } element;
-    frame_->m_Input.focus = &element;
+    frame_->Input().focus = &element;
     plat::SetFocusWindow(0);
 
     ASSERT_TRUE(plat::PostMessage(frame_->GetSafeHwnd(), plat::msg::kActivate, 1));
     Pump();
-    EXPECT_EQ(frame_->m_pDisplay->RaiseCount(), 1u);
-    EXPECT_EQ(plat::GetFocusWindow(), frame_->m_wndView);
+    EXPECT_EQ(frame_->Display()->RaiseCount(), 1u);
+    EXPECT_EQ(plat::GetFocusWindow(), frame_->ViewWindow());
     EXPECT_EQ(element.heard, (std::vector<std::string>{"set"}));
 
     // The window system takes the focus away and gives it back.
     plat::SetFocusWindow(0);
     plat::SetFocusWindow(frame_->GetSafeHwnd());
-    EXPECT_EQ(plat::GetFocusWindow(), frame_->m_wndView);
+    EXPECT_EQ(plat::GetFocusWindow(), frame_->ViewWindow());
     EXPECT_EQ(element.heard, (std::vector<std::string>{"set", "kill", "set"}));
-    EXPECT_EQ(frame_->m_pDisplay->RaiseCount(), 1u);  // the focus alone raises nothing
-    frame_->m_Input.focus = nullptr;
+    EXPECT_EQ(frame_->Display()->RaiseCount(), 1u);  // the focus alone raises nothing
+    frame_->Input().focus = nullptr;
 }
 
 TEST_F(StartedFrame, FrameTickRunsAtMostEvery40Ms) {
-    std::uint64_t frames = frame_->m_pDisplay->FrameCount();
+    std::uint64_t frames = frame_->Display()->FrameCount();
     frame_->FrameTick();
-    EXPECT_EQ(frame_->m_pDisplay->FrameCount(), frames + 1);
+    EXPECT_EQ(frame_->Display()->FrameCount(), frames + 1);
     clock_.Advance(39);
     frame_->FrameTick();
-    EXPECT_EQ(frame_->m_pDisplay->FrameCount(), frames + 1);
+    EXPECT_EQ(frame_->Display()->FrameCount(), frames + 1);
     clock_.Advance(1);
     frame_->FrameTick();
-    EXPECT_EQ(frame_->m_pDisplay->FrameCount(), frames + 2);
+    EXPECT_EQ(frame_->Display()->FrameCount(), frames + 2);
     // The loading overlay turns by its timed action, every 160 ms.
-    int before = frame_->m_pLoadingCtrl->FrameIndex();
+    int before = frame_->Widgets().m_pLoadingCtrl->FrameIndex();
     clock_.Advance(160);
     frame_->FrameTick();
-    EXPECT_EQ(frame_->m_pLoadingCtrl->FrameIndex(), (before + 1) % 8);
+    EXPECT_EQ(frame_->Widgets().m_pLoadingCtrl->FrameIndex(), (before + 1) % 8);
 }
 
 // A display that notes the clock at every present, and lets the test look at each frame.
@@ -255,14 +254,14 @@ public:
 };
 
 TEST_F(StartedFrame, TheLoopTicksEvery40MsAndSleepsBetween) {
-    auto display = std::make_unique<PresentTimes>(frame_->m_wndView);
+    auto display = std::make_unique<PresentTimes>(frame_->ViewWindow());
     PresentTimes* presents = display.get();
-    frame_->m_pDisplay = std::move(display);
+    frame_->UseDisplay(std::move(display));
     // The frame timer out of step with the ticks, as at start-up, where it starts before the
     // first tick: it falls in step with them.
     frame_->FrameTick();
     clock_.Advance(13);
-    plat::SetTimer(frame_->m_hWnd, TIMER_FRAME, 40);
+    plat::SetTimer(frame_->GetSafeHwnd(), TIMER_FRAME, 40);
     presents->times.clear();
     clock_.ClearWaits();
     RunLoopFor(1000);
@@ -287,7 +286,7 @@ TEST_F(StartedFrame, TimedActionOf20MsRunsOnMouseTrafficAndOncePerTickWithout) {
         // The loading overlay's frame turns at each run of its action, now every 20 ms. Timed
         // actions run in the tick (just before its present) and after each message of the
         // child view: the test looks at the overlay at both places.
-        LoadingCtrl* loading = frame_->m_pLoadingCtrl.Get();
+        LoadingCtrl* loading = frame_->Widgets().m_pLoadingCtrl.Get();
         ASSERT_NE(loading, nullptr);
         std::vector<std::uint32_t> runs;
         int shown = loading->FrameIndex();
@@ -295,11 +294,11 @@ TEST_F(StartedFrame, TimedActionOf20MsRunsOnMouseTrafficAndOncePerTickWithout) {
             if (loading->FrameIndex() != shown) runs.push_back(plat::NowMs());
             shown = loading->FrameIndex();
         };
-        auto display = std::make_unique<PresentTimes>(frame_->m_wndView);
+        auto display = std::make_unique<PresentTimes>(frame_->ViewWindow());
         display->onPresent = look;
-        frame_->m_pDisplay = std::move(display);
+        frame_->UseDisplay(std::move(display));
         plat::WindowProc view;
-        view = plat::SetWindowProc(frame_->m_wndView, [&](const plat::Message& m) {
+        view = plat::SetWindowProc(frame_->ViewWindow(), [&](const plat::Message& m) {
             plat::LResult r = view(m);
             look();
             return r;
@@ -309,13 +308,13 @@ TEST_F(StartedFrame, TimedActionOf20MsRunsOnMouseTrafficAndOncePerTickWithout) {
         runs.clear();
         // Mouse moves over the table every 5 ms, when the case has them.
         if (c.mouse)
-            plat::SetTimer(frame_->m_hWnd, 0x7001, 5, [&](plat::WindowId, std::uint32_t) {
-                plat::PostMessage(frame_->m_wndView, plat::msg::kMouseMove, 0,
+            plat::SetTimer(frame_->GetSafeHwnd(), 0x7001, 5, [&](plat::WindowId, std::uint32_t) {
+                plat::PostMessage(frame_->ViewWindow(), plat::msg::kMouseMove, 0,
                                   plat::MakePointParam(400, 300));
             });
         RunLoopFor(400);
-        plat::KillTimer(frame_->m_hWnd, 0x7001);
-        plat::SetWindowProc(frame_->m_wndView, view);
+        plat::KillTimer(frame_->GetSafeHwnd(), 0x7001);
+        plat::SetWindowProc(frame_->ViewWindow(), view);
         ASSERT_GE(runs.size(), 400 / c.gap - 1) << c.mouse;
         for (std::size_t i = 1; i < runs.size(); ++i)
             EXPECT_EQ(runs[i] - runs[i - 1], c.gap) << c.mouse << " " << i;

@@ -23,9 +23,8 @@ protected:
         g_ServerInfo = ServerInfo{};
         lobby_.answers[REQUEST_PARAMETER] = "0 0 0";
         frame_ = std::make_unique<CMainFrame>();
-        frame_->m_fJoin.on();
-        frame_->m_RoomName = "R1";
-        frame_->m_pProfile = plat::MakeMemoryProfile();
+        frame_->SetStartCommand(true, false, "R1");
+        frame_->UseProfile(plat::MakeMemoryProfile());
     }
     void TearDown() override {
         frame_.reset();
@@ -52,7 +51,7 @@ protected:
     // Up to the LOAD step's first UM_LOADGAME.
     void StartToLoad() {
         ASSERT_TRUE(frame_->CreateFrame());
-        Pump([&] { return frame_->m_InitStep > LOAD; });
+        Pump([&] { return frame_->StartupStep() > LOAD; });
     }
     bool Listed(DialogBase* d) const { return d && frame_->FindDialog(d) >= 0; }
 
@@ -70,23 +69,27 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     std::vector<After> after;
     std::vector<std::uint32_t> seen;
     plat::Message m;
-    while (frame_->m_InitStep == QNVAPI && plat::PeekMessage(&m)) {
+    while (frame_->StartupStep() == QNVAPI && plat::PeekMessage(&m)) {
         seen.push_back(m.id);
-        const int step = frame_->m_LoadStep;
+        const int step = frame_->LoadingStep();
         plat::DispatchMessage(m);
         if (m.id != UM_LOADGAME) continue;
         auto played = [&] {
             return std::find(sounds_.calls.begin(), sounds_.calls.end(),
                              "load 1 sound//pk_bgmnormal.wav") != sounds_.calls.end();
         };
-        after.push_back({step, frame_->m_pPoolPic[POOL_JACKPOT_GREY].Get() != nullptr,
-                         frame_->m_SeatCardPics.tell[5].Get() != nullptr,
-                         Listed(frame_->m_pSeatCards[3].Get()) && frame_->m_pBankerCards.Get(),
-                         Listed(frame_->m_pDealCtrl.Get()), frame_->m_pCastePic[4].Get() != nullptr,
-                         Listed(frame_->m_pBetDlg.Get()) && Listed(frame_->m_pChipDlg.Get()),
-                         Listed(frame_->m_pAutoSelect.Get()), played(),
-                         Listed(frame_->m_pTimeInfoDlg.Get()), Listed(frame_->m_pBankerDlg.Get()),
-                         Listed(frame_->m_pCurrentSeatCtrl.Get())});
+        after.push_back({step, frame_->Widgets().m_pPoolPic[POOL_JACKPOT_GREY].Get() != nullptr,
+                         frame_->Widgets().m_SeatCardPics.tell[5].Get() != nullptr,
+                         Listed(frame_->Widgets().m_pSeatCards[3].Get()) &&
+                             frame_->Widgets().m_pBankerCards.Get(),
+                         Listed(frame_->Widgets().m_pDealCtrl.Get()),
+                         frame_->Widgets().m_pCastePic[4].Get() != nullptr,
+                         Listed(frame_->Widgets().m_pBetDlg.Get()) &&
+                             Listed(frame_->Widgets().m_pChipDlg.Get()),
+                         Listed(frame_->Widgets().m_pAutoSelect.Get()), played(),
+                         Listed(frame_->Widgets().m_pTimeInfoDlg.Get()),
+                         Listed(frame_->Widgets().m_pBankerDlg.Get()),
+                         Listed(frame_->Widgets().m_pCurrentSeatCtrl.Get())});
         if (after.size() > 30) break;
     }
     ASSERT_EQ(after.size(), 25u);
@@ -110,40 +113,40 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
     EXPECT_TRUE(boxes_.boxes.empty());
     // More loading messages change nothing: the loading runs once.
     Pump();
-    frame_->LoadGame();
+    frame_->WindowProc({frame_->GetSafeHwnd(), UM_LOADGAME, 0, 0});
     EXPECT_EQ(plat::PendingMessageCount(), 0u);
 
     // The built widgets as their loaders leave them; the shells are gone.
-    EXPECT_TRUE(frame_->m_pBetDlg->hidden);
-    EXPECT_EQ(frame_->m_pBetDlg->m_pFinishBtn->GetState(), Button::kDisabled);
-    EXPECT_TRUE(frame_->m_pChipDlg->hidden);
-    EXPECT_FALSE(frame_->m_pBankerDlg->hidden);
-    EXPECT_EQ(frame_->m_pBetDlg->ChipSet(), 0);  // no minimum bet yet
-    EXPECT_FALSE(frame_->m_pFunction->hidden);
-    EXPECT_FALSE(frame_->m_pChatInfoDlg->hidden);
-    EXPECT_TRUE(frame_->m_pEmotionCtrl->hidden);  // drawn, but never takes input
-    EXPECT_FALSE(frame_->m_pDealCtrl->hidden);    // shown, its pictures hidden
-    EXPECT_FALSE(frame_->m_pBankerCards->hidden);
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pBankerCards.Get()), -1);  // it takes no input
+    EXPECT_TRUE(frame_->Widgets().m_pBetDlg->hidden);
+    EXPECT_EQ(frame_->Widgets().m_pBetDlg->m_pFinishBtn->GetState(), Button::kDisabled);
+    EXPECT_TRUE(frame_->Widgets().m_pChipDlg->hidden);
+    EXPECT_FALSE(frame_->Widgets().m_pBankerDlg->hidden);
+    EXPECT_EQ(frame_->Widgets().m_pBetDlg->ChipSet(), 0);  // no minimum bet yet
+    EXPECT_FALSE(frame_->Widgets().m_pFunction->hidden);
+    EXPECT_FALSE(frame_->Widgets().m_pChatInfoDlg->hidden);
+    EXPECT_TRUE(frame_->Widgets().m_pEmotionCtrl->hidden);  // drawn, but never takes input
+    EXPECT_FALSE(frame_->Widgets().m_pDealCtrl->hidden);    // shown, its pictures hidden
+    EXPECT_FALSE(frame_->Widgets().m_pBankerCards->hidden);
+    EXPECT_EQ(frame_->FindDialog(frame_->Widgets().m_pBankerCards.Get()), -1);  // it takes no input
     // The turn's widgets: the action panel shown with nothing on it, the clock shown and
     // started with its limit panel collapsed, the seat marker without circles, stepped.
-    AutoSelect* actions = frame_->m_pAutoSelect.Get();
+    AutoSelect* actions = frame_->Widgets().m_pAutoSelect.Get();
     EXPECT_FALSE(actions->hidden);
     EXPECT_FALSE(actions->m_pBack->IsVisible());
     for (auto& button : actions->m_pButton)
         EXPECT_FALSE(button->IsVisible());
-    TimeInfoDlg* clock = frame_->m_pTimeInfoDlg.Get();
+    TimeInfoDlg* clock = frame_->Widgets().m_pTimeInfoDlg.Get();
     EXPECT_FALSE(clock->hidden);
     EXPECT_TRUE(clock->m_Started);
     EXPECT_EQ(clock->LimitWidth(), 0);
     EXPECT_FALSE(clock->IsLimitIn());
-    CurrentSeatCtrl* marker = frame_->m_pCurrentSeatCtrl.Get();
+    CurrentSeatCtrl* marker = frame_->Widgets().m_pCurrentSeatCtrl.Get();
     for (int seat = 0; seat < 4; ++seat)
         EXPECT_FALSE(marker->m_pCircle2[seat]->IsVisible()) << seat;
     EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::CircleTick));
     // The seat panels are built, hidden, with the ids the frame gives their elements.
     for (int seat = 0; seat < 4; ++seat) {
-        const InfoDialog* panel = frame_->m_pInfoDialog[seat].Get();
+        const InfoDialog* panel = frame_->Widgets().m_pInfoDialog[seat].Get();
         ASSERT_NE(panel, nullptr) << seat;
         EXPECT_TRUE(panel->hidden) << seat;
         EXPECT_EQ(panel->m_pJoinBtn->id, 656 + seat);
@@ -151,44 +154,50 @@ TEST_F(Loading, RunsEverySubStepInOrder) {
         EXPECT_EQ(panel->m_pFace->id, 670 + 10 * seat);
     }
     // The exit button waits for a player; the shoe waits for the first shuffle.
-    ASSERT_NE(frame_->m_pExitDlg.Get(), nullptr);
-    EXPECT_FALSE(frame_->m_pExitDlg->hidden);
-    EXPECT_FALSE(frame_->m_pExitDlg->IsExitUsable());
-    EXPECT_FALSE(frame_->m_pExitDlg->IsShoeShown());
+    ASSERT_NE(frame_->Widgets().m_pExitDlg.Get(), nullptr);
+    EXPECT_FALSE(frame_->Widgets().m_pExitDlg->hidden);
+    EXPECT_FALSE(frame_->Widgets().m_pExitDlg->IsExitUsable());
+    EXPECT_FALSE(frame_->Widgets().m_pExitDlg->IsShoeShown());
     // The screen: the five card rows at the bottom, the four self-registered panels, the
     // thirteen registered at the end of loading in their order, the overlay raised above them.
     std::vector<Element*> entries;
-    for (const auto& e : frame_->m_pScreen->Entries())
+    for (const auto& e : frame_->Widgets().m_pScreen->Entries())
         entries.push_back(e.element);
     ASSERT_EQ(entries.size(), 24u);
-    EXPECT_EQ(entries.front(), frame_->m_pBankerCards->panel.Get());
+    EXPECT_EQ(entries.front(), frame_->Widgets().m_pBankerCards->panel.Get());
     EXPECT_EQ(std::vector<Element*>(entries.begin() + 9, entries.end()),
-              (std::vector<Element*>{
-                  frame_->m_pInfoDialog[0]->panel.Get(), frame_->m_pInfoDialog[1]->panel.Get(),
-                  frame_->m_pInfoDialog[2]->panel.Get(), frame_->m_pInfoDialog[3]->panel.Get(),
-                  frame_->m_pChatInfoDlg->panel.Get(), frame_->m_pFunction->panel.Get(),
-                  frame_->m_pExitDlg->panel.Get(), actions->panel.Get(), clock->panel.Get(),
-                  marker->panel.Get(), frame_->m_pEffectCtrl->panel.Get(),
-                  frame_->m_pMiracleCtrl->panel.Get(), frame_->m_pPhraseCtrl->panel.Get(),
-                  frame_->m_pEmotionCtrl->panel.Get(), frame_->m_pLoadingCtrl->panel.Get()}));
-    const std::size_t listed = frame_->m_DialogList.size();
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pLoadingCtrl.Get()), static_cast<int>(listed) - 1);
+              (std::vector<Element*>{frame_->Widgets().m_pInfoDialog[0]->panel.Get(),
+                                     frame_->Widgets().m_pInfoDialog[1]->panel.Get(),
+                                     frame_->Widgets().m_pInfoDialog[2]->panel.Get(),
+                                     frame_->Widgets().m_pInfoDialog[3]->panel.Get(),
+                                     frame_->Widgets().m_pChatInfoDlg->panel.Get(),
+                                     frame_->Widgets().m_pFunction->panel.Get(),
+                                     frame_->Widgets().m_pExitDlg->panel.Get(),
+                                     actions->panel.Get(), clock->panel.Get(), marker->panel.Get(),
+                                     frame_->Widgets().m_pEffectCtrl->panel.Get(),
+                                     frame_->Widgets().m_pMiracleCtrl->panel.Get(),
+                                     frame_->Widgets().m_pPhraseCtrl->panel.Get(),
+                                     frame_->Widgets().m_pEmotionCtrl->panel.Get(),
+                                     frame_->Widgets().m_pLoadingCtrl->panel.Get()}));
+    const std::size_t listed = frame_->Dialogs().size();
+    EXPECT_EQ(frame_->FindDialog(frame_->Widgets().m_pLoadingCtrl.Get()),
+              static_cast<int>(listed) - 1);
 
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     StartToLoad();
-    Pump([&] { return frame_->m_LoadStep == 24; });
+    Pump([&] { return frame_->LoadingStep() == 24; });
     // Widgets that stand built by now (shells here: their panels are what counts).
-    Screen* screen = frame_->m_pScreen.Get();
-    frame_->m_pInfoDialog[1].Assign(new InfoDialog(screen, IDD_SEATINFO0 + 1));
-    frame_->m_pChatInfoDlg.Assign(new ChatInfoDlg(screen, IDD_CHATINFO));
-    frame_->m_pFunction.Assign(new Function(screen, IDD_FUNCTION));
-    frame_->m_pEmotionCtrl.Assign(new EmotionCtrl(screen, IDD_EMOTIONCTRL));
-    frame_->m_pExitDlg.Assign(new ExitDlg(screen, IDD_EXIT));
+    Screen* screen = frame_->Widgets().m_pScreen.Get();
+    frame_->Widgets().m_pInfoDialog[1].Assign(new InfoDialog(screen, IDD_SEATINFO0 + 1));
+    frame_->Widgets().m_pChatInfoDlg.Assign(new ChatInfoDlg(screen, IDD_CHATINFO));
+    frame_->Widgets().m_pFunction.Assign(new Function(screen, IDD_FUNCTION));
+    frame_->Widgets().m_pEmotionCtrl.Assign(new EmotionCtrl(screen, IDD_EMOTIONCTRL));
+    frame_->Widgets().m_pExitDlg.Assign(new ExitDlg(screen, IDD_EXIT));
     const std::size_t before = screen->Entries().size();
-    Pump([&] { return frame_->m_InitStep > QNVAPI; });
+    Pump([&] { return frame_->StartupStep() > QNVAPI; });
     std::vector<Element*> order;
     for (const auto& e : screen->Entries())
         order.push_back(e.element);
@@ -196,22 +205,28 @@ TEST_F(Loading, RegistersThePanelsAtTheEndInTheirOrder) {
     // The card rows are shown by the base Show, one after the other: each below every other
     // panel, so the banker's lies lowest.
     const std::vector<Element*> head(order.begin(), order.begin() + 5);
-    EXPECT_EQ(head, (std::vector<Element*>{
-                        frame_->m_pBankerCards->panel.Get(), frame_->m_pSeatCards[3]->panel.Get(),
-                        frame_->m_pSeatCards[2]->panel.Get(), frame_->m_pSeatCards[1]->panel.Get(),
-                        frame_->m_pSeatCards[0]->panel.Get()}));
-    EXPECT_FALSE(frame_->m_pSeatCards[2]->hidden);
+    EXPECT_EQ(head, (std::vector<Element*>{frame_->Widgets().m_pBankerCards->panel.Get(),
+                                           frame_->Widgets().m_pSeatCards[3]->panel.Get(),
+                                           frame_->Widgets().m_pSeatCards[2]->panel.Get(),
+                                           frame_->Widgets().m_pSeatCards[1]->panel.Get(),
+                                           frame_->Widgets().m_pSeatCards[0]->panel.Get()}));
+    EXPECT_FALSE(frame_->Widgets().m_pSeatCards[2]->hidden);
     const std::vector<Element*> tail(order.end() - 15, order.end());
-    EXPECT_EQ(tail,
-              (std::vector<Element*>{
-                  frame_->m_pInfoDialog[0]->panel.Get(), frame_->m_pInfoDialog[1]->panel.Get(),
-                  frame_->m_pInfoDialog[2]->panel.Get(), frame_->m_pInfoDialog[3]->panel.Get(),
-                  frame_->m_pChatInfoDlg->panel.Get(), frame_->m_pFunction->panel.Get(),
-                  frame_->m_pExitDlg->panel.Get(), frame_->m_pAutoSelect->panel.Get(),
-                  frame_->m_pTimeInfoDlg->panel.Get(), frame_->m_pCurrentSeatCtrl->panel.Get(),
-                  frame_->m_pEffectCtrl->panel.Get(), frame_->m_pMiracleCtrl->panel.Get(),
-                  frame_->m_pPhraseCtrl->panel.Get(), frame_->m_pEmotionCtrl->panel.Get(),
-                  frame_->m_pLoadingCtrl->panel.Get()}));
+    EXPECT_EQ(tail, (std::vector<Element*>{frame_->Widgets().m_pInfoDialog[0]->panel.Get(),
+                                           frame_->Widgets().m_pInfoDialog[1]->panel.Get(),
+                                           frame_->Widgets().m_pInfoDialog[2]->panel.Get(),
+                                           frame_->Widgets().m_pInfoDialog[3]->panel.Get(),
+                                           frame_->Widgets().m_pChatInfoDlg->panel.Get(),
+                                           frame_->Widgets().m_pFunction->panel.Get(),
+                                           frame_->Widgets().m_pExitDlg->panel.Get(),
+                                           frame_->Widgets().m_pAutoSelect->panel.Get(),
+                                           frame_->Widgets().m_pTimeInfoDlg->panel.Get(),
+                                           frame_->Widgets().m_pCurrentSeatCtrl->panel.Get(),
+                                           frame_->Widgets().m_pEffectCtrl->panel.Get(),
+                                           frame_->Widgets().m_pMiracleCtrl->panel.Get(),
+                                           frame_->Widgets().m_pPhraseCtrl->panel.Get(),
+                                           frame_->Widgets().m_pEmotionCtrl->panel.Get(),
+                                           frame_->Widgets().m_pLoadingCtrl->panel.Get()}));
 }
 
 TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
@@ -268,33 +283,32 @@ TEST_F(Loading, ADamagedFileOfABuiltWidgetShowsItsLoadersBox) {
             Damage(c.file);
         boxes_.boxes.clear();
         frame_ = std::make_unique<CMainFrame>();
-        frame_->m_fJoin.on();
-        frame_->m_RoomName = "R1";
-        frame_->m_pProfile = plat::MakeMemoryProfile();
+        frame_->SetStartCommand(true, false, "R1");
+        frame_->UseProfile(plat::MakeMemoryProfile());
         ASSERT_TRUE(frame_->CreateFrame());
-        Pump([&] { return frame_->m_InitStep > QNVAPI; });
+        Pump([&] { return frame_->StartupStep() > QNVAPI; });
         EXPECT_EQ(boxes_.boxes, c.boxes);
         // A widget that failed is gone: off the list and the screen.
         const std::initializer_list<DialogBase*> widgets = {
-            frame_->m_pBankerDlg.Get(),    frame_->m_pBetDlg.Get(),
-            frame_->m_pChipDlg.Get(),      frame_->m_pAutoSelect.Get(),
-            frame_->m_pTimeInfoDlg.Get(),  frame_->m_pCurrentSeatCtrl.Get(),
-            frame_->m_pChatInfoDlg.Get(),  frame_->m_pFunction.Get(),
-            frame_->m_pEffectCtrl.Get(),   frame_->m_pMiracleCtrl.Get(),
-            frame_->m_pPhraseCtrl.Get(),   frame_->m_pEmotionCtrl.Get(),
-            frame_->m_pDealCtrl.Get(),     frame_->m_pSeatCards[0].Get(),
-            frame_->m_pSeatCards[1].Get(), frame_->m_pSeatCards[2].Get(),
-            frame_->m_pSeatCards[3].Get(), frame_->m_pExitDlg.Get()};
+            frame_->Widgets().m_pBankerDlg.Get(),    frame_->Widgets().m_pBetDlg.Get(),
+            frame_->Widgets().m_pChipDlg.Get(),      frame_->Widgets().m_pAutoSelect.Get(),
+            frame_->Widgets().m_pTimeInfoDlg.Get(),  frame_->Widgets().m_pCurrentSeatCtrl.Get(),
+            frame_->Widgets().m_pChatInfoDlg.Get(),  frame_->Widgets().m_pFunction.Get(),
+            frame_->Widgets().m_pEffectCtrl.Get(),   frame_->Widgets().m_pMiracleCtrl.Get(),
+            frame_->Widgets().m_pPhraseCtrl.Get(),   frame_->Widgets().m_pEmotionCtrl.Get(),
+            frame_->Widgets().m_pDealCtrl.Get(),     frame_->Widgets().m_pSeatCards[0].Get(),
+            frame_->Widgets().m_pSeatCards[1].Get(), frame_->Widgets().m_pSeatCards[2].Get(),
+            frame_->Widgets().m_pSeatCards[3].Get(), frame_->Widgets().m_pExitDlg.Get()};
         std::size_t built = 0;
         for (DialogBase* d : widgets) {
             EXPECT_TRUE(!d || Listed(d));
             built += d ? 1 : 0;
         }
-        built += frame_->m_pBankerCards.Get() ? 1 : 0;
-        for (auto& panel : frame_->m_pInfoDialog)
+        built += frame_->Widgets().m_pBankerCards.Get() ? 1 : 0;
+        for (auto& panel : frame_->Widgets().m_pInfoDialog)
             built += panel.Get() ? 1 : 0;
         // With the overlay.
-        EXPECT_EQ(frame_->m_pScreen->Entries().size(), built + 1);
+        EXPECT_EQ(frame_->Widgets().m_pScreen->Entries().size(), built + 1);
         frame_.reset();
         Pump();
         fs::remove_all(root_ / "game" / "resource");
@@ -345,16 +359,18 @@ TEST_F(Loading, SeatCardPictureCountsBeyondTheTablesEndTheReading) {
             entries.push_back({build.Entries()[i].name, keep[i]});
         fs::remove(archive);
         ASSERT_TRUE(WadWriteFile(archive.c_str(), entries));
-        for (auto& row : frame_->m_SeatCardPics.effect)
+        for (auto& row : frame_->Widgets().m_SeatCardPics.effect)
             for (auto& p : row)
                 p.Reset();
-        frame_->m_SeatCardPics.score[2][4].Reset();
-        frame_->m_SeatCardPics.tell[5].Reset();
-        frame_->LoadSeatCardsRes();
-        EXPECT_EQ(frame_->m_SeatCardPics.effect[3][5].Get() != nullptr, c.effects);
-        EXPECT_EQ(frame_->m_SeatCardPics.score[2][4].Get() != nullptr, c.scores);
-        EXPECT_EQ(frame_->m_SeatCardPics.tell[5].Get() != nullptr, c.tells);
-        EXPECT_EQ(frame_->m_SeatCardPics.effect[0][6].Get(), nullptr);  // beyond the six frames
+        frame_->Widgets().m_SeatCardPics.score[2][4].Reset();
+        frame_->Widgets().m_SeatCardPics.tell[5].Reset();
+        std::string error;
+        frame_->Widgets().m_SeatCardPics.Load(kSeatCardResArchive, error);
+        EXPECT_EQ(frame_->Widgets().m_SeatCardPics.effect[3][5].Get() != nullptr, c.effects);
+        EXPECT_EQ(frame_->Widgets().m_SeatCardPics.score[2][4].Get() != nullptr, c.scores);
+        EXPECT_EQ(frame_->Widgets().m_SeatCardPics.tell[5].Get() != nullptr, c.tells);
+        EXPECT_EQ(frame_->Widgets().m_SeatCardPics.effect[0][6].Get(),
+                  nullptr);  // beyond the six frames
     }
     EXPECT_TRUE(boxes_.boxes.empty());  // none of this is reported
 }

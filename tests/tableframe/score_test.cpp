@@ -39,7 +39,7 @@ protected:
         Book book{};
         for (int seat = 0; seat < 4; ++seat)
             for (int group = 0; group < 2; ++group)
-                book[seat][group] = frame_->m_Payout.Payout(seat, group);
+                book[seat][group] = frame_->Money().m_Payout.Payout(seat, group);
         return book;
     }
 };
@@ -55,11 +55,12 @@ TEST_F(Score, EightHandsScoreInTurnThenTheRowsAreCleanedAndTheServerHearsOnce) {
     // loses; seat 3: a blackjack wins (kind 4), 18 pushes.
     Server("247 20 17 18 21 19 15 101 18 18 3 0 0 3 3 0 4 0 100 100 200 200 100 100 450 300");
     EXPECT_EQ(Answers(), 0);
-    std::vector<int> steps{frame_->m_AnimaWinLoseStep};
+    std::vector<int> steps{frame_->Scores().m_AnimaWinLoseStep};
     for (int t = 0; t < 60000 && frame_->HasTimedAction(&CMainFrame::AnimaWinLose); t += 20) {
         EXPECT_EQ(Answers(), 0) << "at step " << steps.back();
         Pass(20);
-        if (frame_->m_AnimaWinLoseStep != steps.back()) steps.push_back(frame_->m_AnimaWinLoseStep);
+        if (frame_->Scores().m_AnimaWinLoseStep != steps.back())
+            steps.push_back(frame_->Scores().m_AnimaWinLoseStep);
     }
     // Eight hands, the scores hidden, the rows cleaned, the answer.
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
@@ -68,7 +69,7 @@ TEST_F(Score, EightHandsScoreInTurnThenTheRowsAreCleanedAndTheServerHearsOnce) {
     EXPECT_EQ(Played("sound//bj_lose.wav"), 2);
     EXPECT_EQ(Played("sound//bj_draw.wav"), 2);
     for (int seat = 0; seat < 4; ++seat) {
-        const SeatCards& row = *frame_->m_pSeatCards[seat];
+        const SeatCards& row = *frame_->Widgets().m_pSeatCards[seat];
         EXPECT_FALSE(row.m_pScore[0]->IsVisible()) << seat;
         EXPECT_FALSE(row.m_pScore[1]->IsVisible()) << seat;
         EXPECT_EQ(row.m_ScoreResult[0], SeatCards::RESULT_NONE) << seat;
@@ -78,8 +79,8 @@ TEST_F(Score, EightHandsScoreInTurnThenTheRowsAreCleanedAndTheServerHearsOnce) {
     EXPECT_EQ(Answers(), 1);
     // Wins pay twice the bet, the blackjack two and a half times, a push the bet back.
     EXPECT_EQ(Payouts(), (Book{{{200, 0}, {200, 400}, {200, 0}, {750, 300}}}));
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 1000 - 400 + 600);
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[2], 500 - 200 + 200);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[1], 1000 - 400 + 600);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[2], 500 - 200 + 200);
 }
 
 // Whole rounds of the member (record 1000) at seat 1, each ending with the display and the
@@ -321,16 +322,16 @@ TEST_F(Score, TheMoneyBookEndsEachKindOfRoundAsThePayoutRulesSay) {
         Server(Fields("247 0 0", {p0, p1}) + Fields(" 0 0 0 0", {c.banker}) +
                Fields(" 0 0", {k0, k1}) + Fields(" 0 0 0 0 0 0", {a0, a1}) + " 0 0 0 0");
         Display();
-        EXPECT_EQ(frame_->m_Payout.Payout(1, 0), c.payout0);
-        EXPECT_EQ(frame_->m_Payout.Payout(1, 1), c.payout1);
-        EXPECT_EQ(frame_->m_Payout.InsurancePayout(1), c.insurancePayout);
-        EXPECT_EQ(frame_->m_SeatToMoneyIO[1] + frame_->m_SeatToJP[1], c.money);
+        EXPECT_EQ(frame_->Money().m_Payout.Payout(1, 0), c.payout0);
+        EXPECT_EQ(frame_->Money().m_Payout.Payout(1, 1), c.payout1);
+        EXPECT_EQ(frame_->Money().m_Payout.InsurancePayout(1), c.insurancePayout);
+        EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[1] + frame_->Money().m_SeatToJP[1], c.money);
         if (c.bankerChips >= 0) {
-            EXPECT_EQ(frame_->m_pChipDlg->m_BankerMoney[1][0], c.bankerChips);
+            EXPECT_EQ(frame_->Widgets().m_pChipDlg->m_BankerMoney[1][0], c.bankerChips);
         }
         Server("246");
         EXPECT_EQ(panel.shownMoney, c.money);
-        EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), c.money);
+        EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), c.money);
     }
     EXPECT_EQ(Answers(), static_cast<int>(std::size(cases)));
 }
@@ -343,11 +344,11 @@ TEST_F(Score, AnEarlyEndBooksEveryHandAndASecondScoreRestartsTheDisplay) {
     Server("243 1 0 200 100 0");
     Server("247 0 0 20 0 18 0 0 0 17 0 0 3 0 3 0 0 0 0 0 200 0 100 0 0 0");
     Pass(100);
-    ASSERT_EQ(frame_->m_Payout.Payout(1, 0), 0);  // the member's hand not reached yet
+    ASSERT_EQ(frame_->Money().m_Payout.Payout(1, 0), 0);  // the member's hand not reached yet
     Server("246");
     EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::AnimaWinLose));
-    EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 1200);
-    EXPECT_EQ(frame_->m_FreeIDToDB[1002].Money(), 600);  // Bob's 18 against 17 wins 100
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), 1200);
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[1002].Money(), 600);  // Bob's 18 against 17 wins 100
     Pass(15000);
     EXPECT_EQ(Answers(), 0);
 
@@ -355,16 +356,16 @@ TEST_F(Score, AnEarlyEndBooksEveryHandAndASecondScoreRestartsTheDisplay) {
     Server("243 1 0 200 100 0");
     const std::string point = "247 0 0 20 0 18 0 0 0 17 0 0 3 0 3 0 0 0 0 0 200 0 100 0 0 0";
     Server(point);
-    for (int t = 0; t < 20000 && frame_->m_AnimaWinLoseStep < 4; t += 20)
+    for (int t = 0; t < 20000 && frame_->Scores().m_AnimaWinLoseStep < 4; t += 20)
         Pass(20);
-    ASSERT_EQ(frame_->m_AnimaWinLoseStep, 4);
+    ASSERT_EQ(frame_->Scores().m_AnimaWinLoseStep, 4);
     Server(point);
-    EXPECT_EQ(frame_->m_AnimaWinLoseStep, 0);
+    EXPECT_EQ(frame_->Scores().m_AnimaWinLoseStep, 0);
     Display();
     EXPECT_EQ(Answers(), 1);
     // Booked by assignment: the hand booked twice is paid once.
-    EXPECT_EQ(frame_->m_Payout.Payout(1, 0), 400);
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 1200 - 200 + 400);
+    EXPECT_EQ(frame_->Money().m_Payout.Payout(1, 0), 400);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[1], 1200 - 200 + 400);
 }
 
 // Card rows that failed to load (from one seat on: the loader stops there) hold nothing up:
@@ -381,7 +382,7 @@ protected:
 
 TEST_P(ScoreWithoutRows, HandsAreBookedAndTheServerHearsOnce) {
     int rows = 0;
-    for (auto& row : frame_->m_pSeatCards)
+    for (auto& row : frame_->Widgets().m_pSeatCards)
         rows += row.Get() ? 1 : 0;
     ASSERT_EQ(rows, GetParam().rowsLeft);
     Server("238");
@@ -390,10 +391,10 @@ TEST_P(ScoreWithoutRows, HandsAreBookedAndTheServerHearsOnce) {
     EXPECT_EQ(Answers(), 0);
     Display();
     EXPECT_EQ(Answers(), 1);
-    EXPECT_EQ(frame_->m_Payout.Payout(1, 0), 400);
-    EXPECT_EQ(frame_->m_Payout.Payout(2, 0), 0);
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 1200);
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[2], 400);
+    EXPECT_EQ(frame_->Money().m_Payout.Payout(1, 0), 400);
+    EXPECT_EQ(frame_->Money().m_Payout.Payout(2, 0), 0);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[1], 1200);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[2], 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScoreWithoutRows,

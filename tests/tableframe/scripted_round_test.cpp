@@ -60,13 +60,13 @@ protected:
     bool IsMoving(Moving m) const {
         switch (m) {
             case Moving::Shuffle:
-                return frame_->m_pShuffleCtrl.Get() != nullptr;
+                return frame_->Widgets().m_pShuffleCtrl.Get() != nullptr;
             case Moving::Deal: {
-                const DealCtrl2* deal = frame_->m_pDealCtrl.Get();
+                const DealCtrl2* deal = frame_->Widgets().m_pDealCtrl.Get();
                 return deal && (!deal->Items().empty() || deal->IsRunning());
             }
             case Moving::InsuranceChips:
-                return frame_->m_pChipDlg->IsInsurMoving(1);
+                return frame_->Widgets().m_pChipDlg->IsInsurMoving(1);
             case Moving::Split:
                 return frame_->HasTimedAction(&CMainFrame::AnimaSplit);
             case Moving::WinLose:
@@ -77,7 +77,7 @@ protected:
     // A click as the member makes it: the mouse moved onto the control of the topmost shown
     // dialog that holds it, pressed and released there.
     void ClickOn(int control) {
-        for (auto it = frame_->m_DialogList.rbegin(); it != frame_->m_DialogList.rend(); ++it) {
+        for (auto it = frame_->Dialogs().rbegin(); it != frame_->Dialogs().rend(); ++it) {
             DialogBase* dialog = it->dialog;
             if (!dialog || !dialog->panel.Get() || !dialog->panel->IsVisible()) continue;
             const Element* e = FindControl(dialog, control);
@@ -86,7 +86,7 @@ protected:
                 plat::MakePointParam(e->screenX + e->width / 2, e->screenY + e->height / 2);
             for (std::uint32_t m :
                  {plat::msg::kMouseMove, plat::msg::kLButtonDown, plat::msg::kLButtonUp})
-                frame_->ChildViewProc(plat::Message{frame_->m_wndView, m, 0, at});
+                frame_->ChildViewProc(plat::Message{frame_->ViewWindow(), m, 0, at});
             Pump();
             return;
         }
@@ -222,9 +222,9 @@ TEST_F(ScriptedRound, EveryReplyInOrderAndEachAcknowledgementAfterItsAnimation) 
     EXPECT_EQ(Sends().size(), replies_);
     // Both of the member's hands won once doubled and split: 100000 + 800 + 400 less the bets
     // of 400 and 200 and the insurance of 100. Bob's bust lost his 100.
-    EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 100500);
-    EXPECT_EQ(frame_->m_FreeIDToDB[1002].Money(), 99900);
-    EXPECT_EQ(frame_->m_ServerPhase, PHASE_WAITJOIN);
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), 100500);
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[1002].Money(), 99900);
+    EXPECT_EQ(frame_->Round().m_ServerPhase, PHASE_WAITJOIN);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 

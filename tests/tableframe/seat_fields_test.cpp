@@ -28,25 +28,26 @@ protected:
     // Everything a seat has at the table, for every seat.
     std::vector<int> Seats() const {
         std::vector<int> all;
-        const ChipDlg& chips = *frame_->m_pChipDlg;
+        const ChipDlg& chips = *frame_->Widgets().m_pChipDlg;
         for (int seat = 0; seat < 4; ++seat) {
             for (int group = 0; group < 2; ++group) {
-                all.push_back(frame_->m_Payout.Bet(seat, group));
-                all.push_back(frame_->m_Payout.Payout(seat, group));
+                all.push_back(frame_->Money().m_Payout.Bet(seat, group));
+                all.push_back(frame_->Money().m_Payout.Payout(seat, group));
                 all.push_back(chips.m_Money[seat][group]);
                 all.push_back(chips.m_BankerMoney[seat][group]);
                 all.push_back(chips.m_InsurMoney[seat][group]);
-                for (const auto& cards : {frame_->m_pSeatCards[seat]->m_Cards[group],
-                                          std::vector<int>(frame_->m_Hands[seat].group[group])})
+                for (const auto& cards :
+                     {frame_->Widgets().m_pSeatCards[seat]->m_Cards[group],
+                      std::vector<int>(frame_->Round().m_Hands[seat].group[group])})
                     all.insert(all.end(), cards.begin(), cards.end());
                 all.push_back(-99);  // between hands
             }
-            all.push_back(frame_->m_Payout.InsuranceBet(seat));
-            all.push_back(frame_->m_Payout.InsurancePayout(seat));
-            all.push_back(static_cast<int>(frame_->m_SeatToMoneyIO[seat]));
+            all.push_back(frame_->Money().m_Payout.InsuranceBet(seat));
+            all.push_back(frame_->Money().m_Payout.InsurancePayout(seat));
+            all.push_back(static_cast<int>(frame_->Money().m_SeatToMoneyIO[seat]));
         }
-        all.push_back(frame_->m_pInfoDialog[1]->shownMoney);
-        all.push_back(frame_->m_pInfoDialog[2]->shownMoney);
+        all.push_back(frame_->Widgets().m_pInfoDialog[1]->shownMoney);
+        all.push_back(frame_->Widgets().m_pInfoDialog[2]->shownMoney);
         return all;
     }
 };

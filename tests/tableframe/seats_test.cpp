@@ -39,13 +39,13 @@ public:
 
 class Seats : public SeatedTest {
 protected:
-    InfoDialog& PanelOf(int seat) { return *frame_->m_pInfoDialog[seat]; }
+    InfoDialog& PanelOf(int seat) { return *frame_->Widgets().m_pInfoDialog[seat]; }
     std::string MoneyOf(int seat) { return PanelOf(seat).m_pMoney->text; }
 };
 
 TEST_F(Seats, PanelsShowWhoSitsWhereAndTheMoneyBook) {
     for (int seat = 0; seat < 4; ++seat) {
-        ASSERT_NE(frame_->m_pInfoDialog[seat].Get(), nullptr);
+        ASSERT_NE(frame_->Widgets().m_pInfoDialog[seat].Get(), nullptr);
         EXPECT_FALSE(PanelOf(seat).hidden) << seat;          // a table of four
         EXPECT_FALSE(PanelOf(seat).IsJoinActive()) << seat;  // the member is seated
     }
@@ -110,21 +110,21 @@ TEST_F(Seats, AnAnimatedAvatarIsSteppedByItsSeatsAction) {
     EXPECT_EQ(bobs.m_pFace->Items().size(), 1u);
     EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::AvatarTick2));
     // Nor does anyone's while the table is anonymous.
-    frame_->m_FlagCtrl.On(FLAG_ANONYMOUS);
+    frame_->Round().m_FlagCtrl.On(FLAG_ANONYMOUS);
     frame_->SetInfoAvatar(1002, "1002 030011");
     EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::AvatarTick2));
 }
 
 TEST_F(Seats, TheJackpotDisplayComesOnFirstNeed) {
-    EXPECT_EQ(frame_->m_pJPDlg.Get(), nullptr);  // not a jackpot table
+    EXPECT_EQ(frame_->Widgets().m_pJPDlg.Get(), nullptr);  // not a jackpot table
     Server("185 1200000");
-    JPDlg2* jackpot = frame_->m_pJPDlg.Get();
+    JPDlg2* jackpot = frame_->Widgets().m_pJPDlg.Get();
     ASSERT_NE(jackpot, nullptr);
     EXPECT_FALSE(jackpot->hidden);
     EXPECT_GE(frame_->FindDialog(jackpot), 0);
     EXPECT_TRUE(jackpot->m_pBack[JPDlg2::kPoolLine]->IsVisible());
     EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::JackpotPoolTick));
-    EXPECT_EQ(frame_->m_JackpotPool, 1200000);
+    EXPECT_EQ(frame_->Round().m_JackpotPool, 1200000);
     Pass(1000, 40);
     EXPECT_EQ(jackpot->m_pValue[JPDlg2::kPoolLine]->value, 1200000);
     EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::JackpotPoolTick));
@@ -141,10 +141,10 @@ TEST_F(Seats, TheJackpotDisplayComesOnFirstNeed) {
 // The server's word that the table has a jackpot loads the display at once.
 TEST_F(Seats, AJackpotTableLoadsTheDisplay) {
     Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");
-    ASSERT_NE(frame_->m_pJPDlg.Get(), nullptr);
-    JPDlg2* jackpot = frame_->m_pJPDlg.Get();
+    ASSERT_NE(frame_->Widgets().m_pJPDlg.Get(), nullptr);
+    JPDlg2* jackpot = frame_->Widgets().m_pJPDlg.Get();
     Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");
-    EXPECT_EQ(frame_->m_pJPDlg.Get(), jackpot);  // once
+    EXPECT_EQ(frame_->Widgets().m_pJPDlg.Get(), jackpot);  // once
 }
 
 // The member's blackjack wins the jackpot: when its card lands, the seat's line bursts and counts
@@ -158,10 +158,10 @@ TEST_F(Seats, ASeatsJackpotCountsIntoItsMoney) {
     Server("240 10001 1 200");
     Server("243 1 0 200 0 0");
     Server("154 0 0 0 0 0 1 2 49 59 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 8 -1 308 1 5000 10001 1");
-    EXPECT_EQ(frame_->m_JackpotPool, 1195000);
-    EXPECT_EQ(frame_->m_SeatToJP[1], 0);  // not before the roll
+    EXPECT_EQ(frame_->Round().m_JackpotPool, 1195000);
+    EXPECT_EQ(frame_->Money().m_SeatToJP[1], 0);  // not before the roll
     EXPECT_EQ(MoneyOf(1), "$ 800");
-    JPDlg2& jackpot = *frame_->m_pJPDlg;
+    JPDlg2& jackpot = *frame_->Widgets().m_pJPDlg;
     EXPECT_EQ(jackpot.m_pValue[1]->value, 5000);
     EXPECT_FALSE(jackpot.m_pBack[1]->IsVisible());
 
@@ -187,13 +187,13 @@ TEST_F(Seats, ASeatsJackpotCountsIntoItsMoney) {
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_EQ(shown.back(), 5800);
     EXPECT_EQ(MoneyOf(1), "$ 5,800");
-    EXPECT_EQ(frame_->m_SeatToJP[1], 5000);
+    EXPECT_EQ(frame_->Money().m_SeatToJP[1], 5000);
     EXPECT_EQ(Played("sound//bj_jp.wav"), 1);
     EXPECT_GE(Played("sound//pkjp_roll.wav"), 50);
     EXPECT_FALSE(jackpot.m_pBack[1]->IsVisible());
     EXPECT_EQ(jackpot.m_pValue[4]->value, 1195000);  // the pool rolled down by the win
     Server("246");
-    EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 5800);
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), 5800);
     for (int seat : {-1, 4})
         EXPECT_FALSE(frame_->StartSeatJackpot(seat)) << seat;
 }
@@ -203,7 +203,7 @@ TEST_F(Seats, ASeatsJackpotCountsIntoItsMoney) {
 TEST_F(Seats, WithoutTheDisplayNoWinRolls) {
     EXPECT_FALSE(frame_->StartSeatJackpot(1));
     EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::AnimaJackpot2));
-    ASSERT_NE(frame_->m_pJPDlg.Get(), nullptr);
+    ASSERT_NE(frame_->Widgets().m_pJPDlg.Get(), nullptr);
     EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::JackpotMarqueeTick));
 }
 

@@ -10,9 +10,9 @@ using Strings = std::vector<std::string>;
 
 TEST_F(SessionTest, JoinLogsInAndKeepsAlive) {
     Start();
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_SESSIONREADY));
-    EXPECT_EQ(frame_->m_MyFreeID, 10001);
-    EXPECT_EQ(frame_->m_MyNickname, "nick");
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_SESSIONREADY));
+    EXPECT_EQ(frame_->Players().m_MyFreeID, 10001);
+    EXPECT_EQ(frame_->Players().m_MyNickname, "nick");
     EXPECT_TRUE(zone_.Sent().empty());
 
     Event(107, "0212 x");
@@ -42,8 +42,8 @@ TEST_F(SessionTest, WrongVersionClosesWithoutTheDisconnectionBox) {
 
 TEST_F(SessionTest, ServerCloseShowsTheDisconnectionBoxAndClosesWithoutAsking) {
     Joined();
-    frame_->m_PlayerType[10001] = SEATED;
-    frame_->m_FlagCtrl.On(FLAG_INROUND);
+    frame_->Players().m_PlayerType[10001] = SEATED;
+    frame_->Round().m_FlagCtrl.On(FLAG_INROUND);
     Event(106, "");
     Pump();
     EXPECT_FALSE(Open());
@@ -70,11 +70,10 @@ TEST_F(SessionTest, ExitReasonsKeepOrCloseTheTable) {
         zone_.Reset("JoinSession", 0);
         Joined();
         std::vector<std::pair<std::string, std::uint32_t>> board;
-        frame_->m_BoardObserver = [&](std::string_view text, std::uint32_t colour) {
-            board.emplace_back(text, colour);
-        };
-        frame_->m_PlayerType[10001] = SEATED;
-        frame_->m_FlagCtrl.On(FLAG_INROUND);
+        frame_->ObserveBoard(
+            [&](std::string_view text, std::uint32_t colour) { board.emplace_back(text, colour); });
+        frame_->Players().m_PlayerType[10001] = SEATED;
+        frame_->Round().m_FlagCtrl.On(FLAG_INROUND);
         Server(c.message);
         Pump();
         EXPECT_EQ(zone_.Sent().back(), "130 173");
@@ -118,7 +117,7 @@ TEST_F(SessionTest, ALoginTooLongForAFrameEndsTheSessionAsALostLink) {
         boxes_.boxes.clear();
         zone_.Reset("JoinSession", 0);
         Start();
-        frame_->m_szEncodeIDNick.Store(std::string(size, 'x').data(), size);
+        frame_->Lobby().m_szEncodeIDNick.Store(std::string(size, 'x').data(), size);
         Event(107, "0212 x");
         Pump();
         EXPECT_TRUE(zone_.Sent().empty());
@@ -140,12 +139,12 @@ TEST_F(SessionTest, PlayerTypeSetsTheSpectatorAndAnonymousFlags) {
     for (const Case& c :
          {Case{"142 0 0", false, false}, Case{"142 0 1", true, true}, Case{"142 1 0", false, true},
           Case{"142 1 1", false, true}, Case{"142 3 1", true, true}}) {
-        frame_->m_FlagCtrl.Off(FLAG_SPECTATOR);
-        frame_->m_FlagCtrl.Off(FLAG_GAMEREADY);
+        frame_->Round().m_FlagCtrl.Off(FLAG_SPECTATOR);
+        frame_->Round().m_FlagCtrl.Off(FLAG_GAMEREADY);
         Server(c.message);
-        EXPECT_EQ(frame_->m_FlagCtrl.IsTrue(FLAG_ANONYMOUS), c.anonymous) << c.message;
-        EXPECT_EQ(frame_->m_FlagCtrl.IsTrue(FLAG_SPECTATOR), c.spectator) << c.message;
-        EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_GAMEREADY)) << c.message;
+        EXPECT_EQ(frame_->Round().m_FlagCtrl.IsTrue(FLAG_ANONYMOUS), c.anonymous) << c.message;
+        EXPECT_EQ(frame_->Round().m_FlagCtrl.IsTrue(FLAG_SPECTATOR), c.spectator) << c.message;
+        EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_GAMEREADY)) << c.message;
         EXPECT_EQ(zone_.Sent().back(), "126 0") << c.message;
     }
 }
@@ -271,24 +270,24 @@ TEST_F(SessionTest, RoundMessagesWaitForThePlayerType) {
     Joined();
     Server("139 2 10001 me 0 10002 him 0");
     EXPECT_EQ(zone_.Sent(), (Strings{"105 0 10001 玩家一", "109 10001 20", "109 10002 20"}));
-    EXPECT_EQ(frame_->m_PlayerType[10002], GAMER);
+    EXPECT_EQ(frame_->Players().m_PlayerType[10002], GAMER);
     Server("154 0 1 1 2 1 3 0 0 0 0 0 0 0 0 0 0 0 0 4 1 5 300 0 0 0 0");
-    EXPECT_EQ(frame_->m_ServerPhase, PHASE_WAITJOIN);  // dropped
+    EXPECT_EQ(frame_->Round().m_ServerPhase, PHASE_WAITJOIN);  // dropped
 
     Server("142 0 0");
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_GAMEREADY));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_GAMEREADY));
     EXPECT_EQ(zone_.Sent().back(), "126 0");
 
     // Seated at seat 1: the own type becomes SEATED.
     Server("205 0 0 4 0 0 1 10001 0 0 0 0");
-    EXPECT_EQ(frame_->GetMySeat(), 1);
-    EXPECT_EQ(frame_->OwnType(), SEATED);
+    EXPECT_EQ(g_SeatCtrl.SeatOf(frame_->Players().m_MyFreeID), 1);
+    EXPECT_EQ(frame_->Players().OwnType(), SEATED);
 
     Server("238");
-    EXPECT_EQ(frame_->m_ServerPhase, PHASE_BETTING);
+    EXPECT_EQ(frame_->Round().m_ServerPhase, PHASE_BETTING);
     Server("240 10001 1 500");
     EXPECT_EQ(g_SeatCtrl.BetAmount[1], 500);
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_INROUND));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_INROUND));
 }
 
 TEST_F(SessionTest, OwnLimitOutShowsItsTextAndCloses) {
@@ -317,14 +316,14 @@ TEST_F(SessionTest, ServerErrorShowsItsTextAndCloses) {
 TEST_F(SessionTest, PointMarksFollowTheBankersTotal) {
     Joined();
     Server("247 25 0 20 0 101 0 21 0 19 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
-    EXPECT_EQ(frame_->m_ServerPhase, PHASE_SCORING);
-    EXPECT_EQ(frame_->m_ScoreMark[0][0], -1);  // bust: no mark
-    EXPECT_EQ(frame_->m_ScoreMark[1][0], 0);   // 20 against 19
-    EXPECT_EQ(frame_->m_ScoreMark[2][0], 0);   // blackjack against 19
-    EXPECT_EQ(frame_->m_ScoreMark[0][1], -1);  // no hand
+    EXPECT_EQ(frame_->Round().m_ServerPhase, PHASE_SCORING);
+    EXPECT_EQ(frame_->Scores().m_ScoreMark[0][0], -1);  // bust: no mark
+    EXPECT_EQ(frame_->Scores().m_ScoreMark[1][0], 0);   // 20 against 19
+    EXPECT_EQ(frame_->Scores().m_ScoreMark[2][0], 0);   // blackjack against 19
+    EXPECT_EQ(frame_->Scores().m_ScoreMark[0][1], -1);  // no hand
     Server("247 0 0 0 0 101 0 21 0 101 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
-    EXPECT_EQ(frame_->m_ScoreMark[2][0], 2);  // blackjack against blackjack
-    EXPECT_EQ(frame_->m_ScoreMark[3][0], 1);  // 21 against a blackjack
+    EXPECT_EQ(frame_->Scores().m_ScoreMark[2][0], 2);  // blackjack against blackjack
+    EXPECT_EQ(frame_->Scores().m_ScoreMark[3][0], 1);  // 21 against a blackjack
 }
 
 // Community messages about other players and strangers: one board line each at most, and the
@@ -361,14 +360,14 @@ TEST_F(SeatedTest, OtherPlayersCommunityMessages) {
         EXPECT_TRUE(Open()) << c.message;
     }
     for (int viewer : {1005, 1006}) {
-        EXPECT_EQ(frame_->m_FreeIDToName.count(viewer), 0u) << viewer;
-        EXPECT_EQ(frame_->m_PlayerType.count(viewer), 0u) << viewer;
-        EXPECT_EQ(frame_->m_FreeIDToDB.count(viewer), 0u) << viewer;
+        EXPECT_EQ(frame_->Players().m_FreeIDToName.count(viewer), 0u) << viewer;
+        EXPECT_EQ(frame_->Players().m_PlayerType.count(viewer), 0u) << viewer;
+        EXPECT_EQ(frame_->Players().m_FreeIDToDB.count(viewer), 0u) << viewer;
     }
-    EXPECT_EQ(frame_->m_PlayerCount.Of(VIEWER), 0);
-    EXPECT_EQ(frame_->m_PlayerCount.Of(BOT), 0);
+    EXPECT_EQ(frame_->Players().m_PlayerCount.Of(VIEWER), 0);
+    EXPECT_EQ(frame_->Players().m_PlayerCount.Of(BOT), 0);
     EXPECT_TRUE(boxes_.boxes.empty());
-    EXPECT_EQ(frame_->GetMySeat(), 1);
+    EXPECT_EQ(g_SeatCtrl.SeatOf(frame_->Players().m_MyFreeID), 1);
 }
 
 // The seat panels show what the money book says, the jackpot of the round included, and the
@@ -389,41 +388,43 @@ TEST_F(SeatedTest, SeatPanelsShowTheMoneyBookAndTheJackpot) {
     // The member's blackjack wins a jackpot of 5,000 with the deal: the jackpot display rolls
     // it into the seat's money once the winning card has landed.
     Server("154 0 0 0 0 0 1 2 1 29 0 0 0 2 2 10 7 0 0 0 3 0 0 0 0 4 2 49 -1 308 1 5000 10001 1");
-    EXPECT_EQ(frame_->m_SeatToJP[1], 0);
+    EXPECT_EQ(frame_->Money().m_SeatToJP[1], 0);
     EXPECT_EQ(mine.shownMoney, 800);
     LetCardsLand();
-    EXPECT_EQ(frame_->m_SeatToJP[1], 5000);
+    EXPECT_EQ(frame_->Money().m_SeatToJP[1], 5000);
     EXPECT_EQ(mine.shownMoney, 5800);
     EXPECT_EQ(bobs.shownMoney, 400);
     // Both hands lose; the jackpot stays the member's.
     Server("247 0 0 20 0 18 0 0 0 21 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
     Server("246");
-    EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 5800);
-    EXPECT_EQ(frame_->m_FreeIDToDB[1002].Money(), 400);
-    EXPECT_EQ(frame_->m_SeatToJP, (std::array<int, 4>{}));
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), 5800);
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[1002].Money(), 400);
+    EXPECT_EQ(frame_->Money().m_SeatToJP, (std::array<int, 4>{}));
 }
 
 // Closing the betting stops the banker's countdowns but leaves the banker shown; the end of the
 // deal hides it.
 TEST_F(SeatedTest, BettingFinishKeepsTheBanker) {
-    frame_->m_pBankerDlg.Assign(new BankerDlg(frame_->m_pScreen.Get(), IDD_BANKER));
+    frame_->Widgets().m_pBankerDlg.Assign(
+        new BankerDlg(frame_->Widgets().m_pScreen.Get(), IDD_BANKER));
     Server("238");
-    EXPECT_EQ(frame_->m_pBankerDlg->GetState(), 2);  // the bet countdown at the member's seat
+    EXPECT_EQ(frame_->Widgets().m_pBankerDlg->GetState(),
+              2);  // the bet countdown at the member's seat
     Server("243 1 0 200 100 0");
-    EXPECT_EQ(frame_->m_pBankerDlg->GetState(), 2);
+    EXPECT_EQ(frame_->Widgets().m_pBankerDlg->GetState(), 2);
     Server("201");
-    EXPECT_EQ(frame_->m_pBankerDlg->GetState(), 12);
+    EXPECT_EQ(frame_->Widgets().m_pBankerDlg->GetState(), 12);
 }
 
 // Seat values outside 0..3 (-1 is "no seat") skip only the steps that need a seat.
 TEST_F(SeatedTest, SeatValuesOutOfRangeSkipOnlyTheSeatSteps) {
     Server("256 1 10001 1 1 1");
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_RESERVED));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_RESERVED));
     Server("256 0 10001 -1 0 1");  // the member's reserve cancelled, no seat named
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsFalse(FLAG_RESERVED));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsFalse(FLAG_RESERVED));
 
     Server("240 10001 -1 0");  // the member's bet taken, no seat named
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_INROUND));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_INROUND));
     EXPECT_EQ(g_SeatCtrl.bHasBet, (std::array<std::uint8_t, 4>{}));
 
     // On a one-player table the member's own auto-play is known by seat 2, whatever seat the
@@ -431,9 +432,9 @@ TEST_F(SeatedTest, SeatValuesOutOfRangeSkipOnlyTheSeatSteps) {
     Server("131 0 100 5000 20 T R 0 0 0 0 1 0 0");
     Server("205 0 0 1 0 0 0 0 1 10001 0 0");
     Server("166 9 10001 5 1 0");
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_AUTOPLAY));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_AUTOPLAY));
     Server("166 -1 10001 5 0 0");
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsFalse(FLAG_AUTOPLAY));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsFalse(FLAG_AUTOPLAY));
 }
 
 // A one-player table: the member sits at seat 2 and bets the four boxes; seat 2's panel shows
@@ -447,7 +448,7 @@ protected:
         for (int seat = 0; seat < 4; ++seat)
             Panel(seat);
     }
-    int Shown(int seat) const { return frame_->m_pInfoDialog[seat]->shownMoney; }
+    int Shown(int seat) const { return frame_->Widgets().m_pInfoDialog[seat]->shownMoney; }
 };
 
 TEST_F(OnePlayerTableTest, BetsOnTwoBoxesShowOnSeatTwo) {
@@ -460,48 +461,48 @@ TEST_F(OnePlayerTableTest, BetsOnTwoBoxesShowOnSeatTwo) {
             Server("240 10001 0 100");
             Server("240 10001 3 100");
         }
-        EXPECT_EQ(frame_->m_SeatToMoneyIO[2], 800);
+        EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[2], 800);
         EXPECT_EQ(Shown(2), 800);
         EXPECT_EQ(Shown(0), 0);
         EXPECT_EQ(Shown(3), 0);
         // Nothing won: the round's end leaves the record 200 poorer.
         Server("246");
-        EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 800);
+        EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), 800);
         Server("145 10001 0 18 1000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
     }
 }
 
 TEST_F(SeatedTest, RecordsAndSeatsFollowTheServer) {
-    const PlayerRecord& bob = frame_->m_FreeIDToDB[1002];
+    const PlayerRecord& bob = frame_->Players().m_FreeIDToDB[1002];
     EXPECT_EQ(bob.face, -1);  // 25 is no face
-    EXPECT_EQ(frame_->m_FreeIDToTone[1002], 2);
+    EXPECT_EQ(frame_->Players().m_FreeIDToTone[1002], 2);
     EXPECT_TRUE(bob.IsComplete());
-    EXPECT_EQ(frame_->m_PlayerType[1002], SEATED);
-    EXPECT_EQ(frame_->m_SeatToFreeID[2], 1002);
+    EXPECT_EQ(frame_->Players().m_PlayerType[1002], SEATED);
+    EXPECT_EQ(frame_->Players().m_SeatToFreeID[2], 1002);
     // The avatar library answered the list at once.
-    EXPECT_TRUE(frame_->m_FreeIDToAvatarReady[1002]);
-    EXPECT_EQ(frame_->m_FreeIDToAvatarList[1002].size(), 1024u);
-    EXPECT_EQ(frame_->GetPosAvatarList(0, 1002), 0);
-    EXPECT_EQ(frame_->GetPosAvatarList(1, -5), -1);
+    EXPECT_TRUE(frame_->Players().m_FreeIDToAvatarReady[1002]);
+    EXPECT_EQ(frame_->Players().m_FreeIDToAvatarList[1002].size(), 1024u);
+    EXPECT_EQ(frame_->WindowProc({frame_->GetSafeHwnd(), UM_GETAVATARLIST, 0, 1002}), 0);
+    EXPECT_EQ(frame_->WindowProc({frame_->GetSafeHwnd(), UM_GETAVATARLIST, 1, -5}), -1);
 
     // Bob stays as a bot: name, record and seat are kept.
     Server("141 1002 1 0");
-    EXPECT_EQ(frame_->m_PlayerType[1002], BOT);
-    EXPECT_EQ(frame_->NameOf(1002), "Bob");
-    EXPECT_EQ(frame_->m_FreeIDToDB.count(1002), 1u);
+    EXPECT_EQ(frame_->Players().m_PlayerType[1002], BOT);
+    EXPECT_EQ(frame_->Players().NameOf(1002), "Bob");
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB.count(1002), 1u);
 
     // Somebody who leaves for good is forgotten; a stranger's leave changes nothing.
     Server("140 1003 Carl 0 0");
     EXPECT_EQ(SentSince(), (Strings{"109 1003 20"}));
     Server("141 1003 0 0");
     Server("141 4242 0 0");
-    EXPECT_EQ(frame_->m_FreeIDToName.count(1003), 0u);
-    EXPECT_EQ(frame_->m_PlayerType.count(1003), 0u);
+    EXPECT_EQ(frame_->Players().m_FreeIDToName.count(1003), 0u);
+    EXPECT_EQ(frame_->Players().m_PlayerType.count(1003), 0u);
 
     // A seat list while limited out changes nothing.
-    frame_->m_FlagCtrl.On(FLAG_LIMITOUT);
+    frame_->Round().m_FlagCtrl.On(FLAG_LIMITOUT);
     Server("205 0 0 4 0 0 0 0 0 0 0 0");
-    EXPECT_EQ(frame_->GetMySeat(), 1);
+    EXPECT_EQ(g_SeatCtrl.SeatOf(frame_->Players().m_MyFreeID), 1);
 }
 
 TEST_F(SeatedTest, ARoundIsBookedAndWrittenBack) {
@@ -510,11 +511,11 @@ TEST_F(SeatedTest, ARoundIsBookedAndWrittenBack) {
     Server("240 1002 2 100");
     Server("241 1 200");
     Server("243 1 0 200 100 0");
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 800);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[1], 800);
     Server("154 0 0 0 0 0 1 2 8 24 0 0 0 2 2 10 7 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0");
-    EXPECT_EQ(frame_->m_ServerPhase, PHASE_DEALING);
-    EXPECT_EQ(frame_->m_UnUsedSize, 308);
-    EXPECT_EQ(frame_->m_Hands[1].Count(0), 2);
+    EXPECT_EQ(frame_->Round().m_ServerPhase, PHASE_DEALING);
+    EXPECT_EQ(frame_->Round().m_UnUsedSize, 308);
+    EXPECT_EQ(frame_->Round().m_Hands[1].Count(0), 2);
     LetCardsLand();  // answered once the cards have landed
     Server("212 1 0");
     Server("209 2 0 5 0 303 0 0");
@@ -522,13 +523,13 @@ TEST_F(SeatedTest, ARoundIsBookedAndWrittenBack) {
     // 20 against 19 wins a plain hand (kind 3: one to one); Bob's 22 loses.
     Server("247 0 0 20 0 22 0 0 0 19 0 0 3 0 0 0 0 0 0 0 200 0 0 0 0 0 0 0");
     // The win/lose display books the hand as its chips start and answers at its end.
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 800);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[1], 800);
     EXPECT_EQ(Sends().back(), "211 1");
     Pass(15000);
-    EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 1200);
+    EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[1], 1200);
     Server("246");
-    EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 1200);
-    EXPECT_EQ(frame_->m_FreeIDToDB[1002].Money(), 400);
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), 1200);
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[1002].Money(), 400);
     EXPECT_EQ(Sends(), (Strings{"242 1", "200 1", "213 1", "211 1", "121"}));
 }
 
@@ -548,7 +549,7 @@ TEST_F(SeatedTest, InstantWinsAnswerByTheirChipKind) {
 TEST_F(SeatedTest, InsuranceTheMemberCannotPayIsDeclinedAtOnce) {
     Server("238");
     Server("243 1 0 2000 100 0");
-    EXPECT_LT(frame_->m_SeatToMoneyIO[1], 1000);
+    EXPECT_LT(frame_->Money().m_SeatToMoneyIO[1], 1000);
     Server("226 1 32");
     Server("226 2 32");  // Bob's question: not the member's turn
     EXPECT_EQ(SentSince(), (Strings{"227 4 1 0"}));
@@ -556,27 +557,27 @@ TEST_F(SeatedTest, InsuranceTheMemberCannotPayIsDeclinedAtOnce) {
 
 TEST_F(SeatedTest, ToneAndAutoPlayFollowTheirChecks) {
     Server("171 1002 3");
-    EXPECT_EQ(frame_->m_FreeIDToTone[1002], 3);
+    EXPECT_EQ(frame_->Players().m_FreeIDToTone[1002], 3);
     for (const char* bad : {"171 1002 2a", "171 1002 7", "171 1002 -1", "171 1002"}) {
         Server(bad);
-        EXPECT_EQ(frame_->m_FreeIDToTone[1002], 3) << bad;
+        EXPECT_EQ(frame_->Players().m_FreeIDToTone[1002], 3) << bad;
     }
     // Auto-play of the member's own seat turns the flag on and off; another seat's does not.
     Server("166 1 10001 5 1 0");
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_AUTOPLAY));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_AUTOPLAY));
     Server("166 2 1002 5 0 0");
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_AUTOPLAY));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_AUTOPLAY));
     Server("166 1 10001 5 0 0");
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsFalse(FLAG_AUTOPLAY));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsFalse(FLAG_AUTOPLAY));
     Server("166 7 10001 5 1 0");  // no such seat
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsFalse(FLAG_AUTOPLAY));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsFalse(FLAG_AUTOPLAY));
 }
 
 TEST_F(SeatedTest, PhasesFromTheServer) {
     Server("254 4");
-    EXPECT_EQ(frame_->m_ServerPhase, 4);
+    EXPECT_EQ(frame_->Round().m_ServerPhase, 4);
     Server("254 -2");
-    EXPECT_EQ(frame_->m_ServerPhase, 4);
+    EXPECT_EQ(frame_->Round().m_ServerPhase, 4);
     Server("240 1002 2 100");
     Server("254 0");  // waiting for players: no bets stand
     EXPECT_EQ(g_SeatCtrl.bHasBet[2], 0);
@@ -593,7 +594,7 @@ TEST_F(SeatedTest, AJackpotWinLowersThePoolNeverBelowItsFloor) {
     Server("240 10001 1 200");
     Server(cards + "1 500000 10001 1");
     LetCardsLand();
-    EXPECT_EQ(frame_->m_JackpotPool, 1000000);
+    EXPECT_EQ(frame_->Round().m_JackpotPool, 1000000);
     EXPECT_EQ(Sends(), (Strings{"200 1"}));  // a four-player table reports no win
 
     // A one-player table: the member at seat 2 plays the boxes and reports the win once.
@@ -603,7 +604,7 @@ TEST_F(SeatedTest, AJackpotWinLowersThePoolNeverBelowItsFloor) {
     Server("240 10001 0 200");
     Server(cards + "1 500000 10001 0");
     LetCardsLand();
-    EXPECT_EQ(frame_->m_JackpotPool, 2500000);
+    EXPECT_EQ(frame_->Round().m_JackpotPool, 2500000);
     Strings sent = SentSince();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "251 10001 500000 0 me"), 1) << sent.back();
     EXPECT_EQ(sent.back(), "200 2");

@@ -69,11 +69,10 @@ protected:
         lobby_->answers[REQUEST_PARAMETER] = "0 0 0";
         lobby_->answers[REQUEST_ENCODEIDNICK] = "10001 玩家一";
         frame_ = std::make_unique<CMainFrame>();
-        frame_->m_fJoin.on();
-        frame_->m_RoomName = "R1";
-        frame_->m_pProfile = plat::MakeMemoryProfile();
+        frame_->SetStartCommand(true, false, "R1");
+        frame_->UseProfile(plat::MakeMemoryProfile());
         ASSERT_TRUE(frame_->CreateFrame());
-        Pump([&] { return frame_->m_InitStep == USERLIST; });
+        Pump([&] { return frame_->StartupStep() == USERLIST; });
         Pump();
     }
     void Event(int code, const std::string& text) {
@@ -99,7 +98,7 @@ protected:
     }
     // Lets the cards the deal control holds land (at most 30 s on the clock).
     void LetCardsLand() {
-        const DealCtrl2* deal = frame_->m_pDealCtrl.Get();
+        const DealCtrl2* deal = frame_->Widgets().m_pDealCtrl.Get();
         for (int t = 0; deal && t < 30000 && (!deal->Items().empty() || deal->IsRunning()); t += 20)
             Pass(20);
     }
@@ -121,8 +120,9 @@ protected:
     }
     // A seat panel as a built one would be (the panels' scripts are not in the test's pack).
     InfoDialog& Panel(int seat) {
-        frame_->m_pInfoDialog[seat].Assign(new InfoDialog(frame_->m_pScreen.Get(), 4 + seat));
-        return *frame_->m_pInfoDialog[seat];
+        frame_->Widgets().m_pInfoDialog[seat].Assign(
+            new InfoDialog(frame_->Widgets().m_pScreen.Get(), 4 + seat));
+        return *frame_->Widgets().m_pInfoDialog[seat];
     }
 
     FakeZone zone_;
@@ -141,9 +141,9 @@ protected:
         Server("145 1002 0 18 500 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
         Server("205 0 0 4 0 0 1 10001 1 1002 0 0");
         sentBefore_ = zone_.Sent().size();
-        frame_->m_BoardObserver = [this](std::string_view text, std::uint32_t colour) {
+        frame_->ObserveBoard([this](std::string_view text, std::uint32_t colour) {
             board_.emplace_back(text, colour);
-        };
+        });
     }
     Strings SentSince() const {
         Strings all = zone_.Sent();

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         SeatedTest::SetUp();
         // The lobby's rogue list ignores Bob; these tests talk to him.
-        frame_->m_FreeIDToIgnore[1002] = false;
+        frame_->Players().m_FreeIDToIgnore[1002] = false;
     }
     void Pass(std::uint32_t ms, std::uint32_t step = 40) {
         for (std::uint32_t t = 0; t < ms; t += step) {
@@ -39,7 +39,7 @@ protected:
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
-        for (const auto& line : frame_->m_pChatInfoDlg->List()->lines)
+        for (const auto& line : frame_->Widgets().m_pChatInfoDlg->List()->lines)
             out.push_back(line.text);
         return out;
     }
@@ -58,7 +58,7 @@ protected:
     // Typed characters reach the child view as the display sends them.
     void Type(std::string_view utf8) {
         for (std::uint32_t c : plat::TypedCharacters(utf8))
-            frame_->ChildViewProc(plat::Message{frame_->m_wndView, plat::msg::kChar, c, 0});
+            frame_->ChildViewProc(plat::Message{frame_->ViewWindow(), plat::msg::kChar, c, 0});
     }
     void Click(int controlId) { frame_->OnLButtonUp(controlId); }
     bool Played(const std::string& file, const std::string& placement) const {
@@ -72,9 +72,9 @@ protected:
 };
 
 TEST_F(Social, TheBoardShowsTheTableAndABubbleOverTheSpeaker) {
-    ChatInfoDlg* board = frame_->m_pChatInfoDlg.Get();
-    PhraseCtrl* phrases = frame_->m_pPhraseCtrl.Get();
-    ASSERT_TRUE(board && phrases && frame_->m_pFunction.Get());
+    ChatInfoDlg* board = frame_->Widgets().m_pChatInfoDlg.Get();
+    PhraseCtrl* phrases = frame_->Widgets().m_pPhraseCtrl.Get();
+    ASSERT_TRUE(board && phrases && frame_->Widgets().m_pFunction.Get());
     EXPECT_FALSE(board->hidden);
     const std::size_t before = Lines().size();
     Server("149 1002 大家好");
@@ -93,8 +93,8 @@ TEST_F(Social, TheBoardShowsTheTableAndABubbleOverTheSpeaker) {
     EXPECT_EQ(board->FadeState(), ChatInfoDlg::FADE_OUT);
 
     // An ignored player's line is dots; without the Bubble setting no bubble.
-    frame_->m_FreeIDToIgnore[1002] = true;
-    frame_->m_pSystemSetting->Bubble = 0;
+    frame_->Players().m_FreeIDToIgnore[1002] = true;
+    frame_->Widgets().m_pSystemSetting->Bubble = 0;
     Server("149 1002 你好");
     EXPECT_EQ(Lines().back(), "[Bob]: .....");
     EXPECT_FALSE(phrases->IsShowing(2));
@@ -109,7 +109,7 @@ TEST_F(Social, TheLongestChatAServerCanSendFitsTheBoard) {
     while (text.size() + 2 <= 4083 - 9)
         text += "長";
     Server("149 1002 " + text);
-    LineList& list = *frame_->m_pChatInfoDlg->List();
+    LineList& list = *frame_->Widgets().m_pChatInfoDlg->List();
     plat::Font& font = *list.font;
     const int width = list.rect.Width();
     std::string joined;
@@ -126,10 +126,10 @@ TEST_F(Social, TheLongestChatAServerCanSendFitsTheBoard) {
     EXPECT_GT(shown, 20u);
     EXPECT_LE(list.LineCount(), static_cast<int>(LineList::kMaxLines));
     // The bubble keeps what its box holds, cut after a whole character.
-    std::string kept = frame_->m_pPhraseCtrl->m_pText[2]->text;
+    std::string kept = frame_->Widgets().m_pPhraseCtrl->m_pText[2]->text;
     std::erase(kept, ' ');
     EXPECT_EQ(kept, text.substr(0, 510));
-    frame_->m_pScreen->Render();
+    frame_->Widgets().m_pScreen->Render();
 
     // The board's wrapping itself: the font's widths, continuation lines with two blanks.
     const auto narrow = [](std::string_view s) { return static_cast<int>(s.size()) * 5; };
@@ -140,17 +140,17 @@ TEST_F(Social, TheLongestChatAServerCanSendFitsTheBoard) {
 }
 
 TEST_F(Social, TypedChineseGoesOutOnEnterAsTheChatRequest) {
-    EditBox* edit = frame_->m_pChatInfoDlg->Edit();
+    EditBox* edit = frame_->Widgets().m_pChatInfoDlg->Edit();
     ASSERT_NE(edit, nullptr);
     // Enter first gives the edit box the focus (the keyboard poll), then typing fills it.
     frame_->FocusChatBox();
-    ASSERT_EQ(frame_->m_Input.focus, edit);
+    ASSERT_EQ(frame_->Input().focus, edit);
     Type(Utf8(u8"你好，今天手氣不錯😀"));
     EXPECT_EQ(edit->GetText(), "你好，今天手氣不錯");
     Type("\r");
     EXPECT_EQ(Sends(), (Strings{"113 你好，今天手氣不錯"}));
     EXPECT_EQ(edit->GetText(), "");
-    EXPECT_EQ(frame_->m_Input.focus, edit);  // still typing
+    EXPECT_EQ(frame_->Input().focus, edit);  // still typing
     // An empty box sends nothing and writes nothing.
     const std::size_t lines = Lines().size();
     Type("\r");
@@ -158,9 +158,9 @@ TEST_F(Social, TypedChineseGoesOutOnEnterAsTheChatRequest) {
     EXPECT_EQ(Lines().size(), lines);
     // While the board has the focus it stays lit.
     Pass(3000);
-    frame_->m_pChatInfoDlg->OnNewLine(clock_.NowMs());
+    frame_->Widgets().m_pChatInfoDlg->OnNewLine(clock_.NowMs());
     Pass(3000);
-    EXPECT_EQ(frame_->m_pChatInfoDlg->Alpha(), 255);
+    EXPECT_EQ(frame_->Widgets().m_pChatInfoDlg->Alpha(), 255);
 
     // The table closes the chat: a notice, nothing sent, the box emptied.
     Server("131 0 100 5000 20 T R 4 0 0 0 4 0 0");
@@ -178,13 +178,13 @@ TEST_F(Social, TheMembersEmotionsFromThePickerAndTheKeys) {
         if (r.starts_with("30 ")) asked.push_back(r.substr(3));
     EXPECT_EQ(asked,
               (Strings{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}));
-    EmotionCtrl& emotions = *frame_->m_pEmotionCtrl;
+    EmotionCtrl& emotions = *frame_->Widgets().m_pEmotionCtrl;
     emotions.SetEmotionText(3, "生氣了！");
 
     Click(IDC_EMOTION);
-    EmoDlg* picker = frame_->m_pEmoDlg.Get();
+    EmoDlg* picker = frame_->Widgets().m_pEmoDlg.Get();
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(frame_->m_DialogList.back().dialog, picker);
+    EXPECT_EQ(frame_->Dialogs().back().dialog, picker);
     EXPECT_EQ(picker->m_pLabel[3]->text, "生氣了！");
     Click(IDC_EMO_FIRST + 3);
     EXPECT_EQ(Sends(), (Strings{"178 10001 3 生氣了！"}));
@@ -193,7 +193,7 @@ TEST_F(Social, TheMembersEmotionsFromThePickerAndTheKeys) {
     EXPECT_EQ(emotions.m_pEmotion[1]->image, emotions.m_pEmotionImage[3].Get());
     EXPECT_TRUE(Played("sound//pk_emotion.wav", "pan=5000 vol=0"));  // seat 1, at the right
     // The bubble is raised above the other widgets.
-    EXPECT_EQ(frame_->m_pScreen->Entries().back().element, emotions.panel.Get());
+    EXPECT_EQ(frame_->Widgets().m_pScreen->Entries().back().element, emotions.panel.Get());
     // Busy: dropped; free again after its time.
     Click(IDC_EMO_FIRST + 4);
     EXPECT_EQ(Sends().size(), 1u);
@@ -206,23 +206,23 @@ TEST_F(Social, TheMembersEmotionsFromThePickerAndTheKeys) {
     EXPECT_EQ(Sends().back(), "178 10001 9 ");
     // The picker closes with its close button and with the tool button.
     Click(IDC_EMO_CLOSE);
-    EXPECT_EQ(frame_->m_pEmoDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pEmoDlg.Get(), nullptr);
     Click(IDC_EMOTION);
-    ASSERT_NE(frame_->m_pEmoDlg.Get(), nullptr);
+    ASSERT_NE(frame_->Widgets().m_pEmoDlg.Get(), nullptr);
     Click(IDC_EMOTION);
-    EXPECT_EQ(frame_->m_pEmoDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pEmoDlg.Get(), nullptr);
     EXPECT_EQ(frame_->FindDialog(picker), -1);
 
     // The table closes emotions: a notice, nothing sent.
     Pass(2800);
     Server("131 0 100 5000 20 T R 32 0 0 0 4 0 0");
-    frame_->ActionEmotion(1, 0);
+    Click(IDC_EMO_FIRST);
     EXPECT_EQ(Sends().size(), 2u);
     EXPECT_EQ(LastMessage(), "[系統公告]: 心情泡泡功能不開放。");
 }
 
 TEST_F(Social, EmotionsOfOtherSeatsShowOncePerBubble) {
-    EmotionCtrl& emotions = *frame_->m_pEmotionCtrl;
+    EmotionCtrl& emotions = *frame_->Widgets().m_pEmotionCtrl;
     Server("179 1002 5 來玩吧");
     EXPECT_TRUE(emotions.IsShowing(2));
     EXPECT_EQ(emotions.m_pText[2]->text, "來玩吧 ");
@@ -236,18 +236,18 @@ TEST_F(Social, EmotionsOfOtherSeatsShowOncePerBubble) {
         Server(m);
     EXPECT_FALSE(emotions.IsShowing(2));
     // An ignored player's emotion shows nothing.
-    frame_->m_FreeIDToIgnore[1002] = true;
+    frame_->Players().m_FreeIDToIgnore[1002] = true;
     Server("179 1002 1 哈");
     EXPECT_FALSE(emotions.IsShowing(2));
 }
 
 TEST_F(Social, MiraclesFromTheMenuAndFromOtherSeats) {
-    MiracleCtrl& miracles = *frame_->m_pMiracleCtrl;
+    MiracleCtrl& miracles = *frame_->Widgets().m_pMiracleCtrl;
     Click(IDC_MIRACLE);
-    MiracleDlg* menu = frame_->m_pMiracleDlg.Get();
+    MiracleDlg* menu = frame_->Widgets().m_pMiracleDlg.Get();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->m_pLabel[0]->text, "玫瑰花");
-    EXPECT_EQ(frame_->m_DialogList.back().dialog, menu);
+    EXPECT_EQ(frame_->Dialogs().back().dialog, menu);
     Click(IDC_MIRACLE_FIRST + 2);
     EXPECT_EQ(Sends(), (Strings{"174 10001 2"}));
     EXPECT_TRUE(miracles.IsShowing(1) && miracles.IsBusy(1));
@@ -260,7 +260,7 @@ TEST_F(Social, MiraclesFromTheMenuAndFromOtherSeats) {
     Click(IDC_MIRACLE_FIRST + 7);
     EXPECT_EQ(Sends().size(), 1u);
     Click(IDC_MIRACLE_CLOSE);
-    EXPECT_EQ(frame_->m_pMiracleDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pMiracleDlg.Get(), nullptr);
 
     Server("175 1002 4");
     EXPECT_TRUE(miracles.IsShowing(2));
@@ -271,34 +271,34 @@ TEST_F(Social, MiraclesFromTheMenuAndFromOtherSeats) {
 
     // The table closes miracles.
     Server("131 0 100 5000 20 T R 8 0 0 0 4 0 0");
-    frame_->ActionMiracle(1, 0);
+    Click(IDC_MIRACLE_FIRST);
     EXPECT_EQ(Sends().size(), 1u);
     EXPECT_EQ(LastMessage(), "[系統公告]: 特效功能不開放。");
 }
 
 TEST_F(Social, OneOfTheToolBarsDialogsIsOpenAtATime) {
     Click(IDC_EMOTION);
-    EXPECT_NE(frame_->m_pEmoDlg.Get(), nullptr);
+    EXPECT_NE(frame_->Widgets().m_pEmoDlg.Get(), nullptr);
     Click(IDC_MIRACLE);
-    EXPECT_EQ(frame_->m_pEmoDlg.Get(), nullptr);
-    EXPECT_NE(frame_->m_pMiracleDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pEmoDlg.Get(), nullptr);
+    EXPECT_NE(frame_->Widgets().m_pMiracleDlg.Get(), nullptr);
     Click(IDC_SYSTEM);  // the settings dialog is not built yet: it closes the others all the same
-    EXPECT_EQ(frame_->m_pMiracleDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pMiracleDlg.Get(), nullptr);
     Click(IDC_EMOTION);
-    EXPECT_NE(frame_->m_pEmoDlg.Get(), nullptr);
+    EXPECT_NE(frame_->Widgets().m_pEmoDlg.Get(), nullptr);
     EXPECT_TRUE(boxes_.boxes.empty());
     // A click on the picker's button reaches the frame through the window.
-    EmoDlg& picker = *frame_->m_pEmoDlg;
+    EmoDlg& picker = *frame_->Widgets().m_pEmoDlg;
     const Button& b = *picker.m_pButton[0];
     const plat::LParam at = plat::MakePointParam(b.screenX + 5, b.screenY + 5);
     for (std::uint32_t m : {plat::msg::kMouseMove, plat::msg::kLButtonDown, plat::msg::kLButtonUp})
-        frame_->ChildViewProc(plat::Message{frame_->m_wndView, m, 0, at});
+        frame_->ChildViewProc(plat::Message{frame_->ViewWindow(), m, 0, at});
     EXPECT_EQ(Sends(), (Strings{"178 10001 0 "}));
 }
 
 TEST_F(Social, TheReserveButtonsAndTheSeatMarks) {
-    Function& tools = *frame_->m_pFunction;
-    EffectCtrl& effects = *frame_->m_pEffectCtrl;
+    Function& tools = *frame_->Widgets().m_pFunction;
+    EffectCtrl& effects = *frame_->Widgets().m_pEffectCtrl;
     Button& reserve = *tools.m_pButton[Function::BTN_RESERVE];
     EXPECT_EQ(reserve.GetState(), Button::kNormal);  // seated, no bet
     Click(IDC_RESERVE);

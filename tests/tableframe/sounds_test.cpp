@@ -12,15 +12,16 @@ class FrameSounds : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        frame_.m_pSound.Assign(new RecordingDevice(sounds_));
-        frame_.m_pSystemSetting.Assign(new SystemSetting);
+        frame_.Sounds().m_pSound.Assign(new RecordingDevice(sounds_));
+        frame_.Widgets().m_pSystemSetting.Assign(new SystemSetting);
         const int pan[4] = {0, 5000, 0, -5000}, volume[4] = {0, 0, -500, 0};
         for (int s = 0; s < 4; ++s) {
-            frame_.m_SoundPan[s] = pan[s];
-            frame_.m_SoundVolume[s] = volume[s];
-            frame_.m_pBGMBuffer[s].Assign(frame_.m_pSound->CreateBuffer().release());
+            frame_.Sounds().m_SoundPan[s] = pan[s];
+            frame_.Sounds().m_SoundVolume[s] = volume[s];
+            frame_.Sounds().m_pBGMBuffer[s].Assign(
+                frame_.Sounds().m_pSound->CreateBuffer().release());
         }
-        frame_.m_pBGMBuffer[0]->Load(SND_BGMNORMAL);
+        frame_.Sounds().m_pBGMBuffer[0]->Load(SND_BGMNORMAL);
         sounds_.calls.clear();
     }
     CMainFrame frame_;
@@ -51,7 +52,7 @@ TEST_F(FrameSounds, SeatsArePlacedInTheStereoField) {
 }
 
 TEST_F(FrameSounds, TableSettingSilencesSoundsButNotTheMusic) {
-    frame_.m_pSystemSetting->Table = 0;
+    frame_.Widgets().m_pSystemSetting->Table = 0;
     frame_.PlaySound(SND_WIN);
     frame_.PlaySound_JP(SND_JP, 0);
     frame_.PlayEmotionSound(0, SND_EMOTION);
@@ -64,20 +65,20 @@ TEST_F(FrameSounds, MusicIndexOutsideItsRangeChangesNothing) {
     frame_.PlayBGM(4);
     frame_.PlayBGM(-1);
     EXPECT_TRUE(sounds_.calls.empty());
-    frame_.m_pSystemSetting->BGM = 0;
+    frame_.Widgets().m_pSystemSetting->BGM = 0;
     frame_.PlayBGM(0);
     EXPECT_TRUE(sounds_.calls.empty());
     // The settings dialog turns the music on again: the current music plays.
-    frame_.m_pSystemSetting->BGM = 1;
+    frame_.Widgets().m_pSystemSetting->BGM = 1;
     frame_.OnSettingButton(IDC_SETTING_BGM);
     EXPECT_EQ(sounds_.calls.back(), "play 1 loop=1 pan=0 vol=0");
-    frame_.m_pSystemSetting->BGM = 0;
+    frame_.Widgets().m_pSystemSetting->BGM = 0;
     frame_.OnSettingButton(IDC_SETTING_BGM);
     EXPECT_EQ(sounds_.calls.back(), "stop 4");
     // The other three items keep what the dialog set.
-    frame_.m_pSystemSetting->Table = 0;
+    frame_.Widgets().m_pSystemSetting->Table = 0;
     frame_.OnSettingButton(IDC_SETTING_TABLE);
-    EXPECT_EQ(frame_.m_pSystemSetting->Table, 0);
+    EXPECT_EQ(frame_.Widgets().m_pSystemSetting->Table, 0);
 }
 
 TEST_F(FrameSounds, MissingNamesAndFilesAreSilence) {
@@ -85,7 +86,7 @@ TEST_F(FrameSounds, MissingNamesAndFilesAreSilence) {
     frame_.PlaySound("sound//no_such.wav");
     EXPECT_EQ(sounds_.calls, (Strings{"load 6 sound//no_such.wav"}));  // 5: the miracle's, empty
     frame_.PlayBankerSound(3);  // no banker panel: no name, no sound
-    frame_.m_FlagCtrl.Off(FLAG_SOUND);
+    frame_.Round().m_FlagCtrl.Off(FLAG_SOUND);
     frame_.PlaySound(SND_WIN);
     EXPECT_EQ(sounds_.calls.size(), 1u);
 }

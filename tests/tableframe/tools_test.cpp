@@ -15,52 +15,52 @@ using namespace frame_testing;
 
 TEST_F(SeatedTest, TheShuffleAnswersWhenItsAnimationEnds) {
     Server("156 312");
-    ASSERT_NE(frame_->m_pShuffleCtrl.Get(), nullptr);
+    ASSERT_NE(frame_->Widgets().m_pShuffleCtrl.Get(), nullptr);
     EXPECT_TRUE(Sends().empty());  // not at once
-    ASSERT_NE(frame_->m_pExitDlg.Get(), nullptr);
-    EXPECT_FALSE(frame_->m_pExitDlg->IsShoeShown());
+    ASSERT_NE(frame_->Widgets().m_pExitDlg.Get(), nullptr);
+    EXPECT_FALSE(frame_->Widgets().m_pExitDlg->IsShoeShown());
     Pass(8000);
     EXPECT_EQ(Sends(), Strings{"158"});
-    EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
-    EXPECT_TRUE(frame_->m_pExitDlg->IsShoeShown());
-    EXPECT_EQ(frame_->m_pExitDlg->GetShoe(), 312);
+    EXPECT_EQ(frame_->Widgets().m_pShuffleCtrl.Get(), nullptr);
+    EXPECT_TRUE(frame_->Widgets().m_pExitDlg->IsShoeShown());
+    EXPECT_EQ(frame_->Widgets().m_pExitDlg->GetShoe(), 312);
     EXPECT_EQ(Played("sound//pk_shuffle.wav"), 1);
     EXPECT_GT(Played("sound//pk_deal.wav"), 10);
 }
 
 TEST_F(SeatedTest, BettingThatStartsDuringTheShuffleEndsIt) {
     Server("156 300");
-    ASSERT_NE(frame_->m_pShuffleCtrl.Get(), nullptr);
+    ASSERT_NE(frame_->Widgets().m_pShuffleCtrl.Get(), nullptr);
     Server("238 15");
-    EXPECT_EQ(frame_->m_pShuffleCtrl.Get(), nullptr);
-    EXPECT_TRUE(frame_->m_pExitDlg->IsShoeShown());
-    EXPECT_EQ(frame_->m_pExitDlg->GetShoe(), 300);
+    EXPECT_EQ(frame_->Widgets().m_pShuffleCtrl.Get(), nullptr);
+    EXPECT_TRUE(frame_->Widgets().m_pExitDlg->IsShoeShown());
+    EXPECT_EQ(frame_->Widgets().m_pExitDlg->GetShoe(), 300);
     Pass(200);
     EXPECT_EQ(Played("sound//pk_shuffle.wav"), 1);
 }
 
 TEST_F(SeatedTest, TheSettingsDialogKeepsWhatItShowsAcrossARestart) {
     frame_->OnLButtonUp(513);
-    SystemDlg* dialog = frame_->m_pSystemDlg.Get();
+    SystemDlg* dialog = frame_->Widgets().m_pSystemDlg.Get();
     ASSERT_NE(dialog, nullptr);
     dialog->m_pItem[0]->Select(SystemDlg::kSpotOff);
     dialog->OnCtrlEvent(IDC_SETTING_BGM, kCtrlClick);
     frame_->OnLButtonUp(IDC_SETTING_BGM);
-    EXPECT_EQ(frame_->m_pSystemSetting->BGM, 0);
+    EXPECT_EQ(frame_->Widgets().m_pSystemSetting->BGM, 0);
     frame_->OnLButtonUp(IDC_SETTING_CLOSE);
-    EXPECT_EQ(frame_->m_pSystemDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pSystemDlg.Get(), nullptr);
     // The settings file holds it; a table started over it reads it back.
-    EXPECT_EQ(frame_->m_pProfile->GetInt("Setting", "BGM", 1), 0);
+    EXPECT_EQ(frame_->Profile()->GetInt("Setting", "BGM", 1), 0);
     SystemSetting fresh;
-    std::swap(*frame_->m_pSystemSetting, fresh);
+    std::swap(*frame_->Widgets().m_pSystemSetting, fresh);
     frame_->ReadSettings();
-    EXPECT_EQ(frame_->m_pSystemSetting->BGM, 0);
-    EXPECT_EQ(frame_->m_pSystemSetting->Table, 1);
+    EXPECT_EQ(frame_->Widgets().m_pSystemSetting->BGM, 0);
+    EXPECT_EQ(frame_->Widgets().m_pSystemSetting->Table, 1);
 }
 
 TEST_F(SeatedTest, TheRulesBookOpensPagesAndIsReleasedWhenClosed) {
     frame_->OnLButtonUp(512);
-    ExplainDlg* book = frame_->m_pExplainDlg.Get();
+    ExplainDlg* book = frame_->Widgets().m_pExplainDlg.Get();
     ASSERT_NE(book, nullptr);
     Pass(2000);
     EXPECT_TRUE(book->m_pNextBtn->IsVisible());
@@ -73,25 +73,25 @@ TEST_F(SeatedTest, TheRulesBookOpensPagesAndIsReleasedWhenClosed) {
     EXPECT_EQ(book->m_pLastBtn->GetState(), Button::kNormal);
     frame_->OnLButtonUp(IDC_EXPLAIN_CLOSE);
     Pass(3000);
-    EXPECT_EQ(frame_->m_pExplainDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pExplainDlg.Get(), nullptr);
 }
 
 // Settings read as the file has them: any value other than 0 is on. The dialog shows them so,
 // and closing it keeps them on.
 TEST_F(SeatedTest, SettingsOtherThanZeroReadAsOnAndStayOn) {
     for (const char* key : {"BGM", "Table", "Picture", "Bubble"})
-        frame_->m_pProfile->WriteInt("Setting", key, 2);
-    frame_->m_pProfile->WriteInt("Setting", "Bubble", -1);
+        frame_->Profile()->WriteInt("Setting", key, 2);
+    frame_->Profile()->WriteInt("Setting", "Bubble", -1);
     frame_->ReadSettings();
     frame_->OnLButtonUp(513);
-    SystemDlg* dialog = frame_->m_pSystemDlg.Get();
+    SystemDlg* dialog = frame_->Widgets().m_pSystemDlg.Get();
     ASSERT_NE(dialog, nullptr);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(dialog->m_pItem[k]->selected, SystemDlg::kSpotOn) << k;
     frame_->OnLButtonUp(IDC_SETTING_CLOSE);
     frame_->WriteSettings();
     for (const char* key : {"BGM", "Table", "Picture", "Bubble"})
-        EXPECT_EQ(frame_->m_pProfile->GetInt("Setting", key, 0), 1) << key;
+        EXPECT_EQ(frame_->Profile()->GetInt("Setting", key, 0), 1) << key;
 }
 
 // Opening the settings, the emotion picker or the miracle menu puts the rules book away at
@@ -101,23 +101,23 @@ TEST_F(SeatedTest, AnotherToolDialogReleasesTheRulesBook) {
         for (int wait : {2000, 100}) {
             SCOPED_TRACE(std::to_string(tool) + " after " + std::to_string(wait) + " ms");
             frame_->OnLButtonUp(512);
-            ASSERT_NE(frame_->m_pExplainDlg.Get(), nullptr);
+            ASSERT_NE(frame_->Widgets().m_pExplainDlg.Get(), nullptr);
             Pass(static_cast<std::uint32_t>(wait));
             frame_->OnLButtonUp(tool);
-            EXPECT_EQ(frame_->m_pExplainDlg.Get(), nullptr);
+            EXPECT_EQ(frame_->Widgets().m_pExplainDlg.Get(), nullptr);
             frame_->OnLButtonUp(tool);  // and closed again
             Pass(100);
         }
     }
-    EXPECT_EQ(frame_->m_pSystemDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pSystemDlg.Get(), nullptr);
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 TEST_F(SeatedTest, AutoPlayStartSendsTheCommittedRecord) {
     frame_->OnLButtonUp(510);
-    PinchDlg* dialog = frame_->m_pPinchDlg.Get();
+    PinchDlg* dialog = frame_->Widgets().m_pPinchDlg.Get();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(frame_->m_FlagCtrl.IsTrue(FLAG_PINCHOPEN));
+    EXPECT_TRUE(frame_->Round().m_FlagCtrl.IsTrue(FLAG_PINCHOPEN));
     dialog->OnCtrlEvent(IDC_PINCH_POINT_DOWN, kCtrlClick);
     dialog->OnCtrlEvent(IDC_PINCH_START, kCtrlClick);
     frame_->OnLButtonUp(IDC_PINCH_START);
@@ -133,11 +133,11 @@ TEST_F(SeatedTest, AutoPlayStartSendsTheCommittedRecord) {
 // more.
 TEST_F(SeatedTest, AHeldSpinnerStopsWhereverTheButtonComesUp) {
     frame_->OnLButtonUp(510);
-    PinchDlg* dialog = frame_->m_pPinchDlg.Get();
+    PinchDlg* dialog = frame_->Widgets().m_pPinchDlg.Get();
     ASSERT_NE(dialog, nullptr);
     const Button* spinner = dialog->m_pDownBtn[PinchDlg::SPIN_POINT].Get();
     const int x = spinner->screenX + spinner->width / 2, y = spinner->screenY + spinner->height / 2;
-    const plat::WindowId view = frame_->m_wndView;
+    const plat::WindowId view = frame_->ViewWindow();
     auto mouse = [view](std::uint32_t id, int px, int py) {
         plat::SendMessage(view, id, id == plat::msg::kLButtonDown ? plat::mk::kLButton : 0,
                           plat::MakePointParam(px, py));
@@ -166,13 +166,13 @@ TEST_F(SeatedTest, AHeldSpinnerStopsWhereverTheButtonComesUp) {
         dialog->m_pNumber[PinchDlg::SPIN_POINT]->SetNumber(20);
         mouse(plat::msg::kMouseMove, x, y);
         mouse(plat::msg::kLButtonDown, x, y);
-        EXPECT_TRUE(frame_->m_pDisplay->MouseCaptured());
+        EXPECT_TRUE(frame_->Display()->MouseCaptured());
         Pass(1200);  // steps after 0.5 s, then about every 0.3 s
         const int held = dialog->Value(PinchDlg::SPIN_POINT);
         EXPECT_LT(held, 20);
         EXPECT_GT(held, 15);
         c.end();
-        EXPECT_FALSE(frame_->m_pDisplay->MouseCaptured());
+        EXPECT_FALSE(frame_->Display()->MouseCaptured());
         EXPECT_EQ(dialog->HeldSpinner(), -1);
         EXPECT_EQ(dialog->Value(PinchDlg::SPIN_POINT), held - c.clickSteps);
         Pass(1500);

@@ -21,11 +21,11 @@ protected:
     // The control ids of the action buttons that show.
     std::vector<int> Offered() const {
         std::vector<int> ids;
-        for (auto& b : frame_->m_pAutoSelect->m_pButton)
+        for (auto& b : frame_->Widgets().m_pAutoSelect->m_pButton)
             if (b->IsVisible()) ids.push_back(b->id);
         return ids;
     }
-    CurrentSeatCtrl& Marker() const { return *frame_->m_pCurrentSeatCtrl; }
+    CurrentSeatCtrl& Marker() const { return *frame_->Widgets().m_pCurrentSeatCtrl; }
     // The seats whose marking circle shows.
     std::vector<int> Circles() const {
         std::vector<int> seats;
@@ -33,16 +33,16 @@ protected:
             if (Marker().m_pCircle2[s]->IsVisible()) seats.push_back(s);
         return seats;
     }
-    TimeInfoDlg& Clock() const { return *frame_->m_pTimeInfoDlg; }
-    DialogBase* TopDialog() const { return frame_->m_DialogList.back().dialog; }
+    TimeInfoDlg& Clock() const { return *frame_->Widgets().m_pTimeInfoDlg; }
+    DialogBase* TopDialog() const { return frame_->Dialogs().back().dialog; }
     Element* TopPanel() const {
-        const Screen& s = *frame_->m_pScreen;
+        const Screen& s = *frame_->Widgets().m_pScreen;
         return s.EntryAt(s.Count() - 1);
     }
 };
 
 TEST_F(Turn, TheLimitPanelSlidesInForBettingAndOutAfterIt) {
-    ASSERT_TRUE(frame_->m_pTimeInfoDlg.Get());
+    ASSERT_TRUE(frame_->Widgets().m_pTimeInfoDlg.Get());
     EXPECT_EQ(Clock().LimitWidth(), 0);
     Server("238");
     EXPECT_TRUE(frame_->HasTimedAction(&CMainFrame::LimitInTick));
@@ -95,11 +95,11 @@ TEST_F(Turn, AnEmptyTableSlidesThePanelOutOnlyWhenItIsIn) {
 TEST_F(Turn, TheMembersTurnOffersTheButtonsAndCountsItsSecondsDown) {
     Dealt();
     Server("207 1 0 31 20 1 1 2 8 24 0 0 0");
-    AutoSelect& actions = *frame_->m_pAutoSelect;
+    AutoSelect& actions = *frame_->Widgets().m_pAutoSelect;
     EXPECT_EQ(Offered(), (std::vector<int>{400, 401, 402, 403, 404}));
     EXPECT_EQ(actions.CurrSeat(), 1);
     EXPECT_TRUE(actions.m_pBack->IsVisible());
-    EXPECT_TRUE(frame_->m_IsMyTurn);
+    EXPECT_TRUE(frame_->Round().m_IsMyTurn);
     // Raised above every other dialog, in the input order and on the screen.
     EXPECT_EQ(TopDialog(), &actions);
     EXPECT_EQ(TopPanel(), actions.panel.Get());
@@ -144,17 +144,17 @@ TEST_F(Turn, DoubleAndSplitNeedTheMoneyOfTheBet) {
     // A third card lifts the column 20 pixels.
     Dealt();
     Server("207 1 0 5 20 1 1 2 8 24 0 0 0");
-    const int y2 = frame_->m_pAutoSelect->m_pBack->screenY;
+    const int y2 = frame_->Widgets().m_pAutoSelect->m_pBack->screenY;
     Server("212 1 0");
     Server("207 1 0 5 20 1 1 3 8 24 3 0 0 0");
-    EXPECT_EQ(frame_->m_pAutoSelect->m_pBack->screenY, y2 - 20);
+    EXPECT_EQ(frame_->Widgets().m_pAutoSelect->m_pBack->screenY, y2 - 20);
 }
 
 TEST_F(Turn, AnotherSeatsTurnIsMarkedAndCountedWithoutButtons) {
     Dealt();
     Server("207 2 0 31 20 2 1 2 10 7 0 0 0");
     EXPECT_TRUE(Offered().empty());
-    EXPECT_FALSE(frame_->m_IsMyTurn);
+    EXPECT_FALSE(frame_->Round().m_IsMyTurn);
     EXPECT_EQ(Circles(), std::vector<int>{2});
     EXPECT_EQ(Marker().CountdownSeat(), 2);
     // With auto-play on the member's own turn offers nothing either; it is still counted.
@@ -170,10 +170,10 @@ TEST_F(Turn, ARepeatedTurnIsOfferedOnlyWhileItsClockRuns) {
     Pass(3000, 40);
     const int left = Marker().SecondsLeft();
     ASSERT_LT(left, 19);
-    frame_->m_pAutoSelect->DisableAll();
+    frame_->Widgets().m_pAutoSelect->DisableAll();
     Server("208 0 0 1 0 5 20 1 1 2 8 24 0 0 0");
     EXPECT_EQ(Offered(), (std::vector<int>{400, 402}));
-    EXPECT_EQ(frame_->m_pAutoSelect->m_pButton[0]->GetState(), Button::kNormal);
+    EXPECT_EQ(frame_->Widgets().m_pAutoSelect->m_pButton[0]->GetState(), Button::kNormal);
     EXPECT_EQ(Marker().SecondsLeft(), left);  // the clock goes on
     // Bob's repeated turn moves the circle and offers nothing.
     Server("208 0 0 2 0 5 20 2 1 2 10 7 0 0 0");
@@ -208,9 +208,9 @@ TEST_F(Turn, AnActionOrTheBankersTurnStopsTheTurnAndItsClocks) {
 
 TEST_F(Turn, TheInsuranceOfferIsLoadedForTheQuestionAndReleasedAfterIt) {
     Dealt();
-    EXPECT_EQ(frame_->m_pInsuranceDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pInsuranceDlg.Get(), nullptr);
     Server("226 2 32");  // Bob's question
-    EXPECT_EQ(frame_->m_pInsuranceDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pInsuranceDlg.Get(), nullptr);
     EXPECT_EQ(Circles(), std::vector<int>{2});
     const struct {
         int flag;
@@ -218,7 +218,7 @@ TEST_F(Turn, TheInsuranceOfferIsLoadedForTheQuestionAndReleasedAfterIt) {
     } offers[] = {{32, true}, {64, false}};
     for (const auto& o : offers) {
         Server("226 1 " + std::to_string(o.flag));
-        InsuranceDlg* offer = frame_->m_pInsuranceDlg.Get();
+        InsuranceDlg* offer = frame_->Widgets().m_pInsuranceDlg.Get();
         ASSERT_NE(offer, nullptr);
         EXPECT_GE(frame_->FindDialog(offer), 0);
         EXPECT_FALSE(offer->hidden);
@@ -227,79 +227,81 @@ TEST_F(Turn, TheInsuranceOfferIsLoadedForTheQuestionAndReleasedAfterIt) {
         EXPECT_EQ(offer->m_pButton[InsuranceDlg::INSUR_YES]->IsVisible(), o.insurance);
         EXPECT_EQ(offer->m_pButton[InsuranceDlg::EVEN_YES]->IsVisible(), !o.insurance);
         EXPECT_EQ(Circles(), std::vector<int>{1});
-        EXPECT_EQ(frame_->m_pBankerDlg->GetState(), BankerDlg::STATE_INSURANCE);
+        EXPECT_EQ(frame_->Widgets().m_pBankerDlg->GetState(), BankerDlg::STATE_INSURANCE);
         // Its five seconds are counted without a seat's bulb.
         EXPECT_EQ(Marker().CountdownSeat(), -1);
         // The end of the questions releases it: off the list and the screen.
         const Element* panel = offer->panel.Get();
         Server("234");
-        EXPECT_EQ(frame_->m_pInsuranceDlg.Get(), nullptr);
-        EXPECT_EQ(frame_->m_pScreen->IndexOf(panel), -1);
-        for (const DialogRecord& r : frame_->m_DialogList)
+        EXPECT_EQ(frame_->Widgets().m_pInsuranceDlg.Get(), nullptr);
+        EXPECT_EQ(frame_->Widgets().m_pScreen->IndexOf(panel), -1);
+        for (const DialogRecord& r : frame_->Dialogs())
             EXPECT_NE(r.id, IDD_INSURANCE);
     }
     EXPECT_TRUE(boxes_.boxes.empty());
     // With auto-play on the question loads nothing.
     Server("166 1 10001 5 1 0");
     Server("226 1 32");
-    EXPECT_EQ(frame_->m_pInsuranceDlg.Get(), nullptr);
+    EXPECT_EQ(frame_->Widgets().m_pInsuranceDlg.Get(), nullptr);
 }
 
 TEST_F(Turn, DialogsKeepTheirOrderAndTheAutoPlayDialogStaysOnTop) {
     Server("238");
     // Betting raised the widgets in their order, the bet dialog last.
-    EXPECT_EQ(TopDialog(), frame_->m_pBetDlg.Get());
-    EXPECT_EQ(TopPanel(), frame_->m_pBetDlg->panel.Get());
-    const Screen& screen = *frame_->m_pScreen;
+    EXPECT_EQ(TopDialog(), frame_->Widgets().m_pBetDlg.Get());
+    EXPECT_EQ(TopPanel(), frame_->Widgets().m_pBetDlg->panel.Get());
+    const Screen& screen = *frame_->Widgets().m_pScreen;
     auto below = [&](DialogBase* a, DialogBase* b) {
         return screen.IndexOf(a->panel.Get()) < screen.IndexOf(b->panel.Get()) &&
                frame_->FindDialog(a) < frame_->FindDialog(b);
     };
-    EXPECT_TRUE(below(frame_->m_pChipDlg.Get(), frame_->m_pBankerDlg.Get()));
-    EXPECT_TRUE(below(frame_->m_pBankerDlg.Get(), frame_->m_pCurrentSeatCtrl.Get()));
-    EXPECT_TRUE(below(frame_->m_pCurrentSeatCtrl.Get(), frame_->m_pBetDlg.Get()));
+    EXPECT_TRUE(below(frame_->Widgets().m_pChipDlg.Get(), frame_->Widgets().m_pBankerDlg.Get()));
+    EXPECT_TRUE(
+        below(frame_->Widgets().m_pBankerDlg.Get(), frame_->Widgets().m_pCurrentSeatCtrl.Get()));
+    EXPECT_TRUE(
+        below(frame_->Widgets().m_pCurrentSeatCtrl.Get(), frame_->Widgets().m_pBetDlg.Get()));
     // The auto-play dialog, while open, stays above whatever is raised.
-    Screen* s = frame_->m_pScreen.Get();
-    frame_->m_pPinchDlg.Assign(new PinchDlg(s, IDD_PINCH));
-    s->AddEntry(frame_->m_pPinchDlg->panel.Get(), CHILD_PANEL);
-    frame_->AddDialog(frame_->m_pPinchDlg.Get(), IDD_PINCH);
-    frame_->m_FlagCtrl.On(FLAG_PINCHOPEN);
+    Screen* s = frame_->Widgets().m_pScreen.Get();
+    frame_->Widgets().m_pPinchDlg.Assign(new PinchDlg(s, IDD_PINCH));
+    s->AddEntry(frame_->Widgets().m_pPinchDlg->panel.Get(), CHILD_PANEL);
+    frame_->AddDialog(frame_->Widgets().m_pPinchDlg.Get(), IDD_PINCH);
+    frame_->Round().m_FlagCtrl.On(FLAG_PINCHOPEN);
     Server("243 1 0 200 100 0");
     Pass(300);
     Server("207 1 0 31 20 1 1 2 8 24 0 0 0");
-    EXPECT_EQ(TopDialog(), frame_->m_pPinchDlg.Get());
-    EXPECT_EQ(frame_->FindDialog(frame_->m_pAutoSelect.Get()),
-              static_cast<int>(frame_->m_DialogList.size()) - 2);
-    frame_->m_FlagCtrl.Off(FLAG_PINCHOPEN);
-    frame_->BringDialogToTop(frame_->m_pAutoSelect.Get());
-    EXPECT_EQ(TopDialog(), frame_->m_pAutoSelect.Get());
-    EXPECT_EQ(TopPanel(), frame_->m_pAutoSelect->panel.Get());
+    EXPECT_EQ(TopDialog(), frame_->Widgets().m_pPinchDlg.Get());
+    EXPECT_EQ(frame_->FindDialog(frame_->Widgets().m_pAutoSelect.Get()),
+              static_cast<int>(frame_->Dialogs().size()) - 2);
+    frame_->Round().m_FlagCtrl.Off(FLAG_PINCHOPEN);
+    frame_->BringDialogToTop(frame_->Widgets().m_pAutoSelect.Get());
+    EXPECT_EQ(TopDialog(), frame_->Widgets().m_pAutoSelect.Get());
+    EXPECT_EQ(TopPanel(), frame_->Widgets().m_pAutoSelect->panel.Get());
 }
 
 TEST_F(Turn, ClicksReachTheFrameThroughTheActionPanel) {
     std::vector<int> clicks;
-    frame_->m_Input.onClick = [&](int id) { clicks.push_back(id); };
+    frame_->Input().onClick = [&](int id) { clicks.push_back(id); };
     auto click = [&](const Element& e) {
         const int x = e.screenX + e.width / 2, y = e.screenY + e.height / 2;
-        frame_->m_Input.LButtonDown(x, y);
-        frame_->m_Input.LButtonUp(x, y);
+        frame_->Input().LButtonDown(x, y);
+        frame_->Input().LButtonUp(x, y);
     };
     // The panel covers the screen: with its buttons hidden it lets clicks through to the bet
     // dialog below.
     Server("238");
-    frame_->BringDialogToTop(frame_->m_pAutoSelect.Get());
-    ASSERT_EQ(TopDialog(), frame_->m_pAutoSelect.Get());
-    click(*frame_->m_pBetDlg->m_pSelectBtn[1]);
+    frame_->BringDialogToTop(frame_->Widgets().m_pAutoSelect.Get());
+    ASSERT_EQ(TopDialog(), frame_->Widgets().m_pAutoSelect.Get());
+    click(*frame_->Widgets().m_pBetDlg->m_pSelectBtn[1]);
     EXPECT_EQ(clicks, std::vector<int>{2804});
     Server("243 1 0 200 100 0");
     Pass(300);
     Server("207 1 0 31 20 1 1 2 8 24 0 0 0");
-    click(*frame_->m_pAutoSelect->m_pButton[AutoSelect::STAND]);
-    click(*frame_->m_pAutoSelect->m_pButton[AutoSelect::SURRENDER]);
+    click(*frame_->Widgets().m_pAutoSelect->m_pButton[AutoSelect::STAND]);
+    click(*frame_->Widgets().m_pAutoSelect->m_pButton[AutoSelect::SURRENDER]);
     EXPECT_EQ(clicks, (std::vector<int>{2804, 402, 404}));
     // Disabled, they take none.
-    frame_->m_pAutoSelect->DisableAll();
-    click(*frame_->m_pAutoSelect->m_pButton[AutoSelect::HIT]);
+    frame_->Widgets().m_pAutoSelect->DisableAll();
+    click(*frame_->Widgets().m_pAutoSelect->m_pButton[AutoSelect::HIT]);
     EXPECT_EQ(clicks.size(), 3u);
 }
 

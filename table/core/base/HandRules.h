@@ -57,3 +57,7 @@ struct HandRecord {
 // stand for blackjacks): -1 no mark (p is 0, 22..99, negative or 999), 0 the hand wins, 1 the
 // banker wins, 2 a push.
 int ScoreMark(int p, int b);
+inline constexpr int MARK_NONE = -1;
+inline constexpr int MARK_WIN = 0;
+inline constexpr int MARK_LOSE = 1;
+inline constexpr int MARK_PUSH = 2;
