@@ -55,6 +55,28 @@ TEST_F(Commands, OnlyTheOwnTurnInPlaySendsAnAction) {
     EXPECT_EQ(Played("sound//pk_button.wav"), clicks);
 }
 
+// HIT and STAND put the action panel away with the request; after DOUBLE, SPLIT and SURRENDER it
+// stays, dark, until the answer redraws it.
+TEST_F(Commands, TheActionPanelGoesWithHitAndStandAndWaitsForTheOthers) {
+    const struct {
+        int id;
+        bool shown;
+    } cases[] = {{400, false}, {401, true}, {402, false}, {403, true}, {404, true}};
+    AutoSelect& actions = *frame_->Widgets().m_pAutoSelect;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        frame_->Round().m_ServerPhase = PHASE_PLAYING;
+        frame_->Round().m_CurrSeat = 1;
+        actions.SetCanDoFlag(0x1F, 1, 10000, 100, 2);
+        ASSERT_TRUE(actions.m_pButton[c.id - 400]->IsVisible());
+        EXPECT_EQ(Click(c.id).size(), 1u);
+        EXPECT_EQ(actions.m_pButton[c.id - 400]->IsVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(actions.m_pButton[c.id - 400]->GetState(), Button::kDisabled);
+        }
+    }
+}
+
 // Phase x bet button x own type: a bet goes out only in the betting phase, from a seated member
 // who has not sent one yet.
 TEST_F(Commands, BetsGoOutOnlyWhileTheSeatedMemberIsToBet) {
@@ -127,6 +149,20 @@ TEST_F(Commands, TheCountdownSendsNoSecondBet) {
     EXPECT_EQ(Click(IDC_BET_OK), Strings{"239 0 4 100"});
     Pass(21000, 100);
     EXPECT_EQ(Sends(), Strings{"239 0 4 100"});
+}
+
+// The betting time ends with nothing on the table: the empty bet goes out, and the last bets
+// the member placed are kept for SAME.
+TEST_F(Commands, TheCountdownKeepsTheLastBetsWhenNoneIsPlaced) {
+    Server("238");
+    Click(IDC_BET_CHIP0 + 1);
+    EXPECT_EQ(Click(IDC_BET_OK), Strings{"239 0 4 100"});
+    Server("243 1 0 100 0 0");
+    Server("246");
+    Server("238");
+    Pass(21000, 100);
+    EXPECT_EQ(Sends(), (Strings{"239 0 4 100", "239 0 4 0"}));
+    EXPECT_EQ(Chips().m_RecordMoney[1], 100);
 }
 
 TEST_F(Commands, SameBetsWhatTheSeatCanPayInHundreds) {

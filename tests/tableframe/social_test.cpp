@@ -101,6 +101,17 @@ TEST_F(Social, TheBoardShowsTheTableAndABubbleOverTheSpeaker) {
     // A sender the table does not know is dropped.
     Server("149 7777 誰");
     EXPECT_EQ(Lines().back(), "[Bob]: .....");
+    // An anonymous table and a member sent away take no chat at all.
+    frame_->Players().m_FreeIDToIgnore[1002] = false;
+    for (int flag : {FLAG_ANONYMOUS, FLAG_LIMITOUT}) {
+        const std::size_t lines = Lines().size();
+        frame_->Round().m_FlagCtrl.On(flag);
+        Server("149 1002 在嗎");
+        frame_->Round().m_FlagCtrl.Off(flag);
+        EXPECT_EQ(Lines().size(), lines) << flag;
+    }
+    Server("149 1002 在嗎");
+    EXPECT_EQ(Lines().back(), "[Bob]: 在嗎");
 }
 
 TEST_F(Social, TheLongestChatAServerCanSendFitsTheBoard) {
