@@ -353,6 +353,9 @@ private:
     // and listed. A widget that is not built is dropped (ReportLoadFailure tells why).
     template <typename W, typename... Extra>
     W* BuildWidget(OwnedPtr<W>& holder, int id, Extra... extra);
+    // A widget built, shown, and stepped by its timed action every gap ms.
+    template <typename W>
+    bool BuildShown(OwnedPtr<W>& holder, int id, Action step, std::uint16_t gap);
     // The loader's box for a built widget whose files fail; none for a shell.
     void ReportLoadFailure(int id);
     // Off the open-dialog list and the screen, and deleted.

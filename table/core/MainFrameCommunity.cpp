@@ -132,10 +132,7 @@ void CMainFrame::FocusChatBox() {
 }
 
 bool CMainFrame::LoadChatInfoDlg() {
-    if (!BuildWidget(m_pChatInfoDlg, IDD_CHATINFO)) return false;
-    m_pChatInfoDlg->Show();
-    AddTimedAction(&CMainFrame::ChatFadeTick, kCircleGap, 3);
-    return true;
+    return BuildShown(m_pChatInfoDlg, IDD_CHATINFO, &CMainFrame::ChatFadeTick, kCircleGap);
 }
 
 std::uint16_t CMainFrame::ChatFadeTick(std::uint32_t now, std::uint16_t) {
@@ -282,35 +279,23 @@ void CMainFrame::ReleaseEmotionCtrl() {
 }
 
 std::uint16_t CMainFrame::EmotionTick(std::uint32_t now, std::uint16_t) {
-    if (!m_pEmotionCtrl.Get()) return TIMEDACTION_FINISHED;
-    m_pEmotionCtrl->Tick(now);
-    return TIMEDACTION_RUNNING;
+    return StepWidget(m_pEmotionCtrl, &EmotionCtrl::Tick, now);
 }
 
 bool CMainFrame::LoadMiracleCtrl() {
-    if (!BuildWidget(m_pMiracleCtrl, IDD_MIRACLECTRL)) return false;
-    m_pMiracleCtrl->Show();
-    AddTimedAction(&CMainFrame::MiracleTick, kSlowTickGap, 3);
-    return true;
+    return BuildShown(m_pMiracleCtrl, IDD_MIRACLECTRL, &CMainFrame::MiracleTick, kSlowTickGap);
 }
 
 std::uint16_t CMainFrame::MiracleTick(std::uint32_t now, std::uint16_t) {
-    if (!m_pMiracleCtrl.Get()) return TIMEDACTION_FINISHED;
-    m_pMiracleCtrl->Tick(now);
-    return TIMEDACTION_RUNNING;
+    return StepWidget(m_pMiracleCtrl, &MiracleCtrl::Tick, now);
 }
 
 bool CMainFrame::LoadPhraseCtrl() {
-    if (!BuildWidget(m_pPhraseCtrl, IDD_PHRASE)) return false;
-    m_pPhraseCtrl->Show();
-    AddTimedAction(&CMainFrame::PhraseTick, kSlowTickGap, 3);
-    return true;
+    return BuildShown(m_pPhraseCtrl, IDD_PHRASE, &CMainFrame::PhraseTick, kSlowTickGap);
 }
 
 std::uint16_t CMainFrame::PhraseTick(std::uint32_t now, std::uint16_t) {
-    if (!m_pPhraseCtrl.Get()) return TIMEDACTION_FINISHED;
-    m_pPhraseCtrl->Tick(now);
-    return TIMEDACTION_RUNNING;
+    return StepWidget(m_pPhraseCtrl, &PhraseCtrl::Tick, now);
 }
 
 bool CMainFrame::LoadEmoDlg() {

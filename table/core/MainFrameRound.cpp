@@ -370,15 +370,9 @@ void CMainFrame::HideBanker() {
 }
 
 bool CMainFrame::LoadBankerDlg() {
-    BankerDlg* banker = BuildWidget(m_pBankerDlg, IDD_BANKER);
-    if (!banker) return false;
-    banker->Show();
-    AddTimedAction(&CMainFrame::BankerTick, kCircleGap, 3);
-    return true;
+    return BuildShown(m_pBankerDlg, IDD_BANKER, &CMainFrame::BankerTick, kCircleGap);
 }
 
 std::uint16_t CMainFrame::BankerTick(std::uint32_t now, std::uint16_t) {
-    if (!m_pBankerDlg.Get()) return TIMEDACTION_FINISHED;
-    m_pBankerDlg->AnimaSlide(now);
-    return TIMEDACTION_RUNNING;
+    return StepWidget(m_pBankerDlg, &BankerDlg::AnimaSlide, now);
 }

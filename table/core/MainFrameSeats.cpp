@@ -328,16 +328,11 @@ void CMainFrame::LoadSeatInfoDlg() {
 }
 
 bool CMainFrame::LoadEffectCtrl() {
-    if (!BuildWidget(m_pEffectCtrl, IDD_EFFECT)) return false;
-    m_pEffectCtrl->Show();
-    AddTimedAction(&CMainFrame::EffectTick, kSlowTickGap, 3);
-    return true;
+    return BuildShown(m_pEffectCtrl, IDD_EFFECT, &CMainFrame::EffectTick, kSlowTickGap);
 }
 
 std::uint16_t CMainFrame::EffectTick(std::uint32_t now, std::uint16_t) {
-    if (!m_pEffectCtrl.Get()) return TIMEDACTION_FINISHED;
-    m_pEffectCtrl->Tick(now);
-    return TIMEDACTION_RUNNING;
+    return StepWidget(m_pEffectCtrl, &EffectCtrl::Tick, now);
 }
 
 // ---- Avatars ----

@@ -1,6 +1,6 @@
 // What the frame's area files share: the common loader and releaser of a widget, the call on a
-// widget that may be absent, the gaps of the widgets' timed actions and the shared pictures'
-// loader.
+// widget that may be absent, a widget's own step as a timed action, the gaps of the widgets'
+// timed actions and the shared pictures' loader.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "HandRules.h"
 #include "MainFrame.h"
+#include "TimedAction.h"
 #include "WidgetScript.h"
 #include "WidgetTable.h"
 #include "picture/wad.h"
@@ -22,6 +23,16 @@
 template <typename T, typename Member, typename... Args>
 void IfLoaded(const OwnedPtr<T>& holder, Member member, Args&&... args) {
     if (T* held = holder.Get()) std::invoke(member, *held, std::forward<Args>(args)...);
+}
+
+// A widget's own step as a timed action: its member called with the time while the widget is
+// loaded; the action ends with the widget.
+template <typename T, typename Member>
+std::uint16_t StepWidget(const OwnedPtr<T>& holder, Member member, std::uint32_t now) {
+    T* widget = holder.Get();
+    if (!widget) return TIMEDACTION_FINISHED;
+    std::invoke(member, *widget, now);
+    return TIMEDACTION_RUNNING;
 }
 
 // The gaps of the widgets' timed actions.
@@ -43,6 +54,14 @@ W* CMainFrame::BuildWidget(OwnedPtr<W>& holder, int id, Extra... extra) {
     }
     AddDialog(holder.Get(), id);
     return holder.Get();
+}
+
+template <typename W>
+bool CMainFrame::BuildShown(OwnedPtr<W>& holder, int id, Action step, std::uint16_t gap) {
+    if (!BuildWidget(holder, id)) return false;
+    holder->Show();
+    AddTimedAction(step, gap, 3);
+    return true;
 }
 
 template <typename W>

@@ -214,9 +214,7 @@ bool CMainFrame::LoadPinchDlg() {
 }
 
 std::uint16_t CMainFrame::PinchTick(std::uint32_t now, std::uint16_t) {
-    if (!m_pPinchDlg.Get()) return TIMEDACTION_FINISHED;
-    m_pPinchDlg->HoldTick(now);
-    return TIMEDACTION_RUNNING;
+    return StepWidget(m_pPinchDlg, &PinchDlg::HoldTick, now);
 }
 
 // ---- The rules book ----

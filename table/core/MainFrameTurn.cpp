@@ -345,9 +345,7 @@ bool CMainFrame::LoadCurrentSeatCtrl() {
 }
 
 std::uint16_t CMainFrame::CircleTick(std::uint32_t now, std::uint16_t) {
-    if (!m_pCurrentSeatCtrl.Get()) return TIMEDACTION_FINISHED;
-    m_pCurrentSeatCtrl->AnimaCircle(now);
-    return TIMEDACTION_RUNNING;
+    return StepWidget(m_pCurrentSeatCtrl, &CurrentSeatCtrl::AnimaCircle, now);
 }
 
 bool CMainFrame::LoadTimeOnfoDlg() {
