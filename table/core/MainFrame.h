@@ -160,11 +160,7 @@ public:
     plat::Input* InputDevice() const { return m_InputDevice.get(); }
     // The keyboard, given before step INPUT or in place of the one it made.
     void UseInput(std::unique_ptr<plat::Input> input) { m_InputDevice = std::move(input); }
-    // Watchers of the requests and of the message board's texts (before wrapping); the table
-    // sends and shows them in any case.
-    void ObserveSends(std::function<void(std::string_view)> observer) {
-        m_SendObserver = std::move(observer);
-    }
+    // Watches the message board's texts (before wrapping); the table shows them in any case.
     void ObserveBoard(std::function<void(std::string_view, std::uint32_t)> observer) {
         m_BoardObserver = std::move(observer);
     }
@@ -635,7 +631,6 @@ private:
     std::unique_ptr<plat::Display> m_pDisplay;
     // The zone binding (released before the outside libraries).
     std::unique_ptr<CQNVCore> m_pQNVApi;
-    std::function<void(std::string_view)> m_SendObserver;
     std::function<void(std::string_view, std::uint32_t)> m_BoardObserver;
     bool m_bNotifyClose = true;
     // Set by an SC_EXIT that keeps the table open: the server's close that follows closes

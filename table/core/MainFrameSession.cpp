@@ -54,7 +54,6 @@ bool CMainFrame::SendToServer() {
         plat::Trace("to the server: 105 (identity, %zu bytes)", text.size());
     else
         plat::Trace("to the server: %s", m_StrBuf.c_str());
-    if (m_SendObserver) m_SendObserver(std::string_view(m_StrBuf.c_str(), m_StrBuf.length()));
     if (!m_pQNVApi) return false;
     return m_pQNVApi->SendToServer(m_StrBuf.c_str(), static_cast<int>(m_StrBuf.length())) == 0;
 }
