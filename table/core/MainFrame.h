@@ -667,10 +667,10 @@ public:
 private:
     // The common loader: the widget of dialog id built into its holder from the widget table's
     // script (extra arguments go to its Create), with the frame as its host when it takes one,
-    // and listed. A widget that is not built is dropped (ReportLoadFailure tells why).
+    // and listed. A widget whose Create fails is dropped (ReportLoadFailure tells why).
     template <typename W, typename... Extra>
     W* BuildWidget(OwnedPtr<W>& holder, int id, Extra... extra);
-    // The loader's box for a built widget whose files fail; none for a shell.
+    // The loader's box for a widget whose files fail (none where the table names no box).
     void ReportLoadFailure(int id);
     // Off the open-dialog list and the screen, and deleted.
     template <typename W>

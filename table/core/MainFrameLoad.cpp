@@ -79,8 +79,8 @@ W* CMainFrame::BuildWidget(OwnedPtr<W>& holder, int id, Extra... extra) {
 
 void CMainFrame::ReportLoadFailure(int id) {
     const WidgetInfo* info = FindWidget(id);
-    if (!info || !info->built) {
-        plat::Trace("widget %d is not built yet", id);
+    if (!info) {
+        plat::Trace("widget %d is not in the widget table", id);
         return;
     }
     plat::Trace("widget %d (%s) did not load from %s", id, info->className, info->script);
