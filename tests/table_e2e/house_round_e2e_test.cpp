@@ -2,11 +2,13 @@
 // and OK for the bet, the insurance offer, hit, stand, double and split on the action buttons.
 // The house deals from a stacked shoe, so each round brings what the member is to click; every
 // request must be accepted, and after each round the money on the member's seat panel, read
-// back from the window, must be the house's own account.
+// back from the window, must be the house's own account. The exit button asks in a round (the
+// member stays) and closes the table after the last.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ using table_e2e::ReadFile;
 using testing_support::Shell;
 
 constexpr int kSeat = 1;  // where the house seats the first member
+// The box log's line of the exit button's question in a round, answered no.
+const std::string kExitQuestion =
+    reinterpret_cast<const char*>(u8"OstrelＢＪ館\t確定離開遊戲！\t7\n");
 constexpr int kStartMoney = 100000;
 
 // Action numbers of the turn request.
@@ -96,6 +101,12 @@ protected:
             }
         XDestroyImage(image);
         return true;
+    }
+
+    void ClickExit(Window w) {
+        const mkres::Box& group = mkres::kExitGroup;
+        const mkres::Box& b = mkres::kExitButton;
+        Click(w, group.x + b.x + b.w / 2, group.y + b.y + b.h / 2);
     }
 
     void Click(Window w, int x, int y) {
@@ -231,6 +242,8 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
     ASSERT_TRUE(StartServer({"--house", "--bots", "0", "--seed", "5", "--stack", stack.string(),
                              "--action-time", "20", "--pause", "0.4", "--rounds",
                              std::to_string(kRounds.size())}));
+    // The member's one box, the question of the exit button in a round, is answered no.
+    setenv("QNV_BOX_ANSWERS", "7", 1);
     StartLobby();
     ASSERT_TRUE(AwaitServer("SEAT 10001 1", 90000))
         << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
@@ -277,6 +290,14 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
         for (const Step& step : round.steps) {
             ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 " + std::to_string(step.group), 60000))
                 << log_;
+            if (r == 1) {
+                // In the round, the exit button asks first; answered no, the member plays on.
+                ClickExit(window);
+                const std::uint32_t start = plat::NowMs();
+                while (ReadFile(root_ / "boxes.log").empty() && plat::NowMs() - start < 10000)
+                    plat::SleepMs(100);
+                EXPECT_EQ(ReadFile(root_ / "boxes.log"), kExitQuestion);
+            }
             plat::SleepMs(400);  // the last action's buttons make way for this turn's
             ClickAction(window, step.button);
             ASSERT_TRUE(AwaitServer("ACCEPTED 1 236 " + std::to_string(step.action) + " 1 " +
@@ -297,7 +318,16 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
     // Nothing the member sent was refused, and no answer came late.
     EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
     EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
-    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+
+    // Between rounds the exit button closes the table without asking.
+    ClickExit(window);
+    const std::uint32_t start = plat::NowMs();
+    while (ReadFile(zone_ / "lobby.log").find("ended pid=") == std::string::npos &&
+           plat::NowMs() - start < 15000)
+        plat::SleepMs(100);
+    EXPECT_NE(ReadFile(zone_ / "lobby.log").find("ended pid="), std::string::npos)
+        << ReadFile(root_ / "trace.txt");
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), kExitQuestion);
 }
 
 }  // namespace
