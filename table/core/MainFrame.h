@@ -258,6 +258,7 @@ public:
     bool LoadShuffleCtrl();
     bool LoadMiracleDlg();
     bool LoadEmoDlg();
+    void PlaceClearOfOwnSeat(DialogBase& picker);
     bool LoadSystemDlg();
     void ReleaseMiracleDlg();
     void ReleaseEmotionDlg();

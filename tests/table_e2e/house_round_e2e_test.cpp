@@ -144,8 +144,8 @@ protected:
         return false;
     }
 
-    // Clicks the member's action button once it stands in its column, wherever the column's
-    // height and the hand's cards put it.
+    // Clicks the member's action button once it stands in its block, wherever the number of
+    // buttons and the hand's cards put it.
     void ClickAction(Window w, const char* button) {
         const fs::path actions = zone_ / "vxk40217" / "resource" / "autoselect.wad";
         const std::string colour = std::string(button) + ".bmp";
@@ -154,9 +154,12 @@ protected:
             OpaquePixels(actions, colour.c_str(), alpha.c_str(), 0, 0, mkres::kActionButton.x,
                          mkres::kActionButton.y, 0, 0);
         ASSERT_GT(face.size(), 1000u) << button;
-        const mkres::Spot column = mkres::kActionColumn[kSeat];
+        const mkres::Spot block = mkres::kActionBlock[kSeat];
         mkres::Spot at{};
-        ASSERT_TRUE(Find(w, face, {column.x - 8, 0, 24, 600 - mkres::kActionButton.y}, 10000, &at))
+        ASSERT_TRUE(Find(w, face,
+                         {block.x, block.y - 40, mkres::kActionBackW - mkres::kActionButton.x,
+                          mkres::kActionBackH + 40 - mkres::kActionButton.y},
+                         10000, &at))
             << button;
         Click(w, at.x + mkres::kActionButton.x / 2, at.y + mkres::kActionButton.y / 2);
     }
