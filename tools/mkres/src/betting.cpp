@@ -282,11 +282,11 @@ PackFiles ChipDlgArchive() {
         s.Plus(PlayerStack(seat, 1).x, PlayerStack(seat, 1).y + 28);
     // Insurance: each seat's box on its plate, 4 pixels in; the payout's the same way left.
     s.Key("INSUR_NUM", 4, amount, kInsurancePayoutDx, 0);
-    for (const Spot& p : kInsurancePlate)
-        s.Plus(p.x + 4, p.y + 1);
+    for (int seat = 0; seat < 4; ++seat)
+        s.Plus(InsurancePlate(seat).x + 10, InsurancePlate(seat).y);
     s.Key("INSURM_IMG", 4, plate, kInsurancePayoutDx, 0);
-    for (const Spot& p : kInsurancePlate)
-        s.Plus(p);
+    for (int seat = 0; seat < 4; ++seat)
+        s.Plus(InsurancePlate(seat));
     s.Key("BANKER_NUM", 4, amount, 10, 24);
     for (int seat = 0; seat < 4; ++seat)
         for (int group = 0; group < 2; ++group)

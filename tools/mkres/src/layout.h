@@ -103,8 +103,11 @@ inline constexpr Spot BankerStack(int seat, int group) {
 // the side seats' outside theirs at the screen's edge, all clear of the hands and of the split
 // stacks that come later in the round; its payout (group 1, only paid when the banker has a
 // blackjack, so that no hand has split) kInsurancePayoutDx to the left.
-inline constexpr Spot kInsuranceChip[4] = {{418, 392}, {764, 322}, {386, 446}, {44, 322}};
-inline constexpr Spot kInsurancePlate[4] = {{398, 410}, {748, 264}, {384, 464}, {26, 264}};
+inline constexpr Spot kInsuranceChip[4] = {{398, 392}, {748, 326}, {386, 452}, {46, 326}};
+// Its plate below it, where the chips' slide from the seat leaves it too.
+inline constexpr Spot InsurancePlate(int seat) {
+    return {kInsuranceChip[seat].x, kInsuranceChip[seat].y + 24};
+}
 inline constexpr int kInsurancePayoutDx = -34;
 inline constexpr Spot InsuranceStack(int seat, int group) {
     return {kInsuranceChip[seat].x + group * kInsurancePayoutDx, kInsuranceChip[seat].y};
