@@ -367,12 +367,7 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
 
     // Between rounds the exit button closes the table without asking.
     ClickExit(window);
-    const std::uint32_t start = plat::NowMs();
-    while (ReadFile(zone_ / "lobby.log").find("ended pid=") == std::string::npos &&
-           plat::NowMs() - start < 15000)
-        plat::SleepMs(100);
-    EXPECT_NE(ReadFile(zone_ / "lobby.log").find("ended pid="), std::string::npos)
-        << ReadFile(root_ / "trace.txt");
+    EXPECT_TRUE(TableEnded(15000)) << ReadFile(root_ / "trace.txt");
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), kExitQuestion);
 }
 

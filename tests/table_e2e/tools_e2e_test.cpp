@@ -54,12 +54,7 @@ TEST_F(ToolsE2e, TheShoeShowsAfterTheShuffleAndTheExitButtonClosesTheTable) {
     const std::string y = std::to_string(kGroupY + kButton.y + kButton.h / 2);
     ASSERT_TRUE(testing_support::Shell("xdotool mousemove --window " + id + " " + x + " " + y +
                                        " sleep 0.3 mousedown 1 sleep 0.2 mouseup 1"));
-    const std::uint32_t start = plat::NowMs();
-    while (ReadFile(zone_ / "lobby.log").find("ended pid=") == std::string::npos &&
-           plat::NowMs() - start < 15000)
-        plat::SleepMs(100);
-    EXPECT_NE(ReadFile(zone_ / "lobby.log").find("ended pid="), std::string::npos)
-        << ReadFile(root_ / "trace.txt");
+    EXPECT_TRUE(TableEnded(15000)) << ReadFile(root_ / "trace.txt");
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 
