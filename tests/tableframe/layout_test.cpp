@@ -26,9 +26,31 @@ using namespace frame_testing;
 
 // What a phase shows: one mask of drawn pixels per widget, and the felt's marks.
 struct Part {
-    std::string name;         // the widget's class, and for a seat's widget "own" or "other"
-    std::vector<bool> drawn;  // 800 x 600
+    std::string name;  // the widget's class, and for a seat's widget "own" or "other"
+    std::vector<std::uint8_t> drawn;         // 800 x 600: 1 where it draws
+    int x0 = 800, y0 = 600, x1 = 0, y1 = 0;  // the drawn pixels' bounds (x1, y1 past them)
+
+    void Draw(int x, int y) {
+        drawn[static_cast<std::size_t>(y) * 800 + x] = 1;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + 1);
+        y1 = std::max(y1, y + 1);
+    }
 };
+
+// The screen rectangle that a panel's visible elements may draw into (a few pixels spare).
+void Reach(const Element& e, int& x0, int& y0, int& x1, int& y1) {
+    if (const auto* panel = dynamic_cast<const Panel*>(&e)) {
+        for (const Panel::Child& c : panel->Children())
+            if (c.element->visible) Reach(*c.element, x0, y0, x1, y1);
+        return;
+    }
+    x0 = std::min(x0, e.screenX - 4);
+    y0 = std::min(y0, e.screenY - 4);
+    x1 = std::max(x1, e.screenX + e.width + 4);
+    y1 = std::max(y1, e.screenY + e.height + 4);
+}
 
 // A felt mark a player reads: the room's name and the shoe the cards leave from.
 struct FeltMark {
@@ -69,7 +91,7 @@ const Intended kIntended[] = {
 
 namespace frame_testing {
 
-class Layout : public SessionTest {
+class TableLayout : public SessionTest {
 protected:
     static constexpr std::int64_t kMoney = 100000;
     static constexpr const char* kNames[4] = {"Dave", "me", "Bob", "Carol"};
@@ -111,10 +133,10 @@ protected:
         Screen& screen = *frame_->m_pScreen;
         std::vector<Part> parts;
         auto mark = [&](const std::string& name, const mkres::Box& box) {
-            Part p{"felt " + name, std::vector<bool>(800 * 600)};
+            Part p{"felt " + name, std::vector<std::uint8_t>(800 * 600)};
             for (int y = box.y; y < box.y + box.h; ++y)
                 for (int x = box.x; x < box.x + box.w; ++x)
-                    p.drawn[static_cast<std::size_t>(y) * 800 + x] = true;
+                    p.Draw(x, y);
             parts.push_back(std::move(p));
         };
         for (const FeltMark& m : kFeltMarks)
@@ -124,19 +146,26 @@ protected:
         const int r = mkres::kSeatCircleRadius;
         mark("own circle", {c.x - r, c.y - r, 2 * r, 2 * r});
         // Each widget drawn alone over two plain grounds: a pixel it draws differs from one.
+        // Only the rectangle its elements reach is looked at.
         constexpr std::uint16_t kGrounds[2] = {0x7C1F, 0x03E0};
         std::vector<std::uint16_t> pixels(800 * 600);
         for (const Screen::Entry& e : screen.Entries()) {
             if (!e.element->visible) continue;
-            Part p{NameOf(e.element), std::vector<bool>(800 * 600)};
-            bool any = false;
+            int x0 = 800, y0 = 600, x1 = 0, y1 = 0;
+            Reach(*e.element, x0, y0, x1, y1);
+            x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, 800);
+            y1 = std::min(y1, 600);
+            if (x0 >= x1 || y0 >= y1) continue;
+            Part p{NameOf(e.element), std::vector<std::uint8_t>(800 * 600)};
             for (std::uint16_t ground : kGrounds) {
-                std::fill(pixels.begin(), pixels.end(), ground);
+                for (int y = y0; y < y1; ++y)
+                    std::fill_n(&pixels[static_cast<std::size_t>(y) * 800 + x0], x1 - x0, ground);
                 e.element->Draw(DrawTarget{pixels.data(), 1600, 800, 600});
-                for (std::size_t i = 0; i < pixels.size(); ++i)
-                    if (pixels[i] != ground) p.drawn[i] = any = true;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        if (pixels[static_cast<std::size_t>(y) * 800 + x] != ground) p.Draw(x, y);
             }
-            if (any) parts.push_back(std::move(p));
+            if (p.x0 < p.x1) parts.push_back(std::move(p));
         }
         return parts;
     }
@@ -161,15 +190,17 @@ protected:
         std::ostringstream out;
         for (std::size_t a = 0; a < parts.size(); ++a)
             for (std::size_t b = a + 1; b < parts.size(); ++b) {
+                const Part &pa = parts[a], &pb = parts[b];
                 int n = 0, x0 = 800, y0 = 600, x1 = -1, y1 = -1;
-                for (int i = 0; i < 800 * 600; ++i)
-                    if (parts[a].drawn[static_cast<std::size_t>(i)] &&
-                        parts[b].drawn[static_cast<std::size_t>(i)]) {
+                for (int y = std::max(pa.y0, pb.y0); y < std::min(pa.y1, pb.y1); ++y)
+                    for (int x = std::max(pa.x0, pb.x0); x < std::min(pa.x1, pb.x1); ++x) {
+                        const std::size_t i = static_cast<std::size_t>(y) * 800 + x;
+                        if (!pa.drawn[i] || !pb.drawn[i]) continue;
                         ++n;
-                        x0 = std::min(x0, i % 800);
-                        x1 = std::max(x1, i % 800);
-                        y0 = std::min(y0, i / 800);
-                        y1 = std::max(y1, i / 800);
+                        x0 = std::min(x0, x);
+                        x1 = std::max(x1, x);
+                        y0 = std::min(y0, y);
+                        y1 = std::max(y1, y);
                     }
                 if (n == 0 || IsIntended(phase, parts[b].name, parts[a].name)) continue;
                 out << phase << ": " << parts[b].name << " over " << parts[a].name << ", " << n
@@ -347,7 +378,7 @@ protected:
     int own_ = 1;
 };
 
-TEST_F(Layout, TheTableInEachPhaseCoversNothingAPlayerReads) {
+TEST_F(TableLayout, TheTableInEachPhaseCoversNothingAPlayerReads) {
     std::string found;
     auto look = [&](const std::string& phase, int own) {
         found += Overlaps(phase + " at seat " + std::to_string(own));
