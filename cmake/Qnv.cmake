@@ -69,7 +69,10 @@ function(qnv_add_test name)
     if(T_RESOURCE_LOCK)
         set(lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
     endif()
+    # The tests' tools (xdotool typing Chinese, the Python stand-ins) need a UTF-8 locale; C.UTF-8
+    # is always there, whatever the caller's environment sets.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}" ${lock}
+                         ENVIRONMENT "LC_ALL=C.UTF-8"
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     foreach(label IN LISTS T_LABELS)
         set_property(GLOBAL APPEND PROPERTY QNV_TEST_LABELS ${label})

@@ -153,7 +153,7 @@ void CMoneyFormat::FormatColumns() {
         rest.erase(rest.size() - take);
         if (digits == s.columnSkip && !written) continue;
         m_Columns[i] = FormatColumn(s.columnFormat, digits) + s.unitWords[i];
-        if (rest.empty() && negative) m_Columns[i].insert(0, "-");
+        if (rest.empty() && negative) m_Columns[i].insert(m_Columns[i].begin(), '-');
         written = true;
     }
 }
@@ -169,7 +169,7 @@ void CMoneyFormat::FormatGrouped() {
         m_Grouped.insert(0, rest.substr(rest.size() - take) + separator);
         rest.erase(rest.size() - take);
     }
-    if (negative) m_Grouped.insert(0, "-");
+    if (negative) m_Grouped.insert(m_Grouped.begin(), '-');
     // The separator behind the lowest group goes.
     m_Grouped.erase(m_Grouped.size() - std::min(separator.size(), m_Grouped.size()));
 }

@@ -270,7 +270,7 @@ bool CShopDlg::BuildCost(Reader& r) {
             return Fail("lblCost: text");
         box->SetText(text.c_str(), g.colour, g.back, g.fontWidth, g.fontHeight, 400);
         box->SetText(" ", g.colour, g.back, g.fontWidth, g.fontHeight, 400);
-        m_CostTexts[i] = " ";
+        m_CostTexts[i].assign(1, ' ');
         panel->AddChild(box.get(), 0);
         m_Cost[i] = std::move(box);
     }

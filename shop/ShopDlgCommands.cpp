@@ -354,8 +354,8 @@ void CShopDlg::ShowSummary(const std::string& name, int caste, std::int64_t mone
     std::string texts[3];
     if (caste >= 0 && caste <= 3) {
         texts[0] = Cut(name, kSummaryMax);
-        texts[1] = Cut(" " + m_CasteNames[caste] + " ", kSummaryMax);
-        texts[2] = Cut(" " + Decimal(money) + " ", kSummaryMax);
+        texts[1] = Cut(std::string(" ").append(m_CasteNames[caste]).append(" "), kSummaryMax);
+        texts[2] = Cut(std::string(" ").append(Decimal(money)).append(" "), kSummaryMax);
     }
     for (int i = 0; i < 3; ++i)
         SetText(m_Summary[static_cast<std::size_t>(i)].get(), &m_SummaryTexts[i], texts[i]);

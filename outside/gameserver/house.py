@@ -437,7 +437,8 @@ class Table:
         present = self.present()
         self.send(client, b"139 %d" % len(present) +
                   b"".join(b" %d %s 0" % (q.freeid, q.name) for q in present))
-        self.broadcast(b"140 %d %s 0 0" % (p.freeid, p.name), but=client)
+        # Everyone hears of the arrival, the member too: the table enables its exit button on it.
+        self.broadcast(b"140 %d %s 0 0" % (p.freeid, p.name))
         if p.seat is None:
             order = (2,) if self.config.one_player else MEMBER_SEATS
             free = [s for s in order if self.seats[s] is None]

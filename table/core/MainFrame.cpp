@@ -486,8 +486,8 @@ void CMainFrame::StartWithoutSession() {
 
 void CMainFrame::ReportLoadFailure(int id) {
     const WidgetInfo* info = FindWidget(id);
-    if (!info || !info->built) {
-        plat::Trace("widget %d is not built yet", id);
+    if (!info) {
+        plat::Trace("widget %d is not in the widget table", id);
         return;
     }
     plat::Trace("widget %d (%s) did not load from %s", id, info->className, info->script);

@@ -278,13 +278,13 @@ private:
     void ReleaseLoadingCtrl();
     // The common loader: the widget of dialog id built into its holder from the widget table's
     // script (extra arguments go to its Create), with the frame as its host when it takes one,
-    // and listed. A widget that is not built is dropped (ReportLoadFailure tells why).
+    // and listed. A widget whose Create fails is dropped (ReportLoadFailure tells why).
     template <typename W, typename... Extra>
     W* BuildWidget(OwnedPtr<W>& holder, int id, Extra... extra);
     // A widget built, shown, and stepped by its timed action every gap ms.
     template <typename W>
     bool BuildShown(OwnedPtr<W>& holder, int id, Action step, std::uint16_t gap);
-    // The loader's box for a built widget whose files fail; none for a shell.
+    // The loader's box for a widget whose files fail (none where the table names no box).
     void ReportLoadFailure(int id);
     // Off the open-dialog list and the screen, and deleted.
     template <typename W>
@@ -348,6 +348,7 @@ private:
     bool LoadMiracleCtrl();
     bool LoadPhraseCtrl();
     bool LoadEmoDlg();
+    void PlaceClearOfOwnSeat(DialogBase& picker);
     void ReleaseEmotionDlg();
     bool LoadMiracleDlg();
     void ReleaseMiracleDlg();

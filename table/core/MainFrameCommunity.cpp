@@ -301,10 +301,28 @@ std::uint16_t CMainFrame::PhraseTick(std::uint32_t now, std::uint16_t) {
 bool CMainFrame::LoadEmoDlg() {
     EmoDlg* emotions = BuildWidget(m_pEmoDlg, IDD_EMODLG, m_pEmotionCtrl.Get());
     if (!emotions) return false;
+    PlaceClearOfOwnSeat(*emotions);
     emotions->Show();
     BringDialogToTop(m_pFunction.Get());
     BringDialogToTop(emotions);
     return true;
+}
+
+// The member's own seat stays in view under a picker (its bubble and miracle show there while
+// the picker stays open): a picker whose place lies over the own seat's panel opens mirrored
+// across the screen's middle instead.
+void CMainFrame::PlaceClearOfOwnSeat(DialogBase& picker) {
+    const int own = GetMySeat();
+    Panel* panel = picker.panel.Get();
+    if (own < 0 || own > 3 || !panel || !m_pInfoDialog[own].Get() || !m_pScreen.Get()) return;
+    const Panel* seat = m_pInfoDialog[own]->panel.Get();
+    if (!seat) return;
+    const auto at = panel->GetOrigin();
+    const int left = at.x + panel->rect.left, right = at.x + panel->rect.right;
+    const int seatLeft = seat->GetOrigin().x + seat->rect.left;
+    const int seatRight = seat->GetOrigin().x + seat->rect.right;
+    if (right <= seatLeft || seatRight <= left) return;
+    panel->Move(m_pScreen->width - right - panel->rect.left, at.y);
 }
 
 void CMainFrame::ReleaseEmotionDlg() {
@@ -316,6 +334,7 @@ bool CMainFrame::LoadMiracleDlg() {
     MiracleDlg* miracles = BuildWidget(m_pMiracleDlg, IDD_MIRACLEDLG);
     if (!miracles) return false;
     miracles->Reset();
+    PlaceClearOfOwnSeat(*miracles);
     miracles->Show();
     BringDialogToTop(m_pFunction.Get());
     BringDialogToTop(miracles);

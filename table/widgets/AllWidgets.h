@@ -1,9 +1,7 @@
 // Every widget of the table, for the main frame that owns them.
 //
-// A widget whose own work is not done is a shell: a header with the operations the frame calls,
-// a Create that fails, and built = false in the widget table (table/core/WidgetTable.cpp), so
-// that the frame drops it without a box. Building a widget means its class (WidgetScript.h is the
-// recipe), its archive in tools/mkres, and built = true.
+// A widget is its class (WidgetScript.h is the recipe), its row in the widget table
+// (table/core/WidgetTable.cpp) and its archive in tools/mkres.
 #pragma once
 #include "AutoSelect.h"
 #include "BankerDlg.h"

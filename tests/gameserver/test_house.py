@@ -288,9 +288,10 @@ class WholeRounds(TableTest):
     def test_the_round_opens_as_the_client_expects(self):
         link, member = self.play(("c2", "c10", "h10", "dK", "sK"), actions=[rules.STAND])
         kinds = [t.split(b" ")[0] for t in link.got]
-        self.assertEqual(kinds[:4], [b"142", b"131", b"139", b"205"])
+        self.assertEqual(kinds[:5], [b"142", b"131", b"139", b"140", b"205"])
         self.assertEqual(link.got[1], b"131 0 100 10000 1 Table\x031 R1 0 0 0 0 4 0 0")
-        self.assertEqual(link.got[3], b"205 0 0 4 0 0 1 %d 0 0 0 0" % MEMBER)
+        self.assertEqual(link.got[3], b"140 %d Alice 0 0" % MEMBER)
+        self.assertEqual(link.got[4], b"205 0 0 4 0 0 1 %d 0 0 0 0" % MEMBER)
         round_start = kinds.index(b"133")
         self.assertEqual(kinds[round_start:round_start + 6],
                          [b"133", b"156", b"238", b"240", b"241", b"243"])
@@ -596,6 +597,9 @@ class Seats(TableTest):
         self.make(bots=3)
         first = self.join(Member())
         second = self.join(Member(freeid=2001), name=b"Zed")
+        # Every arrival is told to everyone, the arriving member's own included.
+        self.assertEqual(first.saw(b"140 "), [b"140 %d Alice 0 0" % MEMBER, b"140 2001 Zed 0 0"])
+        self.assertEqual(second.saw(b"140 "), [b"140 2001 Zed 0 0"])
         self.assertIsNone(self.table.players[2001].seat)
         second.put(b"206 1 2001")
         self.drain()

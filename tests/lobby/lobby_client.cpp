@@ -112,8 +112,10 @@ void Command(const std::string& line) {
 
 int PlayStartedProgram(int argc, char** argv) {
     std::string args;
-    for (int i = 1; i < argc; ++i)
-        args += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) args += ' ';
+        args += argv[i];
+    }
     char cwd[4096] = {};
     if (!getcwd(cwd, sizeof cwd)) return 1;
     auto run = plat::ReadWholeFile("../qnvrun.dat", 4096);

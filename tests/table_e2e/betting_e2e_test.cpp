@@ -4,6 +4,7 @@
 // the countdown sends the member's bet and the bets are answered once their chips are shown.
 #include <gtest/gtest.h>
 
+#include "layout.h"
 #include "window_test.h"
 
 namespace {
@@ -14,8 +15,10 @@ using table_e2e::Pixel;
 using table_e2e::ReadFile;
 
 // Where the layout puts the two widgets on the screen (tools/mkres/src/layout.h).
-constexpr int kBankerX = 270, kBankerY = 48 + 2;  // the dealer's plate inside its panel
-constexpr int kBetX = 289, kBetY = 155;           // the bet dialog's base point
+// The dealer's plate inside its panel, and the bet dialog's base point.
+constexpr int kBankerX = mkres::kBankerGroup.x,
+              kBankerY = mkres::kBankerGroup.y + mkres::kBankerPlate.y;
+constexpr int kBetX = mkres::kBetBase.x, kBetY = mkres::kBetBase.y;
 
 class BettingE2e : public table_e2e::WindowTest {};
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "layout.h"
 #include "window_test.h"
 
 namespace {
@@ -15,12 +16,15 @@ using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
 
-// Where the layout puts the cards (tools/mkres/src/layout.h): the member's seat 1 holds two
-// cards, 16 apart from x 620 (its hand centred on 660), tops at y 166; the banker's second card
-// lies at x 376, y 150; cards are 64 x 96 cells of the sheet.
-constexpr int kCardW = 64, kCardH = 96;
-constexpr int kMemberX = 620, kMemberY = 166, kStep = 16;
-constexpr int kBankerSecondX = 376, kBankerY = 150;
+// Where the layout puts the cards: the member's seat 1 holds two cards, a step apart, centred on
+// its hand's centre; the banker's second card lies a step right of his row's start; cards are
+// cells of the sheet.
+constexpr int kCardW = mkres::kCard.x, kCardH = mkres::kCard.y;
+constexpr int kStep = mkres::kCardStep;
+constexpr int kMemberX = mkres::kHandCentre[1].x - mkres::kHandWidth / 2;
+constexpr int kMemberY = mkres::kHandCentre[1].y;
+constexpr int kBankerSecondX = mkres::kBankerHand.x - mkres::kHandWidth / 2 + kStep;
+constexpr int kBankerY = mkres::kBankerHand.y;
 // The total's digits: 20 x 26 cells drawn 14 apart, the box 64 wide and right-aligned from
 // 10 left of the hand's first card, 20 below its top.
 constexpr int kDigitW = 20, kDigitH = 26, kDigitAdvance = 14;

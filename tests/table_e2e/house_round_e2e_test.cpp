@@ -2,12 +2,14 @@
 // for the bet, the insurance offer, hit, stand, double and split on the action buttons. The
 // house deals from a stacked shoe (and deals special hands when asked), so each round brings
 // what the member is to click; every request must be accepted, and after each round the money
-// on the seat panels, read back from the window, must be the house's own account.
+// on the seat panels, read back from the window, must be the house's own account. The exit
+// button asks in a round (the member stays) and closes the table after the last.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -27,6 +29,9 @@ using table_e2e::ReadFile;
 using testing_support::Shell;
 
 constexpr int kSeat = 1;  // where the house seats the first member
+// The box log's line of the exit button's question in a round, answered no.
+const std::string kExitQuestion =
+    reinterpret_cast<const char*>(u8"OstrelＢＪ館\t確定離開遊戲！\t7\n");
 constexpr int kStartMoney = 100000;
 
 // Action numbers of the turn request.
@@ -100,6 +105,12 @@ protected:
         return true;
     }
 
+    void ClickExit(Window w) {
+        const mkres::Box& group = mkres::kExitGroup;
+        const mkres::Box& b = mkres::kExitButton;
+        Click(w, group.x + b.x + b.w / 2, group.y + b.y + b.h / 2);
+    }
+
     void Click(Window w, int x, int y) {
         ASSERT_TRUE(Shell("xdotool mousemove --window " + std::to_string(w) + " " +
                           std::to_string(x) + " " + std::to_string(y) +
@@ -135,8 +146,8 @@ protected:
         return false;
     }
 
-    // Clicks the member's action button once it stands in its column, wherever the column's
-    // height and the hand's cards put it.
+    // Clicks the member's action button once it stands in its block, wherever the number of
+    // buttons and the hand's cards put it.
     void ClickAction(Window w, const char* button) {
         const fs::path actions = zone_ / "vxk40217" / "resource" / "autoselect.wad";
         const std::string colour = std::string(button) + ".bmp";
@@ -145,9 +156,12 @@ protected:
             OpaquePixels(actions, colour.c_str(), alpha.c_str(), 0, 0, mkres::kActionButton.x,
                          mkres::kActionButton.y, 0, 0);
         ASSERT_GT(face.size(), 1000u) << button;
-        const mkres::Spot column = mkres::kActionColumn[kSeat];
+        const mkres::Spot block = mkres::kActionBlock[kSeat];
         mkres::Spot at{};
-        ASSERT_TRUE(Find(w, face, {column.x - 8, 0, 24, 600 - mkres::kActionButton.y}, 10000, &at))
+        ASSERT_TRUE(Find(w, face,
+                         {block.x, block.y - 40, mkres::kActionBackW - mkres::kActionButton.x,
+                          mkres::kActionBackH + 40 - mkres::kActionButton.y},
+                         10000, &at))
             << button;
         Click(w, at.x + mkres::kActionButton.x / 2, at.y + mkres::kActionButton.y / 2);
     }
@@ -301,6 +315,8 @@ protected:
 };
 
 TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse) {
+    // The member's one box, the question of the exit button in a round, is answered no.
+    setenv("QNV_BOX_ANSWERS", "7", 1);
     const Window window =
         OpenHouse(kStack, {"--bots", "0", "--seed", "5", "--action-time", "20", "--pause", "0.4",
                            "--special-rate", "0", "--rounds", std::to_string(kRounds.size())});
@@ -320,6 +336,14 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
         for (const Step& step : round.steps) {
             ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 " + std::to_string(step.group), 60000))
                 << log_;
+            if (r == 1) {
+                // In the round, the exit button asks first; answered no, the member plays on.
+                ClickExit(window);
+                const std::uint32_t start = plat::NowMs();
+                while (ReadFile(root_ / "boxes.log").empty() && plat::NowMs() - start < 10000)
+                    plat::SleepMs(100);
+                EXPECT_EQ(ReadFile(root_ / "boxes.log"), kExitQuestion);
+            }
             plat::SleepMs(400);  // the last action's buttons make way for this turn's
             ClickAction(window, step.button);
             ASSERT_TRUE(AwaitServer("ACCEPTED 1 236 " + std::to_string(step.action) + " 1 " +
@@ -340,7 +364,11 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
     // Nothing the member sent was refused, and no answer came late.
     EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
     EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
-    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+
+    // Between rounds the exit button closes the table without asking.
+    ClickExit(window);
+    EXPECT_TRUE(TableEnded(15000)) << ReadFile(root_ / "trace.txt");
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), kExitQuestion);
 }
 
 // Bob (seat 2) and Carol (seat 3) play beside the member; every seat's panel must show the

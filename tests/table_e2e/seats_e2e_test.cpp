@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WidgetTable.h"
+#include "layout.h"
 #include "outside/skorvi.h"
 #include "plat/dynlib.h"
 #include "window_test.h"
@@ -18,14 +19,12 @@ using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
 
-// Where the layout puts the seat panels (tools/mkres/src/layout.h); the caste badge lies along
-// a panel's bottom, the face at its corner.
-struct Spot {
-    int x, y;
-};
-constexpr Spot kPanel[4] = {{405, 496}, {577, 384}, {205, 496}, {33, 384}};
-constexpr int kBadgeY = 76;
-constexpr Spot kPool = {12, 8};
+// Where the layout puts the seat panels; the caste badge lies along a panel's bottom, the face
+// at its corner.
+using mkres::Spot;
+constexpr const Spot* kPanel = mkres::kSeatPanel;
+constexpr int kBadgeY = mkres::kSeatCaste.y;
+constexpr Spot kPool = mkres::JackpotLine(4);
 
 class SeatsE2e : public table_e2e::WindowTest {
 protected:

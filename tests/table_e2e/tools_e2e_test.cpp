@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "layout.h"
 #include "plat/clock.h"
 #include "window_test.h"
 
@@ -15,12 +16,10 @@ using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
 
-// Where the layout puts the exit panel and its parts (tools/mkres/src/layout.h): the button
-// above the jackpot's marquee band (from y 28), the shoe below it (to y 64).
-constexpr int kGroupX = 556, kGroupY = 4;
-constexpr int kButtonX = 172, kButtonY = 2, kButtonW = 64, kButtonH = 26;
-constexpr int kShoeX = 60, kShoeY = 64, kShoeW = 92, kShoeH = 60;
-constexpr int kBandTop = 28;
+// Where the layout puts the exit panel and its parts: the button above the jackpot's marquee
+// band, the shoe counter below the shoe.
+constexpr int kGroupX = mkres::kExitGroup.x, kGroupY = mkres::kExitGroup.y;
+constexpr mkres::Box kButton = mkres::kExitButton, kShoe = mkres::kShoePicture;
 
 class ToolsE2e : public table_e2e::WindowTest {};
 
@@ -36,29 +35,26 @@ TEST_F(ToolsE2e, TheShoeShowsAfterTheShuffleAndTheExitButtonClosesTheTable) {
 
     const fs::path archive = zone_ / "vxk40217" / "resource" / "exitdlg.wad";
     std::vector<Pixel> expected =
-        OpaquePixels(archive, "exit_btn.bmp", "exit_btna.bmp", 0, 0, kButtonW,
-                     kBandTop - kGroupY - kButtonY, kGroupX + kButtonX, kGroupY + kButtonY);
+        OpaquePixels(archive, "exit_btn.bmp", "exit_btna.bmp", 0, 0, kButton.w, kButton.h,
+                     kGroupX + kButton.x, kGroupY + kButton.y);
     ASSERT_GT(expected.size(), 1000u);
+    // The counter's plate left of the number drawn over it.
+    const int plain = mkres::kShoeNumber.x - kShoe.x;
     const std::vector<Pixel> shoe =
-        OpaquePixels(archive, "exit_shoe.bmp", "exit_shoea.bmp", 0, 0, kShoeW, kShoeH,
-                     kGroupX + kShoeX, kGroupY + kShoeY);
-    ASSERT_GT(shoe.size(), 1000u);
+        OpaquePixels(archive, "exit_shoe.bmp", "exit_shoea.bmp", 0, 0, plain, kShoe.h,
+                     kGroupX + kShoe.x, kGroupY + kShoe.y);
+    ASSERT_GT(shoe.size(), 200u);
     expected.insert(expected.end(), shoe.begin(), shoe.end());
     std::string miss;
     EXPECT_EQ(Shown(window, expected, 15000, &miss), expected.size()) << miss;
 
     // A click on the button (pressed and released on it) closes the table.
     const std::string id = std::to_string(window);
-    const std::string x = std::to_string(kGroupX + kButtonX + kButtonW / 2);
-    const std::string y = std::to_string(kGroupY + kButtonY + kButtonH / 2);
+    const std::string x = std::to_string(kGroupX + kButton.x + kButton.w / 2);
+    const std::string y = std::to_string(kGroupY + kButton.y + kButton.h / 2);
     ASSERT_TRUE(testing_support::Shell("xdotool mousemove --window " + id + " " + x + " " + y +
                                        " sleep 0.3 mousedown 1 sleep 0.2 mouseup 1"));
-    const std::uint32_t start = plat::NowMs();
-    while (ReadFile(zone_ / "lobby.log").find("ended pid=") == std::string::npos &&
-           plat::NowMs() - start < 15000)
-        plat::SleepMs(100);
-    EXPECT_NE(ReadFile(zone_ / "lobby.log").find("ended pid="), std::string::npos)
-        << ReadFile(root_ / "trace.txt");
+    EXPECT_TRUE(TableEnded(15000)) << ReadFile(root_ / "trace.txt");
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

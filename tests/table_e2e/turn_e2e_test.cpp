@@ -1,6 +1,7 @@
 // The hall's demo table under the X server, from betting to the member's turn: the limit panel
 // slides in with the table's bets, the insurance offer asks the member, and on the member's
-// turn the five action buttons stand in their column beside the seat over the countdown's bulb;
+// turn the five action buttons stand in their block above the seat's hand, and the countdown's
+// bulb below the seat's circle;
 // the pixels read back from the window are the pack's own pictures where the layout puts them.
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     const std::vector<Pixel> no =
         OpaquePixels(insurance, "insur_no.bmp", "insur_noa.bmp", 0, 0, mkres::kInsurNo.w,
                      mkres::kInsurNo.h, group.x + mkres::kInsurNo.x, group.y + mkres::kInsurNo.y);
-    ASSERT_GT(rim.size(), 500u);
+    ASSERT_GT(rim.size(), 200u);
     ASSERT_GT(yes.size(), 1000u);
     const std::vector<Pixel> offer = Joined({rim, yes, no});
     EXPECT_EQ(Shown(window, offer, 4000, &miss), offer.size()) << miss;
@@ -60,21 +61,21 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     EXPECT_TRUE(AwaitServer("RECV 1 103 233 1 229", 15000)) << log_;
 
     // The member's turn at seat 1: the backing of five and every button in its normal frame,
-    // top to bottom, and the countdown's bulb below the seat's circle.
+    // three above and two below, and the countdown's bulb below the seat's circle.
     ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0 31", 30000)) << log_;
     const fs::path actions = resource / "autoselect.wad";
-    const mkres::Spot column = mkres::kActionColumn[1];
-    std::vector<std::vector<Pixel>> wanted = {
-        OpaquePixels(actions, "as_back5.bmp", "as_back5a.bmp", 0, 0, mkres::kActionBackW,
-                     mkres::kActionInset, column.x, column.y)};
+    const mkres::Spot block = mkres::kActionBlock[1];
+    std::vector<std::vector<Pixel>> wanted = {OpaquePixels(actions, "as_back5.bmp", "as_back5a.bmp",
+                                                           0, 0, mkres::kActionBackW,
+                                                           mkres::kActionInset, block.x, block.y)};
     const char* const buttons[] = {"as_hit", "as_double", "as_stand", "as_split", "as_surrender"};
     for (int j = 0; j < 5; ++j) {
         const std::string colour = std::string(buttons[j]) + ".bmp";
         const std::string alpha = std::string(buttons[j]) + "a.bmp";
+        const mkres::Spot at = mkres::ActionButtonAt(j, 5);
         wanted.push_back(OpaquePixels(actions, colour.c_str(), alpha.c_str(), 0, 0,
                                       mkres::kActionButton.x, mkres::kActionButton.y,
-                                      column.x + mkres::kActionInset,
-                                      column.y + mkres::kActionInset + j * mkres::kActionPitch));
+                                      block.x + at.x, block.y + at.y));
         ASSERT_GT(wanted.back().size(), 1000u) << buttons[j];
     }
     const mkres::Spot seat = mkres::kSeatCircle[1];

@@ -156,6 +156,16 @@ protected:
         return shown;
     }
 
+    // Whether the lobby saw the table it started end within timeout_ms.
+    bool TableEnded(std::uint32_t timeout_ms) {
+        const std::uint32_t start = plat::NowMs();
+        while (ReadFile(zone_ / "lobby.log").find("ended pid=") == std::string::npos) {
+            if (plat::NowMs() - start >= timeout_ms) return false;
+            plat::SleepMs(100);
+        }
+        return true;
+    }
+
     Display* display_ = nullptr;
     std::string log_;
 };

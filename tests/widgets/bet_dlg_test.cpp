@@ -118,9 +118,9 @@ TEST_F(Bet, TheDialogLaysItselfOutForTheSeat) {
     EXPECT_EQ(At(bet_->m_pBack.Get()), (Point{289, 155}));
     EXPECT_EQ(At(bet_->m_pSelectBtn[1].Get()), (Point{289 + 80, 155 + 28}));
     EXPECT_EQ(At(bet_->m_pChip[2].Get()), (Point{289 + 153, 155 + 33}));
-    EXPECT_EQ(At(bet_->m_pOkBtn.Get()), (Point{584, 354}));
-    EXPECT_EQ(At(bet_->m_pClearBtn.Get()), (Point{584 + 60, 354}));
-    EXPECT_EQ(At(bet_->m_pResetBtn.Get()), (Point{584 + 120, 354}));
+    EXPECT_EQ(At(bet_->m_pOkBtn.Get()), (Point{596, 354}));
+    EXPECT_EQ(At(bet_->m_pClearBtn.Get()), (Point{596 + 52, 354}));
+    EXPECT_EQ(At(bet_->m_pResetBtn.Get()), (Point{596 + 104, 354}));
 
     // No seat: the seat-bound elements hide; the seat comes back placed but not shown.
     bet_->SetSeat(-1);
@@ -133,7 +133,7 @@ TEST_F(Bet, TheDialogLaysItselfOutForTheSeat) {
     EXPECT_TRUE(bet_->m_pSameBtn->IsVisible());
     EXPECT_TRUE(bet_->m_pSeatSpot[0]->IsVisible());
     bet_->SetSeat(2);
-    EXPECT_EQ(At(bet_->m_pOkBtn.Get()), (Point{212, 468}));
+    EXPECT_EQ(At(bet_->m_pOkBtn.Get()), (Point{224, 468}));
     EXPECT_FALSE(bet_->m_pOkBtn->IsVisible());
     EXPECT_FALSE(bet_->m_pBack->IsVisible());
 

@@ -24,13 +24,13 @@ TEST_F(ChipTest, CreateBuildsEveryStackAndRefusesBrokenScripts) {
     EXPECT_EQ(At(Player(0, 0).chip[0].Get()), (Point{485, 418}));
     EXPECT_EQ(At(Player(0, 0).chip[3].Get()), (Point{485, 403}));
     EXPECT_EQ(At(Player(0, 1).chip[0].Get()), (Point{533, 418}));
-    EXPECT_EQ(At(Banker(3, 1).chip[0].Get()), (Point{295, 200}));
-    EXPECT_EQ(At(Insur(1, 0).chip[0].Get()), (Point{549, 236}));
+    EXPECT_EQ(At(Banker(3, 1).chip[0].Get()), (Point{400, 212}));
+    EXPECT_EQ(At(Insur(1, 0).chip[0].Get()), (Point{748, 326}));
     // The amount boxes: a split's at its line, a bet's moved by (dx, dy).
     EXPECT_EQ(At(Player(0, 1).amountBox.Get()), (Point{537, 447}));
     EXPECT_EQ(At(Player(0, 0).amountBox.Get()), (Point{475, 447}));
-    EXPECT_EQ(At(Insur(2, 1).amountBox.Get()), (Point{335 + 34, 374}));
-    EXPECT_EQ(At(Banker(1, 0).amountBox.Get()), (Point{507 + 10, 224}));
+    EXPECT_EQ(At(Insur(2, 1).amountBox.Get()), (Point{386 + 10 - 34, 476}));
+    EXPECT_EQ(At(Banker(1, 0).amountBox.Get()), (Point{504 + 10, 236}));
     EXPECT_EQ(Player(2, 0).amountBox->spacing, -6);
     EXPECT_EQ(Player(2, 0).amountBox->align, 0);
 

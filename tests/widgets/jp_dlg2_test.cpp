@@ -71,7 +71,7 @@ TEST_F(Jackpot, CreateBuildsFromTheGeneratedPackAndRefusesBrokenScripts) {
     EXPECT_EQ(jp_->m_pDigit[0][0]->screenX, 402 + 70 + 104);
     EXPECT_EQ(jp_->m_pDigit[0][11]->screenX, 402 + 70 - 57);
     EXPECT_EQ(jp_->m_pDot[0][1]->screenX, 402 + 70 + 23);
-    EXPECT_EQ(jp_->m_pDigit[4][0]->screenY, 8 + 5 - 1);
+    EXPECT_EQ(jp_->m_pDigit[4][0]->screenY, 1 + 5 - 1);
     EXPECT_STREQ(FindWidget(IDD_JACKPOT)->failText, "load JPDlg2 fail!!");
 
     std::vector<ScriptEdit> cases = BrokenScripts(

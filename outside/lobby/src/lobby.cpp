@@ -289,8 +289,10 @@ std::string Lobby::ShopReplyText(bool for_log) const {
 }
 
 void Lobby::SendShopReply(plat::WindowId shop) {
-    Send(shop, window_, kReplyShopServer, ShopReplyText(false) + '\0',
-         "\"" + Escape(ShopReplyText(true)) + "\"");
+    std::string shown = "\"";
+    shown += Escape(ShopReplyText(true));
+    shown += '"';
+    Send(shop, window_, kReplyShopServer, ShopReplyText(false) + '\0', shown);
 }
 
 void Lobby::SendAlive() {

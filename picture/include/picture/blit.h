@@ -14,8 +14,8 @@
 #include "picture/pic16.h"
 
 // scale[l][c] = l*c/31 rounded to nearest (ties up); T[l][p] = p with each 5-bit channel
-// scaled, 0 for p with bit 15 set (5-5-5 build) - the layout of the block the Part names
-// PicBlendTable: 1 KB of scale, then 32 x 65536 u16.
+// scaled, 0 for p with bit 15 set (5-5-5 build). One block: 1 KB of scale, then
+// 32 x 65536 u16.
 struct PicBlendTable_ {
     std::uint8_t scale[32][32];
     std::uint16_t t[32][65536];

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,11 +49,22 @@ Hub& TheHub() {
 
 void PumpEvents();
 
+bool Named(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
+
 }  // namespace
 
 bool AcquireVideo() {
     Hub& hub = TheHub();
     if (hub.users == 0) {
+        // With no window system named, SDL would try each driver it knows and some complain on
+        // the way (Wayland's of XDG_RUNTIME_DIR); there is nothing to open.
+        if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY") && !Named("SDL_VIDEODRIVER")) {
+            Trace("display: no window system named (DISPLAY, WAYLAND_DISPLAY)");
+            return false;
+        }
         // The programs handle their own signals; a first click on an inactive window counts,
         // as it does for the windows these programs were made for.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

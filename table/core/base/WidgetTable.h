@@ -1,5 +1,5 @@
 // The table's widgets as one list: dialog id, class, the script or archive the frame builds it
-// from, and the box the frame shows when a built widget's files do not load. The frame's
+// from, and the box the frame shows when a widget's files do not load. The frame's
 // loaders, the resource generator's check and the tests all read this list.
 #pragma once
 #include <span>
@@ -41,9 +41,6 @@ struct WidgetInfo {
     const char* script;
     // The loader's box when Create fails; null for a loader that fails silently.
     const char* failText;
-    // False while the widget is a shell: its Create fails, and the frame drops it without a box.
-    // A widget's own issue builds the class and sets this.
-    bool built;
 };
 
 // Every widget the frame loads, in the order of its loading steps (on-demand widgets last).

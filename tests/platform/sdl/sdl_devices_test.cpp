@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/display.h"
@@ -34,6 +37,31 @@ void Drain() {
     Message m;
     while (plat::PeekMessage(&m))
         plat::DispatchMessage(m);
+}
+
+// A machine without a display: no window system named, so no SDL video is started (its drivers
+// would complain on stderr, Wayland's of XDG_RUNTIME_DIR); the frames go to a null display.
+TEST(SdlVideo, WithoutADisplayNamedNoVideoStartsAndNothingIsSaid) {
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "QNV_DISPLAY"}) {
+        if (const char* value = std::getenv(v)) saved.emplace_back(v, value);
+        unsetenv(v);
+    }
+    setenv("XDG_RUNTIME_DIR", "", 1);
+    Recorder view("QNV frame", 0);
+    ::testing::internal::CaptureStderr();
+    auto display = plat::CreateDisplay({view.id, 800, 600});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(said, "");
+    const std::vector<std::uint16_t> frame(800 * 600);
+    EXPECT_TRUE(display->Present(frame.data(), 1600));
+    display.reset();
+    plat::DestroyWindow(view.id);
+    unsetenv("XDG_RUNTIME_DIR");
+    for (const auto& [v, value] : saved)
+        setenv(v, value.c_str(), 1);
 }
 
 class SdlDevicesTest : public ::testing::Test {

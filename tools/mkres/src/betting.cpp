@@ -280,14 +280,13 @@ PackFiles ChipDlgArchive() {
     s.Key("MONEY_IMG", 4, plate, betDx, 0);
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(PlayerStack(seat, 1).x, PlayerStack(seat, 1).y + 28);
-    // Insurance: a box 10 and a plate 0 pixels right of the place, 24 below (as they move).
-    const int insurDx = InsuranceStack(0, 1).x - InsuranceStack(0, 0).x;
-    s.Key("INSUR_NUM", 4, amount, insurDx, 0);
+    // Insurance: each seat's box on its plate, 4 pixels in; the payout's the same way left.
+    s.Key("INSUR_NUM", 4, amount, kInsurancePayoutDx, 0);
     for (int seat = 0; seat < 4; ++seat)
-        s.Plus(InsuranceStack(seat, 0).x + 10, InsuranceStack(seat, 0).y + 24);
-    s.Key("INSURM_IMG", 4, plate, insurDx, 0);
+        s.Plus(InsurancePlate(seat).x + 10, InsurancePlate(seat).y);
+    s.Key("INSURM_IMG", 4, plate, kInsurancePayoutDx, 0);
     for (int seat = 0; seat < 4; ++seat)
-        s.Plus(InsuranceStack(seat, 0).x, InsuranceStack(seat, 0).y + 24);
+        s.Plus(InsurancePlate(seat));
     s.Key("BANKER_NUM", 4, amount, 10, 24);
     for (int seat = 0; seat < 4; ++seat)
         for (int group = 0; group < 2; ++group)

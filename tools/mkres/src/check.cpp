@@ -14,11 +14,11 @@
 namespace mkres {
 namespace {
 
-// The scripts the table client loads: every built widget's, and the seat cards' pictures.
+// The scripts the table client loads: every widget's, and the seat cards' pictures.
 std::vector<const char*> Scripts() {
     std::vector<const char*> scripts;
     for (const WidgetInfo& w : Widgets())
-        if (w.built) scripts.push_back(w.script);
+        scripts.push_back(w.script);
     scripts.push_back(kSeatCardResArchive);
     return scripts;
 }

@@ -51,17 +51,13 @@ void Pile(Canvas& c, int x, int y, int n) {
 
 // ---- The exit button and the shoe counter ----
 
+// The counter's plate: its caption at the left, the number of cards left drawn at its right.
 Canvas Shoe() {
     const Box& b = kShoePicture;
     Canvas c(b.w, b.h);
-    const int top = 16;  // the caption above the shoe
-    c.BoldTextCentred("牌靴", (b.w - 8) / 2, 0, 13, kPaleGold, kInk);
-    c.FillRoundRect(4, top + 4, b.w - 8, b.h - top - 4, 6, kInk, 0.35f);
-    c.FillRoundRect(0, top, b.w - 8, b.h - top - 4, 6, FromHex(0x3A2614));
-    c.FillRoundRect(4, top + 4, b.w - 16, b.h - top - 14, 4, FromHex(0x5A3A1E));
-    for (int k = 0; k < 6; ++k)
-        c.FillRect(10 + k * 3, top + 8 + k * 3, 46, 3, k % 2 ? kCardFace : kCardBack);
-    c.StrokeRoundRect(0, top, b.w - 8, b.h - top - 4, 6, 1.5f, kGold, 0.9f);
+    c.FillRoundRect(0, 0, b.w, b.h, 7, FromHex(0x2A180E), 0.9f);
+    c.StrokeRoundRect(0, 0, b.w, b.h, 7, 1.2f, kGold, 0.9f);
+    c.BoldText("牌靴", 6, (b.h - 14) / 2, 13, kPaleGold, kInk);
     return c;
 }
 

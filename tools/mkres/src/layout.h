@@ -24,6 +24,9 @@ inline constexpr int kRailWidth = 26;
 
 // The dealer's chip tray along the top edge.
 inline constexpr Box kChipTray = {260, 0, 280, 44};
+// The room's name on the floor in the top right corner, right-aligned in this box, left of the
+// exit button.
+inline constexpr Box kRoomName = {540, 2, 184, 28};
 
 // Betting circles of the seats 0 to 3 (seat 3 at the left, seat 1 at the right).
 inline constexpr Spot kSeatCircle[4] = {{500, 420}, {672, 306}, {300, 420}, {128, 306}};
@@ -48,7 +51,7 @@ inline constexpr Box kLoadingShadow = {356, 328, 88, 22};
 inline constexpr Box kLoadingWord = {250, 362, 300, 40};
 
 // ---- The banker panel (panel coordinates below its GROUP) ----
-inline constexpr Box kBankerGroup = {270, 48, 260, 100};
+inline constexpr Box kBankerGroup = {270, 56, 260, 100};
 inline constexpr Box kBankerPlate = {0, 2, 260, 96};  // the sliding dealer and his plate
 inline constexpr int kBankerFigureWidth = 92;         // the dealer at the plate's left
 inline constexpr Box kBankerCaption = {96, 10, 158, 36};
@@ -68,11 +71,12 @@ inline constexpr Box kBetRight = {206, 48, 14, 22};
 inline constexpr Box kBetSame = {10, 94, 98, 28};
 inline constexpr Box kBetFinish = {114, 94, 98, 28};
 // The row below a seat's circle: OK, CLEAR and RESET, from the seat's point.
-inline constexpr Box kBetOk = {0, 0, 56, 26};
-inline constexpr Box kBetClear = {60, 0, 56, 26};
-inline constexpr Box kBetReset = {120, 0, 56, 26};
+// The row is centred under the circle and stays clear of the neighbouring seat's panel.
+inline constexpr Box kBetOk = {0, 0, 48, 26};
+inline constexpr Box kBetClear = {52, 0, 48, 26};
+inline constexpr Box kBetReset = {104, 0, 48, 26};
 inline constexpr Spot SeatButtonsPoint(int seat) {
-    return {kSeatCircle[seat].x - 88, kSeatCircle[seat].y + 48};
+    return {kSeatCircle[seat].x - 76, kSeatCircle[seat].y + 48};
 }
 // Where a flying chip lands: on the circle.
 inline constexpr Spot SeatChipLanding(int seat) {
@@ -89,15 +93,24 @@ inline constexpr int kAmountSpacing = -6;
 inline constexpr Spot PlayerStack(int seat, int group) {
     return {kSeatCircle[seat].x - kStackChip.x / 2 + group * 48, kSeatCircle[seat].y - 2};
 }
-// Chip 0 of the banker's payout for a stack: by the banker, toward the seat.
+// Chip 0 of the banker's payout for a stack: right of the banker's cards, in the seats' order
+// across the table (the action buttons that stand there in a turn are gone when he pays).
 inline constexpr Spot BankerStack(int seat, int group) {
-    return {400 + (kSeatCircle[seat].x - 400) * 45 / 100 - kStackChip.x / 2 + group * 32, 200};
+    constexpr int kOrder[4] = {2, 3, 1, 0};  // seat 3 leftmost
+    return {384 + kOrder[seat] * 40 + group * 16, 212};
 }
-// Chip 0 of a seat's insurance (group 0) and its payout (group 1).
+// Chip 0 of a seat's insurance and where its plate stands: the near seats' between their rings,
+// the side seats' outside theirs at the screen's edge, all clear of the hands and of the split
+// stacks that come later in the round; its payout (group 1, only paid when the banker has a
+// blackjack, so that no hand has split) kInsurancePayoutDx to the left.
+inline constexpr Spot kInsuranceChip[4] = {{398, 392}, {748, 326}, {386, 452}, {46, 326}};
+// Its plate below it, where the chips' slide from the seat leaves it too.
+inline constexpr Spot InsurancePlate(int seat) {
+    return {kInsuranceChip[seat].x, kInsuranceChip[seat].y + 24};
+}
+inline constexpr int kInsurancePayoutDx = -34;
 inline constexpr Spot InsuranceStack(int seat, int group) {
-    return {kSeatCircle[seat].x + (400 - kSeatCircle[seat].x) * 40 / 100 - kStackChip.x / 2 +
-                group * 34,
-            kSeatCircle[seat].y - 70};
+    return {kInsuranceChip[seat].x + group * kInsurancePayoutDx, kInsuranceChip[seat].y};
 }
 
 // ---- The social widgets: tool bar, chat board, bubbles, seat marks, miracles ----
@@ -150,35 +163,46 @@ inline constexpr Spot kReserveSign = {16, 18};
 inline constexpr Box kReserveNumber = {0, 0, 18, 18};  // from the mark, before the widget's shift
 // A miracle over a seat circle.
 inline constexpr int kMiracleSize = 88;
-// The pickers above the tool bar.
-inline constexpr Box kEmoGroup = {504, 258, 292, 266};
-inline constexpr Box kEmoButton = {8, 32, 90, 40};  // item 0; items step by kEmoStep
-inline constexpr Spot kEmoStep = {94, 46};
-inline constexpr Box kEmoSmall = {12, 40, 24, 24};
-inline constexpr Box kEmoLabel = {40, 45, 56, 14};
-inline constexpr Box kMiracleGroup = {548, 318, 248, 206};
+// The pickers at the right edge above the tool bar; the frame opens them mirrored at the left
+// edge when the member's own seat panel lies under them.
+inline constexpr Box kEmoGroup = {524, 196, 272, 266};
+inline constexpr Box kEmoButton = {6, 32, 84, 40};  // item 0; items step by kEmoStep
+inline constexpr Spot kEmoStep = {86, 46};
+inline constexpr Box kEmoSmall = {10, 40, 24, 24};
+inline constexpr Box kEmoLabel = {37, 45, 50, 14};
+inline constexpr Box kMiracleGroup = {548, 256, 248, 206};
 inline constexpr Box kMiracleButton = {10, 36, 112, 34};
 inline constexpr Spot kMiracleStep = {118, 40};
 inline constexpr Box kMiracleLabel = {22, 44, 98, 18};
 inline constexpr Box kPickerClose = {-26, 6, 20, 20};  // from the picker's right edge
 
 // ---- The turn: action buttons, insurance offer, turn clock, acting-seat marker ----
-// The action buttons stand in a column on a backing that fits their number: between the two
-// near seats for seats 0 and 2, at the screen's edge above the side seats 1 and 3. The column's
-// top-left per seat (screen coordinates; the panel covers the screen).
-inline constexpr Spot kActionColumn[4] = {{362, 300}, {714, 120}, {354, 300}, {2, 120}};
-inline constexpr Spot kActionButton = {72, 28};
-inline constexpr int kActionPitch = 32;  // from a button's top to the next one's
-inline constexpr int kActionInset = 6;   // the buttons inside the backing
-inline constexpr int kActionBackW = kActionButton.x + 2 * kActionInset;
-inline constexpr int ActionBackH(int buttons) {
-    return buttons * kActionPitch - (kActionPitch - kActionButton.y) + 2 * kActionInset;
+// The action buttons stand in a block of three columns and two rows on a backing that fits
+// them, clear of every hand: above the hands of the side seats 1 and 3, and right of the
+// banker's two cards for the near seats 0 and 2 (the banker draws only after the players). Up to
+// three buttons take the lower row, so that when the widget raises them for a hand of three or
+// four cards (20 pixels a card, when no more than hit and stand are offered) they stay in the
+// block. The block's top-left per seat (screen coordinates; the panel covers the screen).
+inline constexpr Spot kActionBlock[4] = {{372, 186}, {616, 72}, {372, 186}, {2, 72}};
+inline constexpr Spot kActionButton = {54, 28};
+inline constexpr Spot kActionPitch = {58, 32};  // from a button's corner to the next one's
+inline constexpr int kActionInset = 6;          // the buttons inside the backing
+inline constexpr int kActionColumns = 3;
+inline constexpr int kActionBackW = kActionColumns * kActionPitch.x - 4 + 2 * kActionInset;
+inline constexpr int kActionBackH = 2 * kActionPitch.y - 4 + 2 * kActionInset;
+// Button j of n from the block's corner: one row takes three; with more, the first three
+// stand in the upper row.
+inline constexpr Spot ActionButtonAt(int j, int n) {
+    const bool upper = n > kActionColumns && j < kActionColumns;
+    const int col = j < kActionColumns ? j : j - kActionColumns;
+    return {kActionInset + col * kActionPitch.x, kActionInset + (upper ? 0 : kActionPitch.y)};
 }
-// The insurance offer over the middle of the table, where the bet dialog stood.
-inline constexpr Box kInsurGroup = {270, 156, 260, 124};
-inline constexpr Box kInsurCaption = {10, 10, 240, 56};
-inline constexpr Box kInsurYes = {22, 80, 100, 32};
-inline constexpr Box kInsurNo = {138, 80, 100, 32};
+// The insurance offer right of the banker's two cards, where the near seats' action buttons
+// stand in a turn.
+inline constexpr Box kInsurGroup = {366, 158, 168, 100};
+inline constexpr Box kInsurCaption = {8, 6, 152, 48};
+inline constexpr Box kInsurYes = {8, 60, 74, 32};
+inline constexpr Box kInsurNo = {86, 60, 74, 32};
 // The limit panel slides in at the right below the shoe, clear of the exit button and the
 // room's name, where it stands fully in (x 657: the screen's last column stays the felt's); its
 // two bets 29 pixels apart.
@@ -202,17 +226,20 @@ inline constexpr int kCardStep = 16;
 // A seat's hand of two cards is centred on x, its cards' top at y; after a split group 0 moves
 // left of that centre and group 1 lies kSplitGap to its right and kSplitDrop lower (the split's
 // move ends when the card has come down that far).
-inline constexpr Spot kHandCentre[4] = {{516, 280}, {660, 166}, {284, 280}, {140, 166}};
+// The hands end above the acting seat's ring; a split hand of four cards at a near seat stays
+// clear of its neighbours' circles and of the side seats' split stacks.
+inline constexpr Spot kHandCentre[4] = {{508, 258}, {660, 144}, {300, 258}, {140, 144}};
 inline constexpr int kSplitGap = 6;
 inline constexpr int kSplitDrop = 14;
-// The banker's row starts where a hand of two centred on x would; its top at y.
-inline constexpr Spot kBankerHand = {400, 150};
-// The shoe the cards are dealt from (on the felt, top right; the exit dialog's shoe pictures
-// belong over it) and the tray that collected cards fly to (the cards aim at (100, 50)).
-inline constexpr Box kShoe = {648, 52, 92, 84};
+// The banker's row starts where a hand of two centred on x would, below the dealer; its top at
+// y.
+inline constexpr Spot kBankerHand = {320, 158};
+// The shoe the cards are dealt from (on the felt right of the dealer; the shoe counter stands
+// below it) and the tray that collected cards fly to (the cards aim at (100, 50)).
+inline constexpr Box kShoe = {532, 60, 80, 52};
 inline constexpr Box kDiscardTray = {90, 40, 84, 116};
 // Where a dealt card leaves the shoe (its middle), and how many frames its flight takes.
-inline constexpr Spot kShoeMouth = {664, 112};
+inline constexpr Spot kShoeMouth = {548, 100};
 inline constexpr int kDealFrames = 8;
 // The picture a card turns in: the card and a margin of 23 and 30 pixels around it.
 inline constexpr Spot kTurnPicture = {kCard.x + 46, kCard.y + 60};
@@ -253,19 +280,22 @@ inline constexpr Box kSeatJoin = {47, 26, 96, 28};
 // Lines 0..3 lie over the seats' circles, the pool (line 4) in the top left corner.
 inline constexpr Box kJackpotLine = {0, 0, 196, 28};
 inline constexpr Spot JackpotLine(int line) {
-    return line == 4 ? Spot{12, 8}
+    return line == 4 ? Spot{12, 1}
                      : Spot{kSeatCircle[line].x - kJackpotLine.w / 2, kSeatCircle[line].y - 14};
 }
 inline constexpr Box kJackpotDigits = {60, 5, 13, 20};  // NUM_NUM: one digit's cell
 inline constexpr Box kJackpotBurst = {-22, -31, 240, 90};
-inline constexpr Box kMarqueeBand = {0, 28, kScreenW, 36};
+// The marquee's texts run 32 pixels below the panel's top, below the room's name and the exit
+// button and above the dealer's plate; the band behind them.
+inline constexpr Box kMarqueeBand = {0, 30, kScreenW, 28};
 
-// ---- The exit button and the shoe counter (screen coordinates below their GROUP) ----
-// The shoe lies below the jackpot's marquee band, the button above it.
-inline constexpr Box kExitGroup = {556, 4, 240, 140};
-inline constexpr Box kExitButton = {172, 2, 64, 26};
-inline constexpr Box kShoePicture = {60, 64, 92, 60};
-inline constexpr Box kShoeNumber = {84, 124, 48, 14};
+// ---- The exit button and the shoe counter (panel coordinates below their GROUP) ----
+// The button in the top right corner, above the jackpot's marquee band; the counter (its
+// caption and the cards left) below the shoe on the felt.
+inline constexpr Box kExitGroup = {532, 2, 264, 140};
+inline constexpr Box kExitButton = {198, 2, 64, 24};
+inline constexpr Box kShoePicture = {0, 114, 80, 24};
+inline constexpr Box kShoeNumber = {36, 119, 40, 14};
 inline constexpr Spot kShoeDigit = {14, 14};
 
 // ---- The shuffle display (panel coordinates below its GROUP) ----

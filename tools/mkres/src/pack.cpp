@@ -89,7 +89,7 @@ Canvas RoomBackground(const RoomStyle& room) {
     c.FillRoundRect(shoe.x, shoe.y, shoe.w, shoe.h, 10, FromHex(0x2A180E));
     c.StrokeRoundRect(shoe.x, shoe.y, shoe.w, shoe.h, 10, 2, FromHex(0x8A6A3A));
     c.FillRoundRect(shoe.x + 6, shoe.y + 6, shoe.w - 12, shoe.h - 12, 6, FromHex(0x120A06));
-    const Canvas inside = Transformed(CardBackPicture(), 1.5708f, 0.8f, 0.8f);
+    const Canvas inside = Transformed(CardBackPicture(), 1.5708f, 0.7f, 0.7f);
     c.Draw(inside, shoe.x + (shoe.w - inside.Width()) / 2, shoe.y + (shoe.h - inside.Height()) / 2);
     const Canvas mouth = Transformed(CardBackPicture(), -0.5f, 0.6f, 0.6f);
     c.Draw(mouth, kShoeMouth.x - mouth.Width() / 2 - 4, kShoeMouth.y - mouth.Height() / 2 + 2);
@@ -115,10 +115,14 @@ Canvas RoomBackground(const RoomStyle& room) {
     }
 
     // The zone's name in the top right corner of the floor (the bottom corners hold the chat
-    // board and the tool bar).
-    const int nameX = kScreenW - 20 - c.TextWidth(room.label, 28);
-    c.Text(room.label, nameX + 2, 4, 28, kShadow, 0.7f);
-    c.Text(room.label, nameX, 2, 28, kGold);
+    // board and the tool bar), smaller when it would not fit its box.
+    const Box& name = kRoomName;
+    int height = name.h - 2;
+    while (height > 12 && c.TextWidth(room.label, height) > name.w - 2)
+        --height;
+    const int nameX = name.x + name.w - 2 - c.TextWidth(room.label, height);
+    c.Text(room.label, nameX + 2, name.y + 2, height, kShadow, 0.7f);
+    c.Text(room.label, nameX, name.y, height, kGold);
     return c;
 }
 

@@ -50,7 +50,8 @@ private:
     template <typename... T>
     static std::string Join(const T&... values) {
         std::string out;
-        ((out += (out.empty() ? "" : " ") + Item(values)), ...);
+        // Appended piece by piece: a literal + temporary string trips GCC's -Wrestrict at -O3.
+        ((out += out.empty() ? "" : " ", out += Item(values)), ...);
         return out;
     }
 

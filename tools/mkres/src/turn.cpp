@@ -26,16 +26,13 @@ constexpr const char* kActionKeys[5][3] = {
     {"SURRENDER_BTN", "as_surrender", "投降"},
 };
 
-// The backing of a column of n buttons.
+// The backing of n buttons: the whole block, opaque only around the buttons' rows.
 Canvas ActionBack(int n) {
-    Canvas c(kActionBackW, ActionBackH(n));
-    Plate(c, 0, 0, c.Width(), c.Height(), 9, 0.9f);
+    Canvas c(kActionBackW, kActionBackH);
+    const int top = n > kActionColumns ? 0 : kActionPitch.y;
+    const int columns = n > kActionColumns ? kActionColumns : n;
+    Plate(c, 0, top, columns * kActionPitch.x - 4 + 2 * kActionInset, kActionBackH - top, 9, 0.9f);
     return c;
-}
-
-// Where button j of a column stands, from the column's top-left.
-Spot ActionOffset(int j) {
-    return {kActionInset, kActionInset + j * kActionPitch};
 }
 
 // ---- The acting seat's ring ----
@@ -132,7 +129,7 @@ Canvas LimitPanel() {
 PackFiles AutoSelectArchive() {
     PackFiles files;
     ScriptText s;
-    s.Comment("The action buttons: a column beside the acting seat on a backing that fits it;");
+    s.Comment("The action buttons: a block beside the acting seat on a backing that fits them;");
     s.Comment("screen coordinates.");
     s.Key("GROUP", 0, 0, kScreenW, kScreenH);
     s.Key("BACK_PIC", 5);
@@ -141,22 +138,22 @@ PackFiles AutoSelectArchive() {
         AddPair(files, base, ActionBack(n));
         s.Plus(PairNames(base));
     }
-    const Spot home = kActionColumn[0];
-    s.Key("BACK_IMG", home.x, home.y, kActionBackW, ActionBackH(1));
+    const Spot home = kActionBlock[0];
+    s.Key("BACK_IMG", home.x, home.y, kActionBackW, kActionBackH);
     ButtonKey buttons[5];
     for (int k = 0; k < 5; ++k) {
-        const Spot at = ActionOffset(k);
+        const Spot at = ActionButtonAt(k, 5);
         buttons[k] = {kActionKeys[k][0], kActionKeys[k][1], kActionKeys[k][2],
                       Box{home.x + at.x, home.y + at.y, kActionButton.x, kActionButton.y}};
     }
     AddButtonKeys(files, s, buttons, 16);
     s.Key("SEAT2POS", 4);
-    for (const Spot& column : kActionColumn)
-        s.Plus(column);
+    for (const Spot& block : kActionBlock)
+        s.Plus(block);
     for (int n = 1; n <= 5; ++n) {
         s.Key("BUTTON2SEAT" + std::to_string(n), n);
         for (int j = 0; j < n; ++j)
-            s.Plus(ActionOffset(j));
+            s.Plus(ActionButtonAt(j, n));
     }
     PutScript(files, "autoselect.scp", s);
     return files;
@@ -165,7 +162,7 @@ PackFiles AutoSelectArchive() {
 PackFiles InsuranceDlgArchive() {
     PackFiles files;
     ScriptText s;
-    s.Comment("The insurance or even-money offer over the middle of the table.");
+    s.Comment("The insurance or even-money offer right of the banker's two cards.");
     s.Key("GROUP", kInsurGroup);
     Canvas back(kInsurGroup.w, kInsurGroup.h);
     Plate(back, 0, 0, back.Width(), back.Height(), 12, 0.92f);
@@ -173,13 +170,13 @@ PackFiles InsuranceDlgArchive() {
     s.Key("BACK_IMG", PairNames("insur_back"));
     auto caption = [&](const char* key, const char* file, const char* title, const char* note) {
         Canvas c(kInsurCaption.w, kInsurCaption.h);
-        c.BoldTextCentred(title, c.Width() / 2, 4, 24, kGold, kInk);
-        c.TextCentred(note, c.Width() / 2, 36, 14, kPaleGold);
+        c.BoldTextCentred(title, c.Width() / 2, 2, 24, kGold, kInk);
+        c.TextCentred(note, c.Width() / 2, 31, 14, kPaleGold);
         AddPair(files, file, c);
         s.Key(key, kInsurCaption, PairNames(file));
     };
-    caption("INSUR_IMG", "insur_caption", "購買保險", "保險金為注額的一半，賠二比一");
-    caption("EVEN_IMG", "even_caption", "選擇現賠", "二十一點立即以一比一賠付");
+    caption("INSUR_IMG", "insur_caption", "購買保險", "注額一半，賠二比一");
+    caption("EVEN_IMG", "even_caption", "選擇現賠", "立即一比一賠付");
     const ButtonKey answers[] = {
         {"INSUR_BTN", "insur_yes", "買保險", kInsurYes},
         {"INSUR_NO_BTN", "insur_no", "不買", kInsurNo},

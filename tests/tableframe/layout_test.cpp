@@ -1,0 +1,443 @@
+// The table's layout, as the generated pack places every widget: the frame plays the phases a
+// member sees (betting, the insurance offer, a turn with split hands at each seat, the tool
+// bar's dialogs, the result) with the member at each seat, and in each phase no widget may
+// cover the pixels of another, nor the room's name and the deal shoe printed on the felt,
+// unless the table of intended overlaps below lists the pair. Each phase is also kept as a
+// golden picture (QNV_BLESS=1 rewrites them).
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AllWidgets.h"
+#include "golden.h"
+#include "layout.h"
+#include "session_testing.h"
+#include "ui/screen.h"
+
+namespace {
+
+using namespace frame_testing;
+
+// What a phase shows: one mask of drawn pixels per widget, and the felt's marks.
+struct Part {
+    std::string name;  // the widget's class, and for a seat's widget "own" or "other"
+    std::vector<std::uint8_t> drawn;         // 800 x 600: 1 where it draws
+    int x0 = 800, y0 = 600, x1 = 0, y1 = 0;  // the drawn pixels' bounds (x1, y1 past them)
+
+    void Draw(int x, int y) {
+        drawn[static_cast<std::size_t>(y) * 800 + x] = 1;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + 1);
+        y1 = std::max(y1, y + 1);
+    }
+};
+
+// The screen rectangle that a panel's visible elements may draw into (a few pixels spare).
+void Reach(const Element& e, int& x0, int& y0, int& x1, int& y1) {
+    if (const auto* panel = dynamic_cast<const Panel*>(&e)) {
+        for (const Panel::Child& c : panel->Children())
+            if (c.element->visible) Reach(*c.element, x0, y0, x1, y1);
+        return;
+    }
+    x0 = std::min(x0, e.screenX - 4);
+    y0 = std::min(y0, e.screenY - 4);
+    x1 = std::max(x1, e.screenX + e.width + 4);
+    y1 = std::max(y1, e.screenY + e.height + 4);
+}
+
+// A felt mark a player reads: the room's name and the shoe the cards leave from.
+struct FeltMark {
+    const char* name;
+    mkres::Box box;
+};
+
+// Pairs that overlap on purpose, in a phase ("": any): the upper part may cover the lower one
+// ("*" ends a prefix).
+struct Intended {
+    const char* phase;
+    const char* upper;
+    const char* lower;
+    const char* why;
+};
+const Intended kIntended[] = {
+    {"", "SystemDlg", "*", "the settings the member opened stand over the table until closed"},
+    {"", "ExplainDlg", "*", "so does the rules book"},
+    {"", "PinchDlg", "*", "and the auto-play dialog, which shades the whole table"},
+    {"", "EmoDlg", "* other", "a picker opens over other seats, never the member's own"},
+    {"", "EmoDlg", "ChipDlg", "their chips (the own ones stand on the own circle)"},
+    {"", "MiracleDlg", "* other", "likewise the miracle menu"},
+    {"", "MiracleDlg", "ChipDlg", "likewise"},
+    {"", "ChipDlg", "felt own circle", "the bet stands on its circle"},
+    {"", "CurrentSeatCtrl", "felt own circle", "the ring runs round the acting seat's circle"},
+    {"", "CurrentSeatCtrl", "ChipDlg", "and its bet"},
+    {"", "MiracleCtrl", "felt own circle", "a miracle plays over its seat's circle a moment"},
+    {"", "MiracleCtrl", "ChipDlg", "and its bet"},
+    {"", "MiracleCtrl", "EmotionCtrl", "and the seat's bubble"},
+    {"", "EmotionCtrl", "SeatCards *", "a bubble stands 2.5 s over its seat"},
+    {"", "EmotionCtrl", "ChipDlg", "likewise"},
+    {"", "EmotionCtrl", "felt own circle", "likewise"},
+    {"result", "ChipDlg", "SeatCards *", "the payouts fly between the banker and the seats"},
+    {"result", "SeatCards *", "felt own circle", "a hand's mark reaches a neighbour's rim"},
+};
+
+}  // namespace
+
+namespace frame_testing {
+
+class TableLayout : public SessionTest {
+protected:
+    static constexpr std::int64_t kMoney = 100000;
+    static constexpr const char* kNames[4] = {"Dave", "me", "Bob", "Carol"};
+
+    // The member at seat own of a four-player jackpot table, the others played by Bob, Carol
+    // and Dave.
+    void SeatedAt(int own) {
+        own_ = own;
+        g_SeatCtrl = SeatCtrl{};
+        g_ServerInfo = ServerInfo{};
+        Joined();
+        Server("142 0 0");
+        Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");
+        std::string list = "139 4";
+        std::string seats = "205 0 0 4";
+        for (int seat = 0; seat < 4; ++seat) {
+            const int id = FreeId(seat);
+            const std::string name = seat == own ? "me" : kOthers[seat];
+            list += " " + std::to_string(id) + " " + name + " 0";
+            seats += " 1 " + std::to_string(id);
+        }
+        Server(list);
+        for (int seat = 0; seat < 4; ++seat) {
+            const int id = FreeId(seat);
+            const std::string name = seat == own ? "me" : kOthers[seat];
+            Server("144 " + std::to_string(id) + " 1 5 " + name + " " + std::to_string(3 + seat) +
+                   " 0 " + std::to_string(id) + " 0");
+            Server("145 " + std::to_string(id) + " 0 18 " + std::to_string(kMoney) +
+                   " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 " + std::to_string(seat % 4) + " 0 0");
+        }
+        Server(seats);
+        Server("185 1234567");
+        Pass(2000);
+    }
+    int FreeId(int seat) const { return seat == own_ ? 10001 : 1002 + seat; }
+
+    // The drawn pixels of each widget on the screen now, and the felt's marks.
+    std::vector<Part> Parts() {
+        Screen& screen = *frame_->m_pScreen;
+        std::vector<Part> parts;
+        auto mark = [&](const std::string& name, const mkres::Box& box) {
+            Part p{"felt " + name, std::vector<std::uint8_t>(800 * 600)};
+            for (int y = box.y; y < box.y + box.h; ++y)
+                for (int x = box.x; x < box.x + box.w; ++x)
+                    p.Draw(x, y);
+            parts.push_back(std::move(p));
+        };
+        for (const FeltMark& m : kFeltMarks)
+            mark(m.name, m.box);
+        // The member's own circle, where the own chips stand and the own miracles play.
+        const mkres::Spot c = mkres::kSeatCircle[own_];
+        const int r = mkres::kSeatCircleRadius;
+        mark("own circle", {c.x - r, c.y - r, 2 * r, 2 * r});
+        // Each widget drawn alone over two plain grounds: a pixel it draws differs from one.
+        // Only the rectangle its elements reach is looked at.
+        constexpr std::uint16_t kGrounds[2] = {0x7C1F, 0x03E0};
+        std::vector<std::uint16_t> pixels(800 * 600);
+        for (const Screen::Entry& e : screen.Entries()) {
+            if (!e.element->visible) continue;
+            int x0 = 800, y0 = 600, x1 = 0, y1 = 0;
+            Reach(*e.element, x0, y0, x1, y1);
+            x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, 800);
+            y1 = std::min(y1, 600);
+            if (x0 >= x1 || y0 >= y1) continue;
+            Part p{NameOf(e.element), std::vector<std::uint8_t>(800 * 600)};
+            for (std::uint16_t ground : kGrounds) {
+                for (int y = y0; y < y1; ++y)
+                    std::fill_n(&pixels[static_cast<std::size_t>(y) * 800 + x0], x1 - x0, ground);
+                e.element->Draw(DrawTarget{pixels.data(), 1600, 800, 600});
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        if (pixels[static_cast<std::size_t>(y) * 800 + x] != ground) p.Draw(x, y);
+            }
+            if (p.x0 < p.x1) parts.push_back(std::move(p));
+        }
+        return parts;
+    }
+
+    std::string NameOf(Element* e) const {
+        const auto* panel = dynamic_cast<::Panel*>(e);
+        const DialogBase* d = panel ? panel->Owner() : nullptr;
+        if (!d) return "element";
+        const WidgetInfo* info = FindWidget(d->id);
+        std::string name = info ? info->className : "dialog " + std::to_string(d->id);
+        int seat = -1;
+        if (d->id == IDD_BANKERCARDS) return name + " banker";
+        if (d->id <= IDD_SEATCARDS0 && d->id > IDD_SEATCARDS0 - 4) seat = IDD_SEATCARDS0 - d->id;
+        if (d->id >= IDD_SEATINFO0 && d->id < IDD_SEATINFO0 + 4) seat = d->id - IDD_SEATINFO0;
+        if (seat >= 0) name += seat == own_ ? " own" : " other";
+        return name;
+    }
+
+    // The overlaps of the phase that the table of intended ones does not list.
+    std::string Overlaps(const std::string& phase) {
+        const std::vector<Part> parts = Parts();
+        std::ostringstream out;
+        for (std::size_t a = 0; a < parts.size(); ++a)
+            for (std::size_t b = a + 1; b < parts.size(); ++b) {
+                const Part &pa = parts[a], &pb = parts[b];
+                int n = 0, x0 = 800, y0 = 600, x1 = -1, y1 = -1;
+                for (int y = std::max(pa.y0, pb.y0); y < std::min(pa.y1, pb.y1); ++y)
+                    for (int x = std::max(pa.x0, pb.x0); x < std::min(pa.x1, pb.x1); ++x) {
+                        const std::size_t i = static_cast<std::size_t>(y) * 800 + x;
+                        if (!pa.drawn[i] || !pb.drawn[i]) continue;
+                        ++n;
+                        x0 = std::min(x0, x);
+                        x1 = std::max(x1, x);
+                        y0 = std::min(y0, y);
+                        y1 = std::max(y1, y);
+                    }
+                if (n == 0 || IsIntended(phase, parts[b].name, parts[a].name)) continue;
+                out << phase << ": " << parts[b].name << " over " << parts[a].name << ", " << n
+                    << " px in (" << x0 << ", " << y0 << ")-(" << x1 << ", " << y1 << ")\n";
+            }
+        return out.str();
+    }
+
+    // A pattern matches a name, or its start when it ends in "*", or its end when it starts
+    // with "*".
+    static bool Matches(std::string_view pattern, std::string_view name) {
+        if (pattern == "*") return true;
+        if (pattern.ends_with('*')) return name.starts_with(pattern.substr(0, pattern.size() - 1));
+        if (pattern.starts_with('*')) return name.ends_with(pattern.substr(1));
+        return pattern == name;
+    }
+    static bool IsIntended(const std::string& phase, const std::string& upper,
+                           const std::string& lower) {
+        for (const Intended& i : kIntended)
+            if ((!*i.phase || phase.starts_with(i.phase)) && Matches(i.upper, upper) &&
+                Matches(i.lower, lower))
+                return true;
+        return false;
+    }
+
+    void Golden(const std::string& name) {
+        frame_->m_pScreen->Invalidate();
+        const std::string diff = widget_testing::CompareGolden(name, *frame_->m_pScreen);
+        EXPECT_EQ(diff, "") << name;
+    }
+
+    static constexpr FeltMark kFeltMarks[] = {{"room name", mkres::kRoomName},
+                                              {"shoe", mkres::kShoe}};
+    static constexpr const char* kOthers[4] = {"Dave", "Alice", "Bob", "Carol"};
+    // ---- The phases, each from the one before ----
+
+    // The shoe renewed, then betting: the banker counts down over the bet dialog, the others'
+    // bets stand on their circles, the limit panel is in, one player talks and shows an
+    // emotion, another casts a miracle, and the jackpot's marquee crosses the screen.
+    void Betting() {
+        Server("133");
+        Server("156 312");
+        Pass(4000);
+        Server("238");
+        for (int seat = 0; seat < 4; ++seat)
+            if (seat != own_) {
+                Server("241 " + std::to_string(seat) + " " + std::to_string(100 * (seat + 2)));
+                Server("240 " + std::to_string(FreeId(seat)) + " " + std::to_string(seat) + " " +
+                       std::to_string(100 * (seat + 2)));
+            }
+        const int talker = (own_ + 1) % 4, caster = (own_ + 2) % 4;
+        Server("149 " + std::to_string(FreeId(talker)) + " 大家好，祝各位好運！");
+        Server("179 " + std::to_string(FreeId(caster)) + " 1 哈哈，來吧！");
+        Server("175 " + std::to_string(FreeId(caster)) + " 0");
+        Server("137 恭喜Carol贏得彩金１２３４５６７元！");
+        Pass(1200);
+    }
+    // The bets closed and the cards dealt, the banker's ace up: a pair at every seat, or a two
+    // and a three.
+    void Dealt(bool pairs = true) {
+        std::string bets = "243 1";
+        for (int seat = 0; seat < 4; ++seat)
+            bets += " " + std::to_string(100 * (seat + 2));
+        Server(bets);
+        std::string deal = "154";
+        for (int seat = 0; seat < 4; ++seat)
+            deal += " " + std::to_string(seat) +
+                    (pairs ? " 2 " + std::to_string(8 + seat) + " " + std::to_string(24 + seat)
+                           : std::string(" 2 2 19")) +
+                    " 0 0 0";
+        Server(deal + " 4 2 49 -1 300 0 0 0 0");
+        LetCardsLand();
+        Pass(500);
+    }
+    // The banker's ace asks the member for insurance.
+    void InsuranceOffer() {
+        Server("254 5");
+        Server("226 " + std::to_string(own_) + " 32");
+        Pass(200);
+    }
+    // The member's neighbour insures; the others decline.
+    void InsuranceOver() {
+        for (int seat = 0; seat < 4; ++seat)
+            Server(seat == (own_ + 1) % 4
+                       ? "232 1 229 " + std::to_string(seat) + " " + std::to_string(50 * (seat + 2))
+                       : "232 0 229 " + std::to_string(seat) + " 0");
+        Server("234");
+        Pass(500);
+    }
+    // Every seat splits its pair (once), each hand then drawn to the counts given, turn by turn
+    // as the server plays them.
+    void SplitHands(int group0, int group1) {
+        for (int seat = 0; seat < 4; ++seat) {
+            const std::string s = std::to_string(seat);
+            const SeatCards& row = *frame_->m_pSeatCards[seat];
+            if (row.m_Cards[1].empty()) {
+                Turn(seat, 0);
+                Server("214 " + s + " 0 0 0 296 0");
+                Pass(800);
+                Server("210 " + s + " 0 33 17 0 294");  // an ace to each hand
+                LetCardsLand();
+            }
+            const int counts[2] = {group0, group1};
+            for (int group = 0; group < 2; ++group) {
+                Turn(seat, group);
+                const auto& cards = row.m_Cards[static_cast<std::size_t>(group)];
+                // Small cards (2, 3, 4), so that no hand busts and leaves.
+                for (int n = static_cast<int>(cards.size()); n < counts[group]; ++n)
+                    Hit(seat, group, (group ? 32 : 48) + n);
+            }
+        }
+        Pass(500);
+    }
+    void Hit(int seat, int group, int card) {
+        Server("209 " + std::to_string(seat) + " " + std::to_string(group) + " " +
+               std::to_string(card) + " 0 290 0 0");
+        LetCardsLand();
+    }
+    // The turn of a seat's group with the cards the row holds, offered what the house offers:
+    // every action on a first pair, hit, double and stand on two cards of a split, hit and stand
+    // on more.
+    void Turn(int seat, int group) {
+        const SeatCards& row = *frame_->m_pSeatCards[seat];
+        const std::size_t count = row.m_Cards[static_cast<std::size_t>(group)].size();
+        const int offered = count > 2 ? 5 : row.m_Cards[1].empty() ? 31 : 7;
+        std::string cards;
+        for (const auto& list : row.m_Cards) {
+            cards += " " + std::to_string(list.size());
+            for (int c : list)
+                cards += " " + std::to_string(c);
+        }
+        const std::string s = std::to_string(seat);
+        Server("207 " + s + " " + std::to_string(group) + " " + std::to_string(offered) + " 20 " +
+               s + " 1" + cards);
+        Pass(300);
+    }
+
+    // The member stands on both hands; the banker turns his hole card and draws to 19.
+    void BankerPlays() {
+        const std::string s = std::to_string(own_);
+        Server("212 " + s + " 0");
+        Server("212 " + s + " 1");
+        Pass(300);
+        Server("254 10");
+        Server("244 6 0 0 290");
+        Server("244 0 0 6 289");
+        Pass(1500);
+        Server("244 1 0 2 288");
+        LetCardsLand();
+        Server("244 2 0 0 288");
+        Server("244 5 0 0 288");
+        Pass(1500);
+    }
+    // The round scored: every hand's mark, the chips paid and taken.
+    void Scored() {
+        std::string text = "247";
+        const int totals[8] = {18, 20, 19, 16, 20, 21, 17, 19};
+        for (int t : totals)
+            text += " " + std::to_string(t);
+        text += " 19";
+        const int kinds[8] = {1, 3, 2, 1, 3, 3, 1, 2};
+        for (int k : kinds)
+            text += " " + std::to_string(k);
+        for (int seat = 0; seat < 4; ++seat)
+            for (int group = 0; group < 2; ++group)
+                text += " " + std::to_string(100 * (seat + 2));
+        Server(text);
+        Pass(2500);
+    }
+    void Click(int controlId) {
+        frame_->OnLButtonUp(controlId);
+        Pass(300);
+    }
+
+    int own_ = 1;
+};
+
+TEST_F(TableLayout, TheTableInEachPhaseCoversNothingAPlayerReads) {
+    std::string found;
+    auto look = [&](const std::string& phase, int own) {
+        found += Overlaps(phase + " at seat " + std::to_string(own));
+        if (own == 1) Golden("phase_" + phase);
+    };
+    for (int own = 0; own < 4; ++own) {
+        SeatedAt(own);
+        Betting();
+        look("betting", own);
+        Dealt();
+        InsuranceOffer();
+        look("insurance", own);
+        InsuranceOver();
+        SplitHands(2, 2);
+        Turn(own, 0);
+        look("turn_split", own);
+        SplitHands(4, 4);
+        Turn(own, 1);
+        look("turn_split_full", own);
+        BankerPlays();
+        // The tool bar's dialogs, each with what it shows at the member's seat.
+        Click(IDC_EMOTION);
+        Click(IDC_EMO_FIRST + 3);
+        look("emotion_picker", own);
+        Click(IDC_EMO_CLOSE);
+        Pass(3000);
+        Click(IDC_MIRACLE);
+        Click(IDC_MIRACLE_FIRST + 2);
+        look("miracle_menu", own);
+        Click(IDC_MIRACLE_CLOSE);
+        Click(IDC_SYSTEM);
+        look("settings", own);
+        Click(IDC_SYSTEM);
+        Click(IDC_RULE);
+        look("rules_book", own);
+        Click(IDC_EXPLAIN_CLOSE);
+        Click(IDC_PINCH_OPEN);
+        look("auto_play", own);
+        Click(IDC_PINCH_CANCEL);
+        Pass(3000);
+        Scored();
+        look("result", own);
+        // The next round: four small cards in the member's hand.
+        Pass(20000);
+        Server("246");
+        Server("133");
+        Server("238");
+        Pass(500);
+        Dealt(false);
+        Turn(own, 0);
+        Hit(own, 0, 50);
+        Hit(own, 0, 51);
+        Turn(own, 0);
+        look("turn_four_cards", own);
+        frame_.reset();
+        lobby_.reset();
+        Pump();
+    }
+    EXPECT_EQ(found, "");
+}
+
+}  // namespace frame_testing
