@@ -42,19 +42,6 @@ inline SPic16_* AllocUnset(std::size_t n) {
     return reinterpret_cast<SPic16_*>(h + 1);
 }
 
-// Cuts a block made by Alloc or AllocUnset, without a decoded form, to its first n bytes (never
-// more than it has): the block, perhaps moved, or null with the block released.
-inline SPic16_* CutBlock(SPic16_* p, std::size_t n) {
-    auto* h = reinterpret_cast<Hidden*>(p) - 1;
-    auto* cut = static_cast<Hidden*>(std::realloc(h, n + sizeof(Hidden)));
-    if (!cut) {
-        h->mark = 0;
-        std::free(h);
-        return nullptr;
-    }
-    return reinterpret_cast<SPic16_*>(cut + 1);
-}
-
 // Drops the decoded form (after the picture's colours or stream changed).
 void DropDecoded(const SPic16_* p);
 // Releases a block made by Alloc.

@@ -166,10 +166,16 @@ bool Usable(const void* p, int w, int h) {
     return p && w > 0 && h > 0 && SizeOk(w, h);
 }
 
-// Cuts a work block to the stream's end.
+// Copies a work block's head and stream into a block of its exact size, and frees the work
+// block. (Cutting the work block in place would keep a large one in its own mapping of whole
+// pages, and the allocator would go on mapping every large work block afresh.)
 SPic16_* Shrink(SPic16_* work, std::size_t size, int* out_size) {
-    SPic16_* p = CutBlock(work, size);
-    if (p && out_size) *out_size = static_cast<int>(size);
+    SPic16_* p = Alloc(size);
+    if (p) {
+        std::memcpy(PicBytes_(p), PicBytes_(work), size);
+        if (out_size) *out_size = static_cast<int>(size);
+    }
+    PicFree_(work);
     return p;
 }
 
