@@ -268,6 +268,8 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
             ++d->data[head];
         }
     }
+    // Kept as long as the picture: without the room the vector grew into (up to as much again).
+    d->data.shrink_to_fit();
     return d;
 }
 
