@@ -141,15 +141,10 @@ std::uint64_t Load64(const u8* p) {
     return v;
 }
 
-// Where the run of alpha[i]'s kind that starts at i ends, at most at lim (n is the plane's
-// end). Zero and normal stretches, the bulk of a sprite, are passed eight bytes at a time, the
-// first byte of another kind found from the bits that differ.
+// Where the zero or normal run that starts at i ends, at most at lim (n is the plane's end).
+// These stretches, the bulk of a sprite, are passed eight bytes at a time, the first byte of
+// another kind found from the bits that differ.
 std::size_t AlphaRunEnd(const u8* alpha, std::size_t i, std::size_t lim, std::size_t n, int kind) {
-    if (kind == kRunAlpha) {
-        while (i < lim && static_cast<u8>((alpha[i] & 0xF8) - 8) < 0xF0)
-            ++i;
-        return i;
-    }
     const std::uint64_t all = kind == kRunZero ? 0 : kAlphaHigh;
     while (i < lim && i + 8 <= n) {
         const std::uint64_t other = (Load64(alpha + i) & kAlphaHigh) ^ all;
@@ -230,18 +225,26 @@ std::size_t PicEncodeAlpha8_(const u8* indices, const u8* alpha, int width, int 
     std::size_t pos = 0, i = 0;
     while (i < n) {
         const int kind = AlphaKind(alpha[i]);
-        const std::size_t end = AlphaRunEnd(alpha, i + 1, std::min(n, i + 64), n, kind);
-        const std::size_t count = end - i;
-        out[pos++] = static_cast<u8>((count - 1) | static_cast<std::size_t>(kind));
-        if (kind == kRunNormal) {
-            std::memcpy(out + pos, indices + i, count);
-            pos += count;
-        } else if (kind == kRunAlpha) {
-            for (std::size_t k = i; k < end; ++k) {
-                out[pos++] = indices[k];
-                out[pos++] = static_cast<u8>(alpha[k] >> 3);
+        const std::size_t lim = std::min(n, i + 64);
+        const std::size_t ctl = pos++;
+        std::size_t end;
+        if (kind == kRunAlpha) {
+            // Written as they are found: the run ends at the first pixel of another kind.
+            end = i;
+            do {
+                out[pos] = indices[end];
+                out[pos + 1] = static_cast<u8>(alpha[end] >> 3);
+                pos += 2;
+                ++end;
+            } while (end < lim && static_cast<u8>((alpha[end] & 0xF8) - 8) < 0xF0);
+        } else {
+            end = AlphaRunEnd(alpha, i + 1, lim, n, kind);
+            if (kind == kRunNormal) {
+                std::memcpy(out + pos, indices + i, end - i);
+                pos += end - i;
             }
         }
+        out[ctl] = static_cast<u8>((end - i - 1) | static_cast<std::size_t>(kind));
         i = end;
     }
     return pos;
