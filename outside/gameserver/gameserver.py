@@ -63,8 +63,16 @@ class ScriptError(Exception):
     pass
 
 
+def send_at_once(sock):
+    """A TCP link sends each message at once: the game's small messages often follow one
+    another, and none may wait for the acknowledgement of the one before (Nagle)."""
+    if sock.family in (socket.AF_INET, socket.AF_INET6) and sock.type == socket.SOCK_STREAM:
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
+
 class Connection:
     def __init__(self, sock, cid, k, timeout):
+        send_at_once(sock)
         self.sock = sock
         self.cid = cid
         self.k = k

@@ -190,6 +190,9 @@ class Server:
         except BlockingIOError:
             return
         conn.setblocking(False)
+        # The shop's messages are small and often follow one another: each goes at once,
+        # without waiting for the acknowledgement of the one before (Nagle).
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.members[conn] = Member(self, conn)
         self.selector.register(conn, selectors.EVENT_READ, "member")
         event("connected %s:%d" % peer)

@@ -46,10 +46,32 @@ struct FreePic {
 };
 using PicHolder = std::unique_ptr<SPic16_, FreePic>;
 
+// Bytes whose contents are written before they are read: not cleared first.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    using value_type = T;
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Bytes = std::vector<u8, UnsetAllocator<u8>>;
+
 // A plane of 8-bit indices, top row first, with its palette as 5-6-5.
 struct IndexPlane {
     int w = 0, h = 0;
-    std::vector<u8> idx;
+    Bytes idx;
     u16 palette[256] = {};
     std::vector<u8> palette_blue;  // the blue byte of each palette entry (alpha images)
 };
@@ -107,8 +129,8 @@ void Trim(int w, int h, F visible, int& x0, int& y0, int& bw, int& bh) {
     bh = bottom - top + 1;
 }
 
-std::vector<u8> Crop(const std::vector<u8>& plane, int w, int x0, int y0, int bw, int bh) {
-    std::vector<u8> out(Area(bw, bh));
+Bytes Crop(const u8* plane, int w, int x0, int y0, int bw, int bh) {
+    Bytes out(Area(bw, bh));
     for (int y = 0; y < bh; ++y)
         std::memcpy(&out[static_cast<std::size_t>(y) * bw],
                     &plane[static_cast<std::size_t>(y0 + y) * w + x0],
@@ -123,7 +145,7 @@ SPic16_* KeyedSprite(IndexPlane& p, int key, int trim, int* size) {
         int x0, y0, bw, bh;
         Trim(
             p.w, p.h, [&](std::size_t i) { return p.idx[i] != k; }, x0, y0, bw, bh);
-        p.idx = Crop(p.idx, p.w, x0, y0, bw, bh);
+        p.idx = Crop(p.idx.data(), p.w, x0, y0, bw, bh);
         p.w = bw;
         p.h = bh;
     }
@@ -132,20 +154,34 @@ SPic16_* KeyedSprite(IndexPlane& p, int key, int trim, int* size) {
 
 SPic16_* AlphaSprite(IndexPlane& colour, const IndexPlane& alpha_img, int trim, int* size) {
     if (colour.w != alpha_img.w || colour.h != alpha_img.h) return nullptr;
-    std::vector<u8> alpha(colour.idx.size());
-    for (std::size_t i = 0; i < alpha.size(); ++i)
-        alpha[i] = static_cast<u8>(alpha_img.palette_blue[alpha_img.idx[i]] & 0xF8);
+    // The alpha of a pixel is the blue of its palette entry; the encoder reads only its top
+    // five bits. With the usual grey palette (entry i has blue i) those are the index's own,
+    // and the index plane serves as the alpha plane.
+    u8 lut[256];
+    bool grey = true;
+    for (int i = 0; i < 256; ++i) {
+        lut[i] = static_cast<u8>(alpha_img.palette_blue[i] & 0xF8);
+        grey = grey && lut[i] == (i & 0xF8);
+    }
+    const u8* alpha = alpha_img.idx.data();
+    Bytes mapped;
+    if (!grey) {
+        mapped.resize(alpha_img.idx.size());
+        for (std::size_t i = 0; i < mapped.size(); ++i)
+            mapped[i] = lut[alpha[i]];
+        alpha = mapped.data();
+    }
     if (trim == 1) {
         int x0, y0, bw, bh;
         Trim(
             colour.w, colour.h, [&](std::size_t i) { return alpha[i] >= 8; }, x0, y0, bw, bh);
-        colour.idx = Crop(colour.idx, colour.w, x0, y0, bw, bh);
-        alpha = Crop(alpha, colour.w, x0, y0, bw, bh);
+        colour.idx = Crop(colour.idx.data(), colour.w, x0, y0, bw, bh);
+        mapped = Crop(alpha, colour.w, x0, y0, bw, bh);
+        alpha = mapped.data();
         colour.w = bw;
         colour.h = bh;
     }
-    return PicMake8RleAlpha_(colour.idx.data(), alpha.data(), colour.w, colour.h, colour.palette,
-                             size);
+    return PicMake8RleAlpha_(colour.idx.data(), alpha, colour.w, colour.h, colour.palette, size);
 }
 
 }  // namespace

@@ -32,6 +32,16 @@ inline SPic16_* Alloc(std::size_t n) {
     return reinterpret_cast<SPic16_*>(h + 1);
 }
 
+// A raw heap block of n bytes whose contents are not set: for work blocks whose every kept
+// byte the caller writes. Null when out of memory.
+inline SPic16_* AllocUnset(std::size_t n) {
+    auto* h = static_cast<Hidden*>(std::malloc(n + sizeof(Hidden)));
+    if (!h) return nullptr;
+    h->mark = kHiddenMark;
+    h->decoded = nullptr;
+    return reinterpret_cast<SPic16_*>(h + 1);
+}
+
 // Drops the decoded form (after the picture's colours or stream changed).
 void DropDecoded(const SPic16_* p);
 // Releases a block made by Alloc.

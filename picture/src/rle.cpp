@@ -1,5 +1,6 @@
 // Run-length encoders, whole-sprite builders, hit masks, dumps and silhouettes.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -104,15 +105,18 @@ std::size_t EncodeKeyed(std::size_t n, std::size_t data, u8* out, ColourAt colou
 }
 
 // Alpha encoder: kinds from 8-bit alpha, runs of one kind up to 64.
+int AlphaKind(int a) {
+    return a < 8 ? kRunZero : a < 248 ? kRunAlpha : kRunNormal;
+}
+
 template <class ColourAt, class AlphaAt>
 std::size_t EncodeAlpha(std::size_t n, std::size_t data, u8* out, ColourAt colour, AlphaAt alpha) {
-    auto kind_of = [](int a) { return a < 8 ? kRunZero : a < 248 ? kRunAlpha : kRunNormal; };
     std::size_t pos = 0, i = 0;
     while (i < n) {
-        int kind = kind_of(alpha(i));
+        int kind = AlphaKind(alpha(i));
         std::size_t ctl = pos++;
         int count = 0;
-        while (i < n && count < 64 && kind_of(alpha(i)) == kind) {
+        while (i < n && count < 64 && AlphaKind(alpha(i)) == kind) {
             if (kind != kRunZero) {
                 std::memcpy(out + pos, colour(i), data);
                 pos += data;
@@ -126,11 +130,40 @@ std::size_t EncodeAlpha(std::size_t n, std::size_t data, u8* out, ColourAt colou
     return pos;
 }
 
+// The top five bits of eight alpha bytes: all clear is eight zero pixels, all set eight
+// normal ones.
+constexpr std::uint64_t kAlphaHigh = 0xF8F8F8F8F8F8F8F8ull;
+
+static_assert(std::endian::native == std::endian::little, "bytes are found low byte first");
+std::uint64_t Load64(const u8* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Where the zero or normal run that starts at i ends, at most at lim (n is the plane's end).
+// These stretches, the bulk of a sprite, are passed eight bytes at a time, the first byte of
+// another kind found from the bits that differ.
+std::size_t AlphaRunEnd(const u8* alpha, std::size_t i, std::size_t lim, std::size_t n, int kind) {
+    const std::uint64_t all = kind == kRunZero ? 0 : kAlphaHigh;
+    while (i < lim && i + 8 <= n) {
+        const std::uint64_t other = (Load64(alpha + i) & kAlphaHigh) ^ all;
+        if (other) return std::min(lim, i + static_cast<std::size_t>(std::countr_zero(other) / 8));
+        i += 8;
+    }
+    const u8 one = static_cast<u8>(all);
+    while (i < lim && (alpha[i] & 0xF8) == one)
+        ++i;
+    return std::min(i, lim);
+}
+
 bool Usable(const void* p, int w, int h) {
     return p && w > 0 && h > 0 && SizeOk(w, h);
 }
 
-// Cuts a work block to the stream's end.
+// Copies a work block's head and stream into a block of its exact size, and frees the work
+// block. (Cutting the work block in place would keep a large one in its own mapping of whole
+// pages, and the allocator would go on mapping every large work block afresh.)
 SPic16_* Shrink(SPic16_* work, std::size_t size, int* out_size) {
     SPic16_* p = Alloc(size);
     if (p) {
@@ -145,11 +178,22 @@ struct FreePic {
     void operator()(SPic16_* p) const { PicFree_(p); }
 };
 
+// A PIC_8RLE work block with room for the longest stream; its head and palette are set, the
+// stream is left for the encoder to write.
 SPic16_* Work8Rle(int w, int h, u8 key, const u16 palette[256]) {
-    SPic16_* p = AllocSized(PIC_8RLE, w, h, kPic8RleStream + 3 * Area(w, h));
+    if (!SizeOk(w, h)) return nullptr;
+    SPic16_* p = AllocUnset(kPic8RleStream + 3 * Area(w, h));
     if (!p) return nullptr;
-    PicBytes_(p)[6] = key;
-    if (palette) std::memcpy(PicBytes_(p) + kPic8KeyPalette, palette, 512);
+    u8* b = PicBytes_(p);
+    PicStore16_(b, PIC_8RLE);
+    PicStore16_(b + 2, static_cast<u16>(w));
+    PicStore16_(b + 4, static_cast<u16>(h));
+    b[6] = key;
+    b[7] = 0;
+    if (palette)
+        std::memcpy(b + kPic8KeyPalette, palette, 512);
+    else
+        std::memset(b + kPic8KeyPalette, 0, 512);
     return p;
 }
 
@@ -177,9 +221,33 @@ std::size_t PicEncodeKeyed16_(const std::uint32_t* pixels, int width, int height
 
 std::size_t PicEncodeAlpha8_(const u8* indices, const u8* alpha, int width, int height, u8* out) {
     if (!Usable(indices, width, height) || !alpha || !out) return 0;
-    return EncodeAlpha(
-        Area(width, height), 1, out, [&](std::size_t i) { return indices + i; },
-        [&](std::size_t i) { return static_cast<int>(alpha[i]); });
+    const std::size_t n = Area(width, height);
+    std::size_t pos = 0, i = 0;
+    while (i < n) {
+        const int kind = AlphaKind(alpha[i]);
+        const std::size_t lim = std::min(n, i + 64);
+        const std::size_t ctl = pos++;
+        std::size_t end;
+        if (kind == kRunAlpha) {
+            // Written as they are found: the run ends at the first pixel of another kind.
+            end = i;
+            do {
+                out[pos] = indices[end];
+                out[pos + 1] = static_cast<u8>(alpha[end] >> 3);
+                pos += 2;
+                ++end;
+            } while (end < lim && static_cast<u8>((alpha[end] & 0xF8) - 8) < 0xF0);
+        } else {
+            end = AlphaRunEnd(alpha, i + 1, lim, n, kind);
+            if (kind == kRunNormal) {
+                std::memcpy(out + pos, indices + i, end - i);
+                pos += end - i;
+            }
+        }
+        out[ctl] = static_cast<u8>((end - i - 1) | static_cast<std::size_t>(kind));
+        i = end;
+    }
+    return pos;
 }
 
 std::size_t PicEncodeAlpha16_(const std::uint32_t* pixels, int width, int height, u8* out) {
@@ -345,26 +413,92 @@ int PicMaskSize_(const SPic16_* pic) {
     return PicHeight_(pic) * ((PicWidth_(pic) + 7) / 8);
 }
 
+namespace {
+
+// Sets the bits of pixels x0 to x1 - 1 of one mask row.
+void SetMaskBits(u8* row, int x0, int x1) {
+    const int first = x0 >> 3, last = (x1 - 1) >> 3;
+    const u8 head = static_cast<u8>(0xFF << (x0 & 7));
+    const u8 tail = static_cast<u8>(0xFF >> (7 - ((x1 - 1) & 7)));
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    if (last > first + 1)
+        std::memset(row + first + 1, 0xFF, static_cast<std::size_t>(last - first - 1));
+    row[last] |= tail;
+}
+
+// Walks the mask rows along the stream: the row and column of the next pixel.
+struct MaskCursor {
+    u8* row;
+    int x = 0;
+    int w;
+    std::size_t row_bytes;
+
+    void Skip(std::size_t count) {
+        std::size_t next = static_cast<std::size_t>(x) + count;
+        while (next >= static_cast<std::size_t>(w)) {
+            next -= static_cast<std::size_t>(w);
+            row += row_bytes;
+        }
+        x = static_cast<int>(next);
+    }
+    void Fill(std::size_t count) {
+        while (count > 0) {
+            const int take =
+                static_cast<int>(std::min<std::size_t>(count, static_cast<std::size_t>(w - x)));
+            SetMaskBits(row, x, x + take);
+            count -= static_cast<std::size_t>(take);
+            Skip(static_cast<std::size_t>(take));
+        }
+    }
+    void Pixel(bool on) {
+        if (on) row[x >> 3] |= static_cast<u8>(1u << (x & 7));
+        if (++x == w) {
+            x = 0;
+            row += row_bytes;
+        }
+    }
+};
+
+}  // namespace
+
 int PicMakeMask_(const SPic16_* pic, u8* mask, int threshold) {
     if (!pic || !mask || PicKind_(pic) != PIC_8RLE) return 0;
     int w = W(pic), h = H(pic);
-    int row_bytes = (w + 7) / 8;
-    std::memset(mask, 0, static_cast<std::size_t>(row_bytes) * h);
+    const std::size_t row_bytes = static_cast<std::size_t>((w + 7) / 8);
+    std::memset(mask, 0, row_bytes * static_cast<std::size_t>(h));
     const u8* s = PicBytes_(pic) + kPic8RleStream;
-    u8 key = PicBytes_(pic)[6];
-    std::size_t n = Area(w, h), i = 0;
+    const u8 key = PicBytes_(pic)[6];
+    const std::size_t n = Area(w, h);
+    // Whole runs at a time: zero runs move on, normal runs set their bits row piece by row
+    // piece, and only alpha and trans runs look at each pixel.
+    MaskCursor at{mask, 0, w, row_bytes};
+    std::size_t i = 0;
     while (i < n) {
-        int kind = *s & 0xC0;
-        std::size_t count = std::min<std::size_t>((*s & 0x3F) + 1u, n - i);
+        const int kind = *s & 0xC0;
+        const std::size_t count = std::min<std::size_t>((*s & 0x3F) + 1u, n - i);
         ++s;
-        std::size_t step = RunData(kind, 1);
-        for (std::size_t k = 0; k < count; ++k, ++i) {
-            const u8* at = s + k * step;
-            bool on = kind == kRunNormal || (kind == kRunAlpha && at[1] >= threshold) ||
-                      (kind == kRunTrans && at[0] != key);
-            if (on) mask[(i / w) * row_bytes + (i % w) / 8] |= static_cast<u8>(1u << (i % w % 8));
+        switch (kind) {
+            case kRunZero:
+                at.Skip(count);
+                break;
+            case kRunNormal:
+                at.Fill(count);
+                s += count;
+                break;
+            case kRunAlpha:
+                for (std::size_t k = 0; k < count; ++k, s += 2)
+                    at.Pixel(s[1] >= threshold);
+                break;
+            default:
+                for (std::size_t k = 0; k < count; ++k, ++s)
+                    at.Pixel(s[0] != key);
+                break;
         }
-        s += count * step;
+        i += count;
     }
     return 1;
 }

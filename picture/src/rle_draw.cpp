@@ -212,29 +212,46 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
     d->rows.reserve(static_cast<std::size_t>(d->h));
     const u8* s = b + (wide ? kPic16RleStream : kPic8RleStream);
     int kind = 0, left = 0;
-    // The pixels of one row, classified: 0 not drawn, 1 opaque, 2 with alpha.
+    // The pixels of one row, classified: 0 not drawn, 1 opaque, 2 with alpha. A row is filled
+    // a run's piece at a time; only trans pieces look at each pixel's key.
     std::vector<u8> cls(static_cast<std::size_t>(d->w));
     std::vector<u16> colour(static_cast<std::size_t>(d->w));
     std::vector<u8> alpha(static_cast<std::size_t>(d->w));
+    auto colour_at = [&](const u8* at) { return wide ? PicLoad16_(at) : d->palette[at[0]]; };
     for (int y = 0; y < d->h; ++y) {
-        for (int x = 0; x < d->w; ++x) {
+        for (int x = 0; x < d->w;) {
             if (left == 0) {
                 kind = *s & 0xC0;
                 left = (*s & 0x3F) + 1;
                 ++s;
             }
-            const u8* at = s;
-            s += RunData(kind, cb);
-            --left;
-            if (kind == kRunZero) {  // no data behind a zero pixel
-                cls[x] = 0;
-                continue;
+            const int n = std::min(left, d->w - x);
+            left -= n;
+            switch (kind) {
+                case kRunZero:  // no data behind a zero pixel
+                    std::memset(&cls[x], 0, static_cast<std::size_t>(n));
+                    break;
+                case kRunNormal:
+                    std::memset(&cls[x], 1, static_cast<std::size_t>(n));
+                    for (int i = 0; i < n; ++i, s += cb)
+                        colour[x + i] = colour_at(s);
+                    break;
+                case kRunAlpha:
+                    std::memset(&cls[x], 2, static_cast<std::size_t>(n));
+                    for (int i = 0; i < n; ++i, s += cb + 1) {
+                        colour[x + i] = colour_at(s);
+                        alpha[x + i] = s[cb];
+                    }
+                    break;
+                default:  // trans: drawn unless the key
+                    for (int i = 0; i < n; ++i, s += cb) {
+                        const bool key = wide ? PicLoad16_(s) == d->key16 : s[0] == d->key8;
+                        cls[x + i] = key ? 0 : 1;
+                        colour[x + i] = colour_at(s);
+                    }
+                    break;
             }
-            bool key = wide ? PicLoad16_(at) == d->key16 : at[0] == d->key8;
-            bool drawn = kind == kRunNormal || kind == kRunAlpha || (kind == kRunTrans && !key);
-            cls[x] = !drawn ? 0 : kind == kRunAlpha ? 2 : 1;
-            colour[x] = wide ? PicLoad16_(at) : d->palette[at[0]];
-            alpha[x] = kind == kRunAlpha ? at[cb] : 31;
+            x += n;
         }
         const std::size_t head = d->data.size();
         d->rows.push_back(static_cast<std::uint32_t>(head));
@@ -268,6 +285,8 @@ std::unique_ptr<Decoded> Decode(const SPic16_* p) {
             ++d->data[head];
         }
     }
+    // Kept as long as the picture: without the room the vector grew into (up to as much again).
+    d->data.shrink_to_fit();
     return d;
 }
 

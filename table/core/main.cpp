@@ -5,12 +5,16 @@
 
 #include "TolmarApp.h"
 #include "plat/files.h"
+#include "plat/font.h"
 #include "plat/msgbox.h"
 
 int main(int argc, char** argv) {
     // Every path of the table is relative to the game folder, and the log clean-up is only
     // ever done there.
     plat::EnterProgramFolder();
+    // The fonts are set up beside the lobby exchange, the sound and the window; the widgets'
+    // labels are the first to need them.
+    plat::FontPreparation fonts;
     plat::InstallBoxPresenterFromEnvironment();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 

@@ -97,6 +97,17 @@ class Links(unittest.TestCase):
         self.addCleanup(h.stop)
         return h
 
+    def test_links_send_at_once(self):
+        import house
+        listener = socket.create_server(("127.0.0.1", 0))
+        client = socket.create_connection(listener.getsockname())
+        accepted, _ = listener.accept()
+        link = house.Link(accepted, 1, K, 1)
+        self.assertEqual(accepted.getsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY), 1)
+        link.close()
+        client.close()
+        listener.close()
+
     def test_bad_bytes_cost_only_their_own_link(self):
         h = self.house("--action-time", "1")
         junk = socket.create_connection(("127.0.0.1", h.port))

@@ -560,6 +560,19 @@ TEST(Blit, TablesFor565) {
     PicBuildBlendTable_(*t, 1);
     EXPECT_EQ(t->t[31][0xFFFF], 0xFFDF);  // the low green bit is not kept
     EXPECT_EQ(t->t[0][0xFFFF], 0);
+    // Every entry: each channel scaled, green by its upper five bits.
+    for (unsigned l = 0; l < 32; ++l)
+        for (unsigned p = 0; p < 65536; ++p)
+            ASSERT_EQ(t->t[l][p], PicScale5_(l, p >> 11) << 11 | PicScale5_(l, (p >> 6) & 31) << 6 |
+                                      PicScale5_(l, p & 31))
+                << "level " << l << " pixel " << p;
+    // A 5-5-5 build over a block that held something else: entries with bit 15 set are 0.
+    std::memset(t.get(), 0xA5, sizeof *t);
+    PicBuildBlendTable_(*t, 0);
+    for (unsigned l = 0; l < 32; ++l)
+        for (unsigned p = 0; p < 65536; ++p)
+            ASSERT_EQ(t->t[l][p], PicScale555_(l, static_cast<u16>(p)))
+                << "level " << l << " pixel " << p;
     EXPECT_EQ(PicColorTable().format, 0);
     EXPECT_EQ(PicColorTable().colour[0xFFF], 0x7BDE);
     EXPECT_EQ(PicColorTable().colour[0x100], 1 << 11);

@@ -259,6 +259,15 @@ TEST_F(Bmp, AlphaSprites) {
     Pic trimmed(PicSpriteAlpha_(colour.Bmp(), alpha.Bmp(), 1, &size));
     EXPECT_EQ(PicWidth_(trimmed.get()), 4);
     EXPECT_EQ(PicHeight_(trimmed.get()), 2);
+    // Another palette whose entries give the same alphas: the same sprite.
+    Sample8 reversed(4, 2);
+    for (int i = 0; i < 256; ++i)
+        reversed.pal[i] = static_cast<u32>(255 - i);
+    for (std::size_t i = 0; i < alpha.idx.size(); ++i)
+        reversed.idx[i] = static_cast<u8>(255 - alpha.idx[i]);
+    Pic r(PicSpriteAlpha_(colour.Bmp(), reversed.Bmp(), 0, &size));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::memcmp(PicBytes_(r.get()), PicBytes_(p.get()), size), 0);
     Sample8 other(3, 2);
     EXPECT_EQ(PicSpriteAlpha_(colour.Bmp(), other.Bmp(), 0, nullptr), nullptr);
     EXPECT_EQ(PicSpriteAlpha_(colour.Bmp(), {}, 0, nullptr), nullptr);

@@ -1,6 +1,7 @@
 // Run-length encoders, hit masks and dumps.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,118 @@ TEST(Rle, AlphaEncoderKindsFromAlpha) {
     std::vector<u8> out(18);
     out.resize(PicEncodeAlpha8_(idx.data(), alpha.data(), 6, 1, out.data()));
     EXPECT_EQ(out, (std::vector<u8>{0x01, 0x80 | 1, 3, 1, 4, 30, 0x40 | 1, 5, 6}));
+}
+
+// The alpha encoder's runs, pixel by pixel: what the stream must hold whatever way the
+// encoder finds them.
+std::vector<u8> PlainAlphaRuns(const std::vector<u8>& idx, const std::vector<u8>& alpha) {
+    auto kind = [](int a) { return a < 8 ? 0x00 : a < 248 ? 0x80 : 0x40; };
+    std::vector<u8> out;
+    for (std::size_t i = 0; i < alpha.size();) {
+        const int k = kind(alpha[i]);
+        std::size_t n = 0;
+        while (i + n < alpha.size() && n < 64 && kind(alpha[i + n]) == k)
+            ++n;
+        out.push_back(static_cast<u8>((n - 1) | static_cast<std::size_t>(k)));
+        for (std::size_t j = i; j < i + n && k != 0; ++j) {
+            out.push_back(idx[j]);
+            if (k == 0x80) out.push_back(static_cast<u8>(alpha[j] >> 3));
+        }
+        i += n;
+    }
+    return out;
+}
+
+// Sprite-like alpha planes: long transparent and opaque stretches with soft edges between
+// them, every alpha value near the kind borders, lengths that are no multiple of eight.
+std::vector<u8> SpriteAlpha(std::mt19937& rng, std::size_t n) {
+    const u8 border[] = {0, 7, 8, 9, 15, 16, 128, 239, 240, 247, 248, 249, 255};
+    std::vector<u8> a;
+    while (a.size() < n) {
+        const std::size_t len = std::uniform_int_distribution<std::size_t>(1, 150)(rng);
+        switch (rng() % 4) {
+            case 0:  // transparent, with values below 8
+                for (std::size_t k = 0; k < len; ++k)
+                    a.push_back(static_cast<u8>(rng() % 8));
+                break;
+            case 1:  // opaque
+                for (std::size_t k = 0; k < len; ++k)
+                    a.push_back(static_cast<u8>(248 + rng() % 8));
+                break;
+            case 2:  // soft
+                for (std::size_t k = 0; k < len % 20; ++k)
+                    a.push_back(static_cast<u8>(8 + rng() % 240));
+                break;
+            default:  // anything
+                for (std::size_t k = 0; k < len % 12; ++k)
+                    a.push_back(border[rng() % std::size(border)]);
+        }
+    }
+    a.resize(n);
+    return a;
+}
+
+TEST(Rle, AlphaEncoderEqualsPlainRuns) {
+    std::mt19937 rng(31);
+    for (std::size_t n : {1u, 7u, 8u, 9u, 63u, 64u, 65u, 71u, 200u, 4099u}) {
+        for (int round = 0; round < 30; ++round) {
+            std::vector<u8> alpha = SpriteAlpha(rng, n);
+            std::vector<u8> idx(n);
+            for (u8& i : idx)
+                i = static_cast<u8>(rng());
+            std::vector<u8> out(3 * n);
+            out.resize(
+                PicEncodeAlpha8_(idx.data(), alpha.data(), static_cast<int>(n), 1, out.data()));
+            ASSERT_EQ(out, PlainAlphaRuns(idx, alpha)) << "n " << n << " round " << round;
+        }
+    }
+}
+
+// A mask read pixel by pixel from the stream, the bit found by division.
+std::vector<u8> PlainMask(const SPic16_* p, int threshold) {
+    const int w = PicWidth_(p), h = PicHeight_(p);
+    const std::size_t row_bytes = static_cast<std::size_t>((w + 7) / 8);
+    std::vector<u8> mask(row_bytes * static_cast<std::size_t>(h));
+    const u8* s = PicStream_(p);
+    const u8 key = PicBytes_(p)[6];
+    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h;) {
+        const int kind = *s & 0xC0;
+        const int count = (*s++ & 0x3F) + 1;
+        for (int k = 0; k < count; ++k, ++i) {
+            bool on = kind == 0x40 || (kind == 0x80 && s[1] >= threshold) ||
+                      (kind == 0xC0 && s[0] != key);
+            if (on) mask[i / w * row_bytes + i % w / 8] |= static_cast<u8>(1 << (i % w % 8));
+            s += kind == 0 ? 0 : kind == 0x80 ? 2 : 1;
+        }
+    }
+    return mask;
+}
+
+TEST(Rle, HitMaskEqualsPixelByPixel) {
+    // Widths around a byte and around a run, runs that cross one row end or several.
+    std::mt19937 rng(7);
+    u16 pal[256] = {};
+    for (int w : {1, 3, 7, 8, 9, 15, 16, 17, 63, 64, 65, 100}) {
+        for (int round = 0; round < 8; ++round) {
+            const int h = 1 + static_cast<int>(rng() % 9);
+            const std::size_t n = static_cast<std::size_t>(w) * h;
+            std::vector<u8> alpha = SpriteAlpha(rng, n);
+            std::vector<u8> idx(n);
+            for (u8& i : idx)
+                i = static_cast<u8>(rng() % 4);
+            Pic a(PicMake8RleAlpha_(idx.data(), alpha.data(), w, h, pal, nullptr));
+            Pic k(PicMake8RleKeyed_(idx.data(), w, h, 0, pal, nullptr));
+            for (const Pic* p : {&a, &k}) {
+                for (int threshold : {0, 1, 16, 31, 32}) {
+                    std::vector<u8> mask(static_cast<std::size_t>(PicMaskSize_(p->get())), 0x5A);
+                    ASSERT_EQ(PicMakeMask_(p->get(), mask.data(), threshold), 1);
+                    ASSERT_EQ(mask, PlainMask(p->get(), threshold))
+                        << "width " << w << " height " << h << " threshold " << threshold
+                        << (p == &a ? " alpha" : " keyed");
+                }
+            }
+        }
+    }
 }
 
 TEST(Rle, SixteenBitEncodersStore565) {

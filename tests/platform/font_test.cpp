@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <string>
@@ -144,6 +145,17 @@ TEST(Font, BackendChoice) {
     plat::UseFontBackend(plat::RealFontBackend());
 }
 
+// The first real fonts of this test program: opened while the set-up may still run.
+TEST(RealFont, FontsOpenWhileTheSetUpRunsOnItsHelperAndAfterIt) {
+    for (int round = 0; round < 2; ++round) {
+        plat::FontPreparation preparation;
+        auto font = plat::RealFontBackend().Open(plat::FontSpec{"新細明體", 12, 0, 400});
+        EXPECT_EQ(font->FamilyName(), "AR PL UMing TW");
+        EXPECT_GT(font->Advance(U'我'), 6);
+    }
+    plat::FontPreparation unused;  // ended before any font asks for it
+}
+
 TEST(RealFont, MingFaceMapsToUmingWithTheCellHeight) {
     for (int h : {12, 16, 24}) {
         auto font = plat::RealFontBackend().Open(plat::FontSpec{"新細明體", h, 0, 400});
@@ -167,6 +179,20 @@ TEST(RealFont, MingFaceMapsToUmingWithTheCellHeight) {
     EXPECT_EQ(other->CellHeight(), 14);
     auto deflt = plat::RealFontBackend().Open(plat::FontSpec{"", 0, 0, 0});
     EXPECT_EQ(deflt->CellHeight(), 16);
+}
+
+TEST(RealFont, AGlyphTheFirstFaceLacksComesFromTheNextFaceThatHasIt) {
+    // U+E000 is in the Hong Kong face of the UMing collection and not in the Taiwan one.
+    auto ming = plat::RealFontBackend().Open(plat::FontSpec{"新細明體", -16, 0, 400});
+    auto hk = plat::RealFontBackend().Open(plat::FontSpec{"AR PL UMing HK", -16, 0, 400});
+    ASSERT_EQ(ming->FamilyName(), "AR PL UMing TW");
+    ASSERT_EQ(hk->FamilyName(), "AR PL UMing HK");
+    Canvas from_chain(20, 20), from_hk(20, 20);
+    ming->DrawGlyph(U'\uE000', 0, 0, from_chain.Surface(), 0x7FFF);
+    hk->DrawGlyph(U'\uE000', 0, 0, from_hk.Surface(), 0x7FFF);
+    EXPECT_NE(std::count(from_hk.px.begin(), from_hk.px.end(), 0x7FFF), 0);
+    EXPECT_EQ(from_chain.px, from_hk.px);
+    EXPECT_EQ(ming->Advance(U'\uE000'), hk->Advance(U'\uE000'));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <time.h>
 
@@ -132,6 +133,13 @@ TEST(Net, ConnectAcceptReadAndEofArriveThroughTheLoop) {
         on_server.Watch(server, sock::kRead | sock::kClose);
     };
     ASSERT_TRUE(Await([&] { return server.valid() && on_client.Saw(sock::kWrite); }));
+    // Both ends send small messages at once, without waiting for the last one's acknowledgement.
+    for (const TcpSocket* s : {&client, &server}) {
+        int on = 0;
+        socklen_t len = sizeof on;
+        ASSERT_EQ(getsockopt(s->fd(), IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+        EXPECT_EQ(on, 1) << (s == &client ? "connected" : "accepted");
+    }
     ASSERT_GE(on_client.events.size(), 2u);
     EXPECT_EQ(on_client.events[0], (Event{sock::kConnect, 0}));
     EXPECT_EQ(on_client.events[1], (Event{sock::kWrite, 0}));

@@ -87,6 +87,16 @@ TEST_F(JoinTest, JoinExchangeAndServerClose) {
     ASSERT_TRUE(zt::Pump([&] { return server->Count() >= 3; }));
     EXPECT_EQ(server->Received()[2], "103 105 0 abc");
 
+    // What the game sends while handling one message leaves in one write when it is done:
+    // nothing before the loop turns, then the three frames in one read of the server.
+    for (const char* text : {"109 1002 20", "109 1003 20", "109 1234 20"})
+        EXPECT_EQ(api->SendDataToServer(0, text, 11), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(server->Count(), 3u);
+    ASSERT_TRUE(zt::Pump([&] { return server->Count() >= 6; }));
+    EXPECT_EQ(server->Received()[5], "103 109 1234 20");
+    EXPECT_EQ(server->PayloadsPerRead().back(), 3u);
+
     server->Send("103 131 許功蓋");
     ASSERT_TRUE(zt::Pump([&] { return game.Has(103); }));
     EXPECT_EQ(game.events.back().text, "131 許功蓋");

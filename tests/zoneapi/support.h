@@ -111,6 +111,12 @@ public:
         std::lock_guard<std::mutex> lock(mu_);
         return received_.size();
     }
+    // How many whole payloads each read completed, in order (reads that completed none are
+    // left out).
+    std::vector<std::size_t> PayloadsPerRead() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return per_read_;
+    }
     void Send(std::string_view payload) { SendRaw(Frame(payload)); }
     void SendRaw(std::string_view bytes) {
         WaitConnected();
@@ -149,6 +155,7 @@ private:
             ssize_t n = recv(fd, chunk, sizeof chunk, 0);
             if (n <= 0) break;
             buffer.append(chunk, static_cast<std::size_t>(n));
+            std::size_t completed = 0;
             for (;;) {
                 auto f = qnvapi::ParseFrame(
                     {reinterpret_cast<const unsigned char*>(buffer.data()), buffer.size()},
@@ -158,6 +165,11 @@ private:
                 std::lock_guard<std::mutex> lock(mu_);
                 received_.emplace_back(reinterpret_cast<const char*>(f.payload), f.payload_size);
                 buffer.erase(0, f.frame_size);
+                ++completed;
+            }
+            if (completed) {
+                std::lock_guard<std::mutex> lock(mu_);
+                per_read_.push_back(completed);
             }
             if (bad_frame_) break;
         }
@@ -174,6 +186,7 @@ private:
     std::mutex mu_;
     std::condition_variable cv_;
     std::vector<std::string> received_;
+    std::vector<std::size_t> per_read_;
 };
 
 // The lobby's user record.

@@ -38,6 +38,7 @@ Image::~Image() = default;
 void Image::FreePicture() {
     picture_.reset();
     mask_.clear();
+    maskThreshold_ = -1;
     width_ = height_ = byteSize_ = 0;
     serial_ = 0;
 }
@@ -56,11 +57,16 @@ bool Image::TakePicture(SPic16_* pic, int byteSize, int maskThreshold, int conve
     byteSize_ = byteSize;
     serial_ = ++g_serials;
     // Only run-length sprites get a mask; any other picture is hit on its whole rectangle.
-    if (maskThreshold >= 0 && PicKind_(pic) == PIC_8RLE) {
-        mask_.assign(static_cast<std::size_t>(PicMaskSize_(pic)), 0);
-        if (mask_.empty() || !PicMakeMask_(pic, mask_.data(), maskThreshold)) mask_.clear();
-    }
+    if (maskThreshold >= 0 && PicKind_(pic) == PIC_8RLE) maskThreshold_ = maskThreshold;
     return true;
+}
+
+void Image::BuildMask() const {
+    if (maskThreshold_ < 0) return;
+    const SPic16_* pic = picture_.get();
+    mask_.resize(static_cast<std::size_t>(PicMaskSize_(pic)));
+    if (mask_.empty() || !PicMakeMask_(pic, mask_.data(), maskThreshold_)) mask_.clear();
+    maskThreshold_ = -1;
 }
 
 bool Image::MakeBlank(int w, int h) {
@@ -153,6 +159,7 @@ bool Image::LoadFromBitmaps(const PicBitmap* colour, const PicBitmap* alpha) {
 bool Image::PtInPixel(int x, int y) const {
     if (!picture_) return false;
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    BuildMask();
     if (mask_.empty()) return true;
     return PicMaskBit_(mask_.data(), width_, x, y) != 0;
 }

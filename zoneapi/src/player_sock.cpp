@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame.h"
+#include "plat/loop.h"
 #include "plat/trace.h"
 #include "qnv/link_constant.h"
 #include "winpvq/pvq.h"
@@ -35,11 +36,27 @@ int CPlayerSock::SendPacket(const unsigned char* payload, std::size_t n) {
         plat::Trace("Queue full or out of resource");
         return 0;
     }
-    if (WritePackets() == -1) {
+    if (!IsOpen()) {
         plat::Trace("Network Error");
         return 0;
     }
+    // The frames a game queues while it handles one message (a login and its first question,
+    // one question per player) go out together, in one write, when it is done with it.
+    if (!write_hook_) write_hook_ = plat::AddPumpHook([this] { WriteQueued(); });
     return 1;
+}
+
+void CPlayerSock::WriteQueued() {
+    CancelQueuedWrite();
+    if (WritePackets() == -1) {
+        plat::Trace("Network Error");
+        if (owner_) owner_->OnLinkError(*this);
+    }
+}
+
+void CPlayerSock::CancelQueuedWrite() {
+    if (write_hook_) plat::RemovePumpHook(write_hook_);
+    write_hook_ = 0;
 }
 
 long CPlayerSock::RawSend(const unsigned char* data, std::size_t n) {
@@ -160,6 +177,7 @@ void CPlayerSock::StopNotifications() {
 }
 
 void CPlayerSock::Close() {
+    CancelQueuedWrite();
     if (IsOpen()) {
         StopNotifications();
         if (!listening_) {

@@ -60,7 +60,8 @@ public:
     bool HasIncoming() const { return incoming_.HasData(); }
     std::uint16_t LocalPort() const { return local_port_; }
 
-    // 1 framed and handed on (possibly still waiting to be written), 0 failure, -1 too long.
+    // 1 framed and handed on, 0 failure, -1 too long. The frame is written when the message
+    // loop next turns (with whatever else was sent meanwhile), or by WritePackets before.
     int SendPacket(const unsigned char* payload, std::size_t n);
     // Bytes written by this call, 0 when nothing could be written now, -1 on a socket error.
     int WritePackets();
@@ -104,6 +105,10 @@ public:
 
 private:
     bool UsesProxy() const { return proxy_ && proxy_->bProxy; }
+    // The write of what SendPacket queued, run by the message loop once the game is done with
+    // the message it handles; a failure reaches the owner as an error.
+    void WriteQueued();
+    void CancelQueuedWrite();
     void WatchDirect(unsigned events);
     // Queues the whole frames at the start of the receive buffer: their number, or -2 at a bad
     // frame (which stays in the buffer).
@@ -134,6 +139,7 @@ private:
     bool bad_frame_waiting_ = false;
     const ProxyConfig* proxy_ = nullptr;
     bool marker_flag_ = false;
+    int write_hook_ = 0;
 };
 
 }  // namespace qnvapi

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace plat {
@@ -60,6 +61,21 @@ FontBackend& FixedCellFontBackend();
 // The backend CreateFont uses; the real one unless a test chose another.
 void UseFontBackend(FontBackend& backend);
 std::unique_ptr<Font> CreateFont(const FontSpec& wanted);
+
+// Sets the real backend up (the font configuration, its cache, the first Chinese face) on a
+// helper thread while the program goes on with its own start-up; a font opened before that is
+// done waits for it. Without one the first font opened does the set-up itself. The destructor
+// waits for the helper.
+class FontPreparation {
+public:
+    FontPreparation();
+    ~FontPreparation();
+    FontPreparation(const FontPreparation&) = delete;
+    FontPreparation& operator=(const FontPreparation&) = delete;
+
+private:
+    std::thread helper_;
+};
 
 // One CP950 character decoded: its byte length and code point ('?' for an invalid pair).
 struct Big5Char {

@@ -40,7 +40,8 @@ public:
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;
 
-    // A new non-blocking stream socket; invalid() on failure.
+    // A new non-blocking stream socket; invalid() on failure. It and every socket Accept
+    // takes send at once (TCP_NODELAY).
     static TcpSocket Create();
     bool valid() const { return fd_ >= 0; }
 

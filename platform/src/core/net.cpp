@@ -35,6 +35,13 @@ bool WouldBlock(int e) {
     return e == EAGAIN || e == EWOULDBLOCK;
 }
 
+// Every link of the programs carries small messages, often one right after another, each
+// waiting for an answer: none may wait for the acknowledgement of the one before (Nagle).
+void SetNoDelay(int fd) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
 // The error a closed link reports: the pending socket error (a reset), else 0.
 int PendingError(int fd) {
     int err = 0;
@@ -103,6 +110,7 @@ TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
 
 TcpSocket TcpSocket::Create() {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0) SetNoDelay(fd);
     return TcpSocket(fd);
 }
 
@@ -177,6 +185,7 @@ TcpSocket TcpSocket::Accept(Ipv4* peer_address, std::uint16_t* peer_port) {
         error_ = errno;
         return TcpSocket();
     }
+    SetNoDelay(fd);
     if (peer_address) *peer_address = ntohl(sa.sin_addr.s_addr);
     if (peer_port) *peer_port = ntohs(sa.sin_port);
     return TcpSocket(fd);

@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -278,10 +279,41 @@ const char* const kChineseChain[] = {"AR PL UMing TW",    "AR PL UMing HK",
                                      "Noto Serif CJK TC", "Noto Sans CJK TC",
                                      "WenQuanYi Zen Hei", "Droid Sans Fallback"};
 
+// The faces of the chain at one size: a glyph comes from the first that has it. Only the first
+// face is looked up at once; the others (each a fontconfig match) when a glyph is missing.
+class FaceChain {
+public:
+    FaceChain(std::vector<std::string> later, int ppem_x, int ppem)
+        : later_(std::move(later)), ppem_x_(ppem_x), ppem_(ppem) {}
+
+    // The next face of the chain at this size, or null when there is none left. Call with the
+    // store's lock held.
+    SizedFace* Next() {
+        Store& store = Store::Get();
+        while (!later_.empty()) {
+            const std::string family = later_.front();
+            later_.erase(later_.begin());
+            if (auto f = store.FindFamily(family))
+                if (FT_Face face = store.Face(*f))
+                    if (SizedFace* sf = store.Sized(face, ppem_x_, ppem_)) return sf;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<std::string> later_;
+    int ppem_x_, ppem_;
+};
+
 class FreeTypeFont : public Font {
 public:
-    FreeTypeFont(std::vector<SizedFace*> faces, int cell, int ascent, std::string family)
-        : faces_(std::move(faces)), cell_(cell), ascent_(ascent), family_(std::move(family)) {}
+    FreeTypeFont(std::vector<SizedFace*> faces, FaceChain rest, int cell, int ascent,
+                 std::string family)
+        : faces_(std::move(faces)),
+          rest_(std::move(rest)),
+          cell_(cell),
+          ascent_(ascent),
+          family_(std::move(family)) {}
 
     int CellHeight() const override { return cell_; }
     int Ascent() const override { return ascent_; }
@@ -316,10 +348,16 @@ private:
             FT_UInt index = FT_Get_Char_Index(sf->face, c);
             if (index != 0) return store.Render(*sf, c, index);
         }
+        while (SizedFace* sf = rest_.Next()) {
+            faces_.push_back(sf);
+            FT_UInt index = FT_Get_Char_Index(sf->face, c);
+            if (index != 0) return store.Render(*sf, c, index);
+        }
         return store.Render(*faces_.front(), c, 0);
     }
 
     std::vector<SizedFace*> faces_;
+    FaceChain rest_;
     int cell_;
     int ascent_;
     std::string family_;
@@ -358,24 +396,21 @@ public:
         for (const char* f : kChineseChain)
             chain.emplace_back(f);
 
-        std::vector<FaceFile> found;
-        for (const std::string& family : chain)
-            if (auto f = store.FindFamily(family)) found.push_back(*f);
-        if (found.empty()) {
-            if (auto f = store.AnyChineseFace()) found.push_back(*f);
-        }
-        if (found.empty() || found.front().family != chain.front()) {
+        // The first family whose face opens gives the font its metrics; the rest of the chain
+        // is looked up only for glyphs that face lacks.
+        std::optional<FaceFile> first;
+        FT_Face primary = nullptr;
+        std::size_t next = 0;
+        while (!primary && next < chain.size())
+            if ((first = store.FindFamily(chain[next++]))) primary = store.Face(*first);
+        if (!primary && (first = store.AnyChineseFace())) primary = store.Face(*first);
+        if (!primary || first->family != chain.front()) {
             Trace("font: face \"%s\" (for \"%s\") is not installed; using \"%s\"",
                   Utf8ToCp950(chain.front()).c_str(), wanted.face.c_str(),
-                  found.empty() ? "fixed cells" : Utf8ToCp950(found.front().family).c_str());
+                  primary ? Utf8ToCp950(first->family).c_str() : "fixed cells");
         }
+        if (!primary) return std::make_unique<FixedCellFont>(wanted);
 
-        std::vector<FT_Face> faces;
-        for (const FaceFile& f : found)
-            if (FT_Face face = store.Face(f)) faces.push_back(face);
-        if (faces.empty()) return std::make_unique<FixedCellFont>(wanted);
-
-        FT_Face primary = faces.front();
         auto [win_asc, win_desc] = WinMetrics(primary);
         int upem = primary->units_per_EM > 0 ? primary->units_per_EM : win_asc + win_desc;
         int cell = 16, ppem = 0;  // a height of 0 asks for a 16-pixel cell
@@ -396,15 +431,34 @@ public:
         int ascent = static_cast<int>(
             std::lround(static_cast<double>(cell) * win_asc / (win_asc + win_desc)));
 
-        std::vector<SizedFace*> sized;
-        for (FT_Face face : faces)
-            if (SizedFace* sf = store.Sized(face, ppem_x, ppem)) sized.push_back(sf);
-        if (sized.empty()) return std::make_unique<FixedCellFont>(wanted);
-        return std::make_unique<FreeTypeFont>(std::move(sized), cell, ascent, found.front().family);
+        FaceChain rest(std::vector<std::string>(chain.begin() + static_cast<std::ptrdiff_t>(next),
+                                                chain.end()),
+                       ppem_x, ppem);
+        SizedFace* sized = store.Sized(primary, ppem_x, ppem);
+        if (!sized) sized = rest.Next();
+        if (!sized) return std::make_unique<FixedCellFont>(wanted);
+        return std::make_unique<FreeTypeFont>(std::vector<SizedFace*>{sized}, std::move(rest), cell,
+                                              ascent, first->family);
     }
 };
 
 }  // namespace
+
+FontPreparation::FontPreparation() {
+    try {
+        helper_ = std::thread([] {
+            Store& store = Store::Get();
+            std::lock_guard lock(store.mutex);
+            store.FindFamily(kChineseChain[0]);
+        });
+    } catch (const std::system_error&) {
+        // No thread: the first font does the set-up.
+    }
+}
+
+FontPreparation::~FontPreparation() {
+    if (helper_.joinable()) helper_.join();
+}
 
 FontBackend& RealFontBackend() {
     static RealBackend backend;

@@ -60,16 +60,28 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     int ByteSize() const { return byteSize_; }
-    int MaskSize() const { return static_cast<int>(mask_.size()); }
-    const std::uint8_t* Mask() const { return mask_.empty() ? nullptr : mask_.data(); }
+    int MaskSize() const {
+        BuildMask();
+        return static_cast<int>(mask_.size());
+    }
+    const std::uint8_t* Mask() const {
+        BuildMask();
+        return mask_.empty() ? nullptr : mask_.data();
+    }
 
 private:
     struct PicFree {
         void operator()(SPic16_* p) const;
     };
 
+    // The mask is made on the first hit test (most pictures of a table are never hit-tested,
+    // and loading them is the table's start-up); maskThreshold_ says at which alpha, -1 once
+    // made or when the picture gets none.
+    void BuildMask() const;
+
     std::unique_ptr<SPic16_, PicFree> picture_;
-    std::vector<std::uint8_t> mask_;
+    mutable std::vector<std::uint8_t> mask_;
+    mutable int maskThreshold_ = -1;
     int width_ = 0;
     int height_ = 0;
     int byteSize_ = 0;
