@@ -45,6 +45,7 @@ BOT_FREEID = 1002
 MAX_TEXT = 255               # chat and bubble texts
 MAX_NAME = 40                # bytes of a nickname, as the lobby's record holds it
 MAX_LINKS = 16
+JACKPOT_POOL = 1000000       # the pool never shows less
 INT = re.compile(rb"-?[0-9]{1,10}")
 
 
@@ -100,6 +101,10 @@ class Config:
         self.pause = 2.0          # between the banker's cards and between rounds
         self.bot_delay = 0.8
         self.rounds = 0           # 0: deal for ever
+        self.special_rate = 0.1   # the chance that a round deals one seat a special hand
+        self.specials = ()        # the special hands of the first rounds ("none": a plain one)
+        self.jackpot = 0          # what a jackpot hand wins; 0: the table has no jackpot
+        self.busy = 0.5           # the chance that the banker's last messages go in one write
         for name, v in values.items():
             if not hasattr(self, name):
                 raise TypeError("no setting %s" % name)
@@ -112,6 +117,15 @@ class Config:
             raise ValueError("bots must be 0 to %d" % len(BOT_NAMES))
         if not 0 <= self.member_caste <= 3:
             raise ValueError("a caste is 0 to 3")
+        if not 0 <= self.special_rate <= 1 or not 0 <= self.busy <= 1:
+            raise ValueError("a rate is 0 to 1")
+        for kind in self.specials:
+            if kind != "none" and kind not in rules.SPECIAL_HANDS:
+                raise ValueError("no special hand %r" % kind)
+            if kind == "jackpot" and not self.jackpot:
+                raise ValueError("a jackpot hand needs the table's jackpot")
+        if not 0 <= self.jackpot < 2**31 - JACKPOT_POOL:
+            raise ValueError("the jackpot is 0 to %d" % (2**31 - JACKPOT_POOL - 1))
 
 
 class Player:
@@ -159,6 +173,8 @@ class SeatHand:
         self.groups = [[], []]
         self.done = [False, False]
         self.settled = [False, False]  # paid during the round: scored as 999
+        self.rigged = []  # the cards group 0's next hits draw (a special hand dealt)
+        self.jackpot = 0  # won with this hand's deal
         self.doubled = [False, False]
         self.split = False
         self.book = rules.SeatBook(caste)
@@ -185,6 +201,10 @@ class Table:
         self.seats = [None] * 4
         self.shoe = rules.Shoe(config.decks, rules.new_rng(config.seed, "shoe"), config.stack)
         self.bot_rng = rules.new_rng(config.seed, "bots")
+        self.special_rng = rules.new_rng(config.seed, "specials")
+        self.busy_rng = rules.new_rng(config.seed, "busy")
+        self.jackpot_pool = JACKPOT_POOL + config.jackpot
+        self.jackpot_win = None  # (freeid, amount, seat) of the round's jackpot
         self.round_no = 0
         self.phase = WAITJOIN
         self.in_round = False
@@ -214,6 +234,12 @@ class Table:
         for c in list(self.clients.values()):
             if c.in_round:
                 self.send(c, text)
+
+    def send_round_together(self, texts):
+        """Several messages in one write to each client of the round."""
+        for c in list(self.clients.values()):
+            if c.in_round:
+                c.link.send_many([b"103 " + t for t in texts])
 
     def owe(self, ack, *fields):
         for c in self.clients.values():
@@ -307,9 +333,9 @@ class Table:
 
     def server_info(self):
         c = self.config
-        return b"131 0 %d %d %d %s %s 0 0 0 0 %d 0 0" % (
+        return b"131 0 %d %d %d %s %s 0 0 0 0 %d %d 0" % (
             c.min_bet, c.max_bet, c.action_time, c.table_name.replace(b" ", b"\x03"), c.room,
-            1 if c.one_player else 4)
+            1 if c.one_player else 4, 1 if c.jackpot else 0)
 
     # Links coming and going.
 
@@ -406,6 +432,8 @@ class Table:
         self.send(client, b"142 0 0")
         client.ready = True
         self.send(client, self.server_info())
+        if self.config.jackpot:
+            self.send(client, b"185 %d" % self.jackpot_pool)
         present = self.present()
         self.send(client, b"139 %d" % len(present) +
                   b"".join(b" %d %s 0" % (q.freeid, q.name) for q in present))
@@ -583,6 +611,17 @@ class Table:
                 return
         raise Refused("not awaited")
 
+    def on_jackpot_win(self, client, msg_id, rest):
+        words = rest.split(b" ", 3)
+        win = self.jackpot_win
+        if len(words) != 4 or win is None or not self.config.one_player:
+            raise Refused("no jackpot to tell of")
+        freeid, amount, seat = numbers(b" ".join(words[:3]), 3)
+        if (freeid, amount, seat) != win or freeid != client.freeid:
+            raise Refused("not the round's jackpot")
+        if words[3] != client.player.name:
+            raise Refused("not the winner's name")
+
     def on_never(self, client, msg_id, rest):
         raise Refused("nothing of this table asks for it")
 
@@ -590,7 +629,7 @@ class Table:
     HANDLERS.update({
         105: on_login, 109: on_record_query, 113: on_chat, 123: on_auto, 126: on_tone,
         127: on_nothing, 130: on_never, 174: on_effect, 177: on_close_request, 178: on_emotion,
-        206: on_seat_select, 227: on_insurance, 236: on_action, 239: on_bet, 251: on_never,
+        206: on_seat_select, 227: on_insurance, 236: on_action, 239: on_bet, 251: on_jackpot_win,
         255: on_reserve})
 
     # The round.
@@ -704,11 +743,17 @@ class Table:
             for seat in sorted(self.hands):
                 self.hands[seat].groups[0].append(self.draw())
             self.banker.append(self.draw())
+        self.deal_special()
         text = b"154"
         for seat in range(4):
             hand = self.hands.get(seat)
             text += b" %d" % seat + groups_text(hand.groups if hand else [])
-        text += b" 4 2 %d %d %d 0 0 0 0" % (self.banker[0], rules.FACE_DOWN, self.shoe.remaining)
+        text += b" 4 2 %d %d %d" % (self.banker[0], rules.FACE_DOWN, self.shoe.remaining)
+        if self.jackpot_win:
+            text += b" 1 %d %d %d" % (self.jackpot_win[1], self.jackpot_win[0],
+                                      self.jackpot_win[2])
+        else:
+            text += b" 0 0 0 0"
         self.send_round(text)
         self.owe_own_seat(200)
         if not self.wait(lambda: not any(c.owed for c in self.clients.values()),
@@ -718,6 +763,43 @@ class Table:
                 if c.owed:
                     self.send(c, b"201")
             self.settle(self.config.grace)
+
+    def special_kind(self):
+        """The special hand of this round, if any: the asked-for ones first, then by chance."""
+        if self.round_no <= len(self.config.specials):
+            kind = self.config.specials[self.round_no - 1]
+            return None if kind == "none" else kind
+        if self.special_rng.random() >= self.config.special_rate:
+            return None
+        return self.special_rng.choice(
+            [k for k in rules.SPECIAL_HANDS if k != "jackpot" or self.config.jackpot])
+
+    def deal_special(self):
+        """Gives one seat a special hand: an asked-for one goes to the first member's seat, one
+        by chance to any seat. The seat's dealt cards go back under the shoe."""
+        kind = self.special_kind()
+        if kind is None or not self.hands:
+            return
+        seats = sorted(self.hands)
+        if self.round_no <= len(self.config.specials):
+            members = [s for s in seats if not self.hands[s].owner.bot]
+            seat = (members or seats)[0]
+        else:
+            seat = self.special_rng.choice(seats)
+        two, draws = rules.SPECIAL_HANDS[kind]
+        taken = self.shoe.take(two + draws)
+        if taken is None:
+            self.log("SPECIAL", self.round_no, kind, seat, "(not in the shoe)")
+            return
+        hand = self.hands[seat]
+        self.shoe.put_back(hand.groups[0])
+        hand.groups[0] = taken[:2]
+        hand.rigged = taken[2:]
+        if kind == "jackpot":
+            hand.jackpot = self.config.jackpot
+            self.jackpot_win = (hand.owner.freeid, hand.jackpot, seat)
+            self.jackpot_pool = max(self.jackpot_pool - hand.jackpot, JACKPOT_POOL)
+        self.log("SPECIAL", self.round_no, kind, seat)
 
     def insurance(self):
         self.phase = QUERING_INSUR
@@ -857,6 +939,8 @@ class Table:
             book.copy_split_bet()
             hand.split = True
             hand.groups[1] = [cards.pop()]
+            self.shoe.put_back(hand.rigged)  # a split hand is no special one any more
+            hand.rigged = []
             first, second = self.draw(), self.draw()
             hand.groups[0].append(first)
             hand.groups[1].append(second)
@@ -865,7 +949,7 @@ class Table:
             if rules.rank(hand.groups[0][0]) == 1:  # split aces take one card each
                 hand.done = [True, True]
         else:  # a card: HIT or DOUBLE
-            card = self.draw()
+            card = hand.rigged.pop(0) if hand.rigged and group == 0 else self.draw()
             cards.append(card)
             if action == rules.DOUBLE:
                 book.double_bet(group)
@@ -899,9 +983,12 @@ class Table:
         return any(not h.settled[g] and h.groups[g] and not rules.is_bust(h.groups[g])
                    for h in self.hands.values() for g in range(2))
 
-    def banker_step(self, sub, card=0, seat=None):
+    def banker_text(self, sub, card=0, seat=None):
         text = b"244 %d 0 %d %d" % (sub, card, self.shoe.remaining)
-        self.send_round(text + (b" %d" % seat if seat is not None else b""))
+        return text + (b" %d" % seat if seat is not None else b"")
+
+    def banker_step(self, sub, card=0, seat=None):
+        self.send_round(self.banker_text(sub, card, seat))
         self.pause(self.config.pause)
 
     def banker_turn(self, banker_blackjack):
@@ -916,14 +1003,22 @@ class Table:
                 self.banker_step(BANKER_HIT, card)
         if not rules.is_bust(self.banker):
             self.banker_step(BANKER_STAND)
+        payouts = []
         if banker_blackjack:
             for seat in sorted(self.hands):
                 book = self.hands[seat].book
                 if book.insurance_bet:
                     book.pay_insurance()
-                    # The chips that come back: what the insurance won.
-                    self.banker_step(BANKER_INSUR, book.insurance_payout - book.insurance_bet,
-                                     seat)
+                    # The stake: the client's chips come back three times as many.
+                    payouts.append((BANKER_INSUR, book.insurance_bet, seat))
+        # A busy server sends the insurance payouts and the finish in one write.
+        if payouts and self.busy_rng.random() < self.config.busy:
+            self.send_round_together([self.banker_text(*p) for p in payouts] +
+                                     [self.banker_text(BANKER_FINISH)])
+            self.pause(self.config.pause)
+            return
+        for p in payouts:
+            self.banker_step(*p)
         self.banker_step(BANKER_FINISH)
 
     def score(self, banker_blackjack):
@@ -968,7 +1063,12 @@ class Table:
         """Settles the accounts, tells the clients the round is over and frees left seats."""
         owners = {}
         for hand in self.hands.values():
-            owners.setdefault(hand.owner.freeid, [hand.owner, 0])[1] += hand.book.balance()
+            owners.setdefault(hand.owner.freeid, [hand.owner, 0])[1] += (hand.book.balance() +
+                                                                         hand.jackpot)
+            self.shoe.put_back(hand.rigged)
+        if self.jackpot_win:
+            self.log("JACKPOT", self.round_no, *self.jackpot_win)
+            self.jackpot_win = None
         for player, balance in owners.values():
             player.money += balance if settle else 0
         if self.in_round:
@@ -1025,6 +1125,17 @@ class Link(gameserver.Connection):
             return
         try:
             super().send(payload)
+        except OSError:
+            self.close()
+
+    def send_many(self, payloads):
+        """Several frames in one segment."""
+        if self.closed:
+            return
+        for payload in payloads:
+            gameserver.say("SEND", self.cid, gameserver.show(payload))
+        try:
+            self.sock.sendall(b"".join(qnvframe.build_frame(p, self.k) for p in payloads))
         except OSError:
             self.close()
 
@@ -1123,6 +1234,15 @@ def main(argv):
                         help="seconds between the banker's cards and between rounds")
     parser.add_argument("--bot-delay", type=float, default=0.8)
     parser.add_argument("--rounds", type=int, default=0, help="stop dealing after so many")
+    parser.add_argument("--special-rate", type=float, default=0.1,
+                        help="the chance that a round deals one seat a special hand")
+    parser.add_argument("--specials", default="",
+                        help="special hands of the first rounds: " +
+                        ", ".join(list(rules.SPECIAL_HANDS) + ["none"]) + " (comma-separated)")
+    parser.add_argument("--jackpot", type=int, default=0,
+                        help="what a jackpot hand wins (0: the table has no jackpot)")
+    parser.add_argument("--busy", type=float, default=0.5,
+                        help="the chance that the banker's last messages go in one write")
     args = parser.parse_args(argv)
 
     values = {}
@@ -1141,7 +1261,10 @@ def main(argv):
                         stack=read_stack(args.stack) if args.stack else (),
                         member_money=args.member_money, member_caste=args.member_caste,
                         ack_timeout=args.ack_timeout, pause=args.pause,
-                        bot_delay=args.bot_delay, rounds=args.rounds, **values)
+                        bot_delay=args.bot_delay, rounds=args.rounds,
+                        special_rate=args.special_rate,
+                        specials=tuple(k for k in args.specials.split(",") if k),
+                        jackpot=args.jackpot, busy=args.busy, **values)
         rules.Shoe(config.decks, None, config.stack)  # checked before the port is told
     except (OSError, ValueError) as e:
         raise SystemExit("gameserver: %s" % e)

@@ -143,6 +143,33 @@ class Shoe:
             self.shuffle()
         return self.cards.pop(0)
 
+    def take(self, wanted):
+        """Takes these cards out of the shoe, each from as deep in it as it lies (so that a stack
+        on top is dealt as stacked); None, and the shoe as it was, when one is not left."""
+        taken = []
+        for card in wanted:
+            at = len(self.cards) - 1 - self.cards[::-1].index(card) if card in self.cards else -1
+            if at < 0:
+                self.cards += taken
+                return None
+            taken.append(self.cards.pop(at))
+        return taken
+
+    def put_back(self, cards):
+        """Cards given back go under the shoe."""
+        self.cards += list(cards)
+
+
+# The special hands the house deals now and then: a seat's first two cards, then the cards its
+# hits draw. Five cards end on a soft 21: 3, 2, then 2, 3 and an ace, hit at 5, 7 and 10.
+SPECIAL_HANDS = {
+    "sevens": ((7, 16 | 7), (32 | 7,)),
+    "five": ((3, 16 | 2), (32 | 2, 48 | 3, 16 | 1)),
+    "spades": ((ACE_OF_SPADES, JACK_OF_SPADES), ()),
+    "hearts": ((ACE_OF_HEARTS, JACK_OF_HEARTS), ()),
+    "jackpot": ((ACE_OF_SPADES, JACK_OF_SPADES), ()),  # and the table's jackpot with it
+}
+
 
 # Hand types of a special payout, results of a scored hand.
 FIVE_CARDS, INSTANT_BLACKJACK, THREE_SEVENS, SUBCLASSIC, CLASSIC = 1, 2, 3, 4, 5

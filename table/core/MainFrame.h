@@ -479,6 +479,14 @@ public:
     void PayInsuranceChips(int seat, int stake);
     // Chips from the banker arrived at a hand: what the record's kind books and answers.
     void PayoutArrived(int seat, int group, int kind);
+    // The banker's chips of a payout (its chip message kind) start for a hand; the payout is
+    // booked when they arrive.
+    void SendPayoutChips(int seat, int group, int amount, int kind);
+    // Books the payout of a chip message kind; false for a kind that books nothing.
+    bool BookPayout(int seat, int group, int kind);
+    // Payouts whose chips started but never arrived (the round ended first) are booked.
+    void BookPayoutsOnTheWay();
+    bool IsPayoutOnTheWay(int seat, int kind) const;
     // The chip animations (40 ms each).
     std::uint16_t AnimaInsur(std::uint32_t now, std::uint16_t argument);
     std::uint16_t AnimaInsurPay(std::uint32_t now, std::uint16_t argument);
@@ -618,8 +626,18 @@ public:
     std::uint16_t m_AnimaWinLoseStep = 0;
     // Scored hands the win/lose display has not booked yet.
     std::array<std::array<bool, 2>, 4> m_WinLosePending{};
-    // The member's own insurance question is open (its answer not yet given).
+    // The member's own insurance question is open (its answer not yet given), and the seat (box)
+    // it was asked for.
     bool m_InsurOpen = false;
+    int m_InsurSeat = -1;
+    // Payouts whose chips are on their way to a hand, by seat and group: the chip message kind
+    // that books them (kNoPayout when none). Booked when the chips arrive, or at the round's
+    // end when something cut them short.
+    static constexpr int kNoPayout = -1;
+    std::array<std::array<int, 2>, 4> m_PayoutOnTheWay{{{kNoPayout, kNoPayout},
+                                                        {kNoPayout, kNoPayout},
+                                                        {kNoPayout, kNoPayout},
+                                                        {kNoPayout, kNoPayout}}};
     // The rules book is open or opening (the frame's own record of what it asked the book).
     bool m_bExplainOpen = false;
 

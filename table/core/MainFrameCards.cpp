@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::uint16_t kCardActionGap = 40;
+constexpr std::uint16_t kChipGap = 40;
 constexpr std::uint16_t kBankerRelayoutGap = 80;
 
 // The banker's voice lines (Part of its dealer set) for the hands of the deal.
@@ -209,27 +210,32 @@ void CMainFrame::CardLanded(DealCtrl2& deal) {
     if (special == DealCtrl2::SPECIAL_NONE || !deal.GetHeadItem(item) || !IsPlayerSeat(item.target))
         return;
     const int seat = item.target, group = item.group;
-    // The banker pays a special hand at once; the chips' own animation books the rest.
-    auto payNow = [&] {
-        if (ChipDlg* chips = m_pChipDlg.Get())
+    // The banker pays a special hand at once: its chips slide to the seat, and the money shows
+    // when they arrive (at once when no chips move).
+    auto payNow = [&](int handType) {
+        if (handType > 0) m_Payout.PayHand(seat, group, handType);
+        ChipDlg* chips = m_pChipDlg.Get();
+        if (chips && item.payout > 0) {
             chips->SetAnimaChip_B2P(seat, group, item.payout, -1);
+            AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
+        } else if (handType > 0) {
+            RefreshMoney();
+        }
     };
     switch (special) {
         case DealCtrl2::SPECIAL_BLACKJACK:
             PlayEffectSound(0, SND_SBJ);
             break;
         case DealCtrl2::SPECIAL_SPADES:
-            payNow();
+            payNow(0);
             PlayEffectSound(0, SND_BBJ);
             break;
         case DealCtrl2::SPECIAL_SEVENS:
-            payNow();
-            m_Payout.PayHand(seat, group, 3);
+            payNow(3);
             PlayEffectSound(0, SND_777);
             break;
         case DealCtrl2::SPECIAL_FIVE:
-            payNow();
-            m_Payout.PayHand(seat, group, 1);
+            payNow(1);
             PlayEffectSound(0, SND_PASS5);
             break;
         case DealCtrl2::SPECIAL_JACKPOT:
@@ -270,7 +276,7 @@ void CMainFrame::StartSplit(int seat, int group) {
         if (FormatSplitReply(m_StrBuf, GetMySeat())) SendToServer();
         return;
     }
-    row->SetCurrGroup(group);
+    if (IsPlayedGroup(group)) row->SetCurrGroup(group);
     row->InitanimaSplit(plat::NowMs());
     AddTimedAction(&CMainFrame::AnimaSplit, kCardActionGap, 3);
 }

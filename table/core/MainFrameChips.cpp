@@ -28,8 +28,7 @@ void CMainFrame::InsurAnima(const ScInsurAnima& a) {
     ChipDlg* chips = m_pChipDlg.Get();
     if (chips && a.accepted && IsPlayerSeat(a.seat) && a.amount > 0) {
         if (even) {
-            chips->SetAnimaChip_B2P(a.seat, 0, a.amount, MSG_EVENMONEY);
-            AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
+            SendPayoutChips(a.seat, 0, a.amount, MSG_EVENMONEY);
         } else {
             chips->SetAnimaChip_P2I(a.seat, a.amount, MSG_INSURANCE_STAKE);
             AddTimedAction(&CMainFrame::AnimaInsur, kChipGap, 3);
@@ -47,55 +46,95 @@ void CMainFrame::InsurAnima(const ScInsurAnima& a) {
 void CMainFrame::InstantWin(int messageId, const ScInstantWin& w) {
     const int chipMessage = InstantWinChipMessage(messageId, w.kind);
     if (chipMessage < 0) return;
-    if (ChipDlg* chips = m_pChipDlg.Get(); chips && w.amount > 0) {
-        chips->SetAnimaChip_B2P(w.seat, w.group, w.amount, chipMessage);
-        AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
+    if (m_pChipDlg.Get() && w.amount > 0 && IsPlayerSeat(w.seat) && IsPlayedGroup(w.group)) {
+        SendPayoutChips(w.seat, w.group, w.amount, chipMessage);
         return;
     }
     PayoutArrived(w.seat, w.group, chipMessage);
+}
+
+void CMainFrame::SendPayoutChips(int seat, int group, int amount, int kind) {
+    m_pChipDlg->SetAnimaChip_B2P(seat, group, amount, kind);
+    AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
+    m_PayoutOnTheWay[seat][group] = kind;
 }
 
 void CMainFrame::PayInsuranceChips(int seat, int stake) {
     if (ChipDlg* chips = m_pChipDlg.Get(); chips && stake > 0) {
         chips->SetAnimaChip_I2P(seat, stake, MSG_INSURANCE_PAYOUT);
         AddTimedAction(&CMainFrame::AnimaInsurPay, kChipGap, 3);
+        m_PayoutOnTheWay[seat][0] = MSG_INSURANCE_PAYOUT;
         return;
     }
     m_Payout.PayInsurance(seat);
     RefreshMoney();
 }
 
-void CMainFrame::PayoutArrived(int seat, int group, int kind) {
-    if (!IsPlayerSeat(seat) || !IsPlayedGroup(group)) return;
-    bool formatted = false;
+bool CMainFrame::BookPayout(int seat, int group, int kind) {
     switch (kind) {
         case MSG_EVENMONEY:
             m_Payout.PayEvenMoney(seat);
+            return true;
+        case MSG_INSTANTWIN_BJ_BEGIN:
+            m_Payout.PayHand(seat, group, 2);
+            return true;
+        case MSG_INSTANTWIN_CLASSICBJ_BEGIN:
+            m_Payout.PayHand(seat, group, 5);
+            return true;
+        case MSG_INSTANTWIN_SUBCLASSICBJ_BEGIN:
+            m_Payout.PayHand(seat, group, 4);
+            return true;
+        case MSG_INSURANCE_PAYOUT:
+            m_Payout.PayInsurance(seat);
+            return true;
+        default:
+            // Chips of a won hand or of a kind without a booking.
+            return false;
+    }
+}
+
+void CMainFrame::PayoutArrived(int seat, int group, int kind) {
+    const bool hand = IsPlayerSeat(seat) && IsPlayedGroup(group);
+    if (hand && m_PayoutOnTheWay[seat][group] == kind) m_PayoutOnTheWay[seat][group] = kNoPayout;
+    if (!BookPayout(seat, group, kind)) return;
+    bool formatted = false;
+    switch (kind) {
+        case MSG_EVENMONEY:
             formatted = FormatInsurResult(m_StrBuf, seat, CS_EVENMONEY);
             break;
         case MSG_INSTANTWIN_BJ_BEGIN:
-            m_Payout.PayHand(seat, group, 2);
             formatted = FormatInstantWinDone(m_StrBuf, seat);
             break;
         case MSG_INSTANTWIN_CLASSICBJ_BEGIN:
-            m_Payout.PayHand(seat, group, 5);
-            formatted = FormatClassicBjDone(m_StrBuf, seat);
-            break;
         case MSG_INSTANTWIN_SUBCLASSICBJ_BEGIN:
-            m_Payout.PayHand(seat, group, 4);
             formatted = FormatClassicBjDone(m_StrBuf, seat);
             break;
         default:
-            // Chips of a won hand or of a kind without a booking: nothing to tell.
-            return;
+            break;
     }
     // The hand is settled: its cards leave before the server goes on.
-    if (SeatCards* row = m_pSeatCards[seat].Get()) {
+    if (SeatCards* row = hand ? m_pSeatCards[seat].Get() : nullptr) {
         row->SetCurrGroup(group);
         row->InitAnimaClean(plat::NowMs(), 0);
     }
     if (formatted) SendToServer();
     RefreshMoney();
+}
+
+void CMainFrame::BookPayoutsOnTheWay() {
+    bool booked = false;
+    for (int seat = 0; seat < 4; ++seat)
+        for (int group = 0; group < 2; ++group) {
+            int& kind = m_PayoutOnTheWay[seat][group];
+            if (kind != kNoPayout) booked = BookPayout(seat, group, kind) || booked;
+            kind = kNoPayout;
+        }
+    if (booked) RefreshMoney();
+}
+
+bool CMainFrame::IsPayoutOnTheWay(int seat, int kind) const {
+    return IsPlayerSeat(seat) &&
+           (m_PayoutOnTheWay[seat][0] == kind || m_PayoutOnTheWay[seat][1] == kind);
 }
 
 // ---- The animations ----
@@ -140,6 +179,7 @@ std::uint16_t CMainFrame::AnimaInsur(std::uint32_t now, std::uint16_t) {
 
 std::uint16_t CMainFrame::AnimaInsurPay(std::uint32_t now, std::uint16_t) {
     return StepChips(*this, &ChipDlg::AnimaChip_I2P, now, [this](ChipDlg&, int seat, int, int) {
+        if (IsPayoutOnTheWay(seat, MSG_INSURANCE_PAYOUT)) m_PayoutOnTheWay[seat][0] = kNoPayout;
         m_Payout.PayInsurance(seat);
         RefreshMoney();
     });

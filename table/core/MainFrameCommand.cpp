@@ -210,7 +210,7 @@ void CMainFrame::AnswerInsurance(int command, int answer) {
         EnableControl(m_pInsuranceDlg.Get(), id, false);
     if (!m_InsurOpen) return;
     m_InsurOpen = false;
-    if (FormatCommandInsur(m_StrBuf, command, m_CurrSeat, answer)) SendToServer();
+    if (FormatCommandInsur(m_StrBuf, command, m_InsurSeat, answer)) SendToServer();
     StopTurnClock();
 }
 

@@ -109,9 +109,11 @@ void CMainFrame::OpenPictureFolder() {
 
 void CMainFrame::PollKeyboard() {
     if (!m_InputDevice) return;
-    m_InputDevice->Update();
     std::uint32_t now = plat::NowMs();
+    // The keys are read only once the gate is open: what was pressed and released meanwhile
+    // is gathered by the device until then, so that a short tap between two polls still acts.
     if (static_cast<std::int32_t>(now - m_KeyTime) < static_cast<std::int32_t>(kKeyGap)) return;
+    m_InputDevice->Update();
     if (!plat::WindowHasFocus(m_hWnd)) return;
 
     auto active = [this](int code) { return m_InputDevice->KeyState(code) != 0; };

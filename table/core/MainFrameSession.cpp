@@ -376,23 +376,29 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
         case SC_HIT:
         case SC_HIT_STAND:
             if (auto h = ScHit::Parse(m)) {
-                QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id());
+                const bool hand = IsPlayerSeat(h->seat) && IsPlayedGroup(h->group);
+                if (hand) QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id());
                 StopTurn();
-                AddCard(m_Hands[h->seat].group[h->group], h->card);
+                if (hand) AddCard(m_Hands[h->seat].group[h->group], h->card);
                 m_UnUsedSize = h->shoeCount;
                 AwaitDeal(m.Id(), h->seat, h->group);
             }
             break;
         case SC_HIT_SPLIT:
             if (auto h = ScHitSplit::Parse(m)) {
-                QueueCard(h->card0, h->seat, 0, 0, SC_HIT);
-                QueueCard(h->card1, h->seat, 1, 0, SC_HIT);
+                const bool seat = IsPlayerSeat(h->seat);
+                if (seat) {
+                    QueueCard(h->card0, h->seat, 0, 0, SC_HIT);
+                    QueueCard(h->card1, h->seat, 1, 0, SC_HIT);
+                }
                 StopTurn();
-                AddCard(m_Hands[h->seat].group[0], h->card0);
-                AddCard(m_Hands[h->seat].group[1], h->card1);
+                if (seat) {
+                    AddCard(m_Hands[h->seat].group[0], h->card0);
+                    AddCard(m_Hands[h->seat].group[1], h->card1);
+                }
                 m_UnUsedSize = h->shoeCount;
                 // Split aces take no further card.
-                if (IsPlayerSeat(h->seat) && !m_Hands[h->seat].group[0].empty() &&
+                if (seat && !m_Hands[h->seat].group[0].empty() &&
                     CardRank(m_Hands[h->seat].group[0][0]) == 1) {
                     CloseGroup(h->seat, 0, SC_HIT_SPLIT);
                     CloseGroup(h->seat, 1, SC_HIT_SPLIT);
@@ -402,9 +408,11 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_STAND:
             if (auto s = ScStand::Parse(m)) {
-                PlayBankerNumSound(HandBestTotal(m_Hands[s->seat].Cards(s->group)));
+                SeatCards* row = IsPlayerSeat(s->seat) ? m_pSeatCards[s->seat].Get() : nullptr;
+                if (IsPlayerSeat(s->seat) && IsPlayedGroup(s->group))
+                    PlayBankerNumSound(HandBestTotal(m_Hands[s->seat].Cards(s->group)));
                 CloseGroup(s->seat, s->group, SC_STAND);
-                if (m_pSeatCards[s->seat].Get()) m_pSeatCards[s->seat]->RefreshPoint();
+                if (row) row->RefreshPoint();
                 if (FormatStandReply(m_StrBuf, GetMySeat())) SendToServer();
                 ShowActionBubble(s->seat, "不補");
                 StopTurn();
@@ -412,7 +420,7 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_SPLIT:
             if (auto s = ScSplit::Parse(m)) {
-                if (m_pChipDlg.Get()) {
+                if (m_pChipDlg.Get() && IsPlayerSeat(s->seat)) {
                     m_pChipDlg->CopyBetToSplit(s->seat);
                     m_pChipDlg->RefreshChip(s->seat);
                 }
@@ -426,16 +434,17 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             break;
         case SC_DOUBLE:
             if (auto d = ScDouble::Parse(m)) {
-                QueueCard(d->card, d->seat, d->group, d->specialAmount, SC_DOUBLE);
+                const bool hand = IsPlayerSeat(d->seat) && IsPlayedGroup(d->group);
+                if (hand) QueueCard(d->card, d->seat, d->group, d->specialAmount, SC_DOUBLE);
                 StopTurn();
                 CloseGroup(d->seat, d->group, SC_DOUBLE);
-                if (m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
-                if (m_pChipDlg.Get()) {
+                if (hand && m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
+                if (hand && m_pChipDlg.Get()) {
                     m_pChipDlg->SetMoney(d->seat, d->group, d->doubledBet);
                     m_pChipDlg->RefreshChip(d->seat);
                 }
                 ShowActionBubble(d->seat, "加倍");
-                AddCard(m_Hands[d->seat].group[d->group], d->card);
+                if (hand) AddCard(m_Hands[d->seat].group[d->group], d->card);
                 m_UnUsedSize = d->shoeCount;
                 m_Payout.DoubleBet(d->seat, d->group);
                 RefreshMoney();
@@ -446,18 +455,19 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
             if (auto s = ScSurrender::Parse(m)) {
                 StopTurn();
                 if (FormatSurrenderReply(m_StrBuf, GetMySeat())) SendToServer();
-                if (m_pSeatCards[s->seat].Get()) m_pSeatCards[s->seat]->ShowTell(4);
-                if (ChipDlg* chips = m_pChipDlg.Get(); chips && IsPlayedGroup(s->group)) {
+                SeatCards* row = IsPlayerSeat(s->seat) ? m_pSeatCards[s->seat].Get() : nullptr;
+                if (row) row->ShowTell(4);
+                ChipDlg* chips = IsPlayerSeat(s->seat) ? m_pChipDlg.Get() : nullptr;
+                if (chips && IsPlayedGroup(s->group)) {
                     const int half = chips->m_Money[s->seat][s->group] / 2;
                     chips->SetMoney(s->seat, s->group, half);
                     chips->SetMoney(s->seat, 1, half);
                     chips->RefreshChip(s->seat);
-                    if (m_pSeatCards[s->seat].Get())
-                        m_pSeatCards[s->seat]->InitAnimaClean(plat::NowMs(), 0);
+                    if (row) row->InitAnimaClean(plat::NowMs(), 0);
                     chips->SetAnimaChip_P2B(s->seat, s->group, half, MSG_SURRENDERED);
                     AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
-                } else if (m_pSeatCards[s->seat].Get()) {
-                    m_pSeatCards[s->seat]->InitAnimaClean(plat::NowMs(), 0);
+                } else if (row) {
+                    row->InitAnimaClean(plat::NowMs(), 0);
                 }
                 ShowActionBubble(s->seat, "投降");
                 m_Payout.Surrender(s->seat);
@@ -505,8 +515,11 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
                     if (m_pAutoSelect.Get()) m_pAutoSelect->HideAll();
                     AddCard(m_Hands[kBankerSeat].group[0], b->card);
                 } else if (b->subCode == BANKER_ACTION_FINISH && m_pChipDlg.Get()) {
+                    // The insurance places are cleared, but an insurance payout still on its way
+                    // back to its seat (sent in the same breath as this) arrives and is booked.
                     for (int seat = 0; seat < 4; ++seat)
-                        m_pChipDlg->SetAnimaChip_P2I(seat, 0, 9);
+                        if (!IsPayoutOnTheWay(seat, MSG_INSURANCE_PAYOUT))
+                            m_pChipDlg->SetAnimaChip_P2I(seat, 0, MSG_INSURANCE_STAKE);
                 } else if (b->subCode == BANKER_ACTION_INSUR && IsPlayerSeat(b->insurSeat)) {
                     PayInsuranceChips(b->insurSeat, b->insurAmount);
                 }
@@ -1243,6 +1256,8 @@ void CMainFrame::BettingStart() {
     CurrentSeatCtrl* circles = m_pCurrentSeatCtrl.Get();
     if (chips) chips->ResetAll();
     m_Payout.Reset();
+    for (auto& seat : m_PayoutOnTheWay)
+        seat.fill(kNoPayout);
     m_FlagCtrl.On(FLAG_FIRSTINSUR);
     if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED)) {
         ShowBanker(1, 0);
@@ -1490,7 +1505,8 @@ void CMainFrame::WaitJoin() {
     for (auto& hand : m_Hands)
         hand.Reset();
     // The round is settled: each seat's money becomes its record's, the hands the display
-    // did not reach included.
+    // did not reach and the payouts whose chips were still on their way included.
+    BookPayoutsOnTheWay();
     BookPendingHands();
     RefreshMoney();
     WriteBackMoney();
@@ -1563,7 +1579,7 @@ void CMainFrame::Reserve(const ScReserve& m) {
 
 void CMainFrame::ShowActionBubble(int seat, const char* text) {
     const int at = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
-    if (!IsPlayerSeat(at) || !m_pPhraseCtrl.Get()) return;
+    if (!IsPlayerSeat(seat) || !m_pPhraseCtrl.Get()) return;
     m_pPhraseCtrl->SetBubbleText(at, text);
     m_pPhraseCtrl->ShowBubble(at, 1);
 }

@@ -72,11 +72,13 @@ void CMainFrame::NextSeat_MyTurn(int seat, int group, int canDoFlag) {
 }
 
 void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
-    // A question to another seat ends the member's chance to answer the last one.
-    m_InsurOpen = false;
+    // Another seat's question leaves the member's own open question as it is: the member may
+    // still answer it, for the seat it was asked for.
     if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || !IsPlayerSeat(seat)) return;
     ShowTurnCircle(seat);
     if (!m_IsMyTurn) return;
+    m_InsurOpen = false;
+    m_InsurSeat = seat;
     if (!m_pInsuranceDlg.Get()) LoadInsuranceDlg();
     const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
     const std::int64_t money = std::clamp<std::int64_t>(m_SeatToMoneyIO[moneySeat], 0, INT_MAX);

@@ -20,19 +20,27 @@ bool CheckSeat(const GameMessage& m, int seat) {
     return IsPlayerSeat(seat) || Drop(m, "seat out of range:", seat);
 }
 
-bool CheckSeatGroup(const GameMessage& m, int seat, int group) {
-    return CheckSeat(m, seat) && (IsPlayedGroup(group) || Drop(m, "group out of range:", group));
+// A seat (and group) out of range does not drop the message: the handler skips the steps that
+// would use it, and the message's other steps and replies still go.
+void Note(const GameMessage& m, const char* why, int value) {
+    plat::Trace("%s (%d): %s %d, its steps skipped", NameOf(m), m.Id(), why, value);
 }
-
-// The parsed message when its seat (and group) are in range, else nothing.
 template <typename T>
-std::optional<T> IfSeat(const GameMessage& m, T s) {
-    if (!CheckSeat(m, s.seat)) return std::nullopt;
+std::optional<T> Noted(const GameMessage& m, T s) {
+    if (!IsPlayerSeat(s.seat)) Note(m, "seat out of range:", s.seat);
     return s;
 }
 template <typename T>
-std::optional<T> IfSeatGroup(const GameMessage& m, T s) {
-    if (!CheckSeatGroup(m, s.seat, s.group)) return std::nullopt;
+std::optional<T> NotedWithGroup(const GameMessage& m, T s) {
+    if (!IsPlayerSeat(s.seat)) Note(m, "seat out of range:", s.seat);
+    if (!IsPlayedGroup(s.group)) Note(m, "group out of range:", s.group);
+    return s;
+}
+
+// The parsed message when its seat is in range, else nothing.
+template <typename T>
+std::optional<T> IfSeat(const GameMessage& m, T s) {
+    if (!CheckSeat(m, s.seat)) return std::nullopt;
     return s;
 }
 
@@ -302,11 +310,8 @@ std::optional<Turn> ParseTurn(const GameMessage& m, Turn s, int at) {
     s.group = m.Int(at + 1);
     s.canDoFlag = m.Int(at + 2);
     s.time = m.Int(at + 3);
-    if (s.seat != kBankerSeat && !CheckSeat(m, s.seat)) return std::nullopt;
-    if (!IsPlayedGroup(s.group)) {
-        Drop(m, "group out of range:", s.group);
-        return std::nullopt;
-    }
+    if (s.seat != kBankerSeat && !IsPlayerSeat(s.seat)) Note(m, "seat out of range:", s.seat);
+    if (!IsPlayedGroup(s.group)) Note(m, "group out of range:", s.group);
     FieldReader r(m, at + 4);
     ReadSeatCards(r, s.seat, s.cards);
     return s;
@@ -325,35 +330,35 @@ std::optional<ScNextActionAgain> ScNextActionAgain::Parse(const GameMessage& m) 
 }
 
 std::optional<ScHit> ScHit::Parse(const GameMessage& m) {
-    return IfSeatGroup(m, ScHit{m.Int(0), m.Int(1), m.Int(2), m.Int(4), m.Int(5)});
+    return NotedWithGroup(m, ScHit{m.Int(0), m.Int(1), m.Int(2), m.Int(4), m.Int(5)});
 }
 
 std::optional<ScHitSplit> ScHitSplit::Parse(const GameMessage& m) {
-    return IfSeat(m, ScHitSplit{m.Int(0), m.Int(2), m.Int(3), m.Int(5)});
+    return Noted(m, ScHitSplit{m.Int(0), m.Int(2), m.Int(3), m.Int(5)});
 }
 
 std::optional<ScSeatGroup> ScSeatGroup::Parse(const GameMessage& m) {
-    return IfSeatGroup(m, ScSeatGroup{m.Int(0), m.Int(1)});
+    return NotedWithGroup(m, ScSeatGroup{m.Int(0), m.Int(1)});
 }
 
 std::optional<ScSplit> ScSplit::Parse(const GameMessage& m) {
-    return IfSeatGroup(m, ScSplit{m.Int(0), m.Int(1), m.Int(4)});
+    return NotedWithGroup(m, ScSplit{m.Int(0), m.Int(1), m.Int(4)});
 }
 
 std::optional<ScDouble> ScDouble::Parse(const GameMessage& m) {
-    return IfSeatGroup(m, ScDouble{m.Int(0), m.Int(1), m.Int(2), m.Int(4), m.Int(5), m.Int(6)});
+    return NotedWithGroup(m, ScDouble{m.Int(0), m.Int(1), m.Int(2), m.Int(4), m.Int(5), m.Int(6)});
 }
 
 std::optional<ScInstantWin> ScInstantWin::Parse(const GameMessage& m) {
-    return IfSeatGroup(m, ScInstantWin{m.Int(0), m.Int(1), m.Int(2), m.Int(3)});
+    return NotedWithGroup(m, ScInstantWin{m.Int(0), m.Int(1), m.Int(2), m.Int(3)});
 }
 
 std::optional<ScNextActionInsur> ScNextActionInsur::Parse(const GameMessage& m) {
-    return IfSeat(m, ScNextActionInsur{m.Int(0), m.Int(1)});
+    return Noted(m, ScNextActionInsur{m.Int(0), m.Int(1)});
 }
 
 std::optional<ScInsurAnima> ScInsurAnima::Parse(const GameMessage& m) {
-    return IfSeat(m, ScInsurAnima{m.Int(0) == 1, m.Int(1), m.Int(2), m.Int(3)});
+    return Noted(m, ScInsurAnima{m.Int(0) == 1, m.Int(1), m.Int(2), m.Int(3)});
 }
 
 std::optional<ScBettingBet> ScBettingBet::Parse(const GameMessage& m) {
@@ -380,7 +385,7 @@ std::optional<ScBankerAction> ScBankerAction::Parse(const GameMessage& m) {
     if (s.subCode == BANKER_ACTION_INSUR) {
         s.insurSeat = m.Int(4);
         s.insurAmount = m.Int(2);
-        if (!CheckSeat(m, s.insurSeat)) return std::nullopt;
+        if (!IsPlayerSeat(s.insurSeat)) Note(m, "seat out of range:", s.insurSeat);
     }
     return s;
 }

@@ -1,12 +1,12 @@
 // The fields of every server message with fields, read from a cut GameMessage.
 //
 // Each Parse reads fields by position as the catalogue gives them. A field the server did not
-// send reads as 0 or as an empty text. Parse returns nothing (the message is dropped, with a
-// trace line) when a seat or group lies outside its range, or when the message is of a kind the
+// send reads as 0 or as an empty text. Parse returns nothing when the message is of a kind the
 // handler does not take; counts inside a message are bounded by the fields that are really
-// there. Texts that are kept are cut to their bound on a whole CP950 character. The messages
-// whose handlers have steps without the seat (SC_AUTO, SC_AUTO_NUM, SC_BETTING_BET, SC_RESERVE;
-// -1 names no seat) keep any seat value: their handlers skip only the seat's own steps.
+// there. Texts that are kept are cut to their bound on a whole CP950 character. A seat or group
+// out of range is kept as sent (with a trace line): the handlers skip only the steps that would
+// use it, and the rest of the message, its replies included, still goes. Only SC_BETTING_ANIMA,
+// whose handler takes seats 0..3 alone, is dropped for a seat outside them.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -356,7 +356,7 @@ struct ScBettingFinish {
     static std::optional<ScBettingFinish> Parse(const GameMessage& m);
 };
 
-// SC_BANKER_ACTION (244). For BANKER_ACTION_INSUR field 4 is the seat (0..3, else dropped) and
+// SC_BANKER_ACTION (244). For BANKER_ACTION_INSUR field 4 is the seat (0..3) and
 // field 2 the amount; for the other sub-codes field 2 is the card.
 struct ScBankerAction {
     int subCode = 0;  // BANKER_ACTION_*

@@ -139,8 +139,9 @@ void DealCtrl2::ClearDealItemList() {
 }
 
 void DealCtrl2::CompleteAllDealItem() {
+    // A card held for the jackpot display already lies in its row.
     for (const Item& item : m_Items)
-        if (item.state != ITEM_PLACED)
+        if (item.state != ITEM_PLACED && item.state != ITEM_HELD)
             if (SeatCards* row = Row(item.target)) row->AddCard(item.group, item.card);
     m_Items.clear();
     for (SeatCards* row : m_Rows)

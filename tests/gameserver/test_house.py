@@ -21,6 +21,12 @@ class Link:
         self.client = client
         self.closed = False
         self.got = []
+        self.writes = []  # the texts of each write of several messages
+
+    def send_many(self, payloads):
+        self.writes.append([p[4:] for p in payloads])
+        for payload in payloads:
+            self.send(payload)
 
     def send(self, payload):
         if self.closed:
@@ -110,6 +116,7 @@ class ClientBook:
     def new_round(self):
         self.books = [rules.SeatBook(self.caste) for _ in range(4)]
         self.cards = [[[], []] for _ in range(4)]
+        self.jackpots = [0] * 4
 
     def land(self, seat, group, card):
         cards = self.cards[seat][group]
@@ -136,6 +143,9 @@ class ClientBook:
                         if group < 2:
                             self.cards[seat][group] = f[at + 1:at + 1 + n]
                         at += 1 + n
+                at += 2 + f[at + 1]  # the banker's marker, count and cards
+                if f[at + 1] == 1:  # the shoe, then the jackpot: won, amount, freeid, seat
+                    self.jackpots[f[at + 4]] += f[at + 2]
             elif i == 214:
                 self.books[f[0]].copy_split_bet()
                 self.cards[f[0]][1] = [self.cards[f[0]][0].pop()]
@@ -169,15 +179,15 @@ class ClientBook:
                             self.books[seat].pay_result(group, rules.PUSH)
             elif i == 246:
                 for seat in range(4):
-                    self.written[seat] += self.books[seat].balance()
+                    self.written[seat] += self.books[seat].balance() + self.jackpots[seat]
                 self.new_round()
 
     def balance(self, seats=range(4)):
-        return sum(self.written[s] + self.books[s].balance() for s in seats)
+        return sum(self.written[s] + self.books[s].balance() + self.jackpots[s] for s in seats)
 
 
 FAST = dict(bots=0, action_time=1, grace=0.3, insurance_time=0.3, pause=0, bot_delay=0,
-            ack_timeout=0.5, seed=1)
+            ack_timeout=0.5, seed=1, special_rate=0, busy=0)
 
 
 class TableTest(unittest.TestCase):
@@ -228,7 +238,7 @@ class WholeRounds(TableTest):
         cases = [  # name, stack, plan, caste, change of the account, texts the member saw
             ("insured banker blackjack", ("c2", "c10", "hA", "c9", "sK"),
              dict(bet=101, insurance=1), 0, -1,
-             [b"226 1 32", b"232 1 229 1 50", b"244 4 0 100 ", b"247 0 0 19 0 0 0 0 0 101"]),
+             [b"226 1 32", b"232 1 229 1 50", b"244 4 0 50 ", b"247 0 0 19 0 0 0 0 0 101"]),
             ("insurance declined", ("c2", "c10", "hA", "c9", "sK"),
              dict(bet=100, insurance=0), 0, -100, [b"232 0 229 1 0", b"234"]),
             ("even money", ("c2", "hA", "sA", "cK", "d9"), dict(insurance=1), 0, 100,
@@ -320,6 +330,84 @@ class WholeRounds(TableTest):
         book.follow(link.got)
         self.assertEqual(book.balance(), 300)
         self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+
+
+class Specials(TableTest):
+    """Special hands the house deals now and then, the jackpot hand, and the banker's messages
+    a busy server sends in one write."""
+
+    def rounds(self, n, member, **settings):
+        self.make(**settings)
+        link = self.join(member)
+        for _ in range(n):
+            self.table.play_round()
+        self.drain()
+        return link
+
+    def test_asked_for_special_hands_settle_as_the_client_books_them(self):
+        kinds = ("sevens", "five", "spades", "hearts", "jackpot")
+        # The banker's 10 and 9 each round: no insurance, no blackjack, no card drawn. The
+        # member's own two cards of the stack go back under the shoe.
+        stack = [n for _ in kinds for n in ("c2", "c3", "d10", "c4", "h9")]
+        member = Member(actions=[rules.HIT] * 4, insurance=0)
+        link = self.rounds(len(kinds), member, stack=s(*stack), specials=kinds, jackpot=5000)
+        self.assertEqual([line.split(" ", 2)[2] for line in self.logged("SPECIAL")],
+                         [k + " 1" for k in kinds])
+        self.assertEqual(self.logged("JACKPOT"), ["JACKPOT 5 %d 5000 1" % MEMBER])
+        self.assertIn(b"131 0 100 10000 1 Table\x031 R1 0 0 0 0 4 1 0", link.got)
+        self.assertIn(b"185 1005000", link.got)
+        deals = link.saw(b"154 ")
+        self.assertTrue(deals[0].startswith(b"154 0 0 0 0 0 1 2 7 23 "))
+        self.assertTrue(deals[1].startswith(b"154 0 0 0 0 0 1 2 3 18 "))
+        self.assertTrue(deals[4].startswith(b"154 0 0 0 0 0 1 2 49 59 "))
+        self.assertTrue(deals[4].endswith(b" 1 5000 %d 1" % MEMBER))
+        self.assertTrue(all(d.endswith(b" 0 0 0 0") for d in deals[:4]))
+        # Three sevens, and five cards on a soft 21, are paid as their last card lands.
+        self.assertTrue(link.saw(b"209 1 0 39 0 ")[0].endswith(b" 300 0"))
+        self.assertTrue(link.saw(b"209 1 0 17 0 ")[0].endswith(b" 100 0"))
+        # 300, 100, 500, 400 and 500 with the jackpot of 5000.
+        change = 300 + 100 + 500 + 400 + 500 + 5000
+        self.assertEqual(self.account(), 100000 + change)
+        book = ClientBook()
+        book.follow(link.got)
+        self.assertEqual(book.balance(), change)
+        self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+
+    def test_special_hands_by_chance_are_seeded(self):
+        def play():
+            link = self.rounds(6, Member(actions=[rules.STAND] * 20, insurance=0), bots=3,
+                               seed=7, special_rate=1, jackpot=5000)
+            return link, self.logged("SPECIAL"), [p.money for p in self.table.seats]
+        link, specials, money = play()
+        self.assertEqual(len(specials), 6)
+        self.assertEqual(play()[1:], (specials, money))
+        book = ClientBook()
+        book.follow(link.got)
+        for p in self.table.seats:
+            self.assertEqual(p.money - (100000 if p.freeid == MEMBER else 50000),
+                             book.balance([p.seat]), p.freeid)
+        self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+
+    def test_a_one_player_jackpot_is_told_by_the_member(self):
+        member = Member(bet=(100, 0, 0, 0), one_player=True, actions=[rules.STAND] * 4,
+                        insurance=0, extra={154: [b"251 %d 4000 0 Alice" % MEMBER,
+                                                  b"251 %d 5000 0 Alice" % MEMBER]})
+        self.rounds(1, member, one_player=True, specials=("jackpot",), jackpot=5000,
+                    stack=s("c2", "c3", "d10", "c4", "h9"))
+        self.assertEqual(self.logged("REFUSED"),
+                         ["REFUSED 1 (not the round's jackpot) 251 %d 4000 0 Alice" % MEMBER])
+        self.assertIn("ACCEPTED 1 251 %d 5000 0 Alice" % MEMBER, self.lines)
+        self.assertEqual(self.account(), 100000 + 500 + 5000)
+
+    def test_a_busy_banker_sends_the_insurance_payout_and_the_finish_in_one_write(self):
+        for busy in (1, 0):
+            with self.subTest(busy=busy):
+                link = self.rounds(1, Member(bet=101, insurance=1), busy=busy,
+                                   stack=s("c2", "c10", "hA", "c9", "sK"))
+                together = [[b" ".join(t.split(b" ")[:4]) for t in w] for w in link.writes]
+                self.assertEqual(together, [[b"244 4 0 50", b"244 5 0 0"]] if busy else [])
+                self.assertEqual(self.account(), 100000 - 1)
+                self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
 
 
 class Checks(TableTest):

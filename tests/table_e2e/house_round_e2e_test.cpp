@@ -1,13 +1,15 @@
-// The member plays three rounds at the house's table with the mouse, under the X server: chips
-// and OK for the bet, the insurance offer, hit, stand, double and split on the action buttons.
-// The house deals from a stacked shoe, so each round brings what the member is to click; every
-// request must be accepted, and after each round the money on the member's seat panel, read
-// back from the window, must be the house's own account.
+// The member plays rounds at the house's table with the mouse, under the X server: chips and OK
+// for the bet, the insurance offer, hit, stand, double and split on the action buttons. The
+// house deals from a stacked shoe (and deals special hands when asked), so each round brings
+// what the member is to click; every request must be accepted, and after each round the money
+// on the seat panels, read back from the window, must be the house's own account.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -186,10 +188,10 @@ protected:
         return Cut(lit);
     }
 
-    Mask MoneyMask(Window w) {
+    Mask MoneyMask(Window w, int seat) {
         Capture shot;
         if (!Grab(w, shot)) return {};
-        const mkres::Spot panel = mkres::kSeatPanel[kSeat];
+        const mkres::Spot panel = mkres::kSeatPanel[seat];
         const mkres::Box& box = mkres::kSeatMoney;
         std::vector<std::vector<bool>> lit(box.h, std::vector<bool>(box.w));
         for (int y = 0; y < box.h; ++y)
@@ -199,8 +201,8 @@ protected:
         return Cut(lit);
     }
 
-    // Whether the panel shows this money within timeout_ms, as the table writes it.
-    bool MoneyShown(Window w, int money, std::uint32_t timeout_ms, Mask* last) {
+    // Whether the seat's panel shows this money within timeout_ms, as the table writes it.
+    bool MoneyShown(Window w, int money, std::uint32_t timeout_ms, Mask* last, int seat = kSeat) {
         std::string digits = std::to_string(money), text;
         for (std::size_t i = 0; i < digits.size(); ++i) {
             if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
@@ -210,11 +212,84 @@ protected:
         if (wanted.empty()) return false;
         const std::uint32_t start = plat::NowMs();
         do {
-            *last = MoneyMask(w);
+            *last = MoneyMask(w, seat);
             if (*last == wanted) return true;
             plat::SleepMs(200);
         } while (plat::NowMs() - start < timeout_ms);
         return false;
+    }
+
+    // The server's lines that have come so far, into log_.
+    void DrainServer() {
+        while (auto line = server_->ReadLine(100))
+            log_ += *line + "\n";
+    }
+
+    // The money of each seat's player in the account the house wrote after round r.
+    std::map<int, int> Accounts(int r) {
+        std::map<int, int> money;
+        const std::string head = "ACCOUNT " + std::to_string(r) + " ";
+        for (std::size_t at = log_.find(head); at != std::string::npos;
+             at = log_.find(head, at + 1)) {
+            int freeid = 0, seat = -1, amount = 0;
+            if (std::sscanf(log_.c_str() + at + head.size(), "%d %d %d", &freeid, &seat, &amount) ==
+                    3 &&
+                seat >= 0)
+                money[seat] = amount;
+        }
+        return money;
+    }
+
+    // The house on a stacked shoe with these options, the lobby and the table seated at it; the
+    // table's window, 0 when any of it fails.
+    Window OpenHouse(const char* stackText, std::vector<std::string> options) {
+        const fs::path stack = root_ / "stack.txt";
+        std::ofstream(stack) << stackText;
+        options.insert(options.begin(), {"--house", "--stack", stack.string()});
+        if (!StartServer(options)) return 0;
+        StartLobby();
+        if (!AwaitServer("SEAT 10001 1", 90000)) {
+            ADD_FAILURE() << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
+            return 0;
+        }
+        return TableWindow();
+    }
+
+    // The member's bet for the round the house has opened: the chips clicked once the bet
+    // dialog stands still (its rim's left edge shows), then OK below the seat; the house takes
+    // the bet.
+    void Bet(Window w, const std::vector<int>& chips, int amount) {
+        const std::vector<Pixel> rim =
+            OpaquePixels(zone_ / "vxk40217" / "resource" / "betdlg.wad", "bet_back.bmp",
+                         "bet_backa.bmp", 0, 20, 3, 120, mkres::kBetBase.x, mkres::kBetBase.y);
+        ASSERT_GT(rim.size(), 100u);
+        ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+        std::string miss;
+        EXPECT_EQ(Shown(w, rim, 10000, &miss), rim.size()) << miss;
+        plat::SleepMs(300);
+        for (int chip : chips) {
+            const mkres::Box& b = mkres::kBetSelect[chip];
+            Click(w, mkres::kBetBase.x + b.x + b.w / 2, mkres::kBetBase.y + b.y + b.h / 2);
+            plat::SleepMs(500);
+        }
+        const mkres::Spot okRow = mkres::SeatButtonsPoint(kSeat);
+        Click(w, okRow.x + mkres::kBetOk.x + mkres::kBetOk.w / 2,
+              okRow.y + mkres::kBetOk.y + mkres::kBetOk.h / 2);
+        ASSERT_TRUE(AwaitServer("ACCEPTED 1 239 0 4 " + std::to_string(amount), 20000)) << log_;
+    }
+
+    // The member takes the insurance the house offers, once the offer shows.
+    void Insure(Window w) {
+        ASSERT_TRUE(AwaitServer("SEND 1 103 226 1 32", 60000)) << log_;
+        const mkres::Box& group = mkres::kInsurGroup;
+        const mkres::Box& yes = mkres::kInsurYes;
+        const std::vector<Pixel> face =
+            OpaquePixels(zone_ / "vxk40217" / "resource" / "insurancedlg.wad", "insur_yes.bmp",
+                         "insur_yesa.bmp", 0, 0, yes.w, yes.h, group.x + yes.x, group.y + yes.y);
+        std::string miss;
+        EXPECT_EQ(Shown(w, face, 5000, &miss), face.size()) << miss;
+        Click(w, group.x + yes.x + yes.w / 2, group.y + yes.y + yes.h / 2);
+        ASSERT_TRUE(AwaitServer("ACCEPTED 1 227 4 1 1", 10000)) << log_;
     }
 
     static std::string Shape(const Mask& m) {
@@ -226,53 +301,21 @@ protected:
 };
 
 TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse) {
-    const fs::path stack = root_ / "stack.txt";
-    std::ofstream(stack) << kStack;
-    ASSERT_TRUE(StartServer({"--house", "--bots", "0", "--seed", "5", "--stack", stack.string(),
-                             "--action-time", "20", "--pause", "0.4", "--rounds",
-                             std::to_string(kRounds.size())}));
-    StartLobby();
-    ASSERT_TRUE(AwaitServer("SEAT 10001 1", 90000))
-        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
-    const Window window = TableWindow();
+    const Window window =
+        OpenHouse(kStack, {"--bots", "0", "--seed", "5", "--action-time", "20", "--pause", "0.4",
+                           "--special-rate", "0", "--rounds", std::to_string(kRounds.size())});
     ASSERT_NE(window, 0u);
     // The money the account starts with, before any round.
     Mask shown;
     EXPECT_TRUE(MoneyShown(window, kStartMoney, 20000, &shown)) << Shape(shown);
 
-    const mkres::Spot okRow = mkres::SeatButtonsPoint(kSeat);
-    const std::vector<Pixel> betRim =
-        OpaquePixels(zone_ / "vxk40217" / "resource" / "betdlg.wad", "bet_back.bmp",
-                     "bet_backa.bmp", 0, 20, 3, 120, mkres::kBetBase.x, mkres::kBetBase.y);
-    ASSERT_GT(betRim.size(), 100u);
     for (std::size_t r = 0; r < kRounds.size(); ++r) {
         const Round& round = kRounds[r];
         SCOPED_TRACE("round " + std::to_string(r + 1));
-        ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
-        // The chips are clicked once the bet dialog stands still (its rim's left edge shows).
-        std::string miss;
-        EXPECT_EQ(Shown(window, betRim, 10000, &miss), betRim.size()) << miss;
-        plat::SleepMs(300);
-        for (int chip : round.chips) {
-            const mkres::Box& b = mkres::kBetSelect[chip];
-            Click(window, mkres::kBetBase.x + b.x + b.w / 2, mkres::kBetBase.y + b.y + b.h / 2);
-            plat::SleepMs(500);
-        }
-        Click(window, okRow.x + mkres::kBetOk.x + mkres::kBetOk.w / 2,
-              okRow.y + mkres::kBetOk.y + mkres::kBetOk.h / 2);
-        ASSERT_TRUE(AwaitServer("ACCEPTED 1 239 0 4 " + std::to_string(round.bet), 20000)) << log_;
-
-        if (round.insure) {
-            ASSERT_TRUE(AwaitServer("SEND 1 103 226 1 32", 60000)) << log_;
-            const mkres::Box& group = mkres::kInsurGroup;
-            const mkres::Box& yes = mkres::kInsurYes;
-            const std::vector<Pixel> face = OpaquePixels(
-                zone_ / "vxk40217" / "resource" / "insurancedlg.wad", "insur_yes.bmp",
-                "insur_yesa.bmp", 0, 0, yes.w, yes.h, group.x + yes.x, group.y + yes.y);
-            EXPECT_EQ(Shown(window, face, 5000, &miss), face.size()) << miss;
-            Click(window, group.x + yes.x + yes.w / 2, group.y + yes.y + yes.h / 2);
-            ASSERT_TRUE(AwaitServer("ACCEPTED 1 227 4 1 1", 10000)) << log_;
-        }
+        Bet(window, round.chips, round.bet);
+        if (HasFatalFailure()) return;
+        if (round.insure) Insure(window);
+        if (HasFatalFailure()) return;
 
         for (const Step& step : round.steps) {
             ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 " + std::to_string(step.group), 60000))
@@ -295,6 +338,67 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
     }
 
     // Nothing the member sent was refused, and no answer came late.
+    EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+// Bob (seat 2) and Carol (seat 3) play beside the member; every seat's panel must show the
+// house's account after each round.
+// 1: the banker's ace has a king under it. The member (19) and Bob (a twenty) insure, Carol
+//    (18) does not; the busy house sends both insurance payouts and the banker's finish in one
+//    write, and the payouts still reach the money.
+// 2: the house deals the member two sevens and the third to the member's hit: three sevens,
+//    paid as the card lands, the money on the panel long before the scores.
+constexpr const char* kBusyStack =
+    "2 10 26 42 33 9 61 24 61\n"  // 19, 20 and 18 against the banker's ace and king
+    "3 4 25 41 29 5 57 56 23\n";  // Bob 18, Carol 17, the banker 17; the member's two go under
+
+TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
+    const Window window =
+        OpenHouse(kBusyStack, {"--bots", "2", "--seed", "3", "--action-time", "20", "--pause", "1",
+                               "--bot-delay", "1.5", "--specials", "none,sevens", "--busy", "1",
+                               "--rounds", "2"});
+    ASSERT_NE(window, 0u);
+    Mask shown;
+
+    auto everySeatShowsItsAccount = [&](int round) {
+        ASSERT_TRUE(AwaitServer("ROUND " + std::to_string(round) + " END", 90000)) << log_;
+        const std::map<int, int> accounts = Accounts(round);
+        ASSERT_EQ(accounts.size(), 3u) << log_;
+        for (const auto& [seat, money] : accounts)
+            EXPECT_TRUE(MoneyShown(window, money, 20000, &shown, seat))
+                << "seat " << seat << ": " << money << "\n"
+                << Shape(shown);
+    };
+
+    // Round 1: insurance, the payouts and the finish in one write.
+    Bet(window, {2, 1}, 600);
+    if (HasFatalFailure()) return;
+    Insure(window);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 244 4 0 300 ", 60000)) << log_;
+    // The next line is Bob's payout and the one after it the finish: one write.
+    ASSERT_TRUE(AwaitServer("SEND 1 103 244 4 0 ", 5000)) << log_;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 244 5 ", 5000)) << log_;
+    everySeatShowsItsAccount(1);
+    EXPECT_EQ(Accounts(1)[kSeat], kStartMoney);  // 600 lost, 300 insured, 900 back
+
+    // Round 2: three sevens, paid as the third lands.
+    Bet(window, {2}, 500);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0", 60000)) << log_;
+    plat::SleepMs(400);
+    ClickAction(window, "as_hit");
+    ASSERT_TRUE(AwaitServer("ACCEPTED 1 236 0 1 0", 25000)) << log_;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 209 1 0 39 0 ", 10000)) << log_;
+    const std::size_t sevens = log_.size();
+    EXPECT_TRUE(MoneyShown(window, kStartMoney - 500 + 2000, 6000, &shown)) << Shape(shown);
+    DrainServer();
+    EXPECT_EQ(log_.find("SEND 1 103 247", sevens), std::string::npos) << "the scores came first";
+    everySeatShowsItsAccount(2);
+    EXPECT_EQ(Accounts(2)[kSeat], kStartMoney + 1500);
+
     EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
     EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");

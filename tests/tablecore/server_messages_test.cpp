@@ -339,7 +339,8 @@ TEST(ServerMessages, SmallRoundMessages) {
     EXPECT_EQ(P<ScServerPhase>("254 -1")->phase, -1);
 }
 
-// Messages that carry a seat (and a group): the fields, and the ranges that drop them (or not).
+// Messages that carry a seat (and a group) are taken whatever the seat: their handlers skip the
+// steps a seat out of range would reach. Only the bet's chips take seats 0..3 alone.
 TEST(ServerMessages, SeatAndGroupRanges) {
     struct Case {
         std::string text;
@@ -348,29 +349,29 @@ TEST(ServerMessages, SeatAndGroupRanges) {
     const Case cases[] = {
         {"209 1 0 49 0 300 0 0", true},
         {"209 3 1 49", true},
-        {"209 4 0 49", false},
-        {"209 -1 0 49", false},
-        {"209 1 2 49", false},
-        {"209 1 -1 49", false},
+        {"209 4 0 49", true},
+        {"209 -1 0 49", true},
+        {"209 1 2 49", true},
+        {"209 1 -1 49", true},
         {"216 0 0 5", true},
         {"210 1 0 3 45 0 306", true},
-        {"210 4 0 3 45", false},
+        {"210 4 0 3 45", true},
         {"212 1 1", true},
-        {"212 4 0", false},
-        {"212 0 2", false},
+        {"212 4 0", true},
+        {"212 0 2", true},
         {"214 1 0 0 0 308 0", true},
-        {"214 1 5", false},
+        {"214 1 5", true},
         {"218 1 0 26 0 305 0 400", true},
-        {"218 7 0 26", false},
+        {"218 7 0 26", true},
         {"220 2 0 0 0", true},
-        {"220 2 3", false},
+        {"220 2 3", true},
         {"222 3 0 2 500", true},
-        {"224 5 0 2 500", false},
-        {"225 0 9 2 500", false},
+        {"224 5 0 2 500", true},
+        {"225 0 9 2 500", true},
         {"226 1 32", true},
-        {"226 4 32", false},
+        {"226 4 32", true},
         {"232 1 229 1 100", true},
-        {"232 1 229 9 100", false},
+        {"232 1 229 9 100", true},
         {"240 1001 1 200", true},
         {"240 1001 4 200", true},  // the bettor's own steps need no seat
         {"241 1 200", true},
@@ -378,7 +379,7 @@ TEST(ServerMessages, SeatAndGroupRanges) {
         {"256 1 1001 2 1 1", true},
         {"256 1 1001 -1 1 1", true},  // nor the member's reserve buttons
         {"244 4 0 150 300 2", true},
-        {"244 4 0 150 300 4", false},
+        {"244 4 0 150 300 4", true},
         {"244 1 0 33 300 99", true},
     };
     for (const Case& c : cases) {
@@ -521,8 +522,9 @@ TEST(ServerMessages, TurnsWithSeatCards) {
     EXPECT_FALSE(n->cards.HasCards());
     EXPECT_EQ(n->cards.hand.Count(0), 0);
 
-    EXPECT_FALSE(P<ScNextAction>("207 5 0 5 20"));
-    EXPECT_FALSE(P<ScNextAction>("207 1 2 5 20"));
+    // A seat or group out of range is kept as sent; the turn's handler skips what would use it.
+    EXPECT_EQ(P<ScNextAction>("207 5 0 5 20")->seat, 5);
+    EXPECT_EQ(P<ScNextAction>("207 1 2 5 20")->group, 2);
     EXPECT_TRUE(P<ScNextAction>("207 1"));
 
     auto again = P<ScNextActionAgain>("208 9 0 1 1 5 20 1 1 3 8 3 26 3 24 45 2 0 0");
@@ -532,7 +534,7 @@ TEST(ServerMessages, TurnsWithSeatCards) {
     EXPECT_EQ(again->group, 1);
     EXPECT_EQ(again->canDoFlag, 5);
     EXPECT_EQ(again->cards.hand.group[1], (Cards{24, 45, 2}));
-    EXPECT_FALSE(P<ScNextActionAgain>("208 9 0 6 1 5 20"));
+    EXPECT_EQ(P<ScNextActionAgain>("208 9 0 6 1 5 20")->seat, 6);
 }
 
 TEST(ServerMessages, Point) {

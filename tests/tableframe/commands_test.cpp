@@ -1,5 +1,7 @@
 // The command switch at a seated table: every click's request, and the table states in which a
 // click sends nothing. The bet and chip dialogs are the built ones from the build's pack.
+#include <cstdio>
+
 #include "AllWidgets.h"
 #include "ClientMessages.h"
 #include "MessageIds.h"
@@ -92,6 +94,11 @@ TEST_F(Commands, ChipsAreCutToTheLimitsAndTheMoney) {
     EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 100);
     EXPECT_EQ(frame_->m_SeatToMoneyIO[1], 99900);
     EXPECT_TRUE(Bet().m_pOkBtn->IsVisible());
+    // A bet below the minimum (as the server may have set it) is made up to it by a chip.
+    Chips().SetMoney(1, 0, 30);
+    Click(IDC_BET_CHIP0);  // 50 would leave 80
+    EXPECT_EQ(Chips().m_Money[1][0], 100);
+    EXPECT_EQ(frame_->m_Payout.Bet(1, 0), 100);
     // A 500 on 4800 under a maximum of 5000 adds 200; at the maximum nothing more goes on.
     Chips().SetMoney(1, 0, 4800);
     Click(IDC_BET_CHIP0 + 2);
@@ -151,6 +158,86 @@ TEST_F(Commands, InsuranceIsAnsweredOncePerOwnQuestion) {
     Server("226 1 64");
     Server("234");  // the questions are over before the member answers
     EXPECT_TRUE(Click(2603).empty());
+}
+
+// Bob's question while the member's own is open neither closes it nor makes it Bob's: the
+// member's answer, given after it, names the member's seat.
+TEST_F(Commands, AnotherSeatsQuestionLeavesTheOwnQuestionOpen) {
+    Server("238");
+    Server("243 1 0 200 100 0");
+    for (const char* other : {"226 2 32", "226 0 64", "226 9 32"}) {
+        SCOPED_TRACE(other);
+        Server("226 1 32");
+        Server(other);
+        EXPECT_TRUE(frame_->m_InsurOpen);
+        EXPECT_EQ(Click(2601), Strings{"227 4 1 1"});
+        EXPECT_TRUE(Click(2601).empty());
+    }
+    // The member's question after Bob's is the member's own.
+    Server("226 2 32");
+    Server("226 1 64");
+    EXPECT_EQ(Click(2604), Strings{"227 6 1 0"});
+}
+
+// Insurance the member cannot pay is declined at once, without a question: money below half the
+// bet (halved toward zero). Exactly half is enough; even money asks nothing of the money.
+TEST_F(Commands, InsuranceIsDeclinedForTheMemberBelowHalfTheBet) {
+    const struct {
+        int record, bet, flag;
+        bool declined;
+    } cases[] = {
+        {300, 200, CANDO_INSURANCE, false},  // 100 left
+        {299, 200, CANDO_INSURANCE, true},   // 99 left
+        {301, 201, CANDO_INSURANCE, false},  // 100 left, half of 201 is 100
+        {300, 201, CANDO_INSURANCE, true},  {250, 200, CANDO_EVENMONEY, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.record) + " " + std::to_string(c.bet));
+        Server("145 10001 0 18 " + std::to_string(c.record) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+        Server("238");
+        Server("243 1 0 " + std::to_string(c.bet) + " 100 0");
+        const std::size_t before = Sends().size();
+        Server("226 1 " + std::to_string(c.flag));
+        const Strings sent = Sends();
+        EXPECT_EQ(Strings(sent.begin() + static_cast<long>(before), sent.end()),
+                  c.declined ? Strings{"227 4 1 0"} : Strings{});
+        EXPECT_EQ(frame_->m_InsurOpen, !c.declined);
+        Server("234");
+    }
+}
+
+// The controls that go dark as they are clicked, so that a second click before the server
+// answers sends nothing more.
+TEST_F(Commands, ControlsThatDisableThemselvesWhenClicked) {
+    Function& bar = *frame_->m_pFunction;
+    const struct {
+        int id;
+        std::vector<int> dark;
+    } cases[] = {
+        {IDC_PINCH_CLOSE, {IDC_PINCH_CLOSE}},
+        {IDC_RESERVE, {IDC_RESERVE, IDC_RESERVE_CANCEL, IDC_PINCH_OPEN}},
+        {IDC_RESERVE_CANCEL, {IDC_RESERVE, IDC_RESERVE_CANCEL, IDC_PINCH_OPEN}},
+        {IDC_PINCH_OPEN, {IDC_PINCH_OPEN}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (int i = 0; i < Function::BTN_COUNT; ++i)
+            if (Button* b = bar.GetButton(i)) b->Enable();
+        Click(c.id);
+        for (int id : c.dark) {
+            const Element* e = FindControl(&bar, id);
+            ASSERT_NE(e, nullptr) << id;
+            EXPECT_FALSE(e->enabled) << id;
+        }
+    }
+    // The insurance answer darkens all four answers.
+    Server("238");
+    Server("243 1 0 200 100 0");
+    Server("226 1 32");
+    ASSERT_NE(frame_->m_pInsuranceDlg.Get(), nullptr);
+    Click(2601);
+    for (int id = 2601; id <= 2604; ++id)
+        EXPECT_FALSE(FindControl(frame_->m_pInsuranceDlg.Get(), id)->enabled) << id;
 }
 
 TEST_F(Commands, JoinReserveAndAutoPlayRequests) {
@@ -232,6 +319,63 @@ TEST_F(OnePlayerCommands, OkMovesToTheNextEmptyBoxUntilAllFourHoldABet) {
     EXPECT_EQ(Sends().back(), "236 1 3 0");
 }
 
+// Every box of a one-player table is the member's: a question to the next box is the member's
+// new question, and the answer names the box it was asked for.
+TEST_F(OnePlayerCommands, AnInsuranceAnswerNamesTheBoxLastAsked) {
+    frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
+    frame_->OnLButtonUp(IDC_BET_FINISH);
+    Server("243 1 100 0 0 0");
+    Server("226 0 32");
+    Server("226 3 32");
+    frame_->OnLButtonUp(2602);
+    EXPECT_EQ(zone_.Sent().back(), "227 4 3 0");
+}
+
+// Every box's turn in play is the member's, while the member sits at the table's one seat.
+TEST_F(OnePlayerCommands, EveryBoxsTurnInPlayIsTheMembers) {
+    for (int phase = PHASE_WAITJOIN; phase <= PHASE_SCORING; ++phase)
+        for (int box = 0; box < 4; ++box) {
+            frame_->m_ServerPhase = phase;
+            frame_->m_CurrSeat = box;
+            frame_->m_CurrGroup = 1;
+            const std::size_t before = Sends().size();
+            frame_->OnLButtonUp(402);
+            const Strings sent = Sends();
+            EXPECT_EQ(
+                Strings(sent.begin() + static_cast<long>(before), sent.end()),
+                phase == PHASE_PLAYING ? Strings{"236 1 " + std::to_string(box) + " 1"} : Strings{})
+                << phase << " " << box;
+        }
+    // Risen from the seat, the member plays no box.
+    Server("205 0 0 1 0 0 0 0 0 0 0 0");
+    frame_->m_ServerPhase = PHASE_PLAYING;
+    const std::size_t before = Sends().size();
+    frame_->OnLButtonUp(402);
+    EXPECT_EQ(Sends().size(), before);
+}
+
+// SAME puts each box's last bet back, box after box, as far as the member's money goes: what
+// is left is cut to whole hundreds.
+TEST_F(OnePlayerCommands, SameCapsEachBoxByTheMoneyLeft) {
+    frame_->OnLButtonUp(IDC_BET_SEAT0 + 0);
+    for (int i = 0; i < 3; ++i)
+        frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);  // 300
+    frame_->OnLButtonUp(IDC_BET_SEAT0 + 1);
+    frame_->OnLButtonUp(IDC_BET_CHIP0 + 2);  // 500
+    frame_->OnLButtonUp(IDC_BET_SEAT0 + 3);
+    for (int i = 0; i < 4; ++i)
+        frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);  // 400
+    frame_->OnLButtonUp(IDC_BET_FINISH);
+    ASSERT_EQ(Sends(), Strings{"239 0 1 300 500 0 400"});
+    Server("145 10001 0 18 1050 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    Server("238");
+    frame_->OnLButtonUp(IDC_BET_SAME);
+    EXPECT_EQ(Sends().size(), 1u);  // nothing sent yet
+    EXPECT_EQ(frame_->m_SeatToMoneyIO[2], 50);
+    frame_->OnLButtonUp(IDC_BET_FINISH);
+    EXPECT_EQ(Sends().back(), "239 0 1 300 500 0 200");
+}
+
 TEST_F(OnePlayerCommands, FinishSendsTheBoxesAtOnce) {
     frame_->OnLButtonUp(IDC_BET_SEAT0 + 3);
     frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
@@ -283,6 +427,36 @@ TEST_F(Commands, EmotionKeys) {
     frame_->m_pChatInfoDlg.Reset();
 }
 
+// The keyboard is read every tick but acted on at most every 80 ms: a key pressed and released
+// between two polls that act is still taken, once.
+TEST_F(Commands, AShortTapBetweenTwoPollsActsOnce) {
+    if (!frame_->m_pEmotionCtrl.Get())
+        frame_->m_pEmotionCtrl.Assign(new EmotionCtrl(frame_->m_pScreen.Get(), IDD_EMOTIONCTRL));
+    auto keys = std::make_unique<plat::FakeInput>();
+    plat::FakeInput* input = keys.get();
+    frame_->m_InputDevice = std::move(keys);
+    for (std::uint32_t tapAt : {10u, 40u, 70u}) {
+        SCOPED_TRACE(tapAt);
+        const std::size_t before = Sends().size();
+        clock_.Advance(5000);
+        frame_->m_pEmotionCtrl->Tick(clock_.NowMs());  // the last bubble has gone
+        frame_->PollKeyboard();  // nothing pressed: the next poll acts 80 ms later
+        for (std::uint32_t t = 10; t <= 400; t += 10) {
+            clock_.Advance(10);
+            if (t == tapAt) {
+                input->Press(plat::key::kLeftCtrl);
+                input->Press('3');
+                input->Release('3');
+                input->Release(plat::key::kLeftCtrl);
+            }
+            frame_->PollKeyboard();
+        }
+        const Strings sent = Sends();
+        EXPECT_EQ(Strings(sent.begin() + static_cast<long>(before), sent.end()),
+                  Strings{"178 10001 2 "});
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -325,6 +499,19 @@ TEST_F(ChipMoves, InsuranceGoesOutAndComesBackThreefold) {
     EXPECT_EQ(Sends().size(), 3u);
 }
 
+// The round's end that comes while the insurance payout is still on its way keeps the payout.
+TEST_F(ChipMoves, AnInsurancePayoutCutShortByTheRoundsEndIsKept) {
+    Server("226 1 32");
+    frame_->OnLButtonUp(2601);
+    Server("232 1 229 1 100");
+    Pass(3000);
+    zone_.Push(103, "244 4 0 100 300 1");
+    zone_.Push(103, "246");
+    Pump();
+    // The hand was never scored: its 200 is gone; 100 insured came back threefold.
+    EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), 1000 - 200 - 100 + 300);
+}
+
 TEST_F(ChipMoves, EvenMoneyAndInstantWinsArePaidWhenTheirChipsArrive) {
     Server("232 1 230 1 200");
     EXPECT_EQ(Money(), 800);
@@ -343,6 +530,36 @@ TEST_F(ChipMoves, EvenMoneyAndInstantWinsArePaidWhenTheirChipsArrive) {
     Server("222 1 0 3 0");
     EXPECT_EQ(Sends().back(), "223 1");
     EXPECT_EQ(Sends().size(), 3u);
+}
+
+// A hit's hand is bust, and its stack goes to the banker, only when both its totals pass 21.
+TEST_F(ChipMoves, AHandBustsOnlyWhenBothItsTotalsPass21) {
+    const struct {
+        const char* hand;  // the member's two cards, then the hit
+        bool busts;
+    } cases[] = {
+        {"1 22 10", false},  // ace, six, ten: 17 hard (27 soft)
+        {"1 17 10", false},  // ace, ace, ten: 12 (22)
+        {"10 24 3", false},  // 21
+        {"10 26 5", true},   // 25
+        {"61 60 2", true},   // king, queen, two: 22
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hand);
+        int first = 0, second = 0, hit = 0;
+        ASSERT_EQ(std::sscanf(c.hand, "%d %d %d", &first, &second, &hit), 3);
+        Server("238");
+        Server("243 1 0 200 100 0");
+        Server("154 0 0 0 0 0 1 2 " + std::to_string(first) + " " + std::to_string(second) +
+               " 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0");
+        LetCardsLand();
+        Server("209 1 0 " + std::to_string(hit) + " 0 300 0 0");
+        LetCardsLand();
+        Pass(3000);
+        EXPECT_EQ(frame_->m_pChipDlg->m_Money[1][0], c.busts ? 0 : 200);
+        EXPECT_EQ(frame_->m_pSeatCards[1]->m_Cards[0].empty(), c.busts);
+        Server("246");
+    }
 }
 
 TEST_F(ChipMoves, LostAndSurrenderedStacksGoToTheBanker) {

@@ -212,6 +212,58 @@ TEST_F(Deal, ASplitIsAnsweredWhenTheSecondCardHasMoved) {
     EXPECT_EQ(Row(3).m_Cards[0], (std::vector<int>{37}));
 }
 
+// The banker speaks each hand when its last card lands: his own two cards (17 to 20 each with
+// its own line), the players' three sevens, five cards and busts, and the totals of split aces,
+// which are no blackjacks.
+TEST_F(Deal, TheBankerSpeaksEachHandAsItsLastCardLands) {
+    // Seat 0 2♣ 3♣, the member 7♣ 7♦, Bob A♣ A♦, the banker A♥ and his hidden card.
+    constexpr const char* kHands =
+        "154 0 2 2 3 0 0 0 1 2 7 23 0 0 0 2 2 1 17 0 0 0 3 0 0 0 0 4 2 33 -1 300 0 0 0 0";
+    const struct {
+        const char* name;
+        Strings messages;
+        Strings voices;                   // the banker's lines after the deal
+        std::array<int, 2> bobsGroups{};  // Bob's groups' status: 210 closes a split ace
+    } cases[] = {
+        {"the banker's 17", {"244 0 0 6 299"}, {"04", "09"}},
+        {"the banker's 18", {"244 0 0 7 299"}, {"04", "08"}},
+        {"the banker's 19", {"244 0 0 8 299"}, {"04", "07"}},
+        {"the banker's 20", {"244 0 0 9 299"}, {"04", "06"}},
+        {"three sevens", {"209 1 0 39 0 299 300 0"}, {"38"}},
+        {"a bust", {"209 1 0 61 0 299 0 0"}, {"35"}},
+        {"five cards",
+         {"209 0 0 18 0 299 0 0", "209 0 0 19 0 298 0 0", "209 0 0 17 0 297 100 0"},
+         {"20", "23", "37"}},
+        {"split aces",
+         {"214 2 0 0 0 299 0", "210 2 0 10 26 0 297"},
+         {"34", "34"},
+         {SC_HIT_SPLIT, SC_HIT_SPLIT}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Server("246");
+        Server(kHands);
+        LetCardsLand();
+        Pass(100);
+        const std::size_t mark = sounds_.calls.size();
+        for (const std::string& m : c.messages) {
+            Server(m);
+            LetCardsLand();
+            Pass(1000);
+        }
+        Strings voices;
+        for (std::size_t i = mark; i + 1 < sounds_.calls.size(); ++i) {
+            const std::string& call = sounds_.calls[i];
+            const std::size_t at = call.find("banker0_");
+            if (call.starts_with("load ") && at != std::string::npos &&
+                sounds_.calls[i + 1].starts_with("play"))
+                voices.push_back(call.substr(at + 8, 2));
+        }
+        EXPECT_EQ(voices, c.voices);
+        EXPECT_EQ(Row(2).m_GroupStatus, c.bobsGroups);
+    }
+}
+
 TEST_F(Deal, TheServersFinishPutsTheCardsDownAndIsAnsweredOnce) {
     Server(kDeal);
     Pass(900);
@@ -248,12 +300,13 @@ TEST_F(Deal, CardsWithoutAPlaceAreRefusedAndTheDealIsStillAnswered) {
 // the head of the deal while the jackpot display rolls the win into the seat's money, and the
 // deal goes on and is answered once the roll has ended. Without a display nothing rolls and
 // nothing is held; when the server's finish puts the cards down before the hand is made, nothing
-// rolls either. The win is the seat's in every case.
+// rolls either; a finish while the display rolls puts the held card down only once. The win is
+// the seat's in every case.
 TEST_F(Deal, AJackpotBlackjackHoldsTheDealWhileItsDisplayRuns) {
     constexpr const char* kJackpotDeal =
         "154 0 0 0 0 0 1 2 49 59 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 33 -1 300 1 500000 10001 1";
-    enum Variant { ROLLS, NO_DISPLAY, SERVER_FINISH };
-    for (const Variant variant : {ROLLS, NO_DISPLAY, SERVER_FINISH}) {
+    enum Variant { ROLLS, NO_DISPLAY, SERVER_FINISH, FINISH_WHILE_ROLLING };
+    for (const Variant variant : {ROLLS, NO_DISPLAY, SERVER_FINISH, FINISH_WHILE_ROLLING}) {
         SCOPED_TRACE(variant);
         Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");  // jackpot on
         Server("240 10001 1 200");
@@ -271,6 +324,15 @@ TEST_F(Deal, AJackpotBlackjackHoldsTheDealWhileItsDisplayRuns) {
             Pass(20);
         ASSERT_EQ(Count(1), 2);
         EXPECT_EQ(Row(1).CardPicture(0, 0)->image, frame_->m_pPoolPic[POOL_JACKPOT].Get());
+        if (variant == FINISH_WHILE_ROLLING) {
+            ASSERT_EQ(Control().Items().front().state, DealCtrl2::ITEM_HELD);
+            Server("201");
+            EXPECT_EQ(Row(1).m_Cards[0], (std::vector<int>{49, 59}));
+            EXPECT_TRUE(Row(1).m_Cards[1].empty());
+            for (int i = 0; i < 500 && frame_->HasTimedAction(&CMainFrame::AnimaJackpot2); ++i)
+                Pass(40, 40);
+            EXPECT_EQ(Row(1).m_Cards[0], (std::vector<int>{49, 59}));
+        }
         if (variant == ROLLS) {
             EXPECT_EQ(Control().GetStep(), DealCtrl2::STEP_JACKPOT);
             EXPECT_EQ(Control().Items().front().state, DealCtrl2::ITEM_HELD);

@@ -82,62 +82,218 @@ TEST_F(Score, EightHandsScoreInTurnThenTheRowsAreCleanedAndTheServerHearsOnce) {
     EXPECT_EQ(frame_->m_SeatToMoneyIO[2], 500 - 200 + 200);
 }
 
-// Whole rounds of the member (record 1000) at seat 1 against a banker's 18, each ending with
-// the display and the round's end: the book, the money shown and the record written back.
+// Whole rounds of the member (record 1000) at seat 1, each ending with the display and the
+// round's end: the answers the round asks for, the book, the money on the seat's panel while the
+// round runs and after it, the chips the banker pays a scored hand, and the record written
+// back. Messages of one write arrive together; between writes the clock runs.
 TEST_F(Score, TheMoneyBookEndsEachKindOfRoundAsThePayoutRulesSay) {
     struct Case {
         const char* name;
-        int caste;
-        int bet;
-        Strings play;              // after the deal
-        std::array<int, 6> point;  // seat 1's two totals, two win kinds, two amounts
-        int payout0, payout1, insurancePayout;
-        int money;
+        int caste = 0;
+        int bet = 100;
+        const char* cards = "2 10 24";  // the member's first hand as dealt: count and cards
+        bool jackpot = false;           // the member's hand wins a jackpot of 5000
+        std::vector<Strings> writes{};  // after the deal
+        Strings answers{};              // what the writes are answered with
+        std::array<int, 6> point{};     // seat 1's two totals, two win kinds, two amounts
+        int banker = 18;                // the banker's total
+        int payout0 = 0, payout1 = 0, insurancePayout = 0;
+        int shownBefore = 0;  // on the panel before the scores
+        int bankerChips = 0;  // what the banker's chips carried to hand 0 (-1: not looked at)
+        int money = 0;        // on the panel after the round's end, and in the record
     };
+    const std::array<int, 6> paid = {999, 0, 0, 0, 0, 0};
     const Case cases[] = {
-        {"a plain win", 0, 100, {}, {20, 0, 3, 0, 100, 0}, 200, 0, 0, 1100},
-        {"a blackjack win", 0, 100, {}, {101, 0, 4, 0, 150, 0}, 250, 0, 0, 1150},
-        {"a blackjack win, caste 3", 3, 100, {}, {101, 0, 4, 0, 200, 0}, 300, 0, 0, 1200},
-        {"a loss", 0, 100, {}, {17, 0, 0, 0, 100, 0}, 0, 0, 0, 900},
-        {"a push", 0, 100, {}, {18, 0, 0, 0, 100, 0}, 100, 0, 0, 1000},
-        {"a surrender", 0, 100, {"220 1 0 0 0"}, {999, 0, 0, 0, 0, 0}, 50, 0, 0, 950},
-        {"a double that wins",
-         0,
-         100,
-         {"218 1 0 26 0 305 0 200"},
-         {20, 0, 3, 0, 200, 0},
-         400,
-         0,
-         0,
-         1200},
-        {"a split, one hand won and one lost",
-         0,
-         100,
-         {"214 1 0 0 0 308 0"},
-         {20, 17, 3, 0, 100, 100},
-         200,
-         0,
-         0,
-         1000},
-        {"a blackjack paid before the turns",
-         0,
-         100,
-         {"222 1 0 3 150"},
-         {999, 0, 0, 0, 0, 0},
-         250,
-         0,
-         0,
-         1150},
-        {"insurance against the banker's blackjack",
-         0,
-         101,
-         {"232 1 229 1 50", "244 4 0 50 300 1"},
-         {20, 0, 0, 0, 101, 0},
-         0,
-         0,
-         150,
-         999},
+        {.name = "a plain win",
+         .point = {20, 0, 3, 0, 100, 0},
+         .payout0 = 200,
+         .shownBefore = 900,
+         .bankerChips = 100,
+         .money = 1100},
+        // The chips of a blackjack carry what the hand won, whatever amount the scores name.
+        {.name = "a blackjack win",
+         .point = {101, 0, 4, 0, 999, 0},
+         .payout0 = 250,
+         .shownBefore = 900,
+         .bankerChips = 150,
+         .money = 1150},
+        {.name = "a blackjack win, caste 3",
+         .caste = 3,
+         .point = {101, 0, 4, 0, 999, 0},
+         .payout0 = 300,
+         .shownBefore = 900,
+         .bankerChips = 200,
+         .money = 1200},
+        {.name = "a loss", .point = {17, 0, 0, 0, 100, 0}, .shownBefore = 900, .money = 900},
+        {.name = "a push",
+         .point = {18, 0, 0, 0, 100, 0},
+         .payout0 = 100,
+         .shownBefore = 900,
+         .money = 1000},
+        {.name = "a surrender",
+         .writes = {{"220 1 0 0 0"}},
+         .answers = {"221 1"},
+         .point = paid,
+         .payout0 = 50,
+         .shownBefore = 950,
+         .bankerChips = -1,
+         .money = 950},
+        {.name = "a double that wins",
+         .writes = {{"218 1 0 26 0 305 0 200"}},
+         .answers = {"219 1"},
+         .point = {20, 0, 3, 0, 200, 0},
+         .payout0 = 400,
+         .shownBefore = 800,
+         .bankerChips = 200,
+         .money = 1200},
+        {.name = "a split, one hand won and one lost",
+         .writes = {{"214 1 0 0 0 308 0"}},
+         .answers = {"215 1"},
+         .point = {20, 17, 3, 0, 100, 100},
+         .payout0 = 200,
+         .shownBefore = 800,
+         .bankerChips = 100,
+         .money = 1000},
+        {.name = "a blackjack paid before the turns",
+         .writes = {{"222 1 0 3 150"}},
+         .answers = {"223 1"},
+         .point = paid,
+         .payout0 = 250,
+         .shownBefore = 1150,
+         .bankerChips = -1,
+         .money = 1150},
+        {.name = "the ace and jack of spades",
+         .cards = "2 49 59",
+         .writes = {{"222 1 0 2 500"}},
+         .answers = {"118 1"},
+         .point = paid,
+         .payout0 = 600,
+         .shownBefore = 1500,
+         .bankerChips = -1,
+         .money = 1500},
+        {.name = "the ace and jack of spades, caste 3",
+         .caste = 3,
+         .cards = "2 49 59",
+         .writes = {{"222 1 0 2 750"}},
+         .answers = {"118 1"},
+         .point = paid,
+         .payout0 = 850,
+         .shownBefore = 1750,
+         .bankerChips = -1,
+         .money = 1750},
+        {.name = "the ace and jack of hearts",
+         .cards = "2 33 43",
+         .writes = {{"224 1 0 3 400"}},
+         .answers = {"118 1"},
+         .point = paid,
+         .payout0 = 500,
+         .shownBefore = 1400,
+         .bankerChips = -1,
+         .money = 1400},
+        {.name = "the ace and jack of hearts, caste 3",
+         .caste = 3,
+         .cards = "2 33 43",
+         .writes = {{"224 1 0 3 600"}},
+         .answers = {"118 1"},
+         .point = paid,
+         .payout0 = 700,
+         .shownBefore = 1600,
+         .bankerChips = -1,
+         .money = 1600},
+        {.name = "the ace and jack of spades winning the jackpot",
+         .cards = "2 49 59",
+         .jackpot = true,
+         .writes = {{"222 1 0 2 500"}},
+         .answers = {"118 1"},
+         .point = paid,
+         .payout0 = 600,
+         .shownBefore = 6500,
+         .bankerChips = -1,
+         .money = 6500},
+        // Three sevens and five cards are paid as their last card lands.
+        {.name = "three sevens",
+         .cards = "2 7 23",
+         .writes = {{"209 1 0 39 0 305 300 0"}},
+         .answers = {"211 1"},
+         .point = paid,
+         .payout0 = 400,
+         .shownBefore = 1300,
+         .bankerChips = -1,
+         .money = 1300},
+        {.name = "three sevens, caste 3",
+         .caste = 3,
+         .cards = "2 7 23",
+         .writes = {{"209 1 0 39 0 305 450 0"}},
+         .answers = {"211 1"},
+         .point = paid,
+         .payout0 = 550,
+         .shownBefore = 1450,
+         .bankerChips = -1,
+         .money = 1450},
+        {.name = "five cards",
+         .cards = "2 2 3",
+         .writes = {{"209 1 0 4 0 305 0 0"}, {"209 1 0 5 0 304 0 0"}, {"209 1 0 6 0 303 100 0"}},
+         .answers = {"211 1", "211 1", "211 1"},
+         .point = paid,
+         .payout0 = 200,
+         .shownBefore = 1100,
+         .bankerChips = -1,
+         .money = 1100},
+        {.name = "five cards, caste 3",
+         .caste = 3,
+         .cards = "2 2 3",
+         .writes = {{"209 1 0 4 0 305 0 0"}, {"209 1 0 5 0 304 0 0"}, {"209 1 0 6 0 303 150 0"}},
+         .answers = {"211 1", "211 1", "211 1"},
+         .point = paid,
+         .payout0 = 250,
+         .shownBefore = 1150,
+         .bankerChips = -1,
+         .money = 1150},
+        // Insurance on 101 costs 50 and brings 150 back against the banker's blackjack, whether
+        // the banker's finish comes later or in the same write as the payout.
+        {.name = "insurance against the banker's blackjack",
+         .bet = 101,
+         .writes = {{"232 1 229 1 50"}, {"244 4 0 50 300 1"}, {"244 5 0 0 300"}},
+         .answers = {"233 1 229"},
+         .point = {20, 0, 0, 0, 101, 0},
+         .banker = 101,
+         .insurancePayout = 150,
+         .shownBefore = 999,
+         .bankerChips = -1,
+         .money = 999},
+        {.name = "insurance, the banker's finish in the same write",
+         .bet = 101,
+         .writes = {{"232 1 229 1 50"}, {"244 4 0 50 300 1", "244 5 0 0 300"}},
+         .answers = {"233 1 229"},
+         .point = {20, 0, 0, 0, 101, 0},
+         .banker = 101,
+         .insurancePayout = 150,
+         .shownBefore = 999,
+         .bankerChips = -1,
+         .money = 999},
+        {.name = "even money",
+         .cards = "2 49 26",
+         .writes = {{"232 1 230 1 100"}, {"244 5 0 0 300"}},
+         .answers = {"233 1 231"},
+         .point = paid,
+         .banker = 101,
+         .insurancePayout = 200,
+         .shownBefore = 1100,
+         .bankerChips = -1,
+         .money = 1100},
+        {.name = "even money, the banker's finish in the same write",
+         .cards = "2 49 26",
+         .writes = {{"232 1 230 1 100", "244 5 0 0 300"}},
+         .answers = {"233 1 231"},
+         .point = paid,
+         .banker = 101,
+         .insurancePayout = 200,
+         .shownBefore = 1100,
+         .bankerChips = -1,
+         .money = 1100},
     };
+    InfoDialog& panel = Panel(1);
+    Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");  // a jackpot table
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Server("145 10001 0 18 1000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 " + std::to_string(c.caste) +
@@ -145,23 +301,35 @@ TEST_F(Score, TheMoneyBookEndsEachKindOfRoundAsThePayoutRulesSay) {
         Server("133");
         Server("238");
         Server("243 1 0 " + std::to_string(c.bet) + " 0 0");
-        Server("154 0 0 0 0 0 1 2 10 24 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0");
+        Server(std::string("154 0 0 0 0 0 1 ") + c.cards + " 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 " +
+               (c.jackpot ? "308 1 5000 10001 1" : "308 0 0 0 0"));
         LetCardsLand();
-        for (const std::string& m : c.play) {
-            Server(m);
+        Pass(500);
+        const std::size_t dealt = Sends().size();
+        for (const Strings& write : c.writes) {
+            for (const std::string& m : write)
+                zone_.Push(103, m.c_str());
+            Pump();
             LetCardsLand();
             Pass(4000);
         }
-        // Seat 1's fields in their places among the 25; the banker has 18.
+        const Strings sent = Sends();
+        EXPECT_EQ(Strings(sent.begin() + static_cast<long>(dealt), sent.end()), c.answers);
+        EXPECT_EQ(panel.shownMoney, c.shownBefore);
+        // Seat 1's fields in their places among the 25.
         const auto& [p0, p1, k0, k1, a0, a1] = c.point;
-        Server(Fields("247 0 0", {p0, p1}) + Fields(" 0 0 0 0 18 0 0", {k0, k1}) +
-               Fields(" 0 0 0 0 0 0", {a0, a1}) + " 0 0 0 0");
+        Server(Fields("247 0 0", {p0, p1}) + Fields(" 0 0 0 0", {c.banker}) +
+               Fields(" 0 0", {k0, k1}) + Fields(" 0 0 0 0 0 0", {a0, a1}) + " 0 0 0 0");
         Display();
         EXPECT_EQ(frame_->m_Payout.Payout(1, 0), c.payout0);
         EXPECT_EQ(frame_->m_Payout.Payout(1, 1), c.payout1);
         EXPECT_EQ(frame_->m_Payout.InsurancePayout(1), c.insurancePayout);
-        EXPECT_EQ(frame_->m_SeatToMoneyIO[1], c.money);
+        EXPECT_EQ(frame_->m_SeatToMoneyIO[1] + frame_->m_SeatToJP[1], c.money);
+        if (c.bankerChips >= 0) {
+            EXPECT_EQ(frame_->m_pChipDlg->m_BankerMoney[1][0], c.bankerChips);
+        }
         Server("246");
+        EXPECT_EQ(panel.shownMoney, c.money);
         EXPECT_EQ(frame_->m_FreeIDToDB[10001].Money(), c.money);
     }
     EXPECT_EQ(Answers(), static_cast<int>(std::size(cases)));

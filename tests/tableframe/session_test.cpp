@@ -540,9 +540,9 @@ TEST_F(SeatedTest, InstantWinsAnswerByTheirChipKind) {
     Server("224 1 0 2 100");  // a classic blackjack: CS_CLASSICBJ_DONE
     Pass(3000);
     Server("222 1 0 4 100");  // no chips for this kind: no answer
-    Server("225 9 0 3 100");  // no such seat
+    Server("225 9 0 3 100");  // no such seat: nothing moves, the answer goes at once
     Pass(3000);
-    EXPECT_EQ(Sends(), (Strings{"223 1", "118 1"}));
+    EXPECT_EQ(Sends(), (Strings{"223 1", "118 1", "118 9"}));
 }
 
 TEST_F(SeatedTest, InsuranceTheMemberCannotPayIsDeclinedAtOnce) {

@@ -76,6 +76,43 @@ TEST_F(SeatedTest, TheRulesBookOpensPagesAndIsReleasedWhenClosed) {
     EXPECT_EQ(frame_->m_pExplainDlg.Get(), nullptr);
 }
 
+// Settings read as the file has them: any value other than 0 is on. The dialog shows them so,
+// and closing it keeps them on.
+TEST_F(SeatedTest, SettingsOtherThanZeroReadAsOnAndStayOn) {
+    for (const char* key : {"BGM", "Table", "Picture", "Bubble"})
+        frame_->m_pProfile->WriteInt("Setting", key, 2);
+    frame_->m_pProfile->WriteInt("Setting", "Bubble", -1);
+    frame_->ReadSettings();
+    frame_->OnLButtonUp(513);
+    SystemDlg* dialog = frame_->m_pSystemDlg.Get();
+    ASSERT_NE(dialog, nullptr);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(dialog->m_pItem[k]->selected, SystemDlg::kSpotOn) << k;
+    frame_->OnLButtonUp(IDC_SETTING_CLOSE);
+    frame_->WriteSettings();
+    for (const char* key : {"BGM", "Table", "Picture", "Bubble"})
+        EXPECT_EQ(frame_->m_pProfile->GetInt("Setting", key, 0), 1) << key;
+}
+
+// Opening the settings, the emotion picker or the miracle menu puts the rules book away at
+// once, open or opening.
+TEST_F(SeatedTest, AnotherToolDialogReleasesTheRulesBook) {
+    for (int tool : {513, 514, 515}) {
+        for (int wait : {2000, 100}) {
+            SCOPED_TRACE(std::to_string(tool) + " after " + std::to_string(wait) + " ms");
+            frame_->OnLButtonUp(512);
+            ASSERT_NE(frame_->m_pExplainDlg.Get(), nullptr);
+            Pass(static_cast<std::uint32_t>(wait));
+            frame_->OnLButtonUp(tool);
+            EXPECT_EQ(frame_->m_pExplainDlg.Get(), nullptr);
+            frame_->OnLButtonUp(tool);  // and closed again
+            Pass(100);
+        }
+    }
+    EXPECT_EQ(frame_->m_pSystemDlg.Get(), nullptr);
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
 TEST_F(SeatedTest, AutoPlayStartSendsTheCommittedRecord) {
     frame_->OnLButtonUp(510);
     PinchDlg* dialog = frame_->m_pPinchDlg.Get();

@@ -139,6 +139,38 @@ TEST_F(Banker, SlidesEightyPixelsAStep) {
     EXPECT_EQ(ShownCaptions(), std::vector<int>{BankerDlg::CAP_HITAGAIN});
 }
 
+// A width the steps reach exactly: the slide ends on the step that reaches the full width
+// (opening) or nothing (closing), not one step later.
+TEST_F(Banker, ASlideEndsOnTheStepThatReachesItsEnd) {
+    struct Slide {
+        int result, drawn, source;
+    };
+    const struct {
+        const char* width;
+        std::vector<Slide> opening, closing;
+    } cases[] = {
+        {"160", {{0, 80, 80}, {1, 159, 0}}, {{0, 79, 81}, {2, 0, 159}}},
+        {"80", {{1, 79, 0}}, {{2, 0, 79}}},
+        {"161", {{0, 80, 81}, {0, 160, 1}, {1, 160, 0}}, {{0, 80, 81}, {2, 0, 160}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(Build([&](std::string s) {
+            return WithValue(s, "BANKER_IMG", std::string("0 2 ") + c.width + " 96");
+        }));
+        Step();  // closed
+        for (int state : {BankerDlg::STATE_DEAL, BankerDlg::STATE_CLOSE}) {
+            banker_->SetState(state, 0);
+            for (const Slide& s : state == BankerDlg::STATE_DEAL ? c.opening : c.closing) {
+                EXPECT_EQ(Step(), s.result);
+                EXPECT_EQ(Drawn(), s.drawn);
+                EXPECT_EQ(SourceX(), s.source);
+            }
+            EXPECT_TRUE(banker_->IsSlideDone());
+        }
+    }
+}
+
 TEST_F(Banker, EachStateShowsItsCaptionNumberAndDealer) {
     ASSERT_TRUE(Build());
     const struct {

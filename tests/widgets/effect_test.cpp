@@ -123,6 +123,9 @@ TEST_F(Effects, TheTickRenewsMarksAfterTheirTime) {
     clock_.Set(t + 999);
     effects_->Tick(t + 999);
     EXPECT_EQ(Shown(2), "10s");
+    clock_.Set(t + 1000);
+    effects_->Tick(t + 1000);
+    EXPECT_EQ(Shown(2), "9s");
     clock_.Set(t + 3000);
     EXPECT_FALSE(effects_->Tick(t + 3000));
     EXPECT_EQ(Shown(2), "7s");

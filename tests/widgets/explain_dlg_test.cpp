@@ -113,6 +113,31 @@ TEST_F(Book, ClosingTurnsBackThePagesThenPlaysTheFramesBackwards) {
     EXPECT_EQ(shown, want);
 }
 
+// A page step while the book turns its pages back to close it (the page operations do not look
+// at the closing): the book goes on closing from the page it stepped to.
+TEST_F(Book, APageStepWhileTheBookClosesIsWhereTheClosingGoesOn) {
+    ASSERT_TRUE(Build());
+    Open();
+    for (int i = 0; i < 3; ++i)
+        book_->NextPage();
+    book_->SetOpen(false);
+    Step(1);  // the buttons go
+    Step();   // page 3 shows, the book is on page 2
+    ASSERT_EQ(book_->GetPage(), 2);
+    book_->NextPage();
+    EXPECT_EQ(book_->GetPage(), 3);
+    EXPECT_EQ(Shown(), book_->m_pPageImage[2].Get());
+    std::vector<int> pages;
+    int result = ExplainDlg::ANIMA_NONE;
+    for (int i = 0; i < 30 && result != ExplainDlg::ANIMA_CLOSED; ++i) {
+        result = Step();
+        pages.push_back(book_->GetPage());
+    }
+    ASSERT_EQ(result, ExplainDlg::ANIMA_CLOSED);
+    EXPECT_EQ(std::vector<int>(pages.begin(), pages.begin() + 3), (std::vector<int>{2, 1, 1}));
+    EXPECT_EQ(Shown(), book_->m_pFrameImage[0].Get());
+}
+
 TEST_F(Book, GoldenPictures) {
     ASSERT_TRUE(Build());
     book_->Show();

@@ -182,6 +182,22 @@ TEST_F(Pinch, StartCommitsTheNumbersAndRulesFollowTheirBoxes) {
     EXPECT_EQ(host_.pinch.options[0], 0);
 }
 
+// A locked rule's box keeps its locked frame when clicked, and the click stores the rule as on.
+TEST_F(Pinch, AClickOnALockedRuleStoresItOn) {
+    host_.pinch.lockMask = PinchDlg::kLockRule0 << 1;  // rule 2
+    ASSERT_TRUE(Build());
+    CheckBox& box = *dialog_->m_pRule[1];
+    ASSERT_EQ(box.GetState(), 2);
+    EXPECT_EQ(host_.pinch.options[1], 0);
+    for (int click = 0; click < 2; ++click) {
+        box.OnLButtonDown(-1);
+        box.OnLButtonUp(-1);
+        dialog_->OnCtrlEvent(IDC_PINCH_RULE0 + 1, kCtrlClick);
+        EXPECT_EQ(box.GetState(), 2);
+        EXPECT_EQ(host_.pinch.options[1], 1);
+    }
+}
+
 TEST_F(Pinch, GoldenPictures) {
     host_.pinch.lockMask = PinchDlg::kLockMoney;
     ASSERT_TRUE(Build());

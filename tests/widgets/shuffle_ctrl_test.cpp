@@ -85,6 +85,38 @@ TEST_F(Shuffle, PlaysItsFramesThenRiffleAndEndsOnce) {
     EXPECT_EQ(Step(), ShuffleCtrl::SHUFFLE_START);
 }
 
+// The riffle strip's ten lines each on a rectangle of its own: the first is skipped, and the
+// strip's frames 0 to 8 take lines 1 to 9. The riffle runs 59 frames (a beat every second), the
+// closing five beats; the top three frames of both copies climb 4 pixels at the start of each
+// of the seven nine-frame cycles.
+TEST_F(Shuffle, TheRiffleSkipsItsFirstLineRunsItsLengthAndClimbs) {
+    ASSERT_TRUE(Build([](std::string s) {
+        for (int line = 0; line <= ShuffleCtrl::kRiffleFrames; ++line)
+            s = WithListLine(s, "SHUFFLE_IMG", line, std::to_string(10 + 20 * line) + " 30 60 80");
+        return s;
+    }));
+    for (int copy = 0; copy < 2; ++copy)
+        for (int f = 0; f < ShuffleCtrl::kRiffleFrames; ++f)
+            EXPECT_EQ(shuffle_->m_pRiffle[copy][f]->rect.left, 10 + 20 * (f + 1)) << f;
+    while (shuffle_->Phase() < 3)
+        Step();
+    std::array<std::array<int, ShuffleCtrl::kRiffleFrames>, 2> before{};
+    for (int copy = 0; copy < 2; ++copy)
+        for (int f = 0; f < ShuffleCtrl::kRiffleFrames; ++f)
+            before[copy][f] = shuffle_->m_pRiffle[copy][f]->screenY;
+    std::map<int, int> codes;
+    for (int steps = 0; steps < 5000 && shuffle_->Phase() < 6; ++steps)
+        ++codes[Step()];
+    EXPECT_EQ(codes[ShuffleCtrl::SHUFFLE_RIFFLE], 29);  // after frames 2, 4, ..., 58
+    EXPECT_EQ(codes[ShuffleCtrl::SHUFFLE_CLOSING], 5);
+    EXPECT_EQ(codes[ShuffleCtrl::SHUFFLE_END], 1);
+    for (int copy = 0; copy < 2; ++copy)
+        for (int f = 0; f < ShuffleCtrl::kRiffleFrames; ++f)
+            EXPECT_EQ(before[copy][f] - shuffle_->m_pRiffle[copy][f]->screenY,
+                      f >= ShuffleCtrl::kFirstLifted ? 28 : 0)
+                << copy << " " << f;
+}
+
 TEST_F(Shuffle, RiffleShowsBothCopiesAndThePiles) {
     ASSERT_TRUE(Build());
     while (shuffle_->Phase() < 3)

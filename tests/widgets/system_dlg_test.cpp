@@ -47,6 +47,16 @@ TEST_F(Settings, CreateShowsTheSettingsAndRefusesBrokenScripts) {
     EXPECT_EQ(dialog_->m_pItem[3]->spots[0].y - dialog_->m_pItem[2]->spots[0].y, 38);
 }
 
+// The dialog shows an option on only when it is 1.
+TEST_F(Settings, OptionValuesOtherThanOneShowOff) {
+    setting_.BGM = 2;
+    setting_.Table = 255;
+    setting_.Picture = 1;
+    setting_.Bubble = 0;
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Spots(), (std::vector<int>{1, 1, 0, 1}));
+}
+
 TEST_F(Settings, AClickKeepsWhatTheItemShows) {
     ASSERT_TRUE(Build());
     const struct {
