@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "plat/loop.h"
 #include "plat/window.h"
 
 class CMainFrame;
@@ -40,6 +41,9 @@ public:
     virtual int PreTranslate(const plat::Message& m);
     virtual int OnCopyData(const plat::CopyData& data);
     virtual void Tick() {}
+    // Milliseconds until the game next has work for a tick (0: at once), or
+    // plat::kIdleUntilMessage when only a message, timer or watched descriptor can bring any.
+    virtual long IdleWait() const { return plat::kIdleUntilMessage; }
 
     CMainFrame* Frame() const { return m_pFrame; }
     plat::WindowId FrameWindow() const { return m_hFrame; }

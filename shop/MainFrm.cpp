@@ -1,5 +1,7 @@
 #include "MainFrm.h"
 
+#include "FrameIcon.h"
+
 #include "plat/loop.h"
 #include "plat/trace.h"
 
@@ -30,10 +32,19 @@ bool CMainFrame::Create() {
 void CMainFrame::ShowWindow() {
     if (!m_hWnd || m_pDisplay) return;
     m_pDisplay = plat::CreateDisplay({m_hWnd, m_pGame->Width(), m_pGame->Height()});
+    SetIcon();
 }
 
-void CMainFrame::Tick() {
-    if (m_pGame && m_hWnd) m_pGame->Tick();
+void CMainFrame::SetIcon() {
+    if (!m_pDisplay) return;
+    const std::vector<std::uint32_t> icon = FrameIcon();
+    m_pDisplay->SetIcon(icon.data(), kFrameIconSize, kFrameIconSize);
+}
+
+long CMainFrame::Tick() {
+    if (!m_pGame || !m_hWnd) return plat::kIdleUntilMessage;
+    m_pGame->Tick();
+    return m_pGame->IdleWait();
 }
 
 int CMainFrame::OnCreate(plat::WindowId window) {

@@ -23,23 +23,28 @@ public:
 
     // Creates the window; false when the game refused its creation (or there is no game).
     bool Create();
-    // Shows the window on the machine's display.
+    // Shows the window, with its icon, on the machine's display.
     void ShowWindow();
 
     plat::WindowId GetSafeHwnd() const { return m_hWnd; }
     CGameBase* Game() const { return m_pGame.get(); }
     // The machine's window, or null before ShowWindow and after the window is gone.
     plat::Display* GetDisplay() const { return m_pDisplay.get(); }
-    // Replaces the display (tests use a null one).
-    void SetDisplay(std::unique_ptr<plat::Display> display) { m_pDisplay = std::move(display); }
+    // Replaces the display (tests use a null one), and gives it the icon.
+    void SetDisplay(std::unique_ptr<plat::Display> display) {
+        m_pDisplay = std::move(display);
+        SetIcon();
+    }
 
-    // The loop's idle pass: the game's tick.
-    void Tick();
+    // The loop's idle pass: the game's tick. Answers how long the loop may sleep before the
+    // next (CGameBase::IdleWait).
+    long Tick();
 
     plat::LResult WindowProc(const plat::Message& m);
 
 private:
     int OnCreate(plat::WindowId window);
+    void SetIcon();
     void OnClose();
 
     std::unique_ptr<CGameBase> m_pGame;

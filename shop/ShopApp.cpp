@@ -36,13 +36,12 @@ bool CShopApp::InitInstance() {
     return true;
 }
 
-bool CShopApp::OnIdle(long) {
-    if (m_pMainWnd) m_pMainWnd->Tick();
-    return true;
+long CShopApp::OnIdle(long) {
+    return m_pMainWnd ? m_pMainWnd->Tick() : plat::kIdleUntilMessage;
 }
 
 int CShopApp::Run() {
-    plat::SetIdleHandler([this](long count) { return OnIdle(count); });
+    plat::SetIdleWaitHandler([this](long count) { return OnIdle(count); });
     const int code = plat::RunMessageLoop();
     plat::SetIdleHandler({});
     m_pMainWnd.reset();

@@ -18,8 +18,9 @@ public:
 
     // True to run the message loop; false ends the program.
     bool InitInstance();
-    // Ticks the game; always true, so that the loop keeps calling it.
-    bool OnIdle(long count);
+    // Ticks the game; answers how long the loop may sleep before the next tick, so that the
+    // shop at rest sleeps until something is due.
+    long OnIdle(long count);
     // The message loop; the frame's destruction ends it.
     int Run();
 

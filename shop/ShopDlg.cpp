@@ -295,6 +295,11 @@ bool CShopDlg::Build(const char* path, plat::WindowId toolTipParent, ToolTip* to
         !r.Int(&left, -kCoordLimit, kCoordLimit) || !r.Int(&top, -kCoordLimit, kCoordLimit) ||
         !r.Int(&right, -kCoordLimit, kCoordLimit) || !r.Int(&bottom, -kCoordLimit, kCoordLimit))
         return Fail("dlg: fields");
+    // The dialog lies wholly on the screen, or nothing of it could be reached, not even leave.
+    const int screenW = screen ? screen->width : 800, screenH = screen ? screen->height : 600;
+    if (right <= left || bottom <= top || ox + left < 0 || oy + top < 0 || ox + right > screenW ||
+        oy + bottom > screenH)
+        return Fail("dlg: the dialog does not lie on the screen");
     panel->Move(ox, oy);
     panel->SetRect(left, top, right - left, bottom - top);
 

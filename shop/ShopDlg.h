@@ -102,7 +102,10 @@ public:
     void OnCommand(int controlId, int event);
     void DoCommand(int controlId);
 
-    // What the protocol does to the dialog.
+    // What the protocol does to the dialog. While a notice or a kick-out has locked the dialog,
+    // or the explanation page is open, the choices stay disabled (ChoicesHeld): only closing
+    // the page (unlocked) enables them again.
+    bool ChoicesHeld() const;
     void EnableChoices();
     void DisableChoices();
     void SetCell(const std::string& text, int row, int column);

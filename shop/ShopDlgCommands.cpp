@@ -193,14 +193,12 @@ void CShopDlg::OpenExplain() {
 }
 
 void CShopDlg::CloseExplain() {
-    // A dialog locked while the page was open stays locked, and a member of the highest caste
-    // still has no caste to choose.
-    if (!m_Locked) {
-        EnableChoices();
-        if (m_CurrentCaste == 3) EnableCasteChoice(false);
-    }
     SetVisible(m_pExplain.get(), false);
     SetVisible(m_pExplainClose.get(), false);
+    // A dialog locked while the page was open stays locked, and a member of the highest caste
+    // still has no caste to choose.
+    EnableChoices();
+    if (m_CurrentCaste == 3) EnableCasteChoice(false);
 }
 
 void CShopDlg::PostClose() const {
@@ -215,7 +213,14 @@ void CShopDlg::SetChoices(bool on) {
         Enable(b, on);
 }
 
+bool CShopDlg::ChoicesHeld() const {
+    return m_Locked || (m_pExplain && m_pExplain->IsVisible());
+}
+
 void CShopDlg::EnableChoices() {
+    // What disabled the choices holds them until it is answered: a caste table arriving
+    // meanwhile does not free them.
+    if (ChoicesHeld()) return;
     SetChoices(true);
 }
 
@@ -224,6 +229,7 @@ void CShopDlg::DisableChoices() {
 }
 
 void CShopDlg::EnableCasteChoice(bool on) {
+    if (on && ChoicesHeld()) return;
     Enable(m_pCasteChoice.get(), on);
 }
 

@@ -1,6 +1,8 @@
 // The shop game: start-up with the lobby, the connection, the loop's tick and the mouse.
 #include "ShopGame.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -15,6 +17,7 @@
 #include "plat/codec.h"
 #include "plat/input.h"
 #include "plat/lobbylink.h"
+#include "plat/loop.h"
 #include "plat/msgbox.h"
 #include "plat/net.h"
 #include "plat/trace.h"
@@ -40,6 +43,7 @@ CShopGame::CShopGame() {
 }
 
 CShopGame::~CShopGame() {
+    if (m_Watch) plat::RemovePollSource(m_Watch);
     // The socket sends what is still queued while it is connected, then closes.
     m_pConnectOp.reset();
     m_pSocket.reset();
@@ -105,7 +109,8 @@ bool CShopGame::LoadShopDialog() {
     m_StartupStep = 2;
     if (!m_pScreen) return false;
     if (!m_pScreen->LoadBackgroundFile(kShopBackground))
-        plat::Trace("shop: background %s not loaded", kShopBackground);
+        plat::Trace("shop: background %s missing, damaged or smaller than the screen: blank",
+                    kShopBackground);
     m_Dialogs.clear();
     m_pHoverElement = nullptr;
     m_pHoverDialog = nullptr;
@@ -234,25 +239,76 @@ void CShopGame::Tick() {
                         packet->GetFrame() + qnvshare::PACKET_PARSED_PAYLOAD_OFFSET,
                         static_cast<std::size_t>(n));
             OnPacket(m_MessageBuffer, n);
+            m_ScreenStale = true;
         }
     }
+    WatchSocket();
     m_Now = plat::NowMs();
-    if (m_Now - m_LastDrawn < kFrameGap) return;
+    // The tool tip coming up or going changes the screen as well.
+    const bool tip = m_pScreen && m_ToolTip.Showing(m_Now) != nullptr;
+    if (tip != m_TipShown) m_ScreenStale = true;
+    if (!m_ScreenStale || m_Now - m_LastDrawn < kFrameGap) return;
     m_LastDrawn = m_Now;
     Draw();
 }
 
+long CShopGame::IdleWait() const {
+    long wait = plat::kIdleUntilMessage;
+    auto sooner = [&wait](long ms) {
+        if (ms >= 0 && (wait < 0 || ms < wait)) wait = ms;
+    };
+    const std::uint32_t since = plat::NowMs() - m_LastDrawn;
+    if (m_ScreenStale) sooner(since >= kFrameGap ? 0 : static_cast<long>(kFrameGap - since));
+    sooner(m_ToolTip.DueIn(plat::NowMs()));
+    // A connection under way is polled; a connected socket wakes the loop by itself.
+    if (m_pConnectOp && m_pConnectOp->GetState() != qnvshare::NETOP_DONE &&
+        m_pConnectOp->GetState() != qnvshare::NETOP_FAILED)
+        sooner(kConnectPoll);
+    return wait;
+}
+
+void CShopGame::WatchSocket() {
+    int fd = -1;
+    short events = POLLIN;
+    if (m_pSocket && m_pSocket->GetState() == qnvshare::NETOP_RUNNING) {
+        fd = m_pSocket->Descriptor();
+        if (m_pSocket->GetOutputLength() > 0 || m_pSocket->GetOutputQueueLength() > 0)
+            events |= POLLOUT;
+    }
+    if (fd != m_WatchedFd) {
+        if (m_Watch) plat::RemovePollSource(m_Watch);
+        m_Watch = 0;
+        m_WatchedFd = fd;
+        // Readiness only wakes the loop: the next tick serves the socket.
+        if (fd >= 0) m_Watch = plat::AddPollSource(fd, events, [](short) {});
+    } else if (m_Watch && events != m_WatchedEvents) {
+        plat::ModifyPollSource(m_Watch, events);
+    }
+    m_WatchedEvents = events;
+}
+
 bool CShopGame::Draw() {
     if (!m_pScreen) return false;
+    m_ScreenStale = false;
+    // Only what changed is composed again, and only that is shown.
     m_pScreen->Render();
-    m_ToolTip.Draw(m_pScreen->Buffer(), m_pScreen->width, m_pScreen->height, m_pScreen->pitch,
-                   m_Now);
+    const Rect tip = m_ToolTip.Area(m_Now, m_pScreen->width, m_pScreen->height);
+    m_TipShown = !tip.IsEmpty();
+    if (m_TipShown) {
+        const DrawTarget t = m_pScreen->Overlay(tip);
+        m_ToolTip.Draw(t.pixels, t.width, t.height, t.pitchBytes, m_Now);
+    }
+    std::vector<plat::FrameRect> areas;
+    for (const Rect& r : m_pScreen->TakeChanges())
+        areas.push_back(plat::FrameRect{r.left, r.top, r.Width(), r.Height()});
     plat::Display* display = m_pFrame ? m_pFrame->GetDisplay() : nullptr;
-    return display && display->Present(m_pScreen->Buffer(), m_pScreen->pitch);
+    return display && display->PresentAreas(m_pScreen->Pixels(), m_pScreen->pitch, areas);
 }
 
 int CShopGame::PreTranslate(const plat::Message& m) {
     m_ToolTip.RelayEvent(m);
+    // Whatever the frame is told may change what it shows: the next tick draws.
+    m_ScreenStale = true;
     return 1;
 }
 

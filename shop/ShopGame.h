@@ -6,7 +6,9 @@
 // REPLY_SHOPSERVER brings the server's address and the member's login and posts
 // UM_CONNECTSERVER; the connection comes up in Tick and the login goes out; the server's caste
 // table fills the dialog. From then on every tick polls the connection, hands each received
-// message to OnPacket and draws the screen at most every 40 ms.
+// message to OnPacket and, when something may have changed what it shows, draws the screen at
+// most every 40 ms. Between ticks the loop sleeps until a message, the socket, the next
+// drawing or the tool tip is due (IdleWait).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -87,6 +89,8 @@ class CShopGame : public CGameBase, public qnvshare::SocketHandler {
 public:
     static constexpr int kMessageBuffer = 2048;
     static constexpr std::uint32_t kFrameGap = 40;
+    // How often a connection under way is looked at.
+    static constexpr long kConnectPoll = 10;
     static constexpr std::size_t kReplyMax = 255;
     static constexpr std::size_t kAddressMax = 127;
 
@@ -100,6 +104,7 @@ public:
     int PreTranslate(const plat::Message& m) override;
     int OnCopyData(const plat::CopyData& data) override;
     void Tick() override;
+    long IdleWait() const override;
 
     // SocketHandler.
     void OnConnected(qnvshare::Socket* socket) override;
@@ -129,7 +134,8 @@ public:
     void OnMouseMove(int x, int y);
     void OnLButtonUp(int x, int y);
 
-    // Draws the screen and shows it; false when nothing was shown.
+    // Composes what changed on the screen and shows it; false when there was nothing to show
+    // it on.
     bool Draw();
 
     Screen* GetScreen() const { return m_pScreen.get(); }
@@ -151,6 +157,9 @@ private:
     void ShowBox(const char* text, const char* caption, unsigned flags);
     void SendText(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void LeaveHover();
+    // Keeps the loop watching the connected socket (for sending too while output waits), and
+    // stops watching it once it is lost.
+    void WatchSocket();
     void OnRefusal(int reason);
     void OnAfterFillCasteBuy(char* rest);
     void OnNotice(char* rest);
@@ -166,6 +175,12 @@ private:
     plat::WindowId m_hLobby = 0;
     std::uint32_t m_Now = 0;
     std::uint32_t m_LastDrawn = 0;
+    // Something may have changed what the screen shows since it was last drawn.
+    bool m_ScreenStale = true;
+    bool m_TipShown = false;
+    int m_Watch = 0;
+    int m_WatchedFd = -1;
+    short m_WatchedEvents = 0;
     LoginInfo m_LoginInfo;
     std::string m_ServerAddress = "0.0.0.0";
     int m_ServerPort = 0;

@@ -90,16 +90,33 @@ const std::string* ToolTip::Showing(std::uint32_t now) const {
     return text.empty() ? nullptr : &text;
 }
 
-void ToolTip::Draw(std::uint16_t* pixels, int width, int height, int pitchBytes,
-                   std::uint32_t now) {
+long ToolTip::DueIn(std::uint32_t now) const {
+    if (!m_Active || m_Dismissed || m_Hovered < 0) return -1;
+    if (m_Tools[static_cast<std::size_t>(m_Hovered)].text.empty()) return -1;
+    const std::uint32_t waited = now - m_HoverSince;
+    return waited < m_Delay ? static_cast<long>(m_Delay - waited) : -1;
+}
+
+Rect ToolTip::Area(std::uint32_t now, int width, int height) const {
     const std::string* text = Showing(now);
-    if (!text || !pixels || !m_Font || pitchBytes < width * 2) return;
+    if (!text || !m_Font || width <= 0 || height <= 0) return Rect{};
     const plat::TextExtent size = plat::MeasureText(*m_Font, *text, 0);
     const int w = size.cx + 2 * kPadding + 2, h = size.cy + 2 * kPadding;
     // Below the pointer, kept on the screen.
     const int x = std::clamp(m_PointerX, 0, std::max(0, width - w));
     int y = m_PointerY + kBelowPointer;
     if (y + h > height) y = std::max(0, m_PointerY - h - 2);
+    return Rect{x, y, std::min(width, x + w), std::min(height, y + h)};
+}
+
+void ToolTip::Draw(std::uint16_t* pixels, int width, int height, int pitchBytes,
+                   std::uint32_t now) {
+    const std::string* text = Showing(now);
+    const Rect area = Area(now, width, height);
+    if (!text || area.IsEmpty() || !pixels || pitchBytes < width * 2) return;
+    const plat::TextExtent size = plat::MeasureText(*m_Font, *text, 0);
+    const int w = size.cx + 2 * kPadding + 2, h = size.cy + 2 * kPadding;
+    const int x = area.left, y = area.top;
     const std::uint16_t back = ColourFromRgb(kBackRgb), ink = ColourFromRgb(kTextRgb);
     const int pitch = pitchBytes / 2;
     for (int j = y; j < std::min(height, y + h); ++j)

@@ -7,7 +7,8 @@
 //     tip.Activate(true);
 //     tip.AddTool(frame, rect, 1);          // rectangle in screen pixels, empty text
 //     tip.UpdateTipText("離開", frame, 1);
-//     ... tip.RelayEvent(message) for each message; tip.Draw(target, now) after each render.
+//     ... tip.RelayEvent(message) for each message; after each render, tip.Draw(...) inside
+//     tip.Area(now, ...), and a new render by tip.DueIn(now).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,11 @@ public:
 
     // The text the tip shows now, or null.
     const std::string* Showing(std::uint32_t now) const;
+    // Milliseconds until a tip comes up (the pointer rests on a tool for the delay), or -1
+    // when none is on its way.
+    long DueIn(std::uint32_t now) const;
+    // Where the tip shows now on a screen of width x height (empty when none shows).
+    Rect Area(std::uint32_t now, int width, int height) const;
     // Draws the tip, when one shows, near the pointer.
     void Draw(std::uint16_t* pixels, int width, int height, int pitchBytes, std::uint32_t now);
 

@@ -1,6 +1,7 @@
 // Mutated ShopResource files into the shop's builders: the first byte chooses the file the rest
-// of the input replaces (the layout, the item file, the money formats, a picture or its alpha);
-// the dialog is built from the set, and when it stands every command runs against it.
+// of the input replaces (the layout, the item file, the money formats, a picture or its alpha,
+// the background); the background and the dialog are built from the set, and when the dialog
+// stands every command runs against it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,7 +9,9 @@
 
 #include "MoneyFormat.h"
 #include "ShopDlg.h"
+#include "ShopGame.h"
 #include "shop_fuzz_common.h"
+#include "ui/panel.h"
 #include "ui/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,10 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Screen screen;
     static const bool made = screen.Create(800, 600);
     if (!made) std::abort();
+    // The background: a picture that covers the screen, or the blank one when the file is
+    // missing, damaged or too small, never none (every frame would be drawn over the last).
+    screen.LoadBackgroundFile(kShopBackground);
+    const Image* back = screen.background.Get();
+    if (!back || !back->Picture() || back->Width() < 800 || back->Height() < 600) std::abort();
     SpriteList sprites;
     {
         CShopDlg dlg(&screen, IDD_SHOP);
         if (dlg.Build(kShopDialogFile, 0, nullptr, &sprites)) {
+            // A dialog that stands lies on the screen: else nothing of it could be reached.
+            const Panel* panel = dlg.panel.Get();
+            const long long x = panel->GetOrigin().x, y = panel->GetOrigin().y;
+            if (x + panel->rect.left < 0 || y + panel->rect.top < 0 ||
+                x + panel->rect.right > screen.width || y + panel->rect.bottom > screen.height)
+                std::abort();
             dlg.EnableChoices();
             for (int row = 0; row < 4; ++row) {
                 dlg.SetCell(std::to_string(row * 1000), row, 0);

@@ -26,6 +26,35 @@ REFUSE_TOO_LONG = 108   # renewed beyond the longest time
 REFUSE_LOWER = 117      # a caste below the current one
 
 
+def divide(a, b):
+    """a / b truncated toward zero, as the shop divides."""
+    q = abs(a) // abs(b)
+    return q if (a < 0) == (b < 0) else -q
+
+
+def quote(current, days, caste, period, discount):
+    """What the shop quotes, and so what a purchase costs: the chosen caste's price for the
+    period (times its percentage when the discount is on and the percentage lies between 0 and
+    100); a change of caste is credited with the current caste's remaining days, at its season
+    price / 93 a day beyond 31 days, else at its month price / 31 (times its own percentage when
+    the chosen caste's applies); never below 0."""
+    month, season, percent, _ = CASTES[caste]
+    applies = discount and 0 < percent < 100
+    price = season if period else month
+    value = divide(price * percent, 100) if applies else price
+    if current == caste:
+        return max(0, value)
+    credit = 0
+    if 0 <= current < len(CASTES):
+        c_month, c_season, c_percent, _ = CASTES[current]
+        by_season = days > 31
+        base = c_season if by_season else c_month
+        if applies:
+            base = divide(base * c_percent, 100)
+        credit = divide(base * days, PERIOD_DAYS[1] if by_season else PERIOD_DAYS[0])
+    return max(0, value - credit) if credit > 0 else value
+
+
 def event(text):
     """One line on the standard output, for whoever drives the stand-in."""
     sys.stdout.write(text + "\n")
@@ -64,11 +93,7 @@ class Member:
         return b" ".join(fields)
 
     def price(self, caste, period):
-        month, season, percent, _ = CASTES[caste]
-        price = season if period else month
-        if self.server.args.discount and 0 < percent < 100:
-            price = price * percent // 100
-        return price
+        return quote(self.caste, self.days, caste, period, self.server.args.discount)
 
     def on_payload(self, payload):
         """One received payload, as it came (with its NUL, when the sender sent one)."""
@@ -119,6 +144,7 @@ class Member:
             self.send_text(b"107 %d" % reason)
             return
         self.money -= cost
+        # A renewal adds its days; a change of caste starts afresh, its old days credited.
         self.days = self.days + days if caste == self.caste else days
         self.caste = caste
         event("bought %d money %d" % (caste, self.money))

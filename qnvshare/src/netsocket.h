@@ -64,6 +64,8 @@ public:
     // Puts a newly connected descriptor in place of the closed one; buffers and queues stay.
     void Attach(plat::TcpSocket descriptor);
     bool HasDescriptor() const { return descriptor_.valid(); }
+    // The descriptor, for an owner that waits for the link in its own poll (-1 for none).
+    int Descriptor() const { return descriptor_.fd(); }
 
     void SetPeer(const NetAddress& peer) { peer_ = peer; }
     const NetAddress& GetPeer() const { return peer_; }

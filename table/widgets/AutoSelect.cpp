@@ -14,22 +14,11 @@ constexpr int kRaisePerCard = 20;
 
 }  // namespace
 
-AutoSelect::AutoSelect(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-}
-
-bool AutoSelect::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool AutoSelect::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     // Backing k for k + 1 buttons, one line each after the key.
-    if (!s.Key("BACK_PIC")) return false;
-    for (auto& picture : m_pBackPic)
-        if (!s.Next(names) || !s.Load(picture, names)) return false;
+    if (!s.LoadList("BACK_PIC", m_pBackPic)) return false;
     if (!s.Key("BACK_IMG", box) || !AddPicture(*panel, m_pBack, box, m_pBackPic[0].Get()))
         return false;
     for (int k = 0; k < kButtons; ++k)
@@ -37,9 +26,7 @@ bool AutoSelect::Create(const char* path) {
             !AddButton(*panel, m_pButton[k], kFirstControl + k, box, m_pButtonPic[k].Get()))
             return false;
 
-    if (!s.Key("SEAT2POS")) return false;
-    for (Point& seat : m_SeatPos)
-        if (!s.Next(seat)) return false;
+    if (!s.List("SEAT2POS", m_SeatPos)) return false;
     // Row n: the key's count c, then c points; the points past c stay at the seat's own point.
     // A row holds five points: lines beyond them are not read.
     for (int n = 1; n <= kButtons; ++n) {

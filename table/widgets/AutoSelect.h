@@ -6,7 +6,7 @@
 #pragma once
 #include <array>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/geometry.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
@@ -15,7 +15,7 @@
 
 class Screen;
 
-class AutoSelect : public DialogBase {
+class AutoSelect : public ScriptWidget {
 public:
     static constexpr int kButtons = 5;
     static constexpr int kSeats = 4;
@@ -26,15 +26,7 @@ public:
                          CANDO_SURRENDER = 16;
 
     // Hidden; the frame puts its panel on the screen with the others at the end of loading.
-    AutoSelect(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the panel from its script ("resource//autoselect.scp"); the backing and the five
-    // buttons are left visible until the frame's first SetCanDoFlag and HideAll.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    AutoSelect(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // The offered actions of the acting seat (-1 to 3), its money, its bet and the number of
     // cards in its acting hand; a seat outside -1..3 changes nothing. Lays the panel out.
@@ -57,6 +49,10 @@ public:
     std::array<OwnedPtr<Button>, kButtons> m_pButton;
 
 private:
+    // Builds the panel from its script ("resource//autoselect.scp"); the backing and the five
+    // buttons are left visible until the frame's first SetCanDoFlag and HideAll.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     void Layout();
 
     int m_CanDoFlag = 0;

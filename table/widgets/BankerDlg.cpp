@@ -36,10 +36,6 @@ constexpr StateLook kLooks[] = {
 
 }  // namespace
 
-BankerDlg::BankerDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
 bool BankerDlg::ReadCaption(WidgetScript& s, const char* key, int caption) {
     Box box;
     PicturePair names;
@@ -53,16 +49,11 @@ bool BankerDlg::ReadNumber(WidgetScript& s, const char* key, OwnedPtr<NumberBox>
     return s.Key(key, b) && AddNumberBox(*panel, box, b, digits, -8, 1);
 }
 
-bool BankerDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, banker;
+bool BankerDlg::Build(WidgetScript& s, const Box&) {
+    Box banker;
     PicturePair names;
     std::string colourTemplate, alphaTemplate;
     Unused count;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     // Dealer picture p of set s: the template A filled with (s, p), its alpha B with s.
     if (!s.Key("BANKER_PIC", count, colourTemplate, alphaTemplate)) return false;
     for (int set = 0; set < kSets; ++set)

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -16,7 +16,7 @@
 class Screen;
 class WidgetScript;
 
-class BankerDlg : public DialogBase {
+class BankerDlg : public ScriptWidget {
 public:
     static constexpr int kSets = 3;
     static constexpr int kPicturesPerSet = 4;
@@ -57,14 +57,7 @@ public:
     };
 
     // Hidden, and appended to the screen's drawing list at once.
-    BankerDlg(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the panel from its script (its archive "resource//bankerdlg.wad"); closed after.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    BankerDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kAtOnce) {}
 
     // Hides the state elements and starts closing. Always true.
     bool Reset();
@@ -111,6 +104,9 @@ public:
     OwnedPtr<NumberBox> m_pPointNum;
 
 private:
+    // Builds the panel from its script (its archive "resource//bankerdlg.wad"); closed after.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     bool ReadCaption(WidgetScript& s, const char* key, int caption);
     bool ReadNumber(WidgetScript& s, const char* key, OwnedPtr<NumberBox>& box, Image* digits);
     void SetDealerPicture(int picture);

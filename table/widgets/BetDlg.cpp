@@ -44,22 +44,11 @@ void PlaceAt(Element* e, Point base, Point offset) {
 
 }  // namespace
 
-BetDlg::BetDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
-bool BetDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool BetDlg::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
     Point point;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
-    if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACK_IMG", box) ||
-        !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
-        return false;
+    if (!AddPicture(*panel, s, "BACK_PIC", m_pBackImage, "BACK_IMG", m_pBack)) return false;
 
     // "KEY = x y w h colour alpha": a button with a picture of its own; (x, y) is its offset.
     auto button = [&](const char* key, OwnedPtr<Image>& image, OwnedPtr<Button>& b, int id,
@@ -82,18 +71,14 @@ bool BetDlg::Create(const char* path) {
             return false;
         m_SelectOffset[k] = {box.x, box.y};
     }
-    if (!s.Key("CHIP_PIC")) return false;
-    for (auto& image : m_pChipImage)
-        if (!s.Next(names) || !s.Load(image, names)) return false;
+    if (!s.LoadList("CHIP_PIC", m_pChipImage)) return false;
     if (!s.Key("CHIP_IMG")) return false;
     for (int k = 0; k < kChips; ++k) {
         if (!s.Next(box) || !AddPicture(*panel, m_pChip[k], box, m_pChipImage[0].Get()))
             return false;
         m_ChipOffset[k] = {box.x, box.y};
     }
-    if (!s.Key("SEAT2SCREEN")) return false;
-    for (Point& p : m_SeatScreen)
-        if (!s.Next(p)) return false;
+    if (!s.List("SEAT2SCREEN", m_SeatScreen)) return false;
 
     if (!button("CLEAR_BTN", m_pClearImage, m_pClearBtn, IDC_BET_CLEAR, false, m_ClearOffset) ||
         !button("OK_BTN", m_pOkImage, m_pOkBtn, IDC_BET_OK, true, m_OkOffset) ||
@@ -102,14 +87,10 @@ bool BetDlg::Create(const char* path) {
         !button("FINISH_BTN", m_pFinishImage, m_pFinishBtn, IDC_BET_FINISH, true, m_FinishOffset))
         return false;
 
-    if (!s.Key("SEAT_POS")) return false;
-    for (Point& p : m_SeatPos)
-        if (!s.Next(p)) return false;
+    if (!s.List("SEAT_POS", m_SeatPos)) return false;
     // The flying chips lie where the chip faces do until they fly.
-    if (!s.Key("CHIP_IMG")) return false;
-    for (auto& chip : m_pFlyChip)
-        if (!s.Next(box) || !AddPicture(*panel, chip, box, m_pChipImage[0].Get(), false))
-            return false;
+    if (!AddPictureList(*panel, s, "CHIP_IMG", m_pFlyChip, m_pChipImage[0].Get(), false))
+        return false;
 
     // The seat spots: a base rectangle on the key's line, one offset a line.
     Box spot;

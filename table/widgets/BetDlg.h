@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -27,7 +27,7 @@ inline constexpr int IDC_BET_SEAT0 = 2809;  // seat spots 0..3: 2809..2812
 inline constexpr int IDC_BET_SAME = 2813;
 inline constexpr int IDC_BET_FINISH = 2814;
 
-class BetDlg : public DialogBase {
+class BetDlg : public ScriptWidget {
 public:
     static constexpr int kChips = 3;       // chip buttons, chip faces, flying chips
     static constexpr int kChipImages = 7;  // the first seven denominations
@@ -36,18 +36,10 @@ public:
     static constexpr int kBaseY = 155;
 
     // Hidden, and appended to the screen's drawing list at once.
-    BetDlg(Screen* screen, int dialogId);
+    BetDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kAtOnce) {}
 
     // The room's minimum bet comes from here (none: 0).
     void SetHost(const TableHost* host) { m_pHost = host; }
-
-    using DialogBase::Create;
-    // Builds the dialog from its script (its archive "resource\betdlg.wad"), then chooses the
-    // chip set for the minimum bet.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
 
     // Seat 0, the chip set of the table's minimum bet (up to 5: 0, 6..10: 1, 11..50: 2,
     // 51..100: 3, 101..5000: 4, above 5000: 0), then ApplyChipSet. Always true.
@@ -95,6 +87,10 @@ public:
     std::array<Point, 4> m_SeatPos{};     // where a flying chip lands for each seat
 
 private:
+    // Builds the dialog from its script (its archive "resource\betdlg.wad"), then chooses the
+    // chip set for the minimum bet.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     const TableHost* m_pHost = nullptr;
     int m_Seat = 0;
     int m_ChipSet = 0;

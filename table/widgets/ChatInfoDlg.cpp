@@ -15,21 +15,10 @@ constexpr std::uint32_t kListKey = 0x00FF00;
 
 }  // namespace
 
-ChatInfoDlg::ChatInfoDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-}
-
-bool ChatInfoDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool ChatInfoDlg::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
-    if (!s.Key("BACKPIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACKIMG", box) ||
-        !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
-        return false;
+    if (!AddPicture(*panel, s, "BACKPIC", m_pBackImage, "BACKIMG", m_pBack)) return false;
     if (!s.Key("BOARD_PIC", names) || !s.Load(m_pBoardImage, names) || !s.Key("BOARD_IMG", box) ||
         !AddPicture(*panel, m_pBoard, box, m_pBoardImage.Get(), true, IDC_CHAT_BOARD))
         return false;

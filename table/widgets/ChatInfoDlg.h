@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -21,7 +21,7 @@ inline constexpr int IDC_CHAT_UP = 601;
 inline constexpr int IDC_CHAT_DOWN = 602;
 inline constexpr int IDC_CHAT_BOARD = 604;
 
-class ChatInfoDlg : public DialogBase {
+class ChatInfoDlg : public ScriptWidget {
 public:
     // The fade: states, the wait before it, its step and what a step takes off.
     enum FadeState : int { FADE_WAIT = 0, FADE_FADING = 1, FADE_OUT = 2 };
@@ -30,15 +30,8 @@ public:
     static constexpr int kFadeAmount = 25;
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
-    ChatInfoDlg(Screen* screen, int dialogId);
+    ChatInfoDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
-    using DialogBase::Create;
-    // Builds the board from its script ("resource//chatinfo.scp"); the fading elements start
-    // transparent and faded out.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
     // Clicks on the scroll buttons scroll; nothing else does.
     void OnCtrlEvent(int controlId, int event) override;
 
@@ -72,6 +65,10 @@ public:
     OwnedPtr<Picture> m_pBoard;
 
 private:
+    // Builds the board from its script ("resource//chatinfo.scp"); the fading elements start
+    // transparent and faded out.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     void SetFadingAlpha(int alpha);
 
     std::uint32_t m_FadeTime = 0;

@@ -47,10 +47,6 @@ Point ScreenOf(const Element* e) {
 
 }  // namespace
 
-ChipDlg::ChipDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
 // "KEY = x y w h n" then n lines (two a seat when lines is 2): the chip pictures of each stack,
 // chip k at the line's point moved by k chip offsets.
 bool ChipDlg::ReadChipSet(WidgetScript& s, const char* key, int lines) {
@@ -84,15 +80,9 @@ bool ChipDlg::ReadChipSet(WidgetScript& s, const char* key, int lines) {
     return true;
 }
 
-bool ChipDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group;
+bool ChipDlg::Build(WidgetScript& s, const Box&) {
     PicturePair names;
     Unused count;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     if (!s.Key("CHIP_PIC", count)) return false;
     for (auto& image : m_pChipImage)
         if (!s.Next(names) || !s.Load(image, names)) return false;

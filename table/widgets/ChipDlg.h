@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -20,7 +20,7 @@
 class Screen;
 class WidgetScript;
 
-class ChipDlg : public DialogBase {
+class ChipDlg : public ScriptWidget {
 public:
     static constexpr int kSeats = 4;
     static constexpr int kGroups = 2;
@@ -52,14 +52,7 @@ public:
     };
 
     // Hidden, and appended to the screen's drawing list at once.
-    ChipDlg(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds every stack from the script (its archive "resource\chipdlg.wad"); all empty after.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    ChipDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kAtOnce) {}
 
     // ---- Amounts (seat 0..3, group 0..1; others change nothing). None redraws.
     void SetMoney(int seat, int group, int money);
@@ -121,6 +114,9 @@ public:
     std::int32_t m_InsurMoney[kSeats][kGroups] = {};
 
 private:
+    // Builds every stack from the script (its archive "resource\chipdlg.wad"); all empty after.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     bool ReadChipSet(WidgetScript& s, const char* key, int lines);
     bool ReadStackParts(WidgetScript& s, const char* key, int lines);
     void ComputePaths();

@@ -17,18 +17,8 @@ void TakeRectangleHits(Element& e) {
 
 }  // namespace
 
-CurrentSeatCtrl::CurrentSeatCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-}
-
-bool CurrentSeatCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group;
+bool CurrentSeatCtrl::Build(WidgetScript& s, const Box&) {
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     // A key's rectangle, then one line per seat moving it: the seat's rectangle.
     std::array<Box, kSeats> at{};
     auto seats = [&](const char* key) {

@@ -5,14 +5,14 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
 
 class Screen;
 
-class CurrentSeatCtrl : public DialogBase {
+class CurrentSeatCtrl : public ScriptWidget {
 public:
     static constexpr int kSeats = 4;
     static constexpr int kFirstCircleControl = 2901;
@@ -22,14 +22,8 @@ public:
     static constexpr int TICK_STOPPED = -999;
 
     // Hidden; the frame puts its panel on the screen with the others at the end of loading.
-    CurrentSeatCtrl(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the control from its script ("resource//currentctrl.scp"), then HideAll.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    CurrentSeatCtrl(Screen* screen, int dialogId)
+        : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // Hides both circle sets and stops the countdown. Always true.
     bool HideAll();
@@ -66,6 +60,9 @@ public:
     std::array<OwnedPtr<NumberBox>, kSeats> m_pCountdown;
 
 private:
+    // Builds the control from its script ("resource//currentctrl.scp"), then HideAll.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     std::uint32_t m_CircleTime = 0;
     int m_CountdownSeat = 0;
     std::uint32_t m_StepTime = 0;

@@ -21,10 +21,6 @@ bool Since(std::uint32_t now, std::uint32_t then, std::uint32_t gap) {
 
 }  // namespace
 
-DealCtrl2::DealCtrl2(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true, false);
-}
-
 // "KEY = n A B" then n lines "x y w h": frame i of target from the entries A and B filled
 // with i, at line i's rectangle.
 bool DealCtrl2::ReadFrames(WidgetScript& s, const char* key, int target) {
@@ -51,12 +47,7 @@ bool DealCtrl2::ReadFrames(WidgetScript& s, const char* key, int target) {
     return true;
 }
 
-bool DealCtrl2::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
+bool DealCtrl2::Build(WidgetScript& s, const Box&) {
     for (int target = 0; target < kTargets; ++target)
         if (!ReadFrames(s, kFrameKeys[target], target)) return false;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -16,7 +16,7 @@ class Screen;
 class SeatCards;
 class WidgetScript;
 
-class DealCtrl2 : public DialogBase {
+class DealCtrl2 : public ScriptWidget {
 public:
     static constexpr int kTargets = 6;  // seats 0..3, the banker, the waste pile
     static constexpr int kBanker = 4;
@@ -77,14 +77,9 @@ public:
     };
 
     // Listed on the screen at once; its hidden flag stays clear (Create hides the panel).
-    DealCtrl2(Screen* screen, int dialogId);
+    DealCtrl2(Screen* screen, int dialogId)
+        : ScriptWidget(screen, dialogId, Listing::kAtOnce, Start::kShown) {}
 
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
-
-    using DialogBase::Create;
-    // Builds the flight frames and the turn pictures from the script ("resource//dealctrl2.scp").
-    bool Create(const char* path);
     // The rows of targets 0..4; stops at the first missing one and says false.
     bool SetSeatCards(SeatCards* const rows[5]);
 
@@ -133,6 +128,9 @@ public:
     std::array<OwnedPtr<Picture>, kTargets> m_pTurn;
 
 private:
+    // Builds the flight frames and the turn pictures from the script ("resource//dealctrl2.scp").
+    bool Build(WidgetScript& s, const Box& group) override;
+
     bool ReadFrames(WidgetScript& s, const char* key, int target);
     void Queue(int card, int target, int group, int payout, int state);
     SeatCards* Row(int target) const;

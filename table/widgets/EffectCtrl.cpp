@@ -15,18 +15,9 @@ void HideElement(Element* e) {
 
 }  // namespace
 
-EffectCtrl::EffectCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-    m_DisplayTime.fill(kDisplayTime);
-}
-
-bool EffectCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool EffectCtrl::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     auto picture = [&](const char* key, OwnedPtr<Image>& image) {
         return s.Key(key, names) && s.Load(image, names);
     };
@@ -36,13 +27,9 @@ bool EffectCtrl::Create(const char* path) {
         return false;
 
     // One line per seat after each list key; the key's own value is not read.
-    auto marks = [&](const char* key, auto& list) {
-        if (!s.Key(key)) return false;
-        for (auto& mark : list)
-            if (!s.Next(box) || !AddPicture(*panel, mark, box, nullptr)) return false;
-        return true;
-    };
-    if (!marks("EFFECT_IMG", m_pEffect) || !marks("RESERVE_IMG", m_pReserve)) return false;
+    if (!AddPictureList(*panel, s, "EFFECT_IMG", m_pEffect, nullptr) ||
+        !AddPictureList(*panel, s, "RESERVE_IMG", m_pReserve, nullptr))
+        return false;
     if (!s.Key("MINSEC_IMG")) return false;
     for (int seat = 0; seat < kSeats; ++seat) {
         if (!s.Next(box)) return false;
@@ -58,10 +45,7 @@ bool EffectCtrl::Create(const char* path) {
                           m_pDigits.Get(), kNumberSpacing, 1, false))
             return false;
     // Names nothing plays; read all the same, each one word.
-    if (!s.Key("SOUND_FILENAME")) return false;
-    for (std::string& name : m_SoundName)
-        if (!s.Next(name)) return false;
-    return HideAll();
+    return s.List("SOUND_FILENAME", m_SoundName) && HideAll();
 }
 
 const char* EffectCtrl::SoundName(int row, int column) const {
@@ -76,24 +60,24 @@ bool EffectCtrl::HideAll() {
 }
 
 void EffectCtrl::SetPinch(int seat) {
-    if (!IsSeat(seat)) return;
+    if (!IsPlayerSeat(seat)) return;
     if (m_pEffect[seat].Get()) m_pEffect[seat]->SetImage(m_pPinchImage.Get(), nullptr);
-    m_EffectTime[seat] = plat::NowMs();
+    m_EffectTimes.Start(seat, plat::NowMs());
     m_Pinch[seat] = true;
 }
 
 void EffectCtrl::ClearPinch(int seat) {
-    if (!IsSeat(seat)) return;
+    if (!IsPlayerSeat(seat)) return;
     HideElement(m_pEffect[seat].Get());
     m_Pinch[seat] = false;
 }
 
 void EffectCtrl::ClearPause(int seat) {
-    if (IsSeat(seat)) HideElement(m_pEffect[seat].Get());
+    if (IsPlayerSeat(seat)) HideElement(m_pEffect[seat].Get());
 }
 
 void EffectCtrl::SetReserve(int seat, int seconds) {
-    if (!IsSeat(seat)) return;
+    if (!IsPlayerSeat(seat)) return;
     if (m_pReserve[seat].Get()) m_pReserve[seat]->SetImage(m_pReserveImage.Get(), nullptr);
     m_RefreshTime[seat] = plat::NowMs();
     m_Reserve[seat] = true;
@@ -108,13 +92,13 @@ void EffectCtrl::HideReserveParts(int seat) {
 }
 
 void EffectCtrl::ClearReserve(int seat) {
-    if (!IsSeat(seat)) return;
+    if (!IsPlayerSeat(seat)) return;
     HideReserveParts(seat);
     m_Reserve[seat] = false;
 }
 
 void EffectCtrl::StartReserveCountdown(int seat, int seconds) {
-    if (!IsSeat(seat)) return;
+    if (!IsPlayerSeat(seat)) return;
     const int s = static_cast<std::uint16_t>(seconds);
     m_StartSeconds[seat] = s;
     m_ShownSeconds[seat] = s;
@@ -124,7 +108,7 @@ void EffectCtrl::StartReserveCountdown(int seat, int seconds) {
 }
 
 void EffectCtrl::ShowReserveTime(int seat, int seconds) {
-    if (!IsSeat(seat)) return;
+    if (!IsPlayerSeat(seat)) return;
     const bool minutes = seconds >= kSecondsPerMinute;
     if (Picture* p = m_pMin[seat].Get()) minutes ? p->Show() : p->Hide();
     if (Picture* p = m_pSec[seat].Get()) minutes ? p->Hide() : p->Show();
@@ -135,7 +119,7 @@ void EffectCtrl::ShowReserveTime(int seat, int seconds) {
 }
 
 bool EffectCtrl::TickReserveCountdown(int seat) {
-    if (!IsSeat(seat) || !m_Counting[seat]) return false;
+    if (!IsPlayerSeat(seat) || !m_Counting[seat]) return false;
     const std::uint32_t elapsed = plat::NowMs() - m_StartTime[seat];
     long long left = static_cast<long long>(m_StartSeconds[seat]) - elapsed / 1000;
     if (left <= 0) {
@@ -152,7 +136,7 @@ bool EffectCtrl::TickReserveCountdown(int seat) {
 bool EffectCtrl::Tick(std::uint32_t now) {
     for (int seat = 0; seat < kSeats; ++seat) {
         Picture* effect = m_pEffect[seat].Get();
-        if (effect && effect->IsVisible() && now - m_EffectTime[seat] > m_DisplayTime[seat]) {
+        if (effect && effect->IsVisible() && m_EffectTimes.Over(seat, now)) {
             if (m_Pinch[seat])
                 effect->SetImage(m_pPinchImage.Get(), nullptr);
             else

@@ -7,16 +7,17 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
+#include "SeatTimes.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
 
 class Screen;
 
-class EffectCtrl : public DialogBase {
+class EffectCtrl : public ScriptWidget {
 public:
-    static constexpr int kSeats = 4;
+    static constexpr int kSeats = kSeatCount;
     static constexpr int kSoundRows = 8;
     static constexpr int kSoundsPerRow = 65;
     static constexpr std::uint32_t kDisplayTime = 2000;
@@ -26,14 +27,7 @@ public:
     static constexpr Point kNumberOffset{30, 36};
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
-    EffectCtrl(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the marks from the script ("resource//effectctrl.scp"), then HideAll.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    EffectCtrl(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // Every operation takes seats 0..3 and ignores any other.
     // Hides the auto-play marks (the reserve marks stay). Always true.
@@ -52,9 +46,9 @@ public:
     // Renews the marks whose time has come. Always false.
     bool Tick(std::uint32_t now);
 
-    bool IsPinch(int seat) const { return IsSeat(seat) && m_Pinch[seat]; }
-    bool IsReserve(int seat) const { return IsSeat(seat) && m_Reserve[seat]; }
-    bool IsCounting(int seat) const { return IsSeat(seat) && m_Counting[seat]; }
+    bool IsPinch(int seat) const { return IsPlayerSeat(seat) && m_Pinch[seat]; }
+    bool IsReserve(int seat) const { return IsPlayerSeat(seat) && m_Reserve[seat]; }
+    bool IsCounting(int seat) const { return IsPlayerSeat(seat) && m_Counting[seat]; }
     // The sound name of row 0..7, column 0..64; null outside the table.
     const char* SoundName(int row, int column) const;
 
@@ -71,13 +65,14 @@ public:
     std::array<OwnedPtr<NumberBox>, kSeats> m_pNumber;
 
 private:
-    static bool IsSeat(int seat) { return seat >= 0 && seat < kSeats; }
+    // Builds the marks from the script ("resource//effectctrl.scp"), then HideAll.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     void HideReserveParts(int seat);
 
     std::array<std::string, kSoundRows * kSoundsPerRow> m_SoundName;
-    std::array<std::uint32_t, kSeats> m_EffectTime{};
     std::array<std::uint32_t, kSeats> m_RefreshTime{};
-    std::array<std::uint32_t, kSeats> m_DisplayTime{};
+    SeatTimes m_EffectTimes{kDisplayTime};  // the auto-play marks
     std::array<int, kSeats> m_StartSeconds{};
     std::array<int, kSeats> m_ShownSeconds{};
     std::array<std::uint32_t, kSeats> m_StartTime{};

@@ -11,60 +11,35 @@ constexpr std::uint32_t kLabelColour = 0xFFFFFF;
 constexpr std::uint32_t kLabelKey = 0x000000;
 constexpr int kLabelHeight = 12;
 
-// Item i of a grid: x y w h dx dy on the key's line, three columns.
-Box GridItem(const Box& base, Point step, int i) {
-    return base.Moved((i % EmoDlg::kColumns) * step.x, (i / EmoDlg::kColumns) * step.y);
-}
-
 }  // namespace
 
-EmoDlg::EmoDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
+bool EmoDlg::Create(const char* path, EmotionCtrl* emotions) {
+    m_pEmotions = emotions;
+    return ScriptWidget::Create(path);
 }
 
-bool EmoDlg::Create(const char* path, EmotionCtrl* emotions) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
-    Point step;
+bool EmoDlg::Build(WidgetScript& s, const Box&) {
+    if (!m_pEmotions) return false;
+    if (!AddPicture(*panel, s, "BACK_PIC", m_pBackImage, "BACK_IMG", m_pBack) ||
+        !AddKeyedButton(*panel, m_pClose, IDC_EMO_CLOSE, s, "CLOSE_BTN"))
+        return false;
+
+    // Three columns, each grid "x y w h dx dy" on its key's line. Further words on the
+    // picture's line are not read.
+    Grid grid(kColumns);
     std::string name;
-    PicturePair names;
-    if (!s.Open(path)) return false;
-    if (!emotions) return false;
-    m_pEmotions = emotions;
-    if (!s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
-    if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACK_IMG", box) ||
-        !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
+    if (!s.Key("EXEPIC", name) || !s.LoadKeyed(m_pButtonImage, name) ||
+        !s.Key("EXEBTN", grid.box, grid.step) ||
+        !AddButtonGrid(*panel, m_pButton, IDC_EMO_FIRST, grid, m_pButtonImage.Get()))
         return false;
 
-    if (!s.Key("CLOSE_BTN", name, box) ||
-        !AddKeyedButton(*panel, m_pClose, IDC_EMO_CLOSE, box, s, name))
+    if (!s.LoadList("SMALLPIC", m_pSmallImage) || !s.Key("SMALLIMG", grid.box, grid.step))
         return false;
-
-    // Further words on the picture's line are not read.
-    if (!s.Key("EXEPIC", name) || !s.LoadKeyed(m_pButtonImage, name) || !s.Key("EXEBTN", box, step))
-        return false;
-    for (int i = 0; i < kEmotions; ++i) {
-        if (!AddButton(*panel, m_pButton[i], IDC_EMO_FIRST + i, GridItem(box, step, i),
-                       m_pButtonImage.Get()))
-            return false;
-        m_pButton[i]->preciseHit = 0;
-    }
-
-    if (!s.Key("SMALLPIC")) return false;
-    for (auto& image : m_pSmallImage)
-        if (!s.Next(names) || !s.Load(image, names)) return false;
-    if (!s.Key("SMALLIMG", box, step)) return false;
     for (int i = 0; i < kEmotions; ++i)
-        if (!AddPicture(*panel, m_pSmall[i], GridItem(box, step, i), nullptr)) return false;
-    if (!s.Key("EXELABEL", box, step)) return false;
-    for (int i = 0; i < kEmotions; ++i)
-        if (!AddLabel(*panel, m_pLabel[i], GridItem(box, step, i), kLabelColour, kLabelKey,
-                      kLabelHeight))
-            return false;
-    return FillEntries();
+        if (!AddPicture(*panel, m_pSmall[i], grid.Item(i), nullptr)) return false;
+    return s.Key("EXELABEL", grid.box, grid.step) &&
+           AddLabelGrid(*panel, m_pLabel, grid, kLabelColour, kLabelKey, kLabelHeight) &&
+           FillEntries();
 }
 
 bool EmoDlg::FillEntries() {

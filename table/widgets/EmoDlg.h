@@ -4,7 +4,7 @@
 #pragma once
 #include <array>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -18,21 +18,18 @@ class EmotionCtrl;
 inline constexpr int IDC_EMO_FIRST = 2102;  // emotions 0..13: 2102..2115
 inline constexpr int IDC_EMO_CLOSE = 2116;
 
-class EmoDlg : public DialogBase {
+class EmoDlg : public ScriptWidget {
 public:
     static constexpr int kEmotions = 14;
     static constexpr int kColumns = 3;
 
     // Hidden, and appended to the screen's drawing list at once.
-    EmoDlg(Screen* screen, int dialogId);
+    EmoDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kAtOnce) {}
 
     using DialogBase::Create;
     // Builds the picker from its script ("resource//emodlg.scp") with the texts of emotions;
     // false without them (after the script was read).
     bool Create(const char* path, EmotionCtrl* emotions);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
 
     // The small pictures and the texts as the emotion bubbles hold them now. Always true.
     bool FillEntries();
@@ -47,5 +44,7 @@ public:
     OwnedPtr<Button> m_pClose;
 
 private:
+    bool Build(WidgetScript& s, const Box& group) override;
+
     EmotionCtrl* m_pEmotions = nullptr;
 };

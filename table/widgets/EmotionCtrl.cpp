@@ -11,43 +11,22 @@ constexpr std::uint32_t kTextColour = 0x3F3F3F;
 constexpr std::uint32_t kTextKey = 0x00FF00;
 constexpr int kTextHeight = 12;
 
-bool IsSeat(int seat) {
-    return seat >= 0 && seat < EmotionCtrl::kSeats;
-}
-
 }  // namespace
 
-EmotionCtrl::EmotionCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-    m_DisplayTime.fill(kDisplayTime);
-}
-
-bool EmotionCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool EmotionCtrl::Build(WidgetScript& s, const Box&) {
+    Box box;
     std::string name;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     // One line per seat or per emotion after each list key; the key's own value is not read.
-    if (!s.Key("BUBBLEPIC", name) || !s.LoadKeyed(m_pBubbleImage, name) || !s.Key("BUBBLEIMG"))
+    if (!s.Key("BUBBLEPIC", name) || !s.LoadKeyed(m_pBubbleImage, name) ||
+        !AddPictureList(*panel, s, "BUBBLEIMG", m_pBubble, m_pBubbleImage.Get(), false))
         return false;
-    for (auto& bubble : m_pBubble)
-        if (!s.Next(box) || !AddPicture(*panel, bubble, box, m_pBubbleImage.Get(), false))
-            return false;
     if (!s.Key("EMOTIONPIC")) return false;
     for (auto& image : m_pEmotionImage)
         if (!s.Next(name) || !s.LoadKeyed(image, name)) return false;
-    if (!s.Key("EMOTIONIMG")) return false;
-    for (auto& emotion : m_pEmotion)
-        if (!s.Next(box) || !AddPicture(*panel, emotion, box, nullptr)) return false;
-    if (!s.Key("CHAT_LABEL")) return false;
-    for (auto& text : m_pText)
-        if (!s.Next(box) ||
-            !AddTextBox(*panel, text, box, kTextColour, kTextKey, kTextHeight, true))
-            return false;
+    if (!AddPictureList(*panel, s, "EMOTIONIMG", m_pEmotion, nullptr) ||
+        !AddTextBoxList(*panel, s, "CHAT_LABEL", m_pText, kTextColour, kTextKey, kTextHeight, true))
+        return false;
 
     // A frame strip whose first frame always shows, placed on the screen itself.
     if (!s.Key("CTRLANIMAPIC", names) || !s.Load(m_pSpriteImage, names) ||
@@ -62,7 +41,7 @@ bool EmotionCtrl::Create(const char* path) {
 }
 
 void EmotionCtrl::Show(int seat, int emotion, const char* text) {
-    if (!IsSeat(seat) || emotion < 0 || emotion >= kEmotions) return;
+    if (!IsPlayerSeat(seat) || emotion < 0 || emotion >= kEmotions) return;
     const std::string shown = CutForBox(text ? text : m_Text[emotion].c_str());
     if (TextBox* box = m_pText[seat].Get()) {
         box->SetText(shown.c_str());
@@ -71,11 +50,11 @@ void EmotionCtrl::Show(int seat, int emotion, const char* text) {
     if (Picture* picture = m_pEmotion[seat].Get())
         picture->SetImage(m_pEmotionImage[emotion].Get(), nullptr);
     if (Picture* bubble = m_pBubble[seat].Get()) bubble->Show();
-    m_ShownAt[seat] = plat::NowMs();
+    m_Times.Start(seat, plat::NowMs());
 }
 
 bool EmotionCtrl::IsShowing(int seat) const {
-    return IsSeat(seat) && m_pBubble[seat].Get() && m_pBubble[seat]->IsVisible();
+    return IsPlayerSeat(seat) && m_pBubble[seat].Get() && m_pBubble[seat]->IsVisible();
 }
 
 bool EmotionCtrl::SetBusy(int seat) {
@@ -85,7 +64,7 @@ bool EmotionCtrl::SetBusy(int seat) {
 }
 
 bool EmotionCtrl::IsBusy(int seat) const {
-    return IsSeat(seat) && m_Busy[seat];
+    return IsPlayerSeat(seat) && m_Busy[seat];
 }
 
 bool EmotionCtrl::Tick(std::uint32_t now) {
@@ -94,7 +73,7 @@ bool EmotionCtrl::Tick(std::uint32_t now) {
             m_Busy[seat] = false;
             continue;
         }
-        if (now - m_ShownAt[seat] <= m_DisplayTime[seat]) continue;
+        if (!m_Times.Over(seat, now)) continue;
         m_Busy[seat] = false;
         for (Element* e : {static_cast<Element*>(m_pEmotion[seat].Get()),
                            static_cast<Element*>(m_pBubble[seat].Get()),

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
+#include "SeatTimes.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -15,24 +16,17 @@
 
 class Screen;
 
-class EmotionCtrl : public DialogBase {
+class EmotionCtrl : public ScriptWidget {
 public:
-    static constexpr int kSeats = 4;
+    static constexpr int kSeats = kSeatCount;
     static constexpr int kEmotions = 14;
     static constexpr std::uint32_t kDisplayTime = 2500;
     static constexpr int kSpriteFrameHeight = 93;
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
-    EmotionCtrl(Screen* screen, int dialogId);
+    EmotionCtrl(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
-    using DialogBase::Create;
-    // Builds the bubbles from the script ("resource//emoctrl.scp"); the bubbles and the emotion
-    // pictures start hidden, the texts shown (with one blank).
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
-
+    using ScriptWidget::Show;
     // Shows emotion 0..13 at seat 0..3 with text (null: the emotion's own text, "" when it has
     // none), from now on the clock; other seats and emotions change nothing. The busy flag is
     // not touched. A text longer than a box holds is cut after a whole character.
@@ -60,7 +54,10 @@ public:
     OwnedPtr<FrameSprite> m_pSprite;
 
 private:
-    std::array<std::uint32_t, kSeats> m_DisplayTime{};
-    std::array<std::uint32_t, kSeats> m_ShownAt{};
+    // Builds the bubbles from the script ("resource//emoctrl.scp"); the bubbles and the emotion
+    // pictures start hidden, the texts shown (with one blank).
+    bool Build(WidgetScript& s, const Box& group) override;
+
+    SeatTimes m_Times{kDisplayTime};
     std::array<bool, kSeats> m_Busy{};
 };

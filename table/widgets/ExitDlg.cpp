@@ -12,24 +12,14 @@ constexpr int kShoeSpacing = -6;
 
 }  // namespace
 
-ExitDlg::ExitDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-}
-
-bool ExitDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool ExitDlg::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     // The button keeps its pixel-exact hit: only its opaque pixels take clicks.
     if (!s.Key("EXIT_PIC", names) || !s.Load(m_pExitImage, names) || !s.Key("EXIT_BTN", box) ||
         !AddButton(*panel, m_pExitBtn, IDC_EXIT, box, m_pExitImage.Get()))
         return false;
-    if (!s.Key("SHOE_PIC", names) || !s.Load(m_pShoeImage, names) || !s.Key("SHOE_IMG", box) ||
-        !AddPicture(*panel, m_pShoe, box, m_pShoeImage.Get()))
-        return false;
+    if (!AddPicture(*panel, s, "SHOE_PIC", m_pShoeImage, "SHOE_IMG", m_pShoe)) return false;
     if (!s.Key("SHOE_NUMPIC", names) || !s.Load(m_pDigitImage, names) || !s.Key("SHOE_NUM", box) ||
         !AddNumberBox(*panel, m_pShoeNum, box, m_pDigitImage.Get(), kShoeSpacing, 1))
         return false;

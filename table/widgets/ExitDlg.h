@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -15,15 +15,10 @@ class Screen;
 
 inline constexpr int IDC_EXIT = 1700;
 
-class ExitDlg : public DialogBase {
+class ExitDlg : public ScriptWidget {
 public:
     // Hidden; the frame puts the panel on the screen at the end of loading.
-    ExitDlg(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the panel from its script ("resource//exitdlg.scp"); the exit button starts
-    // disabled, the shoe and its number hidden.
-    bool Create(const char* path);
+    ExitDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // The number shows count, which is kept; no range is checked (a number wider than its box
     // is cut at the screen's edge).
@@ -40,9 +35,6 @@ public:
     void ShowShoe(bool shown);
     bool IsShoeShown() const;
 
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
-
     // Pictures before the elements that show them.
     OwnedPtr<Image> m_pExitImage;
     OwnedPtr<Image> m_pShoeImage;
@@ -52,5 +44,9 @@ public:
     OwnedPtr<NumberBox> m_pShoeNum;
 
 private:
+    // Builds the panel from its script ("resource//exitdlg.scp"); the exit button starts
+    // disabled, the shoe and its number hidden.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     std::int32_t m_Shoe = 0;
 };

@@ -5,17 +5,8 @@
 #include "WidgetScript.h"
 #include "ui/panel.h"
 
-ExplainDlg::ExplainDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
-bool ExplainDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
+bool ExplainDlg::Build(WidgetScript& s, const Box&) {
+    Box box;
     // "KEY = count pattern alpha-pattern": picture i from the patterns filled with i.
     auto pictures = [&](const char* key, auto& list) {
         int count = 0;

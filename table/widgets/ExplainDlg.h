@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -20,7 +20,7 @@ inline constexpr int IDC_EXPLAIN_NEXT = 3001;
 inline constexpr int IDC_EXPLAIN_LAST = 3002;
 inline constexpr int IDC_EXPLAIN_CLOSE = 3003;
 
-class ExplainDlg : public DialogBase {
+class ExplainDlg : public ScriptWidget {
 public:
     static constexpr int kFrames = 8;
     static constexpr int kPagePictures = 5;
@@ -31,12 +31,8 @@ public:
     enum Result : int { ANIMA_NONE = 0, ANIMA_OPENED = 1, ANIMA_CLOSED = 2 };
 
     // Hidden, and appended to the screen's drawing list at once.
-    ExplainDlg(Screen* screen, int dialogId);
+    ExplainDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kAtOnce) {}
 
-    using DialogBase::Create;
-    // Builds the book from its script ("resource//explain.wad"), then Open. The picture counts
-    // may be at most 8 and 5, and each name pattern must hold one integer.
-    bool Create(const char* path);
     // SetOpen(true). Always true.
     bool Open();
     // Starts opening (from frame 0 and page 0) or closing (from frame 7 and the current page),
@@ -58,9 +54,6 @@ public:
     // The next (3001) or last (3002) button enabled or disabled.
     void EnablePageButton(int controlId, bool enabled);
 
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
-
     // Pictures before the elements that show them.
     std::array<OwnedPtr<Image>, kPagePictures> m_pPageImage;
     std::array<OwnedPtr<Image>, kFrames> m_pFrameImage;
@@ -68,6 +61,10 @@ public:
     OwnedPtr<Button> m_pNextBtn, m_pLastBtn, m_pCloseBtn;
 
 private:
+    // Builds the book from its script ("resource//explain.wad"), then Open. The picture counts
+    // may be at most 8 and 5, and each name pattern must hold one integer.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     bool Due(std::uint32_t now) const { return now - m_Clock > kStepGap; }
     // The book shows a frame or a page picture; a picture that is missing changes nothing.
     void ShowFrame(int frame);

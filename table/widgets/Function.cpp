@@ -28,17 +28,9 @@ void Switch(Button* b, bool shown, bool enabled) {
 
 }  // namespace
 
-Function::Function(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-}
-
-bool Function::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool Function::Build(WidgetScript& s, const Box&) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     for (int i = 0; i < BTN_COUNT; ++i)
         if (!s.Key(kButtons[i].key, box, names) || !s.Load(m_pButtonImage[i], names) ||
             !AddButton(*panel, m_pButton[i], kButtons[i].id, box, m_pButtonImage[i].Get()))

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -23,7 +23,7 @@ inline constexpr int IDC_MIRACLE = 515;
 inline constexpr int IDC_RESERVE = 517;
 inline constexpr int IDC_RESERVE_CANCEL = 518;
 
-class Function : public DialogBase {
+class Function : public ScriptWidget {
 public:
     // The buttons in the order of their keys.
     enum ButtonIndex : int {
@@ -39,14 +39,7 @@ public:
     };
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
-    Function(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the bar from its script ("resource//function.scp"), then Reset.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    Function(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // The starting state: auto-play open and reserve shown, auto-play close, cancel reservation
     // and the count hidden; the six tool buttons disabled. Always true.
@@ -75,4 +68,8 @@ public:
     OwnedPtr<Image> m_pDigits;
     OwnedPtr<Button> m_pButton[BTN_COUNT];
     OwnedPtr<NumberBox> m_pCount;  // the auto-play count
+
+private:
+    // Builds the bar from its script ("resource//function.scp"), then Reset.
+    bool Build(WidgetScript& s, const Box& group) override;
 };

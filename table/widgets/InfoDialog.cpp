@@ -44,9 +44,8 @@ void ShiftCaste(Picture& p, Point offset) {
 
 }  // namespace
 
-InfoDialog::InfoDialog(Screen* s, int dialogId) {
-    screen = s;
-    InitWidget(dialogId, false, false);
+InfoDialog::InfoDialog(Screen* screen, int dialogId)
+    : ScriptWidget(screen, dialogId, Listing::kByFrame, Start::kShown) {
     m_pAvatarCtrl.Assign(new AvatarCtrl);
 }
 
@@ -69,18 +68,17 @@ bool InfoDialog::ReadLabel(WidgetScript& s, const char* key, OwnedPtr<Label>& la
 }
 
 bool InfoDialog::Create(const char* path, Image* const castePictures[kCastes]) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, shadow, face, caste, join;
+    for (int c = 0; c < kCastes; ++c)
+        m_pCastePic[c] = castePictures ? castePictures[c] : nullptr;
+    return ScriptWidget::Create(path);
+}
+
+bool InfoDialog::Build(WidgetScript& s, const Box&) {
+    Box shadow, face, caste, join;
     Point offset;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-    for (int c = 0; c < kCastes; ++c) {
-        m_pCastePic[c] = castePictures ? castePictures[c] : nullptr;
-        if (!m_pCastePic[c] || !m_pCastePic[c]->Picture())
-            return s.Fail("a caste picture is missing");
-    }
+    for (Image* picture : m_pCastePic)
+        if (!picture || !picture->Picture()) return s.Fail("a caste picture is missing");
 
     // The shadow is made but not placed in the panel.
     if (!s.Key("SHADOW_PIC", names) || !s.Load(m_pShadowPic, names)) return false;

@@ -8,7 +8,7 @@
 
 #include "AvatarCtrl.h"
 #include "FrameSequence.h"
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -19,7 +19,7 @@ class Screen;
 class WidgetScript;
 struct Box;
 
-class InfoDialog : public DialogBase {
+class InfoDialog : public ScriptWidget {
 public:
     static constexpr int kCastes = 5;
     // The face's states: the avatar, a computer player's face, a face of the player's own.
@@ -35,9 +35,6 @@ public:
     using DialogBase::Create;
     // Builds the panel from its script; the five caste pictures stay the caller's. Cleaned after.
     bool Create(const char* path, Image* const castePictures[kCastes]);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
 
     // Name and money again, and the face while it shows the avatar (after anonymous mode).
     virtual void ShowInfo();
@@ -96,6 +93,8 @@ public:
     int shownChange = 0;
 
 private:
+    bool Build(WidgetScript& s, const Box& group) override;
+
     // A caste picture on box, moved by offset and cut at the screen's sides.
     bool AddCaste(const Box& box, const Point& offset, OwnedPtr<Picture>& caste);
     bool ReadLabel(WidgetScript& s, const char* key, OwnedPtr<Label>& label);

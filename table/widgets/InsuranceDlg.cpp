@@ -10,17 +10,9 @@ constexpr const char* kButtonKeys[InsuranceDlg::ANSWERS] = {"INSUR_BTN", "INSUR_
 
 }  // namespace
 
-InsuranceDlg::InsuranceDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
-bool InsuranceDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool InsuranceDlg::Build(WidgetScript& s, const Box& group) {
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     // The back fills the dialog: its rectangle is the group's size.
     if (!s.Key("BACK_IMG", names) ||
         !AddOwnPicture(*panel, m_pBack, Box{0, 0, group.w, group.h}, s.Archive(), names))

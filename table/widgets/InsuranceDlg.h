@@ -5,7 +5,7 @@
 #pragma once
 #include <array>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -13,7 +13,7 @@
 
 class Screen;
 
-class InsuranceDlg : public DialogBase {
+class InsuranceDlg : public ScriptWidget {
 public:
     // The offers of the server's question.
     static constexpr int CANDO_INSURANCE = 0x20;
@@ -23,15 +23,7 @@ public:
     static constexpr int kFirstControl = 2601;
 
     // Hidden, and appended to the screen's drawing list at once.
-    InsuranceDlg(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the dialog from its script ("resource\insurancedlg.scp"); everything is left
-    // visible for the frame to hide the whole dialog.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    InsuranceDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kAtOnce) {}
 
     // Insurance (0x20) wins over even money (0x40): that offer's caption and its two buttons,
     // enabled, the other's hidden. Any other flag changes nothing; money plays no part.
@@ -45,6 +37,10 @@ public:
     std::array<OwnedPtr<Button>, ANSWERS> m_pButton;
 
 private:
+    // Builds the dialog from its script ("resource\insurancedlg.scp"); everything is left
+    // visible for the frame to hide the whole dialog.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     // Shows or hides one offer: its caption and its pair of buttons (enabled when shown).
     void ShowOffer(bool insurance, bool show);
 };

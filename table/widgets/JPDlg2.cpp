@@ -30,10 +30,6 @@ constexpr int kMarqueeHeight = 24;
 
 }  // namespace
 
-JPDlg2::JPDlg2(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
 bool JPDlg2::ReadDigits(WidgetScript& s, const std::array<Point, kLines>& offsets) {
     PicturePair names;
     std::string colourTemplate, alphaTemplate;
@@ -85,17 +81,11 @@ bool JPDlg2::ReadMarquee(WidgetScript& s) {
     return true;
 }
 
-bool JPDlg2::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
+bool JPDlg2::Build(WidgetScript& s, const Box&) {
     std::array<Point, kLines> offsets{};
-    Box group, back, effect;
+    Box back, effect;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("OFFSET_4")) return false;
-    for (Point& offset : offsets)
-        if (!s.Next(offset)) return false;
-    if (!s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
+    if (!s.List("OFFSET_4", offsets)) return false;
 
     if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackPic, names) || !s.Key("BACK_IMG", back))
         return false;

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -17,7 +17,7 @@
 class Screen;
 class WidgetScript;
 
-class JPDlg2 : public DialogBase {
+class JPDlg2 : public ScriptWidget {
 public:
     static constexpr int kSeats = 4;
     static constexpr int kLines = 5;  // the seats, then the pool
@@ -36,14 +36,7 @@ public:
     };
 
     // Hidden, and appended to the screen's drawing list at once.
-    JPDlg2(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the display from its archive ("resource//jackpotdlg2.wad"); all hidden after.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    JPDlg2(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kAtOnce) {}
 
     // A seat's jackpot (seat 0..3, amount 0 or more; else nothing), drawn on its line.
     void SetAmount(int seat, int amount);
@@ -98,6 +91,9 @@ public:
     OwnedPtr<Picture> m_pMarqueeBack;
 
 private:
+    // Builds the display from its archive ("resource//jackpotdlg2.wad"); all hidden after.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     static bool InSeats(int seat) { return seat >= 0 && seat < kSeats; }
     bool ReadDigits(WidgetScript& s, const std::array<Point, kLines>& offsets);
     bool ReadMarquee(WidgetScript& s);

@@ -3,27 +3,16 @@
 #include "WidgetScript.h"
 #include "ui/panel.h"
 
-LoadingCtrl::LoadingCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
-bool LoadingCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, loading, box;
+bool LoadingCtrl::Build(WidgetScript& s, const Box& group) {
+    Box loading, box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     // The background lies on the GROUP values themselves, relative to the origin.
     if (!s.Key("BACK_IMG", names) || !s.Load(m_BackImage, names) ||
         !AddPicture(*panel, m_pBack, group, m_BackImage.Get()))
         return false;
 
-    // One line per frame; the key's own value is not read.
-    if (!s.Key("LOADING_PIC")) return false;
-    for (auto& frame : m_pFrame)
-        if (!s.Next(names) || !s.Load(frame, names)) return false;
+    // One line per frame.
+    if (!s.LoadList("LOADING_PIC", m_pFrame)) return false;
 
     // Hidden until the first frame is shown.
     if (!s.Key("LOADING_IMG", loading) || !AddPicture(*panel, m_pLoading, loading, nullptr))

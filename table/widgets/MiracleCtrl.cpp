@@ -4,37 +4,11 @@
 #include "plat/clock.h"
 #include "ui/panel.h"
 
-namespace {
-
-bool IsSeat(int seat) {
-    return seat >= 0 && seat < MiracleCtrl::kSeats;
-}
-
-}  // namespace
-
-MiracleCtrl::MiracleCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-    m_DisplayTime.fill(kDisplayTime);
-}
-
-bool MiracleCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
-    PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-    // One line per kind or per seat after each list key; the key's own value is not read.
-    if (!s.Key("MIRACLE_PIC")) return false;
-    for (auto& image : m_pKindImage)
-        if (!s.Next(names) || !s.Load(image, names)) return false;
-    if (!s.Key("MIRACLE_IMG")) return false;
-    for (auto& seat : m_pSeat)
-        if (!s.Next(box) || !AddPicture(*panel, seat, box, nullptr)) return false;
-    if (!s.Key("SOUND")) return false;
-    for (std::string& name : m_SoundName)
-        if (!s.Next(name)) return false;
-    return HideAll();
+bool MiracleCtrl::Build(WidgetScript& s, const Box&) {
+    // One line per kind or per seat after each list key.
+    return s.LoadList("MIRACLE_PIC", m_pKindImage) &&
+           AddPictureList(*panel, s, "MIRACLE_IMG", m_pSeat, nullptr) &&
+           s.List("SOUND", m_SoundName) && HideAll();
 }
 
 bool MiracleCtrl::HideAll() {
@@ -44,21 +18,21 @@ bool MiracleCtrl::HideAll() {
 }
 
 void MiracleCtrl::Show(int seat, int kind) {
-    if (!IsSeat(seat) || kind < 0 || kind >= kKinds || !m_pSeat[seat].Get()) return;
+    if (!IsPlayerSeat(seat) || kind < 0 || kind >= kKinds || !m_pSeat[seat].Get()) return;
     m_pSeat[seat]->SetImage(m_pKindImage[kind].Get(), nullptr);
-    m_ShownAt[seat] = plat::NowMs();
+    m_Times.Start(seat, plat::NowMs());
 }
 
 void MiracleCtrl::SetBusy(int seat) {
-    if (IsSeat(seat)) m_Busy[seat] = true;
+    if (IsPlayerSeat(seat)) m_Busy[seat] = true;
 }
 
 bool MiracleCtrl::IsBusy(int seat) const {
-    return !IsSeat(seat) || m_Busy[seat];
+    return !IsPlayerSeat(seat) || m_Busy[seat];
 }
 
 bool MiracleCtrl::IsShowing(int seat) const {
-    return IsSeat(seat) && m_pSeat[seat].Get() && m_pSeat[seat]->IsVisible();
+    return IsPlayerSeat(seat) && m_pSeat[seat].Get() && m_pSeat[seat]->IsVisible();
 }
 
 bool MiracleCtrl::Tick(std::uint32_t now) {
@@ -68,7 +42,7 @@ bool MiracleCtrl::Tick(std::uint32_t now) {
             m_Busy[seat] = false;
             continue;
         }
-        if (now - m_ShownAt[seat] <= m_DisplayTime[seat]) continue;
+        if (!m_Times.Over(seat, now)) continue;
         m_pSeat[seat]->Hide();
         m_Busy[seat] = false;
     }

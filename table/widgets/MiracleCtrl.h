@@ -6,31 +6,26 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
+#include "SeatTimes.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
 
 class Screen;
 
-class MiracleCtrl : public DialogBase {
+class MiracleCtrl : public ScriptWidget {
 public:
-    static constexpr int kSeats = 4;
+    static constexpr int kSeats = kSeatCount;
     static constexpr int kKinds = 7;
     static constexpr std::uint32_t kDisplayTime = 2000;
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
-    MiracleCtrl(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the pictures from the script ("resource//miraclectrl.scp"), then HideAll.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    MiracleCtrl(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // Hides the four seat pictures. Always true.
     bool HideAll();
+    using ScriptWidget::Show;
     // Kind 0..6 over seat 0..3 from now on the clock; anything else changes nothing. The busy
     // flag is not touched.
     void Show(int seat, int kind);
@@ -49,7 +44,9 @@ public:
     std::array<OwnedPtr<Picture>, kSeats> m_pSeat;
 
 private:
-    std::array<std::uint32_t, kSeats> m_ShownAt{};
-    std::array<std::uint32_t, kSeats> m_DisplayTime{};
+    // Builds the pictures from the script ("resource//miraclectrl.scp"), then HideAll.
+    bool Build(WidgetScript& s, const Box& group) override;
+
+    SeatTimes m_Times{kDisplayTime};
     std::array<bool, kSeats> m_Busy{};
 };

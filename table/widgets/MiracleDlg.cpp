@@ -10,52 +10,24 @@ constexpr std::uint32_t kLabelColour = 0x101010;
 constexpr std::uint32_t kLabelKey = 0x00FF00;
 constexpr int kLabelHeight = 16;
 
-// Item i: two columns, rows downwards.
-Box GridItem(const Box& base, Point step, int i) {
-    return base.Moved((i % MiracleDlg::kColumns) * step.x, (i / MiracleDlg::kColumns) * step.y);
-}
-
 }  // namespace
 
-MiracleDlg::MiracleDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
+bool MiracleDlg::Build(WidgetScript& s, const Box&) {
+    if (!AddPicture(*panel, s, "BACK_PIC", m_pBackImage, "BACK_IMG", m_pBack) ||
+        !AddKeyedButton(*panel, m_pClose, IDC_MIRACLE_CLOSE, s, "CLOSE_BTN"))
+        return false;
 
-bool MiracleDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
-    Point step;
-    std::string name;
+    // Two columns, rows downwards. The steps come first on the buttons' line, and the labels
+    // take the same steps.
+    Grid grid(kColumns);
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-    if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACK_IMG", box) ||
-        !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
+    if (!s.Key("EXE_PIC", names) || !s.Load(m_pButtonImage, names) ||
+        !s.Key("EXE_BTN", grid.step, grid.box) ||
+        !AddButtonGrid(*panel, m_pButton, IDC_MIRACLE_FIRST, grid, m_pButtonImage.Get()))
         return false;
-
-    if (!s.Key("CLOSE_BTN", name, box) ||
-        !AddKeyedButton(*panel, m_pClose, IDC_MIRACLE_CLOSE, box, s, name))
-        return false;
-
-    // The steps come first on the buttons' line, and the labels take the same steps.
-    if (!s.Key("EXE_PIC", names) || !s.Load(m_pButtonImage, names) || !s.Key("EXE_BTN", step, box))
-        return false;
-    for (int i = 0; i < kItems; ++i) {
-        if (!AddButton(*panel, m_pButton[i], IDC_MIRACLE_FIRST + i, GridItem(box, step, i),
-                       m_pButtonImage.Get()))
-            return false;
-        m_pButton[i]->preciseHit = 0;
-    }
-    if (!s.Key("EXE_LAB", box)) return false;
-    for (int i = 0; i < kItems; ++i)
-        if (!AddLabel(*panel, m_pLabel[i], GridItem(box, step, i), kLabelColour, kLabelKey,
-                      kLabelHeight))
-            return false;
-    if (!s.Key("MIRACLE_STR")) return false;
-    for (std::string& text : m_Text)
-        if (!s.Next(text)) return false;
-    return true;
+    return s.Key("EXE_LAB", grid.box) &&
+           AddLabelGrid(*panel, m_pLabel, grid, kLabelColour, kLabelKey, kLabelHeight) &&
+           s.List("MIRACLE_STR", m_Text);
 }
 
 const char* MiracleDlg::ItemText(int kind) const {

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -18,20 +18,13 @@ class Screen;
 inline constexpr int IDC_MIRACLE_FIRST = 1200;  // kinds 0..6: 1200..1206
 inline constexpr int IDC_MIRACLE_CLOSE = 1208;
 
-class MiracleDlg : public DialogBase {
+class MiracleDlg : public ScriptWidget {
 public:
     static constexpr int kItems = 7;
     static constexpr int kColumns = 2;
 
     // Hidden, and appended to the screen's drawing list at once.
-    MiracleDlg(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the menu from its script ("resource//miracledlg.scp"); all of it visible.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    MiracleDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kAtOnce) {}
 
     // The names on the labels, and every item button shown.
     void RefreshLabels();
@@ -49,6 +42,9 @@ public:
     std::array<OwnedPtr<Label>, kItems> m_pLabel;
 
 private:
+    // Builds the menu from its script ("resource//miracledlg.scp"); all of it visible.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     int m_Selection = 0;
     std::array<std::string, kItems> m_Text;
 };

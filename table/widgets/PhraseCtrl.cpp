@@ -11,65 +11,44 @@ constexpr std::uint32_t kTextColour = 0x3F3F3F;
 constexpr std::uint32_t kTextKey = 0x00FF00;
 constexpr int kTextHeight = 12;
 
-bool IsSeat(int seat) {
-    return seat >= 0 && seat < PhraseCtrl::kSeats;
-}
-
 }  // namespace
 
-PhraseCtrl::PhraseCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-    m_DisplayTime.fill(kLongTime);
-}
-
-bool PhraseCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+bool PhraseCtrl::Build(WidgetScript& s, const Box&) {
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-    // One line per seat after each list key; the key's own value is not read.
-    if (!s.Key("BUBBLE_PIC", names) || !s.Load(m_pBubbleImage, names) || !s.Key("BUBBLE_IMG"))
-        return false;
-    for (auto& bubble : m_pBubble)
-        if (!s.Next(box) || !AddPicture(*panel, bubble, box, m_pBubbleImage.Get(), false))
-            return false;
-    if (!s.Key("BUBBLE_LABEL")) return false;
-    for (auto& text : m_pText)
-        if (!s.Next(box) ||
-            !AddTextBox(*panel, text, box, kTextColour, kTextKey, kTextHeight, false))
-            return false;
-    return true;
+    // One line per seat after each list key.
+    return s.Key("BUBBLE_PIC", names) && s.Load(m_pBubbleImage, names) &&
+           AddPictureList(*panel, s, "BUBBLE_IMG", m_pBubble, m_pBubbleImage.Get(), false) &&
+           AddTextBoxList(*panel, s, "BUBBLE_LABEL", m_pText, kTextColour, kTextKey, kTextHeight,
+                          false);
 }
 
 void PhraseCtrl::SetBubbleText(int seat, const char* text) {
-    if (!IsSeat(seat) || !m_pText[seat].Get()) return;
+    if (!IsPlayerSeat(seat) || !m_pText[seat].Get()) return;
     m_pText[seat]->SetText(CutForBox(text).c_str());
 }
 
 void PhraseCtrl::ShowBubble(int seat, int isShort) {
-    if (!IsSeat(seat) || !m_pBubble[seat].Get() || !m_pText[seat].Get()) return;
+    if (!IsPlayerSeat(seat) || !m_pBubble[seat].Get() || !m_pText[seat].Get()) return;
     m_pBubble[seat]->Show();
     m_pText[seat]->Show();
-    m_ShownAt[seat] = plat::NowMs();
-    m_DisplayTime[seat] = isShort == 1 ? kShortTime : kLongTime;
+    m_Times.Start(seat, plat::NowMs());
+    m_Times.SetShownFor(seat, isShort == 1 ? kShortTime : kLongTime);
 }
 
 bool PhraseCtrl::IsShowing(int seat) const {
-    return IsSeat(seat) && m_pBubble[seat].Get() && m_pBubble[seat]->IsVisible();
+    return IsPlayerSeat(seat) && m_pBubble[seat].Get() && m_pBubble[seat]->IsVisible();
 }
 
 std::uint32_t PhraseCtrl::DisplayTime(int seat) const {
-    return IsSeat(seat) ? m_DisplayTime[seat] : 0;
+    return IsPlayerSeat(seat) ? m_Times.ShownFor(seat) : 0;
 }
 
 bool PhraseCtrl::Tick(std::uint32_t now) {
     for (int seat = 0; seat < kSeats; ++seat) {
-        if (!IsShowing(seat) || now - m_ShownAt[seat] <= m_DisplayTime[seat]) continue;
+        if (!IsShowing(seat) || !m_Times.Over(seat, now)) continue;
         m_pBubble[seat]->Hide();
         if (m_pText[seat].Get()) m_pText[seat]->Hide();
-        m_DisplayTime[seat] = kLongTime;
+        m_Times.SetShownFor(seat, kLongTime);
     }
     return false;
 }

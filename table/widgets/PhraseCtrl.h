@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
+#include "SeatTimes.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -13,21 +14,14 @@
 
 class Screen;
 
-class PhraseCtrl : public DialogBase {
+class PhraseCtrl : public ScriptWidget {
 public:
-    static constexpr int kSeats = 4;
+    static constexpr int kSeats = kSeatCount;
     static constexpr std::uint32_t kLongTime = 2500;
     static constexpr std::uint32_t kShortTime = 500;
 
     // Hidden; the frame puts the panel on the screen at the end of loading.
-    PhraseCtrl(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the bubbles from the script ("resource//phrasectrl.scp"), all hidden.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    PhraseCtrl(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // The text of seat 0..3's bubble, wrapped in it (a text longer than the box holds is cut
     // after a whole character); shown or hidden as it was. Other seats are ignored.
@@ -44,6 +38,8 @@ public:
     OwnedPtr<Image> m_pBubbleImage;
 
 private:
-    std::array<std::uint32_t, kSeats> m_DisplayTime{};
-    std::array<std::uint32_t, kSeats> m_ShownAt{};
+    // Builds the bubbles from the script ("resource//phrasectrl.scp"), all hidden.
+    bool Build(WidgetScript& s, const Box& group) override;
+
+    SeatTimes m_Times{kLongTime};
 };

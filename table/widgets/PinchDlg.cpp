@@ -28,18 +28,10 @@ int ToInt(long long v) {
 
 }  // namespace
 
-PinchDlg::PinchDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
-bool PinchDlg::Create(const char* path) {
-    if (!panel.Get() || !m_pHost) return false;
-    WidgetScript s;
-    Box group, box;
+bool PinchDlg::Build(WidgetScript& s, const Box& group) {
+    if (!m_pHost) return false;
+    Box box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     // The shade lies on the GROUP values themselves and takes every click that lands on it.
     if (!s.Key("SHADOW_IMG", names) || !AddOwnPicture(*panel, m_pShadow, group, s.Archive(), names))
         return s.Fail("the shade does not load");

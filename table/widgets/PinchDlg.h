@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -28,7 +28,7 @@ inline constexpr int IDC_PINCH_START = 2707;
 inline constexpr int IDC_PINCH_CANCEL = 2708;
 inline constexpr int IDC_PINCH_RULE0 = 2709;  // rule boxes 1..3: 2709..2711
 
-class PinchDlg : public DialogBase {
+class PinchDlg : public ScriptWidget {
 public:
     enum SpinnerIndex : int { SPIN_POINT, SPIN_COUNT, SPIN_MONEY, SPIN_COUNT_ALL };
     static constexpr int kRules = 3;
@@ -49,14 +49,11 @@ public:
     static constexpr std::uint32_t kCountHundreds = 4000;
 
     // Hidden, and appended to the screen's drawing list at once.
-    PinchDlg(Screen* screen, int dialogId);
+    PinchDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kAtOnce) {}
 
     // The room's bets and the auto-play record come from here; Create fails without it.
     void SetHost(TableHost* host) { m_pHost = host; }
 
-    using DialogBase::Create;
-    // Builds the dialog from its script ("resource\pinchdlg.scp"), then LoadValues.
-    bool Create(const char* path);
     // The record's start values in the boxes (MONEY kept within the table's bets, the kept value
     // written back), its locks on the spinners and rule boxes, its rule flags on the boxes.
     void LoadValues();
@@ -80,9 +77,6 @@ public:
     // Rule k (0..2) is on while its box is checked or locked.
     void SetOption(int rule);
 
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
-
     int Value(int spinner) const;
     // The spinner held down now, or -1.
     int HeldSpinner() const;
@@ -104,6 +98,9 @@ public:
     std::array<OwnedPtr<CheckBox>, kRules> m_pRule;
 
 private:
+    // Builds the dialog from its script ("resource\pinchdlg.scp"), then LoadValues.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     void ShowValue(int spinner, long long v);
     void Step(int spinner, bool up);
     void EndHold() { m_Hold = {}; }

@@ -45,10 +45,6 @@ void HideElement(Element* e) {
 
 }  // namespace
 
-SeatCards::SeatCards(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-}
-
 void SeatCards::SetResources(Image* const pool[POOL_COUNT]) {
     m_pSheet = pool[POOL_MIDDLE];
     m_pBack = pool[POOL_MIDDLEBACK];
@@ -62,28 +58,20 @@ void SeatCards::SetResourceTables(const SeatCardPictures& tables) {
     m_Tables = tables;
 }
 
-bool SeatCards::Create(const char* path) {
-    return Build(path, false);
-}
-
 bool SeatCards::CreateBanker(const char* path) {
-    return Build(path, true);
+    SetBanker(true);
+    return Create(path);
 }
 
-bool SeatCards::Build(const char* path, bool banker) {
-    if (!panel.Get()) return false;
-    isBanker = banker;
-    WidgetScript s;
+bool SeatCards::Build(WidgetScript& s, const Box&) {
     Point card, slotStep, groupStep;
-    Box group, paint, tell, score, effect;
+    Box paint, tell, score, effect;
     PicturePair names;
     int coverOffset = 0;
     Unused unused;
-    if (!s.Open(path) || !s.Key("CARD_WH", card)) return false;
+    if (!s.Key("CARD_WH", card)) return false;
     if (card.x <= 0 || card.y <= 0) return s.Fail("a card has no size");
     m_CardSize = card;
-    if (!s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
     panel->enabled = 0;  // the cards take no clicks
     if (!s.Key("POINTNUM_PIC", names) || !s.Load(m_pDigitPic, names) ||
         !s.Key("SEPERATE_PIC", names) || !s.Load(m_pSeparatorPic, names) ||
@@ -106,7 +94,7 @@ bool SeatCards::Build(const char* path, bool banker) {
         return s.Fail("a shared picture is missing");
     const Box score1 = score.Moved(groupStep.x + kGroupStepX, groupStep.y + kGroupStepY);
     if (!AddCardPictures(paint, slotStep, groupStep) ||
-        !AddTotals(paint, slotStep, groupStep, banker) ||
+        !AddTotals(paint, slotStep, groupStep, isBanker) ||
         !AddPicture(*panel, m_pTell, tell, m_Tables.tell[0], false) ||
         !AddPicture(*panel, m_pScore[0], score, m_Tables.score[0][0], false) ||
         !AddPicture(*panel, m_pScore[1], score1, m_Tables.score[0][0], false) ||

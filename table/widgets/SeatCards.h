@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "HandRules.h"
+#include "ScriptWidget.h"
 #include "WidgetTable.h"
-#include "ui/dialog_base.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -51,7 +51,7 @@ struct SeatCardPictureSet {
     SeatCardPictures Tables() const;
 };
 
-class SeatCards : public DialogBase {
+class SeatCards : public ScriptWidget {
 public:
     static constexpr int kGroups = 2;      // groups with pictures
     static constexpr int kListGroups = 4;  // groups of the card lists (only 0 and 1 fill)
@@ -72,23 +72,19 @@ public:
     static constexpr std::uint16_t kIdle = 100;
     static constexpr std::uint16_t kCleanAllIdle = 5;
 
-    SeatCards(Screen* screen, int dialogId);
+    SeatCards(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // The rows keep the base Show: shown, a row goes below every other panel.
-    void Hide() override { HideKeepOrder(); }
+    void Show() override { DialogBase::Show(); }
 
     // The pictures the frame shares among the rows, handed over before Create: the pool
     // pictures in PoolPicture order (card sheet, back, grey sheet, grey back, jackpot sheet,
     // grey jackpot sheet), then the seat-card tables.
     void SetResources(Image* const pool[POOL_COUNT]);
     void SetResourceTables(const SeatCardPictures& tables);
-    // Set on the banker's row before CreateBanker.
+    // Which row Create builds: a seat's (the start) or the banker's.
     void SetBanker(bool banker) { isBanker = banker; }
-
-    using DialogBase::Create;
-    // Builds a seat's row from its script ("resource//seatcard%d.scp"); hidden after.
-    bool Create(const char* path);
-    // Builds the banker's row ("resource//bankercard.scp"): the totals lie elsewhere.
+    // SetBanker(true), then Create from the banker's script ("resource//bankercard.scp").
     bool CreateBanker(const char* path);
 
     // ---- The hand ----
@@ -186,7 +182,9 @@ public:
     bool IsSplitIdle() const { return m_SplitIdle; }
 
 private:
-    bool Build(const char* path, bool banker);
+    // Builds the row from its script (a seat's "resource//seatcard%d.scp"); hidden after. The
+    // banker's row lays its totals elsewhere.
+    bool Build(WidgetScript& s, const Box& group) override;
     bool AddCardPictures(const Box& paint, Point slotStep, Point groupStep);
     bool AddTotals(const Box& paint, Point slotStep, Point groupStep, bool banker);
     // The card picture of slot i of group g takes card (its cell of the right sheet).

@@ -17,17 +17,7 @@ constexpr int kRiffleCycles = 6;
 
 }  // namespace
 
-ShuffleCtrl::ShuffleCtrl(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true, false);
-}
-
-bool ShuffleCtrl::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
+bool ShuffleCtrl::Build(WidgetScript& s, const Box&) {
     // "KEY = n pattern alpha-pattern", then one rectangle a line. Frame i takes its names from
     // the patterns filled with first + i; each of copies gets a picture of every frame.
     auto frames = [&](const char* key, std::span<OwnedPtr<Picture>* const> copies, int count,

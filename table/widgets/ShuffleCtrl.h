@@ -7,13 +7,13 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
 
 class Screen;
 
-class ShuffleCtrl : public DialogBase {
+class ShuffleCtrl : public ScriptWidget {
 public:
     static constexpr int kShuffleFrames = 17;
     static constexpr int kRiffleFrames = 9;
@@ -31,21 +31,15 @@ public:
     };
 
     // Shown at once (the frame shows it on loading), and appended to the screen's drawing list.
-    ShuffleCtrl(Screen* screen, int dialogId);
+    ShuffleCtrl(Screen* screen, int dialogId)
+        : ScriptWidget(screen, dialogId, Listing::kAtOnce, Start::kShown) {}
 
-    using DialogBase::Create;
-    // Builds the 49 frames from the script ("resource\shufflectrl.wad"), then ResetState. The
-    // frame counts must be 17, 7, 7 and 9, and each name pattern must hold one integer.
-    bool Create(const char* path);
     // Every frame hidden, back to the start.
     void ResetState();
     // Every frame hidden.
     void Reset();
     // One step with the time: a code above.
     int AnimaShuffle(std::uint32_t now);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
 
     int Phase() const { return m_Phase; }
 
@@ -55,6 +49,10 @@ public:
     std::array<std::array<OwnedPtr<Picture>, kRiffleFrames>, 2> m_pRiffle;
 
 private:
+    // Builds the 49 frames from the script ("resource\shufflectrl.wad"), then ResetState. The
+    // frame counts must be 17, 7, 7 and 9, and each name pattern must hold one integer.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     void ShowFrame(OwnedPtr<Picture>& frame);
     void RiffleFrame(std::uint32_t now);
 

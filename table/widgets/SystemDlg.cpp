@@ -21,31 +21,21 @@ std::uint8_t& Option(SystemSetting& s, int item) {
 
 }  // namespace
 
-SystemDlg::SystemDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, true);
-}
-
 SystemDlg::~SystemDlg() {
     WriteSetting();
 }
 
 bool SystemDlg::Create(const char* path, SystemSetting* setting) {
     m_pSetting = setting;
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, box;
+    return ScriptWidget::Create(path);
+}
+
+bool SystemDlg::Build(WidgetScript& s, const Box&) {
     PicturePair names;
-    std::string closeName;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-    if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names) || !s.Key("BACK_IMG", box) ||
-        !AddPicture(*panel, m_pBack, box, m_pBackImage.Get()))
-        return false;
+    if (!AddPicture(*panel, s, "BACK_PIC", m_pBackImage, "BACK_IMG", m_pBack)) return false;
     // "CLOSE_BTN = name x y w h": a keyed picture of its own, hit over its whole rectangle.
-    if (!s.Key("CLOSE_BTN", closeName, box) ||
-        !AddKeyedButton(*panel, m_pCloseBtn, IDC_SETTING_CLOSE, box, s.Archive(), closeName))
+    if (!AddKeyedButton(*panel, m_pCloseBtn, IDC_SETTING_CLOSE, s, "CLOSE_BTN"))
         return s.Fail("the close button does not load");
-    m_pCloseBtn->preciseHit = 0;
     if (!s.Key("CHK_PIC", names) || !s.Load(m_pCheckImage, names)) return false;
     // One line per item, "x0 y0 x1 y1": its spots on and off.
     if (!s.Key("CHK_POS")) return false;

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/owned_ptr.h"
@@ -22,7 +22,7 @@ inline constexpr int IDC_SETTING_PICTURE = 1503;
 inline constexpr int IDC_SETTING_BUBBLE = 1504;
 inline constexpr int IDC_SETTING_CLOSE = 1510;
 
-class SystemDlg : public DialogBase {
+class SystemDlg : public ScriptWidget {
 public:
     static constexpr int kItems = 4;
     static constexpr int kItemIds[kItems] = {IDC_SETTING_BGM, IDC_SETTING_TABLE,
@@ -31,7 +31,7 @@ public:
     static constexpr int kSpotOff = 1;
 
     // Hidden, and appended to the screen's drawing list at once.
-    SystemDlg(Screen* screen, int dialogId);
+    SystemDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kAtOnce) {}
     // Writes the items to the settings once more.
     ~SystemDlg() override;
 
@@ -50,9 +50,6 @@ public:
     // shown the settings (a dialog that failed to build writes nothing).
     void WriteSetting();
 
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
-
     // Pictures before the elements that show them.
     OwnedPtr<Image> m_pBackImage;
     OwnedPtr<Image> m_pCheckImage;
@@ -61,6 +58,8 @@ public:
     std::array<OwnedPtr<RadioGroup>, kItems> m_pItem;
 
 private:
+    bool Build(WidgetScript& s, const Box& group) override;
+
     SystemSetting* m_pSetting = nullptr;
     bool m_Synced = false;
 };

@@ -18,18 +18,9 @@ constexpr int kInX = 799 - TimeInfoDlg::kLimitWidth;
 
 }  // namespace
 
-TimeInfoDlg::TimeInfoDlg(Screen* screen, int dialogId) : DialogBase(screen) {
-    InitWidget(dialogId, false);
-}
-
-bool TimeInfoDlg::Create(const char* path) {
-    if (!panel.Get()) return false;
-    WidgetScript s;
-    Box group, clock, box;
+bool TimeInfoDlg::Build(WidgetScript& s, const Box&) {
+    Box clock, box;
     PicturePair names;
-    if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-    MoveGroup(*panel, group);
-
     // Three frames, one line each after the key.
     auto frames = [&](const char* key, auto& pictures) {
         if (!s.Key(key)) return false;

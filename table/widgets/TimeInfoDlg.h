@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ui/dialog_base.h"
+#include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
 #include "ui/picture_elements.h"
@@ -14,7 +14,7 @@
 
 class Screen;
 
-class TimeInfoDlg : public DialogBase {
+class TimeInfoDlg : public ScriptWidget {
 public:
     static constexpr int kClockFrames = 3;
     // The limit panel's full width, and the screen column it is drawn up to.
@@ -25,14 +25,7 @@ public:
     static constexpr int kLabelGap = 29;
 
     // Hidden; the frame puts its panel on the screen with the others at the end of loading.
-    TimeInfoDlg(Screen* screen, int dialogId);
-
-    using DialogBase::Create;
-    // Builds the dialog from its script ("resource//timeinfo.scp"), then HideLimit.
-    bool Create(const char* path);
-
-    void Hide() override { HideKeepOrder(); }
-    void Show() override { ShowKeepOrder(); }
+    TimeInfoDlg(Screen* screen, int dialogId) : ScriptWidget(screen, dialogId, Listing::kByFrame) {}
 
     // The seconds box takes the white digits (it stays hidden); seconds (their low 16 bits)
     // and the time are kept, and the clock counts as started.
@@ -80,6 +73,9 @@ public:
     std::array<OwnedPtr<Label>, 2> m_pLimitLabel;
 
 private:
+    // Builds the dialog from its script ("resource//timeinfo.scp"), then HideLimit.
+    bool Build(WidgetScript& s, const Box& group) override;
+
     // The limit picture drawn from its left edge, width pixels of it, its left at screen x.
     void PlaceLimit(int width, int x);
     void ShowLabels(bool show);

@@ -13,6 +13,10 @@ Box Box::Moved(int dx, int dy) const {
                SaturateInt(static_cast<long long>(y) + dy), w, h};
 }
 
+Box Grid::Item(int i) const {
+    return box.Moved((i % columns) * step.x, (i / columns) * step.y);
+}
+
 bool WidgetScript::Open(const char* path) {
     key_ = path ? path : "";
     if (!OpenWidgetScript(path, reader_, wad_)) return Fail("the script does not load");
@@ -125,6 +129,14 @@ bool WidgetScript::LoadKeyed(OwnedPtr<Image>& holder, const std::string& name) {
     return true;
 }
 
+bool WidgetScript::LoadList(const char* key, std::span<OwnedPtr<Image>> holders) {
+    if (!Key(key)) return false;
+    PicturePair names;
+    for (auto& holder : holders)
+        if (!Next(names) || !Load(holder, names)) return false;
+    return true;
+}
+
 bool WidgetScript::Fail(const char* why) {
     if (!failed_) {
         failed_ = true;
@@ -211,6 +223,14 @@ bool AddOwnPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, WadF
     return true;
 }
 
+bool AddPicture(Panel& panel, WidgetScript& s, const char* pictureKey, OwnedPtr<Image>& image,
+                const char* boxKey, OwnedPtr<Picture>& holder) {
+    PicturePair names;
+    Box box;
+    return s.Key(pictureKey, names) && s.Load(image, names) && s.Key(boxKey, box) &&
+           AddPicture(panel, holder, box, image.Get());
+}
+
 bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
                   int spacing, int align, bool visible) {
     holder.Assign(new NumberBox);
@@ -262,6 +282,13 @@ bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& b
     return true;
 }
 
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, WidgetScript& s,
+                    const char* key) {
+    std::string name;
+    Box box;
+    return s.Key(key, name, box) && AddKeyedButton(panel, holder, id, box, s, name);
+}
+
 bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
                    bool visible, int id) {
     holder.Assign(new AnimaSprite);
@@ -290,6 +317,45 @@ bool AddLabel(Panel& panel, OwnedPtr<Label>& holder, const Box& box, std::uint32
                         0))
         return false;
     panel.AddChild(holder.Get(), 0);
+    return true;
+}
+
+bool AddPictureList(Panel& panel, WidgetScript& s, const char* key,
+                    std::span<OwnedPtr<Picture>> holders, Image* image, bool visible) {
+    if (!s.Key(key)) return false;
+    Box box;
+    for (auto& holder : holders)
+        if (!s.Next(box) || !AddPicture(panel, holder, box, image, visible)) return false;
+    return true;
+}
+
+bool AddTextBoxList(Panel& panel, WidgetScript& s, const char* key,
+                    std::span<OwnedPtr<TextBox>> holders, std::uint32_t colourRGB,
+                    std::uint32_t keyRGB, int fontHeight, bool visible) {
+    if (!s.Key(key)) return false;
+    Box box;
+    for (auto& holder : holders)
+        if (!s.Next(box) || !AddTextBox(panel, holder, box, colourRGB, keyRGB, fontHeight, visible))
+            return false;
+    return true;
+}
+
+bool AddButtonGrid(Panel& panel, std::span<OwnedPtr<Button>> holders, int firstId, const Grid& grid,
+                   Image* image) {
+    for (std::size_t i = 0; i < holders.size(); ++i) {
+        const int n = static_cast<int>(i);
+        if (!AddButton(panel, holders[i], firstId + n, grid.Item(n), image)) return false;
+        holders[i]->preciseHit = 0;
+    }
+    return true;
+}
+
+bool AddLabelGrid(Panel& panel, std::span<OwnedPtr<Label>> holders, const Grid& grid,
+                  std::uint32_t colourRGB, std::uint32_t keyRGB, int fontHeight) {
+    for (std::size_t i = 0; i < holders.size(); ++i)
+        if (!AddLabel(panel, holders[i], grid.Item(static_cast<int>(i)), colourRGB, keyRGB,
+                      fontHeight))
+            return false;
     return true;
 }
 

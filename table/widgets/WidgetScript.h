@@ -1,15 +1,14 @@
-// The recipe every table widget is built by: its Create opens its script with WidgetScript,
-// reads its keys in order and makes its elements with the Add helpers below. A widget's
-// Create is then a short list of keys:
+// The recipe every table widget is built by: its Create (ScriptWidget.h) opens its script with
+// WidgetScript and moves the panel to GROUP; the widget's own Build then reads its keys in order
+// and makes its elements with the Add helpers below, a short list of keys:
 //
-//     WidgetScript s;
-//     Box group, back;
-//     PicturePair names;
-//     if (!s.Open(path) || !s.Key("GROUP", group)) return false;
-//     MoveGroup(*panel, group);
-//     if (!s.Key("BACK_PIC", names) || !s.Load(m_pBackImage, names)) return false;
-//     if (!s.Key("BACK_IMG", back) || !AddPicture(*panel, m_pBack, back, m_pBackImage.Get()))
-//         return false;
+//     bool SomeDlg::Build(WidgetScript& s, const Box& group) {
+//         Box box;
+//         PicturePair names;
+//         if (!AddPicture(*panel, s, "BACK_PIC", m_pBackImage, "BACK_IMG", m_pBack)) return false;
+//         return s.Key("OK_BTN", box, names) && s.Load(m_pOkImage, names) &&
+//                AddButton(*panel, m_pOkBtn, IDC_OK, box, m_pOkImage.Get());
+//     }
 //
 // Every reading target starts at 0 or empty. A missing key, a value that is not there or not a
 // number, a word longer than kMaxWord bytes, a count outside its array and a bad name template
@@ -41,6 +40,17 @@ struct Box {
     int x = 0, y = 0, w = 0, h = 0;
     Rect ToRect() const { return Rect::FromSize(x, y, w, h); }
     Box Moved(int dx, int dy) const;
+};
+
+// Items laid out in rows of columns: item i stands on box moved by (i % columns) steps across
+// and (i / columns) steps down.
+struct Grid {
+    explicit Grid(int columns) : columns(columns) {}
+    Box Item(int i) const;
+
+    int columns;
+    Box box;
+    Point step{};
 };
 
 // A colour picture and the picture of its alpha (two words).
@@ -100,6 +110,15 @@ public:
     void ReadOptional(std::string& word);
     // An integer in lo..hi: a count or an index that a fixed array takes.
     bool ReadCount(int& n, int lo, int hi);
+    // KEY, then one line an item after it (the key's own value is not read): each item of items
+    // is read from its own line.
+    template <typename Items>
+    bool List(const char* key, Items& items) {
+        if (!Key(key)) return false;
+        for (auto& item : items)
+            if (!Next(item)) return false;
+        return true;
+    }
 
     // Loads a picture pair from the archive (or the two files) into holder; the holder is
     // empty when it fails.
@@ -108,6 +127,8 @@ public:
     // Loads a keyed picture (its pixel (0, 0) gives the transparent colour) from the archive,
     // or the file of that name when the archive lacks it.
     bool LoadKeyed(OwnedPtr<Image>& holder, const std::string& name);
+    // KEY, then a picture pair a line (the key's own value is not read), loaded into each holder.
+    bool LoadList(const char* key, std::span<OwnedPtr<Image>> holders);
 
     // Records a failure of the selected key; always false, so "return s.Fail(...)" reads well.
     bool Fail(const char* why);
@@ -145,6 +166,9 @@ void MoveGroup(Panel& panel, const Box& group);
 // later with Picture::SetImage).
 bool AddPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
                 bool visible = true, int id = 0);
+// The same from two keys: pictureKey gives a picture pair, loaded into image, and boxKey the box.
+bool AddPicture(Panel& panel, WidgetScript& s, const char* pictureKey, OwnedPtr<Image>& image,
+                const char* boxKey, OwnedPtr<Picture>& holder);
 // A picture showing the part src of image (the cell of a sheet); image must be there.
 bool AddPicturePart(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, Image* image,
                     const Rect& src, bool visible);
@@ -169,6 +193,9 @@ bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& b
 // The same from the script's archive, hit anywhere in its box, not only on its opaque pixels.
 bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
                     WidgetScript& script, const std::string& name);
+// The same from one key's line, "name x y w h".
+bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, WidgetScript& s,
+                    const char* key);
 // A frame strip: frames box.h high stacked from the top of image; at least one whole frame.
 bool AddFrameStrip(Panel& panel, OwnedPtr<AnimaSprite>& holder, const Box& box, Image* image,
                    bool visible = true, int id = 0);
@@ -178,6 +205,26 @@ bool AddTextBox(Panel& panel, OwnedPtr<TextBox>& holder, const Box& box, std::ui
 // One line of text in the box, " " to start with, transparent on its key colour.
 bool AddLabel(Panel& panel, OwnedPtr<Label>& holder, const Box& box, std::uint32_t colourRGB,
               std::uint32_t keyRGB, int fontHeight);
+
+// ---- Element lists: KEY, then a box a line (the key's own value is not read), an element made
+// on each line's box into each holder in turn.
+
+// Pictures showing the whole of image (see AddPicture).
+bool AddPictureList(Panel& panel, WidgetScript& s, const char* key,
+                    std::span<OwnedPtr<Picture>> holders, Image* image, bool visible = true);
+// Text boxes (see AddTextBox).
+bool AddTextBoxList(Panel& panel, WidgetScript& s, const char* key,
+                    std::span<OwnedPtr<TextBox>> holders, std::uint32_t colourRGB,
+                    std::uint32_t keyRGB, int fontHeight, bool visible);
+
+// ---- Element grids: an element made on each item of a grid into each holder in turn.
+
+// Buttons with ids firstId, firstId + 1, ..., hit anywhere in their boxes (see AddButton).
+bool AddButtonGrid(Panel& panel, std::span<OwnedPtr<Button>> holders, int firstId, const Grid& grid,
+                   Image* image);
+// Labels (see AddLabel).
+bool AddLabelGrid(Panel& panel, std::span<OwnedPtr<Label>> holders, const Grid& grid,
+                  std::uint32_t colourRGB, std::uint32_t keyRGB, int fontHeight);
 
 // ---- Placing elements by screen point (the card and deal animations) ----
 

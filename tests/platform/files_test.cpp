@@ -72,6 +72,34 @@ TEST_F(TempDir, CaseInsensitiveFallbackAndListing) {
     EXPECT_FALSE(plat::ReadWholeFile(dir_ + "/R70003.bmp", 0) == std::nullopt);
 }
 
+TEST_F(TempDir, MemoryFilesServeReadingOnly) {
+    Write("disk.txt", "on the disk");
+    Write("both.txt", "disk copy");
+    const plat::MemoryFiles files{{dir_ + "/ShopResource/a.ini", "k=v"},
+                                  {dir_ + "/both.txt", "memory copy"},
+                                  {dir_ + "/empty.txt", ""}};
+    plat::UseMemoryFiles(&files);
+    auto read = [](const std::string& path, const char* mode = "rb") {
+        plat::FilePtr f = plat::OpenFile(path, mode);
+        if (!f) return std::string("(none)");
+        std::string text;
+        for (int c; (c = std::fgetc(f.get())) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    };
+    // Spelt the Windows way or not; a file on the disk of the same name stays unseen.
+    EXPECT_EQ(read(dir_ + "/ShopResource\\a.ini", "r"), "k=v");
+    EXPECT_EQ(read(dir_ + "/both.txt"), "memory copy");
+    EXPECT_EQ(read(dir_ + "/empty.txt"), "");
+    // Other paths, and every writing mode, go to the disk.
+    EXPECT_EQ(read(dir_ + "/disk.txt"), "on the disk");
+    EXPECT_EQ(read(dir_ + "/missing.txt"), "(none)");
+    EXPECT_EQ(read(dir_ + "/both.txt", "r+b"), "disk copy");
+    plat::UseMemoryFiles(nullptr);
+    EXPECT_EQ(read(dir_ + "/both.txt"), "disk copy");
+    EXPECT_EQ(read(dir_ + "/empty.txt"), "(none)");
+}
+
 TEST_F(TempDir, ProfileKeepsValuesAcrossOpens) {
     const std::string path = dir_ + "/cfg/RivovEzod/RivovEzod.ini";
     {

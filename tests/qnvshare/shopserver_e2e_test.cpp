@@ -200,6 +200,17 @@ TEST(ShopServerE2e, PurchaseIsAnsweredWithTheNewCasteAndAFreshTable) {
     EXPECT_EQ(table[7], "93");
 }
 
+TEST(ShopServerE2e, AChangeOfCasteCostsThePriceLessTheCreditOfTheDaysLeft) {
+    // Caste 1 with 10 days left buys caste 2 for a month: 3000 at 80%, less 1000 * 10 / 31.
+    ShopServer server({"--caste", "1", "--days", "10"});
+    ShopClient shop;
+    ASSERT_EQ(shop.LogIn(server.port()).size(), 32u);
+    shop.Send("103 2 0");
+    EXPECT_EQ(Fields(shop.WaitTexts(2)),
+              (std::vector<std::string>{"110", "0", "0", "0", "0", "97922", "2", "31"}));
+    EXPECT_EQ(server.WaitLine("bought"), "bought 2 money 97922");
+}
+
 TEST(ShopServerE2e, RefusalsCarryTheirReason) {
     struct Case {
         std::vector<std::string> member;

@@ -164,6 +164,53 @@ TEST_F(Dialog, BuildsTheGeneratedLayout) {
     EXPECT_EQ(*tip, "離開");
 }
 
+TEST_F(Dialog, ADialogOriginMovesPlacesHitsAndTheToolTip) {
+    // The panel's origin at (-40, -12), its rectangle where the screen is: every control stands
+    // that far from where the layout's numbers put it.
+    constexpr int dx = -40, dy = -12;
+    ASSERT_TRUE(Build(ini_));
+    Fill(1);
+    const Element* cell = dlg_->Cell(2, 1);
+    const Point cellAt{cell->screenX, cell->screenY};
+    ASSERT_TRUE(Build(ReplaceKey(ini_, "dlg", "-40 -12 40 12 840 612"))) << dlg_->BuildError();
+    Fill(1);
+    struct Control {
+        int id;
+        layout::Box box;
+    };
+    const Control controls[] = {{IDC_LEAVE, layout::kLeave},
+                                {IDC_BUY, layout::kBuy},
+                                {IDC_CASTE_CHOICE, layout::kCasteChoice},
+                                {IDC_PERIOD_CHOICE, layout::kPeriodChoice},
+                                {IDC_EXPLAIN_OPEN, layout::kExplainOpen}};
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.id);
+        Element* e = dlg_->Control(c.id);
+        EXPECT_EQ(e->screenX, c.box.x + dx);
+        EXPECT_EQ(e->screenY, c.box.y + dy);
+        const int x = c.box.CentreX() + dx, y = c.box.CentreY() + dy;
+        ASSERT_TRUE(dlg_->PtIn(x, y));
+        EXPECT_EQ(dlg_->HitTest(x, y), e);
+        // Where the numbers alone would put it, the control is not hit.
+        EXPECT_NE(dlg_->HitTest(c.box.x + c.box.w - 2, c.box.y + c.box.h - 2), e);
+    }
+    // The highlight and the item table follow the origin too.
+    EXPECT_EQ(dlg_->Highlight(1)->screenX, 18 + dx);
+    EXPECT_EQ(dlg_->Highlight(1)->screenY, 201 + dy);
+    EXPECT_EQ(dlg_->Cell(2, 1)->screenX, cellAt.x + dx);
+    EXPECT_EQ(dlg_->Cell(2, 1)->screenY, cellAt.y + dy);
+    // The leave button's tool tip covers the moved button, not the place without the origin.
+    auto tipAt = [&](int x, int y) {
+        tip_.RelayEvent(
+            plat::Message{frame_, plat::msg::kMouseMove, 0, plat::MakePointParam(x, y)});
+        return tip_.Showing(plat::NowMs() + 1000) != nullptr;
+    };
+    EXPECT_TRUE(tipAt(layout::kLeave.x + dx + 1, layout::kLeave.y + dy + 1));
+    EXPECT_FALSE(
+        tipAt(layout::kLeave.x + layout::kLeave.w - 1, layout::kLeave.y + layout::kLeave.h - 1));
+    EXPECT_FALSE(tipAt(5, 590));
+}
+
 TEST_F(Dialog, DamagedLayoutsAreRefused) {
     const std::string confirm = ValueOf(ini_, "imgconfirm");
     const std::string buy = ValueOf(ini_, "btnupgrade");
@@ -196,6 +243,15 @@ TEST_F(Dialog, DamagedLayoutsAreRefused) {
         {"a colour beyond 255", ReplaceKey(ini_, "lblCost", "- 0 16 1 1 10 10 1 1 256 0 0 255"),
          false},
         {"an empty file", "", false},
+        // The dialog must lie wholly on the screen, or nothing of it can be reached.
+        {"a dialog moved off the screen", ReplaceKey(ini_, "dlg", "4000 0 0 0 800 600"), false},
+        {"a dialog above the screen", ReplaceKey(ini_, "dlg", "0 -4096 0 0 800 600"), false},
+        {"a dialog one pixel too wide", ReplaceKey(ini_, "dlg", "0 0 0 0 801 600"), false},
+        {"a dialog left of its origin off the screen",
+         ReplaceKey(ini_, "dlg", "10 0 -11 0 790 600"), false},
+        {"an empty dialog", ReplaceKey(ini_, "dlg", "0 0 100 100 100 300"), false},
+        {"a dialog moved within the screen", ReplaceKey(ini_, "dlg", "-40 -12 40 12 840 612"),
+         true},
     };
     // Every key is needed.
     for (const char* key : {"dlg",

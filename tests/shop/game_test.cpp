@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MainFrm.h"
 #include "ShopGame.h"
+#include "picture/bmp.h"
 #include "plat/clock.h"
 #include "plat/codec.h"
 #include "plat/display.h"
+#include "plat/input.h"
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
 #include "plat/net.h"
@@ -323,28 +327,68 @@ TEST_F(Game, MouseOverTheDialog) {
     EXPECT_TRUE(dlg->ConfirmPicture()->IsVisible());
 }
 
-TEST_F(Game, DrawsAtMostEvery40Ms) {
-    plat::FakeClock clock(1000);
-    plat::SetClock(&clock);
+TEST_F(Game, DrawsWhatChangedAtMostEvery40MsAndRestsOtherwise) {
     OpenLobby();
     Start();
+    ASSERT_EQ(Login().substr(0, 4), "101 ");
+    ServerSends("109 0 0 0 0 500 1 10 0 0 r0 0 0 100 a r1 1 2 100 b r2 3 4 80 c r3 5 6 80 d N M");
+    ASSERT_TRUE(TickUntil([&] { return game_->ShopDialog()->CurrentCaste() == 1; }));
+    plat::FakeClock clock(plat::NowMs());
+    plat::SetClock(&clock);
     const plat::Display* display = frame_->GetDisplay();
-    const std::uint64_t before = display->FrameCount();
-    clock.Set(1039);
-    frame_->Tick();
-    EXPECT_EQ(display->FrameCount(), before);
-    clock.Set(1040);
-    frame_->Tick();
-    EXPECT_EQ(display->FrameCount(), before + 1);
-    clock.Set(1079);
-    frame_->Tick();
-    EXPECT_EQ(display->FrameCount(), before + 1);
-    clock.Set(1080);
-    frame_->Tick();
-    EXPECT_EQ(display->FrameCount(), before + 2);
-    // What is shown is the screen, with the background picture.
-    EXPECT_EQ(display->LastFrame().size(), 800u * 600u);
-    EXPECT_EQ(display->LastFrame()[5], game_->GetScreen()->Buffer()[5]);
+    const plat::WindowId frame = frame_->GetSafeHwnd();
+    auto tick = [&](std::uint32_t ms) {
+        clock.Advance(ms);
+        frame_->Tick();
+        return display->FrameCount();
+    };
+    auto move = [&](int x, int y) {
+        plat::SendMessage(frame, plat::msg::kMouseMove, 0, plat::MakePointParam(x, y));
+    };
+    auto inside = [](const plat::FrameRect& r, const Rect& box) {
+        return r.x >= box.left && r.y >= box.top && r.x + r.w <= box.right &&
+               r.y + r.h <= box.bottom;
+    };
+
+    // What arrived is drawn; then, with nothing new, nothing is composed or shown and the loop
+    // may sleep until a message or the socket wakes it.
+    std::uint64_t frames = tick(CShopGame::kFrameGap);
+    ASSERT_GT(frames, 0u);
+    EXPECT_EQ(tick(CShopGame::kFrameGap), frames);
+    EXPECT_EQ(tick(1000), frames);
+    EXPECT_EQ(game_->IdleWait(), plat::kIdleUntilMessage);
+
+    // The pointer over the buy button: one frame 40 ms after the last, never two within 40 ms,
+    // showing only the button's new face.
+    move(layout::kBuy.CentreX(), layout::kBuy.CentreY());
+    EXPECT_EQ(game_->IdleWait(), 0);
+    EXPECT_EQ(tick(0), ++frames);
+    const Rect buy = Rect::FromSize(layout::kBuy.x, layout::kBuy.y, layout::kBuy.w, layout::kBuy.h);
+    ASSERT_FALSE(display->LastChanges().empty());
+    for (const plat::FrameRect& r : display->LastChanges())
+        EXPECT_TRUE(inside(r, buy)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    move(5, 590);
+    EXPECT_EQ(game_->IdleWait(), static_cast<long>(CShopGame::kFrameGap));
+    EXPECT_EQ(tick(39), frames);
+    EXPECT_EQ(tick(1), ++frames);
+
+    // Resting on the leave button brings its tool tip after the delay: the loop wakes for it.
+    move(layout::kLeave.CentreX(), layout::kLeave.CentreY());
+    EXPECT_EQ(tick(CShopGame::kFrameGap), ++frames);
+    const long due = game_->IdleWait();
+    EXPECT_GT(due, 0);
+    EXPECT_LE(due, 100 - static_cast<long>(CShopGame::kFrameGap));
+    EXPECT_EQ(tick(static_cast<std::uint32_t>(due)), ++frames);
+    ASSERT_NE(game_->GetToolTip().Showing(plat::NowMs()), nullptr);
+    // The pointer leaves: the tip's place is composed again, as a whole new frame shows it.
+    move(5, 590);
+    EXPECT_EQ(tick(CShopGame::kFrameGap), ++frames);
+    const std::vector<std::uint16_t> shown = display->LastFrame();
+    Screen* screen = game_->GetScreen();
+    screen->Invalidate();
+    screen->Render();
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), screen->Pixels()));
+    EXPECT_EQ(game_->IdleWait(), plat::kIdleUntilMessage);
     plat::SetClock(nullptr);
 }
 
@@ -375,6 +419,47 @@ TEST_F(Game, AServerCloseIsToldOnceAndShowsNothing) {
     EXPECT_EQ(log.Count("Connect failed!"), 1);
     EXPECT_FALSE(game_->ShopDialog()->Control(IDC_BUY)->enabled);
     EXPECT_EQ(Boxes(), "");
+}
+
+TEST_F(Game, ABackgroundThatFailsToLoadLeavesABlankOne) {
+    const std::vector<std::uint32_t> small(400 * 300, 0x336699);
+    const std::vector<std::uint8_t> smallBmp = BmpEncode24(400, 300, small.data());
+    struct Case {
+        const char* what;
+        std::optional<std::string> bytes;  // none: the file is missing
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt},
+        {"damaged", std::string("BM\x10 not a picture")},
+        {"too small", std::string(smallBmp.begin(), smallBmp.end())},
+    };
+    // The money shown first with many digits, then with few: the frame shows the few alone,
+    // as a shop that drew only the last state shows them.
+    auto show = [](CShopGame& game, std::int64_t money) {
+        game.ShopDialog()->ShowSummary("Alice", 1, money);
+        game.GetScreen()->Render();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes)
+            shoptest::WriteText(Resource("dlgshop_bg.bmp"), *c.bytes);
+        else
+            fs::remove(Resource("dlgshop_bg.bmp"));
+        CShopGame game, fresh;
+        for (CShopGame* g : {&game, &fresh}) {
+            ASSERT_TRUE(g->InitScreen());
+            ASSERT_TRUE(g->LoadShopDialog());
+            ASSERT_NE(g->GetScreen()->background->Picture(), nullptr);
+            EXPECT_EQ(g->GetScreen()->background->Width(), 800);
+            EXPECT_EQ(g->GetScreen()->background->Height(), 600);
+        }
+        show(game, 1234567890123LL);
+        show(game, 100000);
+        show(fresh, 100000);
+        const std::uint16_t* a = game.GetScreen()->Pixels();
+        const std::uint16_t* b = fresh.GetScreen()->Pixels();
+        EXPECT_TRUE(std::equal(a, a + 800 * 600, b));
+    }
 }
 
 TEST_F(Game, DamagedResourcesCloseWithTheBox) {

@@ -7,8 +7,11 @@
 
 #include "ShopGame.h"
 #include "shop_testing.h"
+#include "shoplayout.h"
 
 namespace {
+
+namespace layout = mkres::shop;
 
 // The caste table as the shop-server stand-in sends it, for a member of caste c with d days
 // left and the given money, name and discount field.
@@ -23,6 +26,10 @@ class Protocol : public shoptest::ShopFolder {
 protected:
     void SetUp() override {
         ShopFolder::SetUp();
+        NewGame();
+    }
+    void NewGame() {
+        game_.reset();
         game_ = std::make_unique<CShopGame>();
         ASSERT_TRUE(game_->InitScreen());
         ASSERT_TRUE(game_->LoadShopDialog());
@@ -246,6 +253,40 @@ TEST_F(Protocol, NoticeAndKickOutLock) {
     const std::string name = std::string(41, 'n') + "玩";
     Receive("115 " + name);
     EXPECT_EQ(dlg_->MessageText(), (name + " 被後來玩家踢出\n請重新登入").substr(0, 50));
+}
+
+TEST_F(Protocol, ALaterCasteTableKeepsWhatHoldsTheChoices) {
+    const int choices[] = {IDC_BUY, IDC_CASTE_CHOICE, IDC_PERIOD_CHOICE, IDC_EXPLAIN_OPEN};
+    // A notice or a kick-out locks the dialog; a caste table that follows leaves it locked: the
+    // buy button takes no click and the message stays up until its OK.
+    for (const char* lock : {"114 1 維修中", "115 Alice"}) {
+        SCOPED_TRACE(lock);
+        NewGame();
+        Receive(CasteTable(1, 10));
+        Receive(lock);
+        Receive(CasteTable(1, 10));
+        for (int id : choices)
+            EXPECT_FALSE(Enabled(id)) << id;
+        EXPECT_TRUE(dlg_->Locked());
+        game_->OnMouseMove(layout::kBuy.CentreX(), layout::kBuy.CentreY());
+        game_->OnLButtonUp(layout::kBuy.CentreX(), layout::kBuy.CentreY());
+        EXPECT_FALSE(dlg_->Control(IDC_CONFIRM_YES)->IsVisible());
+        EXPECT_TRUE(MessageShown());
+    }
+    NewGame();
+    // The explanation page holds them the same way until it closes; then the table's caste
+    // decides the caste choice.
+    for (int caste : {1, 3}) {
+        SCOPED_TRACE(caste);
+        Receive(CasteTable(1, 10));
+        dlg_->DoCommand(IDC_EXPLAIN_OPEN);
+        Receive(CasteTable(caste, 10));
+        for (int id : choices)
+            EXPECT_FALSE(Enabled(id)) << id;
+        dlg_->DoCommand(IDC_EXPLAIN_CLOSE);
+        EXPECT_TRUE(Enabled(IDC_BUY));
+        EXPECT_EQ(Enabled(IDC_CASTE_CHOICE), caste != 3);
+    }
 }
 
 TEST_F(Protocol, ShortAndOddMessagesChangeNothing) {

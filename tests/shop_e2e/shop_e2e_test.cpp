@@ -4,24 +4,30 @@
 //
 // The window's main state (the caste table just arrived) is compared with a golden picture, kept
 // as one hash per row in golden/shop_main.txt; QNV_BLESS=1 writes it again. A picture that
-// differs is left beside the test's build folder as shop_main_actual.bmp.
+// differs is left beside the test's build folder as shop_main_actual.bmp. The numbers a member
+// reads (the cost of a choice, the money) are read back from the window's pixels, glyph by glyph
+// against the digits drawn with the shop's font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "FrameIcon.h"
 #include "child_process.h"
 #include "picture/bmp.h"
 #include "plat/clock.h"
 #include "plat/codec.h"
 #include "plat/files.h"
+#include "plat/font.h"
 #include "shoplayout.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "window_hints.h"
 
 namespace {
 
@@ -162,6 +168,95 @@ protected:
     Window window_ = 0;
 };
 
+// The shop's texts: the layout's text colour (246, 234, 206) as a 5-5-5 value, and the face of
+// its text boxes.
+constexpr std::uint16_t kTextColour = (246 >> 3) << 10 | (234 >> 3) << 5 | (206 >> 3);
+constexpr const char* kFace = "新細明體";
+// The cost text up to where the credit text begins on the same line.
+constexpr mkres::shop::Box kCostShown = {mkres::shop::kCost.x, mkres::shop::kCost.y,
+                                         mkres::shop::kCostCredit.x - mkres::shop::kCost.x,
+                                         mkres::shop::kCost.h};
+
+// Lit pixels cut to their bounding box, one string of '#' and '.' a row.
+using Mask = std::vector<std::string>;
+Mask Cut(const std::vector<std::vector<bool>>& lit, int x0, int x1) {
+    int y0 = INT_MAX, y1 = -1, left = INT_MAX, right = -1;
+    for (int y = 0; y < static_cast<int>(lit.size()); ++y)
+        for (int x = x0; x < x1; ++x)
+            if (lit[y][x]) {
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    Mask m;
+    for (int y = y0; y <= y1; ++y) {
+        std::string row;
+        for (int x = left; x <= right; ++x)
+            row += lit[y][x] ? '#' : '.';
+        m.push_back(row);
+    }
+    return m;
+}
+
+// The glyphs of a text line, left to right: runs of columns with lit pixels.
+std::vector<Mask> Glyphs(const std::vector<std::vector<bool>>& lit) {
+    std::vector<Mask> glyphs;
+    const int w = lit.empty() ? 0 : static_cast<int>(lit[0].size());
+    auto column = [&](int x) {
+        for (const auto& row : lit)
+            if (row[x]) return true;
+        return false;
+    };
+    for (int x = 0; x < w;) {
+        if (!column(x)) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < w && column(end))
+            ++end;
+        glyphs.push_back(Cut(lit, x, end));
+        x = end;
+    }
+    return glyphs;
+}
+
+// The text of digits (and a minus) a text box of the window shows in the shop's text colour;
+// an unknown glyph reads as '?'.
+std::string ReadNumber(const std::vector<std::uint16_t>& pixels, const mkres::shop::Box& box,
+                       int font_height) {
+    static std::map<int, std::vector<std::pair<char, Mask>>> digits;
+    auto& known = digits[font_height];
+    if (known.empty()) {
+        auto font = plat::CreateFont({kFace, font_height, 0, 400});
+        for (char c : std::string("0123456789-")) {
+            constexpr int kW = 40, kH = 40;
+            std::vector<std::uint16_t> cell(kW * kH);
+            plat::DrawTextLine(*font, std::string(1, c), 4, 4, 0, {cell.data(), kW, kH, kW},
+                               0x7FFF);
+            std::vector<std::vector<bool>> lit(kH, std::vector<bool>(kW));
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    lit[y][x] = cell[static_cast<std::size_t>(y) * kW + x] != 0;
+            known.emplace_back(c, Cut(lit, 0, kW));
+        }
+    }
+    std::vector<std::vector<bool>> lit(box.h, std::vector<bool>(box.w));
+    for (int y = 0; y < box.h; ++y)
+        for (int x = 0; x < box.w; ++x)
+            lit[y][x] =
+                pixels[static_cast<std::size_t>(box.y + y) * 800 + box.x + x] == kTextColour;
+    std::string text;
+    for (const Mask& glyph : Glyphs(lit)) {
+        char c = '?';
+        for (const auto& [digit, mask] : known)
+            if (mask == glyph) c = digit;
+        text += c;
+    }
+    return text;
+}
+
 // One FNV-1a hash per row, as text lines.
 std::string RowHashes(const std::vector<std::uint16_t>& pixels) {
     std::string out;
@@ -199,6 +294,14 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     FindWindow();
     ASSERT_TRUE(WaitUntil([&] { return Trace().find("server message 109") != std::string::npos; }))
         << Trace();
+    // A window of the frame's own size that can be neither resized nor maximised, with the
+    // frame's icon.
+    EXPECT_TRUE(testing_support::FixedSize(display_, window_, 800, 600));
+    int iconWidth = 0;
+    const std::vector<std::uint32_t> icon =
+        testing_support::WindowIcon(display_, window_, &iconWidth);
+    EXPECT_EQ(iconWidth, kFrameIconSize);
+    EXPECT_TRUE(icon == FrameIcon());
 
     // The main state against the golden picture.
     const fs::path golden = fs::path(GOLDEN_DIR) / "shop_main.txt";
@@ -233,6 +336,28 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
                       << first << "; see " << ACTUAL_DIR
                       << "/shop_main_actual.bmp (QNV_BLESS=1 if meant)";
     }
+    // The member's money, and the cost of renewing caste 1 by the month, as the window shows
+    // them.
+    EXPECT_EQ(ReadNumber(shown, layout::kSummary[2], layout::kSummaryFont), "5000");
+    EXPECT_EQ(ReadNumber(shown, kCostShown, layout::kCostFont), "1000");
+
+    // The pointer resting on the leave button brings its tool tip below it, and leaving the
+    // button takes the tip away again.
+    const std::uint16_t tipBack = (255 >> 3) << 10 | (255 >> 3) << 5 | (225 >> 3);
+    auto tipPixels = [&] {
+        const std::vector<std::uint16_t> p = ReadBack();
+        int n = 0;
+        for (int y = layout::kLeave.y + layout::kLeave.h; y < 100; ++y)
+            for (int x = 600; x < 800; ++x)
+                n += p[static_cast<std::size_t>(y) * 800 + x] == tipBack;
+        return n;
+    };
+    ASSERT_EQ(tipPixels(), 0);
+    Move(layout::kLeave.CentreX(), layout::kLeave.CentreY());
+    EXPECT_TRUE(WaitUntil([&] { return tipPixels() > 100; }, 5000));
+    Move(790, 590);
+    EXPECT_TRUE(WaitUntil([&] { return tipPixels() == 0; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return RowHashes(ReadBack()) == want; }, 5000));
 
     // A purchase the member's money does not cover: caste 3 for a season.
     Click(layout::kCasteChoice);
@@ -247,16 +372,31 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     EXPECT_TRUE(Shows("您的錢不夠租你要的職位 ")) << Trace();
     Click(layout::kMessageOk);
 
-    // Caste 2 for a month: bought, and the answer names the new caste.
+    // Caste 2 for a month, quoted in the window: 3000 at 80%, less the credit of the 10 days
+    // left of caste 1 (1000 * 10 / 31).
     Click(layout::kCasteChoice);
     Click(layout::kCasteButton[1]);
     Click(layout::kPeriodChoice);
     Click(layout::kMonthButton);
+    plat::SleepMs(200);
+    const std::string quote = ReadNumber(ReadBack(), kCostShown, layout::kCostFont);
+    ASSERT_EQ(quote, "2078");
+    // Bought: the server charges the quote, the answer names the new caste, and the money the
+    // window shows is what the quote left.
+    const std::string left = std::to_string(5000 - std::stoi(quote));
     Click(layout::kBuy);
     Click(layout::kConfirmYes);
     EXPECT_EQ(ServerEvent("buy "), "buy 2 0") << seen_;
-    EXPECT_EQ(ServerEvent("bought "), "bought 2 money 2600") << seen_;
+    EXPECT_EQ(ServerEvent("bought "), "bought 2 money " + left) << seen_;
     EXPECT_TRUE(Shows("職位已購買，您目前的新職位是 銀卡會員 ")) << Trace();
+    std::string money;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            money = ReadNumber(ReadBack(), layout::kSummary[2], layout::kSummaryFont);
+            return money == left;
+        },
+        5000))
+        << money;
     Click(layout::kMessageOk);
 
     // A notice shows and locks; a kick-out shows; its OK ends the shop, and the lobby with it.

@@ -14,6 +14,7 @@
 #include "table_e2e_support.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
+#include "window_hints.h"
 #include "window_pixel.h"
 
 namespace {
@@ -158,6 +159,8 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     ASSERT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --name 'v0212'", &found));
     const Window window = std::stoul(found);
     const std::string id = std::to_string(window);
+    // The window keeps the table's size: no sizing border, no maximising.
+    EXPECT_TRUE(testing_support::FixedSize(display_, window, 800, 600));
 
     // The table's own screenshot, on its hot key: the first key after the window takes the
     // focus may reach it before it knows it has the focus, so the key is pressed again until

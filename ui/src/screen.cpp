@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -121,13 +122,27 @@ bool Screen::Create(int w, int h) {
     height = h;
     pitch = 2 * w;
     Invalidate();
-    if (GetEngineForm() == EngineForm::Shop) background->MakeBlank(w, h);
+    blank_ = GetEngineForm() == EngineForm::Shop && background->MakeBlank(w, h);
     return true;
 }
 
 bool Screen::LoadBackgroundFile(const char* path) {
-    if (!path) return false;
     if (background.IsNull()) background.Assign(new Image);
+    if (GetEngineForm() == EngineForm::Shop) {
+        // The shop keeps its blank background unless a picture that covers the whole screen
+        // loads: without one every frame would be drawn over the last.
+        auto next = std::make_unique<Image>();
+        if (path && next->LoadPictureFile(path, 1) && next->Width() >= width &&
+            next->Height() >= height) {
+            background.Assign(next.release());
+            blank_ = false;
+            return WidenBackground(true);
+        }
+        if (!blank_) blank_ = background->MakeBlank(width, height);
+        return false;
+    }
+    if (!path) return false;
+    blank_ = false;
     background->FreePicture();
     return WidenBackground(background->LoadPictureFile(path, 1));
 }
@@ -136,6 +151,7 @@ bool Screen::LoadBackground(WadFile* wad, const char* path) {
     if (!path) return false;
     if (!wad) return LoadBackgroundFile(path);
     if (background.IsNull()) background.Assign(new Image);
+    blank_ = false;
     background->FreePicture();
     return WidenBackground(background->LoadPictureFromWad(wad, path, 1));
 }
@@ -154,6 +170,16 @@ bool Screen::WidenBackground(bool loaded) {
 
 DrawTarget Screen::Target() {
     Invalidate();
+    return DrawTarget{buffer_.data(), pitch, width, height};
+}
+
+DrawTarget Screen::Overlay(const Rect& area) {
+    const Rect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, width),
+                 std::min(area.bottom, height)};
+    if (!r.IsEmpty()) {
+        AddChange(r);
+        AddArea(overlaid_, r);
+    }
     return DrawTarget{buffer_.data(), pitch, width, height};
 }
 
@@ -199,6 +225,10 @@ void Screen::Render() {
         areas.assign(1, all);
     else
         DiffDraws(last.Ops(), log.Ops(), areas);
+    // What was drawn over the last frame goes back to what the draws give.
+    for (const Rect& r : overlaid_)
+        AddArea(areas, r);
+    overlaid_.clear();
     for (const Rect& r : areas) {
         log.Replay(target, r);
         AddChange(r);

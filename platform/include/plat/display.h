@@ -43,6 +43,12 @@ public:
     // Restores the window if it is minimised and brings it in front of the others. Overrides
     // call this too: it counts the requests.
     virtual void Raise() { ++raises_; }
+    // Gives the machine window its icon: w x h pixels 0xAARRGGBB, row after row. Overrides call
+    // this too: it keeps a copy.
+    virtual void SetIcon(const std::uint32_t* argb, int w, int h);
+    // The icon last given (empty before), w x h pixels.
+    const std::vector<std::uint32_t>& Icon() const { return icon_; }
+    int IconWidth() const { return icon_w_; }
 
     WindowId Window() const { return options_.window; }
     int Width() const { return options_.width; }
@@ -86,6 +92,8 @@ protected:
     std::uint64_t frames_ = 0;
     std::uint64_t shown_ = 0;
     std::uint64_t raises_ = 0;
+    std::vector<std::uint32_t> icon_;
+    int icon_w_ = 0;
     bool captured_ = false;
     std::string title_;
 };

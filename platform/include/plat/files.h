@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // fopen of the resolved path; mode as fopen's ("rb", "wb", "ab", ...).
 FilePtr OpenFile(std::string_view path, const char* mode);
+
+// Files served from memory in place of the disk's (fuzz targets, which would otherwise spend
+// their time in system calls): while a set is given, OpenFile for reading serves a path whose
+// normalised spelling names one of them from its bytes, read-only; every other path goes to
+// the disk as before. The set and its bytes must stay unchanged while a file of it is open.
+// Null ends it.
+using MemoryFiles = std::map<std::string, std::string>;
+void UseMemoryFiles(const MemoryFiles* files);
 
 bool FileExists(std::string_view path);       // a regular file
 bool DirectoryExists(std::string_view path);  // a folder

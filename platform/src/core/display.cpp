@@ -143,6 +143,14 @@ bool Display::KeepFrame(const std::uint16_t* pixels, int pitch_bytes) {
     return true;
 }
 
+void Display::SetIcon(const std::uint32_t* argb, int w, int h) {
+    icon_.clear();
+    icon_w_ = 0;
+    if (!argb || w <= 0 || h <= 0 || w > 256 || h > 256) return;
+    icon_.assign(argb, argb + static_cast<std::size_t>(w) * h);
+    icon_w_ = w;
+}
+
 WindowId Display::TopLevelWindow() const {
     WindowId w = options_.window;
     while (WindowId parent = GetParent(w))

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -94,7 +95,21 @@ std::string LibraryFileName(std::string_view path) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
+namespace {
+std::atomic<const MemoryFiles*> g_memory_files{nullptr};
+}  // namespace
+
+void UseMemoryFiles(const MemoryFiles* files) {
+    g_memory_files.store(files);
+}
+
 FilePtr OpenFile(std::string_view path, const char* mode) {
+    if (const MemoryFiles* files = g_memory_files.load();
+        files && mode && mode[0] == 'r' && !std::strchr(mode, '+')) {
+        auto it = files->find(NormalizePath(path));
+        if (it != files->end())
+            return FilePtr(fmemopen(const_cast<char*>(it->second.data()), it->second.size(), "r"));
+    }
     std::string p = ResolvePath(path);
     return FilePtr(std::fopen(p.c_str(), mode));
 }

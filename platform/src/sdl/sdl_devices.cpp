@@ -270,9 +270,10 @@ public:
         if (!AcquireVideo()) return false;
         video_ = true;
         TitleChanged();
+        // No sizing border and no maximising: the frame is shown at its own size.
         window_.reset(SDL_CreateWindow(Cp950ToUtf8(title_).c_str(), SDL_WINDOWPOS_CENTERED,
                                        SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
-                                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE));
+                                       SDL_WINDOW_SHOWN));
         if (!window_) return Fail("window");
         renderer_.reset(OpenPresentPath(window_.get(), choice_, &path_));
         if (renderer_) {
@@ -304,6 +305,19 @@ public:
         }
         Render();
         return true;
+    }
+
+    void SetIcon(const std::uint32_t* argb, int w, int h) override {
+        Display::SetIcon(argb, w, h);
+        if (icon_.empty()) return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(icon_.data(), w, h, 32, w * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) {
+            Fail("icon");
+            return;
+        }
+        SDL_SetWindowIcon(window_.get(), icon);
+        SDL_FreeSurface(icon);
     }
 
     void Raise() override {

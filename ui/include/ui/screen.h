@@ -26,6 +26,8 @@ public:
     // Allocates the buffer (cleared to black) and the background holder. The shop's form also
     // gives the background a blank picture of the screen's size.
     bool Create(int w, int h);
+    // The shop's form takes only a picture that covers the whole screen and otherwise keeps a
+    // blank background (false); the table's form lets go of the old picture first.
     bool LoadBackgroundFile(const char* path);
     // From the archive (falling back to the loose file), or from the file without an archive.
     bool LoadBackground(WadFile* wad, const char* path);
@@ -59,6 +61,10 @@ public:
     void DrawPanel(Panel* p);
 
     DrawTarget Target();
+    // For drawing over the composed frame inside area only (a tool tip): the area counts as
+    // changed now, and the next Render composes it again from the frame's own draws. The rest of
+    // the frame stays as composed.
+    DrawTarget Overlay(const Rect& area);
     // Whether s is a screen that has not been destroyed (dialogs may outlive their screen).
     static bool Exists(const Screen* s);
     const std::vector<Entry>& Entries() const { return entries_; }
@@ -77,10 +83,14 @@ private:
     // This frame's draws and the last frame's, by turns.
     DrawLog logs_[2];
     int current_ = 0;
+    // The background is the blank picture the screen made (the shop's, until one loads).
+    bool blank_ = false;
     // Whether the last frame started with an opaque background over the whole screen.
     bool covered_ = false;
     bool whole_ = true;
     std::vector<Rect> changes_;
+    // Areas drawn over since the last Render: composed again by the next.
+    std::vector<Rect> overlaid_;
 
     std::vector<std::uint16_t> buffer_;
     std::vector<Entry> entries_;
