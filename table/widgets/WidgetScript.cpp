@@ -42,6 +42,11 @@ bool WidgetScript::Read(int& value) {
     if (failed_) return false;
     int v = 0;
     if (!reader_.ReadInt(v).Good()) return ReadFailed("a number is missing");
+    // OFFSET and the keys named ..._OFFSET give pixel shifts, places as a box's are.
+    const std::string_view key = key_;
+    const bool shift = key == "OFFSET" || key.ends_with("_OFFSET");
+    if (shift && (v < -kMaxCoordinate || v > kMaxCoordinate))
+        return ReadFailed("a position is out of range");
     value = v;
     return true;
 }

@@ -94,8 +94,9 @@ public:
         return Read(values...);
     }
 
-    // Reads from the selected value, in order; each fails when its item is not there (and a box
-    // or a point when one of its numbers lies beyond kMaxCoordinate).
+    // Reads from the selected value, in order; each fails when its item is not there (and a box,
+    // a point or a number of OFFSET or a key named ..._OFFSET, a pixel shift, when one of its
+    // numbers lies beyond kMaxCoordinate).
     bool Read(int& value);
     bool Read(Box& box);
     bool Read(Point& point);
