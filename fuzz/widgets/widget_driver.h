@@ -729,6 +729,14 @@ inline void BuildAndDrive(std::uint8_t knobs) {
 
 }  // namespace widget_fuzz
 
+// Every input builds a whole widget and frees it again: with the sanitizer's usual quarantine
+// (256 MB of freed memory held back) each input lands on memory never touched before, and page
+// faults take a good part of the run. 16 MB still holds back far more than one input frees, so
+// that a block used after its input freed it is still found.
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+
 // fontconfig keeps what it allocates on the first match of a face, which the first text of a
 // new face or size does mid-run; matched by library only, as the test programs' suppressions are.
 extern "C" const char* __lsan_default_suppressions() {
