@@ -60,6 +60,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string Path(const char* name) const { return (dir / name).string(); }
+    // The pictures as an archive res.wad (opened into wad) and as loose files pic.bmp and
+    // pic_a.bmp.
+    void WritePictures(WadFile& wad) {
+        WadSource entries[] = {{"pic.bmp", p.colour}, {"pic_a.bmp", p.alpha}};
+        ASSERT_TRUE(WadWriteFile(Path("res.wad").c_str(), entries));
+        WriteFile(dir / "pic.bmp", p.colour);
+        WriteFile(dir / "pic_a.bmp", p.alpha);
+        ASSERT_TRUE(wad.Open(Path("res.wad").c_str()));
+    }
+    Pictures p;
     fs::path dir;
 };
 
@@ -103,13 +113,8 @@ TEST_F(LoadingTest, WidgetScriptFromArchiveOrLooseFile) {
 }
 
 TEST_F(LoadingTest, PicturesFromArchiveAndFiles) {
-    Pictures p;
-    WadSource entries[] = {{"pic.bmp", p.colour}, {"pic_a.bmp", p.alpha}};
-    ASSERT_TRUE(WadWriteFile(Path("res.wad").c_str(), entries));
-    WriteFile(dir / "pic.bmp", p.colour);
-    WriteFile(dir / "pic_a.bmp", p.alpha);
     WadFile wad;
-    ASSERT_TRUE(wad.Open(Path("res.wad").c_str()));
+    ASSERT_NO_FATAL_FAILURE(WritePictures(wad));
 
     // Dialog pictures: colour and alpha, hit only where opaque.
     Picture fromWad, fromFiles;
@@ -158,13 +163,8 @@ TEST_F(LoadingTest, PicturesFromArchiveAndFiles) {
 // and size, the first time and every time after, when the loads share one kept picture. A file
 // written anew (here with the other picture, of the same size) is decoded again.
 TEST_F(LoadingTest, KeptPicturesAreTheDecodedOnes) {
-    Pictures p;
-    WadSource entries[] = {{"pic.bmp", p.colour}, {"pic_a.bmp", p.alpha}};
-    ASSERT_TRUE(WadWriteFile(Path("res.wad").c_str(), entries));
-    WriteFile(dir / "pic.bmp", p.colour);
-    WriteFile(dir / "pic_a.bmp", p.alpha);
     WadFile wad;
-    ASSERT_TRUE(wad.Open(Path("res.wad").c_str()));
+    ASSERT_NO_FATAL_FAILURE(WritePictures(wad));
     const std::string colour = Path("pic.bmp"), alpha = Path("pic_a.bmp");
     using Load = std::function<bool(Image&)>;
     const std::pair<const char*, Load> loads[] = {
