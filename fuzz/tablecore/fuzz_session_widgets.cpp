@@ -2,7 +2,8 @@
 // pack, as a started table has them: the first byte chooses the phase, the table size and the
 // flags, the rest is a run of messages, one a line. Between messages the clock moves on and the
 // frame's timed actions run, so that the animations a message starts step too. Each input gets
-// a fresh frame on the null display; the pack is drawn once, into a scratch folder.
+// a fresh frame on the null display; the pack is drawn once, into a scratch folder, its pictures
+// decoded once, and one screen serves every frame.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "plat/sound.h"
 #include "plat/window.h"
 #include "session_input.h"
+#include "ui/image.h"
 #include "ui/screen.h"
 
 namespace {
@@ -95,11 +97,24 @@ private:
     fs::path old_;
 };
 
-// The frame's window and screen as its start-up leaves them (without a background), and its
-// widgets loaded; the lobby and zone library steps are left out (the fuzzer speaks for the server
-// itself).
+// The screen every input's frame draws on, over a plain background as the room's would be (so
+// that a frame composes only what changed): making an 800x600 screen per input would cost more
+// than most inputs.
+Screen& TheScreen() {
+    static Screen screen;
+    static const bool made = [] {
+        screen.Create(800, 600);
+        screen.background.Assign(new Image);
+        return screen.background->MakeBlank(800, 600);
+    }();
+    (void)made;
+    return screen;
+}
+
+// The frame's window and screen as its start-up leaves them, and its widgets loaded; the lobby
+// and zone library steps are left out (the fuzzer speaks for the server itself).
 void StartFrame(CMainFrame& frame) {
-    frame.StartWithoutSession();
+    frame.StartWithoutSession(&TheScreen());
 }
 
 // The clock moved on by steps, the due timers dispatched and the timed actions run each step.
@@ -128,6 +143,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     plat::SetSoundDeviceFactory([] { return plat::CreateNullSoundDevice(); });
     plat::SetClock(&TheClock());
     TheScratch();
+    // Each input's frame loads the pack's pictures again: decoded once, they are shared.
+    KeepDecodedPictures(true);
     return 0;
 }
 
@@ -144,6 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [](CMainFrame& f) { Pass(f, kStepsPerMessage); });
     Pass(*frame, kStepsAtEnd);
     frame.reset();
+    // The widgets took their panels off the screen as they went; whatever stayed goes too.
+    Screen& screen = TheScreen();
+    while (screen.Count() > 0)
+        screen.RemoveEntry(screen.EntryAt(0));
+    screen.TakeChanges();
     // What is still queued belongs to the window that is gone.
     plat::Message m;
     while (plat::PeekMessage(&m)) {

@@ -470,14 +470,19 @@ PinchSetting& CMainFrame::AutoPlaySetting() {
 
 // ---- Widget loading: one sub-step per UM_LOADGAME ----
 
-void CMainFrame::StartWithoutSession() {
+void CMainFrame::StartWithoutSession(Screen* shared) {
     // Only the timers reach the frame: its other handlers belong to the start-up and the lobby.
     m_hWnd = plat::CreateWindow({kProfileKey, "", 0}, [this](const plat::Message& m) {
         if (m.id == plat::msg::kTimer) OnTimer(static_cast<std::uint32_t>(m.wparam));
         return plat::LResult{0};
     });
-    m_pScreen.Assign(new Screen);
-    m_pScreen->Create(800, 600);
+    if (shared) {
+        m_pScreen.Share(shared);
+        shared->Invalidate();
+    } else {
+        m_pScreen.Assign(new Screen);
+        m_pScreen->Create(800, 600);
+    }
     for (int step = 0; step < kLoadSteps; ++step)
         LoadStep(step);
     RegisterPanels();

@@ -78,8 +78,9 @@ public:
     void FrameTick();
     // For a driver that speaks for the server itself: the frame as its start-up leaves it
     // without the lobby and the zone library, its window taking timers only, a screen without
-    // a background and every widget of the loading steps loaded.
-    void StartWithoutSession();
+    // a background (or on a shared screen, drawn over whatever background it has) and every
+    // widget of the loading steps loaded.
+    void StartWithoutSession(Screen* shared = nullptr);
 
     // ---- What the zone binding hands on ----
     void JoinEvent(const char* text, int length);

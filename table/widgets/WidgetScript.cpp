@@ -42,21 +42,35 @@ bool WidgetScript::Read(int& value) {
     if (failed_) return false;
     int v = 0;
     if (!reader_.ReadInt(v).Good()) return ReadFailed("a number is missing");
+    // OFFSET and the keys named ..._OFFSET give pixel shifts, places as a box's are.
+    const std::string_view key = key_;
+    const bool shift = key == "OFFSET" || key.ends_with("_OFFSET");
+    if (shift && (v < -kMaxCoordinate || v > kMaxCoordinate))
+        return ReadFailed("a position is out of range");
     value = v;
     return true;
 }
 
+bool WidgetScript::ReadCoordinates(std::span<int> values) {
+    for (int& v : values)
+        if (!Read(v)) return false;
+    for (int v : values)
+        if (v < -kMaxCoordinate || v > kMaxCoordinate)
+            return ReadFailed("a position is out of range");
+    return true;
+}
+
 bool WidgetScript::Read(Box& box) {
-    Box b;
-    if (!Read(b.x, b.y, b.w, b.h)) return false;
-    box = b;
+    int v[4];
+    if (!ReadCoordinates(v)) return false;
+    box = Box{v[0], v[1], v[2], v[3]};
     return true;
 }
 
 bool WidgetScript::Read(Point& point) {
-    Point p;
-    if (!Read(p.x, p.y)) return false;
-    point = p;
+    int v[2];
+    if (!ReadCoordinates(v)) return false;
+    point = Point{v[0], v[1]};
     return true;
 }
 
@@ -233,9 +247,21 @@ bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Ima
     return true;
 }
 
+namespace {
+
+// Whether some of box, placed in panel, lies on the screen.
+bool OnScreen(const Panel& panel, const Box& box) {
+    const long long left = static_cast<long long>(panel.origin.x) + box.x;
+    const long long top = static_cast<long long>(panel.origin.y) + box.y;
+    return OnScreen(Rect{SaturateInt(left), SaturateInt(top), SaturateInt(left + box.w),
+                         SaturateInt(top + box.h)});
+}
+
+}  // namespace
+
 bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, Image* image,
                bool visible) {
-    if (box.h <= 0) return false;
+    if (box.h <= 0 || !OnScreen(panel, box)) return false;
     holder.Assign(new Button);
     const Rect r = box.ToRect();
     if (!holder->Create(id, &r, nullptr, image, box.h, visible)) return false;
@@ -245,7 +271,7 @@ bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, I
 
 bool AddKeyedButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box,
                     WadFile* archive, const std::string& name, bool visible) {
-    if (box.h <= 0) return false;
+    if (box.h <= 0 || !OnScreen(panel, box)) return false;
     holder.Assign(new Button);
     const Rect r = box.ToRect();
     if (!holder->CreateFromWad(id, &r, nullptr, archive, name.c_str(), box.h, nullptr, visible))

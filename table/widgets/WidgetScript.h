@@ -69,6 +69,9 @@ class WidgetScript {
 public:
     // The longest word a script may give (the word buffer of 128 bytes).
     static constexpr std::size_t kMaxWord = 127;
+    // The engine keeps screen places in 16 bits: each number of a box or a point lies within
+    // +-kMaxCoordinate, so that a widget's sums and steps on them cannot overflow.
+    static constexpr int kMaxCoordinate = 32767;
 
     // "dir/name.ext" ("/", "//" or "\"; the extension does not matter): the archive
     // "dir/name.wad" and its entry "name.scp", else the loose script "dir/name.scp".
@@ -91,7 +94,9 @@ public:
         return Read(values...);
     }
 
-    // Reads from the selected value, in order; each fails when its item is not there.
+    // Reads from the selected value, in order; each fails when its item is not there (and a box,
+    // a point or a number of OFFSET or a key named ..._OFFSET, a pixel shift, when one of its
+    // numbers lies beyond kMaxCoordinate).
     bool Read(int& value);
     bool Read(Box& box);
     bool Read(Point& point);
@@ -133,6 +138,7 @@ public:
 
 private:
     bool ReadFailed(const char* what);
+    bool ReadCoordinates(std::span<int> values);
 
     ScriptReader reader_;
     WadFile wad_;
@@ -174,6 +180,9 @@ bool AddOwnPicture(Panel& panel, OwnedPtr<Picture>& holder, const Box& box, WadF
 // Digits from a picture of ten cells 0..9 side by side; value 0.
 bool AddNumberBox(Panel& panel, OwnedPtr<NumberBox>& holder, const Box& box, Image* digits,
                   int spacing, int align, bool visible = true);
+// Buttons are what the member clicks to play, open a tool or leave: one that lies wholly off
+// the screen (the panel's origin plus box) is not made, and the widget fails to load.
+//
 // A button whose picture holds its four state frames (normal, hover, pressed, disabled)
 // stacked from the top, each box.h high.
 bool AddButton(Panel& panel, OwnedPtr<Button>& holder, int id, const Box& box, Image* image,

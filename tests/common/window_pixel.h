@@ -1,6 +1,6 @@
 // The colour of a pixel of an X window as the server has it, for the tests that look at what a
-// program shows. Include after the project's headers: Xlib's macros (None, Status) would break
-// them.
+// program shows, and the window system's close request. Include after the project's headers:
+// Xlib's macros (None, Status) would break them.
 #pragma once
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,6 +24,19 @@ inline std::uint32_t WindowPixel(Display* display, Window w, int x, int y) {
                               channel(image->blue_mask);
     XDestroyImage(image);
     return rgb;
+}
+
+// The window system's close request (the title bar's close box).
+inline void RequestClose(Display* display, Window w) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, w, False, NoEventMask, &ev);
+    XFlush(display);
 }
 
 }  // namespace testing_support

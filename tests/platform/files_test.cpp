@@ -1,15 +1,20 @@
 #include "plat/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "plat/dynlib.h"
 #include "plat/filetree.h"
 #include "plat/profile.h"
+#include "plat/trace.h"
 
 namespace {
 
@@ -191,6 +196,59 @@ TEST_F(TempDir, ProfileWritesKeepCommentsAndOtherLines) {
     auto again = plat::OpenIniProfileAt(path);
     EXPECT_EQ(again->GetString("New", "Key", ""), "v");
     EXPECT_EQ(again->GetInt("Setting", "Tone", 0), 2);
+}
+
+// A save cut short by the end of its process leaves "<file>.tmp<pid>" behind; the next save of
+// that file removes such files of processes that no longer run, and nothing else.
+TEST_F(TempDir, ProfileSaveRemovesStaleTemporaryFilesOfItsOwnName) {
+    const std::string own = "settings.ini.tmp" + std::to_string(getpid());
+    const std::vector<std::string> kept = {
+        "other.ini.tmp999999999",  // another file's
+        "settings.ini.tmp",        // no process number
+        "settings.ini.tmp1",       // a process that runs
+        "settings.ini.tmp12x",     // not a process number
+        "settings.ini.tmp9999999999",
+    };
+    for (const std::string& name : kept)
+        Write(name, "x");
+    Write("settings.ini.tmp999999999", "[Setting]\nTone=");  // no such process
+    Write(own, "x");
+    auto p = plat::OpenIniProfileAt(dir_ + "/settings.ini");
+    ASSERT_TRUE(p->WriteInt("Setting", "Tone", 2));
+    std::vector<std::string> expected = kept;
+    expected.push_back("settings.ini");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(plat::ListFiles(dir_ + "/*"), expected);
+    EXPECT_EQ(*plat::ReadWholeFile(dir_ + "/settings.ini"), "[Setting]\nTone=2\n");
+}
+
+// A save that fails (here: a file size limit below the new file, as a full disk would) keeps
+// the old file whole, leaves no temporary file and says why in one trace line.
+TEST_F(TempDir, AFailedProfileSaveKeepsTheOldFileAndSaysSo) {
+    setenv("QNV_TRACE", "1", 1);
+    const std::string path = dir_ + "/settings.ini";
+    const std::string old = "[Setting]\nTone=1\n";
+    Write("settings.ini", old);
+    auto p = plat::OpenIniProfileAt(path);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    // Room for the trace line in the captured output, none for the new file.
+    const rlimit small{300, limit.rlim_max};
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const bool saved = p->WriteString("Setting", "Name", std::string(400, 'v'));
+    const std::string trace = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(*plat::ReadWholeFile(path), old);
+    EXPECT_EQ(plat::ListFiles(dir_ + "/*"), std::vector<std::string>{"settings.ini"});
+    // The switch is read once a process: it was read before this test set it when others ran
+    // first in the same process.
+    if (plat::TraceEnabled()) {
+        EXPECT_EQ(trace, "settings: cannot save " + path + ": File too large\n");
+    }
 }
 
 TEST(DynLib, LoadsBySystemPathAndFindsSymbols) {

@@ -126,19 +126,6 @@ protected:
         return top;
     }
 
-    // The window system's close request (the title bar's close box).
-    void RequestClose(Window w) {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = w;
-        ev.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, w, False, NoEventMask, &ev);
-        XFlush(display_);
-    }
-
     TempFolder temp_;
     fs::path root_, zone_;
     std::unique_ptr<ChildProcess> server_;
@@ -215,7 +202,7 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     XSync(display_, False);
 
     // Closing the window saves the settings; the lobby ends with the table.
-    RequestClose(window);
+    testing_support::RequestClose(display_, window);
     auto ended = lobby.Wait(30000);
     ASSERT_TRUE(ended.has_value()) << Trace();
     std::string settings = ReadFile(root_ / "config" / "RivovEzod" / "RivovEzod.ini");
@@ -266,7 +253,7 @@ TEST_F(TableE2e, WindowKeepsItsPictureWhileIdleAndWhenShownAgain) {
                   BackgroundColour(expert, x, y))
             << x << "," << y;
 
-    RequestClose(window);
+    testing_support::RequestClose(display_, window);
     EXPECT_TRUE(lobby.Wait(30000).has_value()) << Trace();
 }
 

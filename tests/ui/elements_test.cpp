@@ -260,6 +260,33 @@ TEST_F(ElementsTest, NumberBoxDigits) {
     EXPECT_EQ(n.startOffset, 100 - 2 * 6);
 }
 
+// A box and a spacing from a script may be any int: where the digits start, and where each
+// is drawn, stay in range (the sums are taken wide and held at the int's ends).
+TEST_F(ElementsTest, NumberBoxAtTheEndsOfTheIntRange) {
+    auto digits = uitest::Solid(100, 2, uitest::kRed);
+    struct Case {
+        const char* what;
+        int width, spacing;
+        int start;  // after SetNumber(123456)
+    };
+    const Case cases[] = {
+        {"the lowest width", INT_MIN, 0, INT_MIN},
+        {"the highest width", INT_MAX, -10, INT_MAX},
+        {"the highest spacing", 100, INT_MAX, INT_MIN},
+        {"the lowest spacing", 100, INT_MIN, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NumberBox n;
+        const Rect r{0, 0, c.width, 2};
+        ASSERT_TRUE(n.Create(1, &r, nullptr, digits.get(), 0, 0, 1, true));
+        n.SetSpacing(c.spacing);
+        n.SetNumber(123456);
+        EXPECT_EQ(n.startOffset, c.start);
+        DrawnAt(n, 0, 0);
+    }
+}
+
 TEST_F(ElementsTest, AnimaSpriteFrames) {
     auto strip = uitest::Solid(10, 160, uitest::kRed);
     AnimaSprite s;
@@ -438,6 +465,27 @@ TEST_F(ElementsTest, LineListKeepsTheLastLines) {
     list.ScrollToEnd();
     EXPECT_EQ(list.first, 253);
     EXPECT_EQ(list.lines[list.first + 2].text, "256");
+}
+
+// A list taller than the screen makes no more rows than the screen's 600 pixels hold.
+TEST_F(ElementsTest, LineListRowsAreBoundedByTheScreen) {
+    struct Case {
+        int top, bottom;
+        int rows;
+    };
+    const Case cases[] = {
+        {0, 600, 42},           {0, 601, 42}, {-300, 400, 42}, {0, 100000000, 42},
+        {INT_MIN, INT_MAX, 42}, {0, 13, 0},   {50, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LineList list;
+        const Rect r{0, c.top, 200, c.bottom};
+        ASSERT_TRUE(list.Create(1, &r, nullptr, 0xFFFFFF, 0));
+        EXPECT_EQ(list.rows, c.rows) << c.top << ".." << c.bottom;
+        EXPECT_EQ(static_cast<int>(list.rowImages.size()), c.rows);
+        list.AddLine(-1, "one", 0xFF);
+        DrawnAt(list, 0, 0);
+    }
 }
 
 }  // namespace

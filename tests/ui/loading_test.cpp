@@ -1,11 +1,17 @@
 // Scripts and pictures from archives and loose files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "picture/bmp.h"
 #include "picture/wad.h"
+#include "ui/image.h"
 #include "ui/input_elements.h"
 #include "ui/picture_elements.h"
 #include "ui/screen.h"
@@ -54,6 +60,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string Path(const char* name) const { return (dir / name).string(); }
+    // The pictures as an archive res.wad (opened into wad) and as loose files pic.bmp and
+    // pic_a.bmp.
+    void WritePictures(WadFile& wad) {
+        WadSource entries[] = {{"pic.bmp", p.colour}, {"pic_a.bmp", p.alpha}};
+        ASSERT_TRUE(WadWriteFile(Path("res.wad").c_str(), entries));
+        WriteFile(dir / "pic.bmp", p.colour);
+        WriteFile(dir / "pic_a.bmp", p.alpha);
+        ASSERT_TRUE(wad.Open(Path("res.wad").c_str()));
+    }
+    Pictures p;
     fs::path dir;
 };
 
@@ -97,13 +113,8 @@ TEST_F(LoadingTest, WidgetScriptFromArchiveOrLooseFile) {
 }
 
 TEST_F(LoadingTest, PicturesFromArchiveAndFiles) {
-    Pictures p;
-    WadSource entries[] = {{"pic.bmp", p.colour}, {"pic_a.bmp", p.alpha}};
-    ASSERT_TRUE(WadWriteFile(Path("res.wad").c_str(), entries));
-    WriteFile(dir / "pic.bmp", p.colour);
-    WriteFile(dir / "pic_a.bmp", p.alpha);
     WadFile wad;
-    ASSERT_TRUE(wad.Open(Path("res.wad").c_str()));
+    ASSERT_NO_FATAL_FAILURE(WritePictures(wad));
 
     // Dialog pictures: colour and alpha, hit only where opaque.
     Picture fromWad, fromFiles;
@@ -146,6 +157,64 @@ TEST_F(LoadingTest, PicturesFromArchiveAndFiles) {
     s.Render();
     EXPECT_EQ(s.Buffer()[0], 0x7C00);
     EXPECT_EQ(s.Buffer()[3], 0x03E0);
+}
+
+// With decoded pictures kept, every loader gives what it gives without: the same block, mask
+// and size, the first time and every time after, when the loads share one kept picture. A file
+// written anew (here with the other picture, of the same size) is decoded again.
+TEST_F(LoadingTest, KeptPicturesAreTheDecodedOnes) {
+    WadFile wad;
+    ASSERT_NO_FATAL_FAILURE(WritePictures(wad));
+    const std::string colour = Path("pic.bmp"), alpha = Path("pic_a.bmp");
+    using Load = std::function<bool(Image&)>;
+    const std::pair<const char*, Load> loads[] = {
+        {"keyed file", [&](Image& i) { return i.LoadFile(colour.c_str(), 0, 0, 0, 31, 1); }},
+        {"keyed entry", [&](Image& i) { return i.LoadFromWad(&wad, "pic.bmp", 0, 0, 0, 31, 1); }},
+        {"alpha files",
+         [&](Image& i) { return i.LoadAlphaFiles(colour.c_str(), alpha.c_str(), 0, 31, 1); }},
+        {"alpha entries",
+         [&](Image& i) { return i.LoadFromWadKeyed(&wad, "pic.bmp", "pic_a.bmp", 0, 31, 1); }},
+        {"plain file", [&](Image& i) { return i.LoadPictureFile(colour.c_str(), 1); }},
+        {"plain entry", [&](Image& i) { return i.LoadPictureFromWad(&wad, "pic.bmp", 1); }},
+    };
+    auto same = [](const Image& a, const Image& b) {
+        return a.ByteSize() == b.ByteSize() && a.MaskSize() == b.MaskSize() &&
+               std::memcmp(a.Picture(), b.Picture(), static_cast<std::size_t>(a.ByteSize())) == 0 &&
+               (a.MaskSize() == 0 || std::memcmp(a.Mask(), b.Mask(), a.MaskSize()) == 0);
+    };
+    for (const auto& [what, load] : loads) {
+        SCOPED_TRACE(what);
+        Image decoded;
+        ASSERT_TRUE(load(decoded));
+        KeepDecodedPictures(true);
+        {
+            Image first, again;
+            ASSERT_TRUE(load(first));
+            ASSERT_TRUE(load(again));
+            EXPECT_TRUE(same(decoded, first));
+            EXPECT_TRUE(same(decoded, again));
+            EXPECT_EQ(again.Picture(), first.Picture());
+            EXPECT_NE(again.Serial(), first.Serial());
+        }
+        KeepDecodedPictures(false);
+    }
+
+    // The colour file written anew with the alpha picture: what loads is the new picture.
+    Image alphaPicture;
+    ASSERT_TRUE(alphaPicture.LoadPictureFile(alpha.c_str(), 1));
+    KeepDecodedPictures(true);
+    {
+        Image before, after;
+        ASSERT_TRUE(before.LoadPictureFile(colour.c_str(), 1));
+        WriteFile(dir / "pic.bmp", p.alpha);
+        // A later time, whatever the file system's clock steps are.
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, colour.c_str(), times, 0), 0);
+        ASSERT_TRUE(after.LoadPictureFile(colour.c_str(), 1));
+        EXPECT_TRUE(same(after, alphaPicture));
+        EXPECT_FALSE(same(after, before));
+    }
+    KeepDecodedPictures(false);
 }
 
 }  // namespace

@@ -60,6 +60,28 @@ TEST_F(OwnedPtrTest, AssignFreesOnlyWhatItOwns) {
     EXPECT_EQ(Counted::live, 1);
 }
 
+TEST_F(OwnedPtrTest, ShareHoldsWithoutOwning) {
+    Counted kept;
+    {
+        OwnedPtr<Counted> h;
+        h.Assign(new Counted);
+        h.Share(&kept);  // the owned object goes first
+        EXPECT_EQ(Counted::deleted, 1);
+        EXPECT_EQ(h.Get(), &kept);
+        EXPECT_FALSE(h.IsOwner());
+        h.Reset();
+        EXPECT_EQ(h.IsNull(), 1);
+        h.Share(&kept);
+    }
+    EXPECT_EQ(Counted::deleted, 1);  // the shared one is its owner's to free
+    OwnedPtr<Counted> owner;
+    Counted* owned = new Counted;
+    owner.Assign(owned);
+    owner.Share(owned);
+    EXPECT_TRUE(owner.IsOwner());
+    EXPECT_EQ(Counted::live, 2);
+}
+
 TEST_F(OwnedPtrTest, ResetFreesOnceAndHonoursSharing) {
     {
         OwnedPtr<Counted> owner;

@@ -32,7 +32,9 @@ protected:
 TEST_F(Recipe, ReadsAndRefusesValuesByKind) {
     const std::string word127(127, 'w'), word128(128, 'w');
     Script("BOX = 1 -2 30 40\nSHORT = 1 2 3\nPAIR = a.bmp aa.bmp\nONE = one\nLONG = " + word127 +
-           "\nLONGER = " + word128 + "\nCOUNT = 4\nWORDY = x 5\n");
+           "\nLONGER = " + word128 +
+           "\nCOUNT = 4\nWORDY = x 5\nFAR = 0 40000 0 0\nX_OFFSET = -32768\n"
+           "OFFSET = 32767 9\nFAR_COUNT = 40000\n");
     struct Case {
         const char* key;
         std::function<bool(WidgetScript&)> read;
@@ -59,6 +61,19 @@ TEST_F(Recipe, ReadsAndRefusesValuesByKind) {
         {"WORDY", [&](WidgetScript& s) { return s.Read(n); }, false, "WORDY: a number is missing"},
         {"WORDY", [&](WidgetScript& s) { return s.Read(unused, n); }, true, ""},
         {"NOKEY", [&](WidgetScript& s) { return s.Read(n); }, false, "NOKEY: missing"},
+        // Places and pixel shifts lie within the engine's 16-bit places; other numbers do not.
+        {"FAR", [&](WidgetScript& s) { return s.Read(box); }, false,
+         "FAR: a position is out of range"},
+        {"FAR",
+         [&](WidgetScript& s) {
+             Point p;
+             return s.Read(p);
+         },
+         false, "FAR: a position is out of range"},
+        {"X_OFFSET", [&](WidgetScript& s) { return s.Read(n); }, false,
+         "X_OFFSET: a position is out of range"},
+        {"OFFSET", [&](WidgetScript& s) { return s.Read(n, n); }, true, ""},
+        {"FAR_COUNT", [&](WidgetScript& s) { return s.Read(n); }, true, ""},
     };
     for (const Case& c : cases) {
         WidgetScript s;
@@ -72,7 +87,7 @@ TEST_F(Recipe, ReadsAndRefusesValuesByKind) {
     EXPECT_EQ(box.h, 40);
     EXPECT_EQ(pair.alpha, "aa.bmp");
     EXPECT_EQ(word, word127);  // the longer word left it as it was
-    EXPECT_EQ(n, 5);
+    EXPECT_EQ(n, 40000);
 }
 
 TEST_F(Recipe, AFailureStopsTheReadingsAfterIt) {

@@ -372,6 +372,58 @@ TEST_F(ProxyConfigFileTest, StartFailuresAreShownAndInitStillSucceeds) {
     EXPECT_EQ(boxes, std::vector<std::string>{"錯誤|Proxy函式庫開啟失敗"});
 }
 
+// A proxy.cfg that is there but cannot be read is never taken as no file: the member who set a
+// proxy gets the proxy's failure box, and the join reaches no server, directly or otherwise.
+TEST_F(ProxyConfigFileTest, AFileThatCannotBeReadGivesTheFailureBoxAndNoLink) {
+    enum What { kNone, kTooLarge, kFolder, kGood };
+    struct Case {
+        const char* what;
+        What here, parent;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"no file in either place", kNone, kNone, true},
+        {"larger than the reader takes", kTooLarge, kNone, false},
+        {"a folder of that name", kFolder, kNone, false},
+        {"one that cannot be read here, a good one above", kFolder, kGood, false},
+        {"larger than the reader takes, in the parent folder", kNone, kTooLarge, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [what, folder] : {std::pair{c.here, root_ / "game"}, {c.parent, root_}}) {
+            std::filesystem::remove_all(folder / "proxy.cfg");
+            if (what == kTooLarge)
+                Write(folder / "proxy.cfg", "PROXY=\n" + std::string(1u << 20, '#') + "\n");
+            if (what == kFolder) std::filesystem::create_directory(folder / "proxy.cfg");
+            if (what == kGood) Write(folder / "proxy.cfg", "PROXY=SOCKS5\nIP=127.0.0.1\nPORT=1\n");
+        }
+        boxes.clear();
+        auto server = zt::FramePeer::Listen();
+        auto api = std::make_unique<qnvapi::APIOBJ>();
+        zt::FakeLobby lobby;
+        lobby.on_request = [&](const zt::LobbyRequest& r) {
+            if (r.wparam == qnvapi::SendGameClassIDEx)
+                zt::FakeLobby::Command(
+                    api->hidden_window(), qnvapi::UserNameEX,
+                    zt::UserRecord("1234", "nick", 7, "127.0.0.1", server->port(), "JoinSession"));
+            if (r.data == qnvapi::kGameInfoData)
+                zt::FakeLobby::Command(static_cast<plat::WindowId>(r.wparam), 0,
+                                       "GAMEINFO SERVCODE ABC", qnvapi::kGameInfoData);
+        };
+        ASSERT_EQ(Init(*api), 0);
+        EXPECT_EQ(boxes, c.joins ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"錯誤|Proxy函式庫開啟失敗"});
+        zt::GameWindow game(*api);
+        api->EntrySession(game.id);
+        if (c.joins)
+            EXPECT_TRUE(zt::Pump([&] { return server->Count() >= 1; }));
+        else
+            zt::PumpFor(300);
+        EXPECT_EQ(server->Count() >= 1, c.joins);
+        api->ExitSession(0);
+    }
+}
+
 TEST_F(ProxyConfigFileTest, HostingThroughTheProxyListensLocally) {
     zt::FakeLobby lobby;
     lobby.on_request = [&](const zt::LobbyRequest& r) {

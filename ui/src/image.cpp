@@ -1,6 +1,13 @@
 #include "ui/image.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "picture/blit.h"
@@ -8,6 +15,7 @@
 #include "picture/rle.h"
 #include "picture/text.h"
 #include "picture/wad.h"
+#include "plat/files.h"
 
 namespace {
 
@@ -25,10 +33,111 @@ std::span<const std::uint8_t> Entry(WadFile* wad, const char* name) {
     return {bytes, static_cast<std::size_t>(size)};
 }
 
+// ---- Decoded pictures kept across loads ----
+
+// A kept picture: its block (never changed once made), shared by every image that loads it.
+struct Decoded {
+    std::unique_ptr<SPic16_, Image::PicFree> block;
+    int byteSize = 0;
+    std::vector<std::uint8_t> mask;
+};
+
+struct KeptPictures {
+    bool on = false;
+    std::unordered_map<std::string, Decoded> byKey;
+};
+
+KeptPictures& Kept() {
+    static KeptPictures kept;
+    return kept;
+}
+
+// A key names how a picture is made: the loader, its options and its inputs: bytes in memory by
+// their size and a 64-bit hash, a file by its path, size and time of change, an archive's entry
+// by the archive's file and the entry's name.
+void AddNumber(std::string& key, long long v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string KeyOf(char loader, std::initializer_list<int> options) {
+    std::string key(1, loader);
+    for (int o : options)
+        AddNumber(key, o);
+    return key;
+}
+
+void AddBytes(std::string& key, std::span<const std::uint8_t> bytes) {
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    AddNumber(key, static_cast<long long>(bytes.size()));
+    AddNumber(key, static_cast<long long>(std::hash<std::string_view>{}(view)));
+}
+
+// A file by its path, size and time of change; false when it is not there (nothing is kept for
+// it then).
+bool AddFile(std::string& key, std::string_view path) {
+    struct stat st;
+    const std::string resolved = plat::ResolvePath(path);
+    if (stat(resolved.c_str(), &st) != 0) return false;
+    AddNumber(key, static_cast<long long>(resolved.size()));
+    key += resolved;
+    for (long long n :
+         {static_cast<long long>(st.st_size), static_cast<long long>(st.st_ino),
+          static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec)})
+        AddNumber(key, n);
+    return true;
+}
+
+// An archive's entries by the archive's file and their names.
+bool AddEntries(std::string& key, const WadFile& wad, std::initializer_list<const char*> names) {
+    if (!AddFile(key, wad.Path())) return false;
+    for (const char* name : names) {
+        AddNumber(key, static_cast<long long>(std::strlen(name)));
+        key += name;
+    }
+    return true;
+}
+
 }  // namespace
 
+void KeepDecodedPictures(bool on) {
+    Kept().on = on;
+    if (!on) Kept().byKey.clear();
+}
+
+template <typename Decode>
+bool Image::TakeDecoded(const std::string& key, Decode decode, int maskThreshold, int convert) {
+    KeptPictures& kept = Kept();
+    if (!kept.on || key.empty()) {
+        int size = 0;
+        SPic16_* pic = decode(&size);
+        return TakePicture(pic, size, maskThreshold, convert);
+    }
+    auto it = kept.byKey.find(key);
+    if (it == kept.byKey.end()) {
+        Image made;
+        int size = 0;
+        SPic16_* pic = decode(&size);
+        if (!made.TakePicture(pic, size, maskThreshold, convert)) return false;
+        made.BuildMask();  // every later load shares the one made here
+        it = kept.byKey.emplace(key, Decoded{std::move(made.picture_), made.byteSize_, made.mask_})
+                 .first;
+    }
+    // The picture is the kept one, not a copy: what the library works out on its first draw
+    // (the decoded spans) stays worked out for the next image that loads it.
+    const Decoded& d = it->second;
+    FreePicture();
+    picture_.get_deleter().owns = false;
+    picture_.reset(d.block.get());
+    width_ = PicWidth_(d.block.get());
+    height_ = PicHeight_(d.block.get());
+    byteSize_ = d.byteSize;
+    serial_ = ++g_serials;
+    mask_ = d.mask;
+    return true;
+}
+
 void Image::PicFree::operator()(SPic16_* p) const {
-    PicFree_(p);
+    if (owns) PicFree_(p);
 }
 
 Image::Image() = default;
@@ -46,6 +155,7 @@ void Image::FreePicture() {
 bool Image::TakePicture(SPic16_* pic, int byteSize, int maskThreshold, int convert) {
     FreePicture();
     if (!pic) return false;
+    picture_.get_deleter().owns = true;
     picture_.reset(pic);
     if (byteSize <= 0) {
         FreePicture();
@@ -82,9 +192,14 @@ bool Image::LoadFile(const char* path, int keyX, int keyY, int trim, int maskThr
                      int convert) {
     FreePicture();
     if (!path) return false;
-    int size = 0;
-    SPic16_* pic = PicSpriteKeyAtFile_(path, keyX, keyY, trim, &size);
-    return TakePicture(pic, size, maskThreshold, convert);
+    std::string key;
+    if (Kept().on) {
+        key = KeyOf('k', {keyX, keyY, trim, maskThreshold, convert});
+        if (!AddFile(key, path)) key.clear();
+    }
+    return TakeDecoded(
+        key, [&](int* size) { return PicSpriteKeyAtFile_(path, keyX, keyY, trim, size); },
+        maskThreshold, convert);
 }
 
 bool Image::LoadFromWad(WadFile* wad, const char* path, int keyX, int keyY, int trim,
@@ -92,25 +207,42 @@ bool Image::LoadFromWad(WadFile* wad, const char* path, int keyX, int keyY, int 
     FreePicture();
     if (!path) return false;
     if (!WadHolds(wad, path)) return LoadFile(path, keyX, keyY, trim, maskThreshold, convert);
-    return LoadFromBuffer(Entry(wad, path), keyX, keyY, trim, maskThreshold, convert);
+    std::string key;
+    if (Kept().on) {
+        key = KeyOf('K', {keyX, keyY, trim, maskThreshold, convert});
+        if (!AddEntries(key, *wad, {path})) key.clear();
+    }
+    return TakeDecoded(
+        key, [&](int* size) { return PicSpriteKeyAt_(Entry(wad, path), keyX, keyY, trim, size); },
+        maskThreshold, convert);
 }
 
 bool Image::LoadFromBuffer(std::span<const std::uint8_t> data, int keyX, int keyY, int trim,
                            int maskThreshold, int convert) {
     FreePicture();
     if (data.empty()) return false;
-    int size = 0;
-    SPic16_* pic = PicSpriteKeyAt_(data, keyX, keyY, trim, &size);
-    return TakePicture(pic, size, maskThreshold, convert);
+    std::string key;
+    if (Kept().on) {
+        key = KeyOf('K', {keyX, keyY, trim, maskThreshold, convert});
+        AddBytes(key, data);
+    }
+    return TakeDecoded(
+        key, [&](int* size) { return PicSpriteKeyAt_(data, keyX, keyY, trim, size); },
+        maskThreshold, convert);
 }
 
 bool Image::LoadAlphaFiles(const char* colourPath, const char* alphaPath, int trim,
                            int maskThreshold, int convert) {
     FreePicture();
     if (!colourPath || !alphaPath) return false;
-    int size = 0;
-    SPic16_* pic = PicSpriteAlphaFile_(colourPath, alphaPath, trim, &size);
-    return TakePicture(pic, size, maskThreshold, convert);
+    std::string key;
+    if (Kept().on) {
+        key = KeyOf('a', {trim, maskThreshold, convert});
+        if (!AddFile(key, colourPath) || !AddFile(key, alphaPath)) key.clear();
+    }
+    return TakeDecoded(
+        key, [&](int* size) { return PicSpriteAlphaFile_(colourPath, alphaPath, trim, size); },
+        maskThreshold, convert);
 }
 
 bool Image::LoadFromWadKeyed(WadFile* wad, const char* colourName, const char* alphaName, int trim,
@@ -119,31 +251,48 @@ bool Image::LoadFromWadKeyed(WadFile* wad, const char* colourName, const char* a
     if (!wad || !wad->IsOpen())
         return LoadAlphaFiles(colourName, alphaName, trim, maskThreshold, convert);
     if (!colourName || !alphaName) return false;
-    // The alpha bytes are copied first: reading the colour entry replaces the archive's buffer.
-    std::span<const std::uint8_t> alphaEntry = Entry(wad, alphaName);
-    std::vector<std::uint8_t> alpha(alphaEntry.begin(), alphaEntry.end());
-    std::span<const std::uint8_t> colour = Entry(wad, colourName);
-    if (colour.empty()) return false;
-    int size = 0;
-    SPic16_* pic = PicSpriteAlpha_(colour, alpha, trim, &size);
-    return TakePicture(pic, size, maskThreshold, convert);
+    std::string key;
+    if (Kept().on) {
+        key = KeyOf('A', {trim, maskThreshold, convert});
+        if (!AddEntries(key, *wad, {colourName, alphaName})) key.clear();
+    }
+    return TakeDecoded(
+        key,
+        [&](int* size) -> SPic16_* {
+            // The alpha bytes are copied first: reading the colour entry replaces the archive's
+            // buffer.
+            std::span<const std::uint8_t> alphaEntry = Entry(wad, alphaName);
+            std::vector<std::uint8_t> alpha(alphaEntry.begin(), alphaEntry.end());
+            std::span<const std::uint8_t> colour = Entry(wad, colourName);
+            if (colour.empty()) return nullptr;
+            return PicSpriteAlpha_(colour, alpha, trim, size);
+        },
+        maskThreshold, convert);
 }
 
 bool Image::LoadPictureFile(const char* path, int convert) {
     FreePicture();
     if (!path) return false;
-    int size = 0;
-    SPic16_* pic = PicLoadBmp_(path, &size, 0);
-    return TakePicture(pic, size, -1, convert);
+    std::string key;
+    if (Kept().on) {
+        key = KeyOf('p', {convert});
+        if (!AddFile(key, path)) key.clear();
+    }
+    return TakeDecoded(
+        key, [&](int* size) { return PicLoadBmp_(path, size, 0); }, -1, convert);
 }
 
 bool Image::LoadPictureFromWad(WadFile* wad, const char* path, int convert) {
     FreePicture();
     if (!path) return false;
     if (!WadHolds(wad, path)) return LoadPictureFile(path, convert);
-    int size = 0;
-    SPic16_* pic = PicLoadBmpMem_(Entry(wad, path), &size, 1);
-    return TakePicture(pic, size, -1, convert);
+    std::string key;
+    if (Kept().on) {
+        key = KeyOf('P', {convert});
+        if (!AddEntries(key, *wad, {path})) key.clear();
+    }
+    return TakeDecoded(
+        key, [&](int* size) { return PicLoadBmpMem_(Entry(wad, path), size, 1); }, -1, convert);
 }
 
 bool Image::LoadFromBitmaps(const PicBitmap* colour, const PicBitmap* alpha) {

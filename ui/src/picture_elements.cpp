@@ -412,7 +412,7 @@ void NumberBox::SetNumber(int v) {
 
 void NumberBox::SetSpacing(int s) {
     spacing = s;
-    startOffset = rect.Width() - static_cast<int>(digits.size()) * (cellWidth + spacing);
+    startOffset = StartOffset();
 }
 
 void NumberBox::SetAlign(int a) {
@@ -425,7 +425,17 @@ void NumberBox::SetFlags(int f) {
 
 void NumberBox::UpdatePosition() {
     PlaceOnScreen();
-    startOffset = rect.Width() - static_cast<int>(digits.size()) * (cellWidth + spacing);
+    startOffset = StartOffset();
+}
+
+// Where a right-aligned number starts in the box. The spacing comes from a script and may be
+// any int: the cell's advance and the digits' run are taken wide.
+long long NumberBox::Advance() const {
+    return static_cast<long long>(cellWidth) + spacing;
+}
+
+int NumberBox::StartOffset() const {
+    return SaturateInt(rect.Width() - static_cast<long long>(digits.size()) * Advance());
 }
 
 bool NumberBox::Draw(const DrawTarget& target) {
@@ -434,7 +444,8 @@ bool NumberBox::Draw(const DrawTarget& target) {
     const int start = align == 1 ? startOffset : 0;
     for (std::size_t i = 0; i < digits.size(); ++i) {
         const int d = digits[i] - '0';
-        const int x = screenX + start + static_cast<int>(i) * (cellWidth + spacing);
+        const int x = SaturateInt(static_cast<long long>(screenX) + start +
+                                  static_cast<long long>(i) * Advance());
         Blit(target, image, x, screenY, d * cellWidth, 0, cellWidth, cellHeight);
     }
     return true;

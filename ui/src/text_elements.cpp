@@ -315,7 +315,8 @@ bool LineList::Create(int newId, const Rect* r, const Point* o, std::uint32_t co
     colour = ColourFromRgb(colourRGB);
     key = ColourFromRgb(keyRGB);
     lineHeight = LineHeight();
-    rows = lineHeight > 0 ? std::max(rect.Height(), 0) / lineHeight : 0;
+    // A list taller than the screen shows no more rows than the screen has room for.
+    rows = lineHeight > 0 ? std::clamp(rect.Height(), 0, kScreenArea.Height()) / lineHeight : 0;
     rowImages.clear();
     for (int i = 0; i < rows; ++i) {
         auto row = std::make_unique<TextImage>();
@@ -380,7 +381,9 @@ bool LineList::Draw(const DrawTarget& target) {
     for (int r = 0; r < static_cast<int>(rowImages.size()); ++r) {
         const TextImage& row = *rowImages[r];
         if (row.Picture())
-            Blit(target, &row, screenX, screenY + lineHeight * r, 0, 0, row.Width(), row.Height());
+            Blit(target, &row, screenX,
+                 SaturateInt(screenY + static_cast<long long>(lineHeight) * r), 0, 0, row.Width(),
+                 row.Height());
     }
     return true;
 }

@@ -449,16 +449,33 @@ void APIOBJ::OnCopyData(plat::WParam command, const plat::CopyData& data) {
 
 void APIOBJ::ReadProxyConfig() {
     *proxy_ = ProxyConfig{};
-    // The game's own folder first, then its parent.
-    auto text = plat::ReadWholeFile(".\\proxy.cfg", kMaxProxyConfig);
-    if (!text) text = plat::ReadWholeFile("..\\proxy.cfg", kMaxProxyConfig);
-    if (text) ApplyProxyConfigText(*proxy_, *text);
+    proxy_unreadable_ = false;
+    // The game's own folder first, then its parent. A file that is there but cannot be read
+    // (larger than the reader takes, a read error, a folder of that name) is not taken as no
+    // file: a member who set a proxy is never connected around it. The proxy is on then, and
+    // its start fails.
+    for (const char* path : {".\\proxy.cfg", "..\\proxy.cfg"}) {
+        if (auto text = plat::ReadWholeFile(path, kMaxProxyConfig)) {
+            ApplyProxyConfigText(*proxy_, *text);
+            return;
+        }
+        if (plat::FileExists(path) || plat::DirectoryExists(path)) {
+            plat::Trace("proxy settings: %s cannot be read", path);
+            proxy_->bProxy = 1;
+            proxy_unreadable_ = true;
+            return;
+        }
+    }
 }
 
 int APIOBJ::StartSocketLibrary() {
     if (proxy_started_) StopSocketLibrary();
     // Without the proxy the platform's sockets need no start.
     if (!proxy_->bProxy) return 1;
+    if (proxy_unreadable_) {
+        StopBox("Proxy函式庫開啟失敗", kErrorTitle);
+        return 0;
+    }
     std::array<unsigned char, kPvqLibraryRecordSize> library{};
     std::memcpy(library.data(), "ws2_32.dll", 10);
     std::array<unsigned char, kPvqProxyRecordSize> proxy{};

@@ -107,7 +107,8 @@ public:
     void AskCommandLine();
 
     // Proxy settings.
-    // Reads proxy.cfg from the game's folder, else from its parent.
+    // Reads proxy.cfg from the game's folder, else from its parent; one that is there but
+    // cannot be read turns the proxy on with nothing to reach, so that its start fails.
     void ReadProxyConfig();
     int StartSocketLibrary();
 
@@ -164,6 +165,8 @@ private:
     int current_session_ = -1;
     std::unique_ptr<ProxyConfig> proxy_;
     bool proxy_started_ = false;
+    // proxy.cfg is there but could not be read: no link may be made.
+    bool proxy_unreadable_ = false;
     // Module buffers: the server code of the current join, the last game command line and the
     // last user record from the lobby.
     std::string server_code_;

@@ -47,8 +47,11 @@ bool DirectoryExists(std::string_view path);  // a folder
 std::optional<std::uint64_t> FileSize(std::string_view path);
 // Reads a whole regular file; nullopt when it cannot be read or is larger than max_bytes.
 std::optional<std::string> ReadWholeFile(std::string_view path, std::size_t max_bytes = 64u << 20);
-// Writes through a temporary file beside the target and a rename.
+// Writes through a temporary file beside the target ("<name>.tmp<pid>") and a rename.
 bool WriteFileAtomic(std::string_view path, std::string_view bytes);
+// Removes the temporary files of path that a WriteFileAtomic left behind when its process ended
+// in the middle of the write: those of processes that no longer run (and this process's own).
+void RemoveStaleTempFiles(std::string_view path);
 bool MakeDirectory(std::string_view path);  // true when it exists afterwards
 bool RemoveFile(std::string_view path);
 

@@ -1,6 +1,8 @@
 #include "plat/files.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,10 +153,38 @@ bool WriteFileAtomic(std::string_view path, std::string_view bytes) {
     ok = fsync(fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;  // what failed, for the caller's message
         std::remove(temp.c_str());
+        errno = error;
         return false;
     }
     return true;
+}
+
+void RemoveStaleTempFiles(std::string_view path) {
+    const std::string target = ResolvePath(path);
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view digits = name.substr(prefix.size());
+        if (digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        // A writer that is still running finishes or removes its own.
+        const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+        const bool running = pid != getpid() && (kill(pid, 0) == 0 || errno != ESRCH);
+        if (!running) stale.emplace_back(name);
+    }
+    closedir(d);
+    for (const std::string& name : stale)
+        unlink((slash == std::string::npos ? name : folder + name).c_str());
 }
 
 bool MakeDirectory(std::string_view path) {

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "plat/files.h"
+#include "plat/trace.h"
 
 namespace plat {
 namespace {
@@ -149,7 +151,12 @@ private:
         // Create the folder on first use.
         for (std::size_t i = 1; i < path_.size(); ++i)
             if (path_[i] == '/') mkdir(path_.substr(0, i).c_str(), 0700);
-        return WriteFileAtomic(path_, text);
+        // A save cut short by the end of its process left its temporary file behind.
+        RemoveStaleTempFiles(path_);
+        if (WriteFileAtomic(path_, text)) return true;
+        // The old file stays as it was.
+        Trace("settings: cannot save %s: %s", path_.c_str(), std::strerror(errno));
+        return false;
     }
 
     static constexpr std::size_t kMaxBytes = 1u << 20;

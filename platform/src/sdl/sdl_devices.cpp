@@ -73,6 +73,7 @@ bool AcquireVideo() {
             Trace("display: SDL video: %s", SDL_GetError());
             return false;
         }
+        EndOnLostDisplay();
         hub.pump = AddPumpHook(PumpEvents, 10);
     }
     ++hub.users;

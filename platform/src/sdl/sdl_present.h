@@ -40,5 +40,9 @@ void ForgetVideoEventFd();
 // False when the window's X server has no direct rendering, so that no renderer there runs on a
 // graphics processor; true for other window systems.
 bool ServerRendersDirectly(SDL_Window* window);
+// From now on a lost connection to the X server (the server ended) ends the program at once,
+// with one line on standard error and status 1; without it, the X library would end it with
+// exit(), whose clean-up runs under the program's live objects and other threads.
+void EndOnLostDisplay();
 
 }  // namespace plat

@@ -9,11 +9,24 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace plat {
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 ::Display* g_watched = nullptr;  // the connection VideoEventFd handed out
+
+// Called by the X library once the connection is lost; it must not return.
+int OnLostDisplay(::Display* display) {
+    std::fprintf(stderr, "%s: the connection to the X server %s is lost\n",
+                 program_invocation_short_name, display ? DisplayString(display) : "");
+    std::fflush(nullptr);
+    _exit(1);
+}
 
 ::Display* XDisplayOf(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -60,6 +73,12 @@ bool ServerRendersDirectly(SDL_Window* window) {
 #else
     (void)window;
     return true;
+#endif
+}
+
+void EndOnLostDisplay() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    XSetIOErrorHandler(OnLostDisplay);
 #endif
 }
 

@@ -31,6 +31,16 @@ struct Point {
     int y = 0;
 };
 
+// The screen both programs draw: a count or size taken from a script is bounded by what it can
+// show, and an element that must be reached has to lie on it.
+inline constexpr Rect kScreenArea{0, 0, 800, 600};
+
+// Whether r and the screen share at least one pixel.
+inline bool OnScreen(const Rect& r) {
+    return !r.IsEmpty() && r.left < kScreenArea.right && r.right > kScreenArea.left &&
+           r.top < kScreenArea.bottom && r.bottom > kScreenArea.top;
+}
+
 class DrawLog;
 
 // The buffer that elements draw into: 16-bit X1R5G5B5 pixels, rows pitchBytes apart. Nothing is

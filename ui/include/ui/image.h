@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "ui/geometry.h"
@@ -69,15 +70,22 @@ public:
         return mask_.empty() ? nullptr : mask_.data();
     }
 
-private:
+    // Frees a picture the image owns (a kept picture is only shared).
     struct PicFree {
+        PicFree() noexcept : owns(true) {}
         void operator()(SPic16_* p) const;
+        bool owns;
     };
 
+private:
     // The mask is made on the first hit test (most pictures of a table are never hit-tested,
     // and loading them is the table's start-up); maskThreshold_ says at which alpha, -1 once
     // made or when the picture gets none.
     void BuildMask() const;
+    // Makes the picture with decode (which gives the block and its size) and takes it, or, while
+    // decoded pictures are kept, takes a copy of what the same key gave before.
+    template <typename Decode>
+    bool TakeDecoded(const std::string& key, Decode decode, int maskThreshold, int convert);
 
     std::unique_ptr<SPic16_, PicFree> picture_;
     mutable std::vector<std::uint8_t> mask_;
@@ -87,6 +95,15 @@ private:
     int byteSize_ = 0;
     std::uint64_t serial_ = 0;
 };
+
+// While on, every picture loaded from a file, an archive's entry or bytes in memory is kept,
+// decoded, with its hit mask, and every later load of the same input (a file of the same path,
+// size and time; the same entry of the same archive file; bytes of the same size and 64-bit hash)
+// by the same loader with the same options shares the kept picture instead of decoding it again
+// (pictures are never changed once loaded). For programs that load one pack over and over (the
+// fuzz targets); off by default. Turning it off lets the kept pictures go: no image loaded while
+// it was on may be left then.
+void KeepDecodedPictures(bool on);
 
 // Draws (sx, sy, w, h) of pic at (dx, dy) with alpha, cut to the target and to the picture.
 void DrawPictureClipped(const DrawTarget& target, const SPic16_* pic, int dx, int dy, int sx,

@@ -47,6 +47,15 @@ public:
         return *this;
     }
 
+    // Holds q without owning it (its owner frees it), first freeing an owned old object; sharing
+    // what it owns changes nothing.
+    OwnedPtr& Share(Elem* q) {
+        if (this->notOwned == 0 && this->p == q) return *this;
+        Reset();
+        this->notOwned = 1;
+        this->p = q;
+        return *this;
+    }
     // Frees an owned object; a shared one is only let go, so that its owner still frees it once.
     void Reset() override {
         if (this->notOwned == 0)

@@ -153,4 +153,8 @@ public:
     int startOffset = 0;
     std::uint16_t flags = 0;
     int padWidth = 2;
+
+private:
+    long long Advance() const;
+    int StartOffset() const;
 };

@@ -1,0 +1,178 @@
+// The table seated at the house's table, ended in each way a desktop can end it: its X server
+// goes, the game server goes, the lobby goes, it is sent SIGTERM, its window is closed while a
+// dialog or a box is open. Each time it ends with its message or quietly, within a few seconds,
+// and never with a crash: nothing on its standard error says so (under the sanitizers, nothing
+// they report; without them, nothing the C library's checks print).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "plat/clock.h"
+#include "window_test.h"
+
+// Last: Xlib's macros would clash with the headers above.
+#include "window_pixel.h"
+
+namespace {
+
+using table_e2e::ReadFile;
+using testing_support::ChildProcess;
+
+enum class Ending { XServer, GameServer, Lobby, Terminate, CloseOverDialog, CloseOverBox };
+
+struct Case {
+    const char* name;
+    Ending ending;
+    // The status the lobby logs for the table ("ended pid=N status=S"), or -1 when the lobby
+    // is gone before the table.
+    int status;
+    const char* said;  // a line the table's standard error must hold, or ""
+};
+
+const Case kCases[] = {
+    {"XServerGoes", Ending::XServer, 1, "the connection to the X server"},
+    {"GameServerGoes", Ending::GameServer, 0, "frame: close (CloseEvent())"},
+    {"LobbyGoes", Ending::Lobby, -1, "frame: close (lobby gone)"},
+    {"Terminated", Ending::Terminate, 128 + SIGTERM, ""},
+    {"WindowClosedOverTheSettings", Ending::CloseOverDialog, 0, "frame: close boxes (close)"},
+    {"WindowClosedOverABox", Ending::CloseOverBox, 0, "frame: close boxes (close)"},
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// What a crash or a sanitizer leaves on standard error.
+constexpr const char* kCrashSigns[] = {"ERROR: AddressSanitizer",
+                                       "ERROR: LeakSanitizer",
+                                       "runtime error:",
+                                       "double free",
+                                       "corrupted",
+                                       "Segmentation fault",
+                                       "Aborted"};
+
+class Endings : public table_e2e::WindowTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void TearDown() override {
+        table_e2e::WindowTest::TearDown();
+        if (ownX_) {
+            ownX_.reset();
+            if (testDisplay_) setenv("DISPLAY", testDisplay_->c_str(), 1);
+        }
+    }
+
+    // An X server of this test's own, which it may end; DISPLAY names it from now on.
+    bool StartOwnX() {
+        testDisplay_ = std::getenv("DISPLAY");
+        ownX_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        auto number = ownX_->ReadLine(30000);
+        if (!number) return false;
+        setenv("DISPLAY", (":" + *number).c_str(), 1);
+        return true;
+    }
+
+    // The house with no other players, the lobby and the table seated.
+    bool Seat() {
+        if (!StartServer({"--house", "--bots", "0", "--action-time", "20"})) return false;
+        StartLobby();
+        return AwaitServer("SEAT 10001", 90000);
+    }
+
+    pid_t TablePid() {
+        const std::string log = ReadFile(zone_ / "lobby.log");
+        const std::size_t at = log.find("started pid=");
+        return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + 12);
+    }
+
+    // Whether the table process is gone within timeout_ms.
+    bool Ended(pid_t table, std::uint32_t timeout_ms) {
+        const std::uint32_t start = plat::NowMs();
+        while (plat::NowMs() - start < timeout_ms) {
+            const bool reaped =
+                ReadFile(zone_ / "lobby.log").find("ended pid=") != std::string::npos;
+            if (reaped || kill(table, 0) != 0) return true;
+            plat::SleepMs(100);
+        }
+        return false;
+    }
+
+    std::unique_ptr<ChildProcess> ownX_;
+    std::optional<std::string> testDisplay_;
+};
+
+TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
+    const Case& c = GetParam();
+    if (c.ending == Ending::XServer) {
+        ASSERT_TRUE(StartOwnX());
+    }
+    // Boxes stay open until the table closes them.
+    if (c.ending == Ending::CloseOverBox) setenv("QNV_BOX_ANSWERS", "open", 1);
+    const bool seated = Seat();
+    unsetenv("QNV_BOX_ANSWERS");
+    ASSERT_TRUE(seated) << log_ << ReadFile(root_ / "trace.txt");
+    const pid_t table = TablePid();
+    ASSERT_GT(table, 0);
+    plat::SleepMs(1000);  // the table stands seated, its tool bar enabled
+
+    switch (c.ending) {
+        case Ending::XServer:
+            ownX_.reset();
+            break;
+        case Ending::GameServer:
+            server_->Kill();
+            break;
+        case Ending::Lobby:
+            lobby_->Kill();
+            break;
+        case Ending::Terminate:
+            kill(table, SIGTERM);
+            break;
+        case Ending::CloseOverDialog: {
+            // The settings button: the lower row's second place of the tool bar.
+            const Window w = TableWindow();
+            ASSERT_NE(w, 0u);
+            ASSERT_TRUE(testing_support::Shell("xdotool mousemove --window " + std::to_string(w) +
+                                               " 668 578 sleep 0.3 click 1 sleep 0.5"));
+            testing_support::RequestClose(display_, w);
+            break;
+        }
+        case Ending::CloseOverBox: {
+            // The game server's end opens the disconnection box, which stays open.
+            const Window w = TableWindow();
+            ASSERT_NE(w, 0u);
+            server_->Kill();
+            plat::SleepMs(1500);
+            testing_support::RequestClose(display_, w);
+            break;
+        }
+    }
+
+    ASSERT_TRUE(Ended(table, 30000)) << ReadFile(root_ / "trace.txt");
+    const std::string trace = ReadFile(root_ / "trace.txt");
+    for (const char* sign : kCrashSigns)
+        EXPECT_EQ(trace.find(sign), std::string::npos) << sign << "\n" << trace;
+    EXPECT_NE(trace.find(c.said), std::string::npos) << trace;
+    if (c.status >= 0) {
+        // The lobby saw the table end.
+        const std::uint32_t start = plat::NowMs();
+        std::string lobbyLog;
+        while ((lobbyLog = ReadFile(zone_ / "lobby.log")).find("ended pid=") == std::string::npos &&
+               plat::NowMs() - start < 10000)
+            plat::SleepMs(100);
+        EXPECT_NE(lobbyLog.find("ended pid=" + std::to_string(table) +
+                                " status=" + std::to_string(c.status)),
+                  std::string::npos)
+            << lobbyLog << trace;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Endings, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
