@@ -1,6 +1,8 @@
 // The .wad archive.
 #include "picture/wad.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -143,7 +145,12 @@ bool WadFile::Open(const char* path) {
         }
         dir.push_back(e);
     }
+    struct stat st;
+    if (fstat(fileno(f.get()), &st) != 0) return false;
     Close();
+    stamp_ = {static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino),
+              static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+              static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
     data_ = std::move(f);
     path_ = path;
     version_ = kWadVersion;
@@ -162,6 +169,7 @@ void WadFile::Close() {
     data_.reset();
     path_.clear();
     version_ = 0;
+    stamp_ = {};
     directory_.clear();
     text_.reset();
     raw_.reset();

@@ -199,13 +199,22 @@ TEST_F(LoadingTest, KeptPicturesAreTheDecodedOnes) {
         KeepDecodedPictures(false);
     }
 
-    // The colour file written anew with the alpha picture: what loads is the new picture.
-    Image alphaPicture;
+    // The colour file written anew with the alpha picture: what loads is the new picture; and
+    // the archive's entry of that name, once the archive holds the new file.
+    Image alphaPicture, alphaEntry;
     ASSERT_TRUE(alphaPicture.LoadPictureFile(alpha.c_str(), 1));
+    {
+        WadSource entries[] = {{"pic.bmp", p.alpha}};
+        ASSERT_TRUE(WadWriteFile(Path("alpha.wad").c_str(), entries));
+        WadFile alphaWad;
+        ASSERT_TRUE(alphaWad.Open(Path("alpha.wad").c_str()));
+        ASSERT_TRUE(alphaEntry.LoadPictureFromWad(&alphaWad, "pic.bmp", 1));
+    }
     KeepDecodedPictures(true);
     {
-        Image before, after;
+        Image before, after, entryBefore, entryAfter;
         ASSERT_TRUE(before.LoadPictureFile(colour.c_str(), 1));
+        ASSERT_TRUE(entryBefore.LoadPictureFromWad(&wad, "pic.bmp", 1));
         WriteFile(dir / "pic.bmp", p.alpha);
         // A later time, whatever the file system's clock steps are.
         const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
@@ -213,6 +222,11 @@ TEST_F(LoadingTest, KeptPicturesAreTheDecodedOnes) {
         ASSERT_TRUE(after.LoadPictureFile(colour.c_str(), 1));
         EXPECT_TRUE(same(after, alphaPicture));
         EXPECT_FALSE(same(after, before));
+        const char* added[] = {colour.c_str()};
+        ASSERT_TRUE(wad.AddFiles(added, 1));
+        ASSERT_TRUE(entryAfter.LoadPictureFromWad(&wad, "pic.bmp", 1));
+        EXPECT_TRUE(same(entryAfter, alphaEntry));
+        EXPECT_FALSE(same(entryAfter, entryBefore));
     }
     KeepDecodedPictures(false);
 }

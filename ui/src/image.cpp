@@ -60,7 +60,9 @@ void AddNumber(std::string& key, long long v) {
 }
 
 std::string KeyOf(char loader, std::initializer_list<int> options) {
-    std::string key(1, loader);
+    std::string key;
+    key.reserve(128);  // the options, a file's or an archive's identity and a short name
+    key += loader;
     for (int o : options)
         AddNumber(key, o);
     return key;
@@ -87,14 +89,14 @@ bool AddFile(std::string& key, std::string_view path) {
     return true;
 }
 
-// An archive's entries by the archive's file and their names.
-bool AddEntries(std::string& key, const WadFile& wad, std::initializer_list<const char*> names) {
-    if (!AddFile(key, wad.Path())) return false;
+// An archive's entries by the archive's file as it was opened and their names.
+void AddEntries(std::string& key, const WadFile& wad, std::initializer_list<const char*> names) {
+    for (std::int64_t n : wad.Stamp())
+        AddNumber(key, n);
     for (const char* name : names) {
         AddNumber(key, static_cast<long long>(std::strlen(name)));
         key += name;
     }
-    return true;
 }
 
 }  // namespace
@@ -210,7 +212,7 @@ bool Image::LoadFromWad(WadFile* wad, const char* path, int keyX, int keyY, int 
     std::string key;
     if (Kept().on) {
         key = KeyOf('K', {keyX, keyY, trim, maskThreshold, convert});
-        if (!AddEntries(key, *wad, {path})) key.clear();
+        AddEntries(key, *wad, {path});
     }
     return TakeDecoded(
         key, [&](int* size) { return PicSpriteKeyAt_(Entry(wad, path), keyX, keyY, trim, size); },
@@ -254,7 +256,7 @@ bool Image::LoadFromWadKeyed(WadFile* wad, const char* colourName, const char* a
     std::string key;
     if (Kept().on) {
         key = KeyOf('A', {trim, maskThreshold, convert});
-        if (!AddEntries(key, *wad, {colourName, alphaName})) key.clear();
+        AddEntries(key, *wad, {colourName, alphaName});
     }
     return TakeDecoded(
         key,
@@ -289,7 +291,7 @@ bool Image::LoadPictureFromWad(WadFile* wad, const char* path, int convert) {
     std::string key;
     if (Kept().on) {
         key = KeyOf('P', {convert});
-        if (!AddEntries(key, *wad, {path})) key.clear();
+        AddEntries(key, *wad, {path});
     }
     return TakeDecoded(
         key, [&](int* size) { return PicLoadBmpMem_(Entry(wad, path), size, 1); }, -1, convert);

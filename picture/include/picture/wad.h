@@ -6,6 +6,7 @@
 // of the same operation or Close; a caller that keeps the bytes copies them. Every count,
 // offset and size is checked against the file's real size when the archive opens.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -72,6 +73,9 @@ public:
     std::uint32_t Count() const { return static_cast<std::uint32_t>(directory_.size()); }
     const WadEntry* Entries() const { return directory_.data(); }
     const std::string& Path() const { return path_; }
+    // The opened file's device, inode, size and time of change, read once when it opened: what
+    // the entries' bytes come from, whatever has happened at the path since.
+    const std::array<std::int64_t, 5>& Stamp() const { return stamp_; }
 
 private:
     int Find(const char* name, std::size_t compare = 256) const;
@@ -82,6 +86,7 @@ private:
     plat::FilePtr temp_;
     std::string path_;
     std::uint32_t version_ = 0;
+    std::array<std::int64_t, 5> stamp_{};
     std::vector<WadEntry> directory_;
     std::unique_ptr<char[]> text_;
     std::unique_ptr<std::uint8_t[]> raw_;
