@@ -53,10 +53,17 @@ std::string_view FirstMessages(std::string_view run) {
     return run.substr(0, at);
 }
 
+// Where the game folder goes: memory (/dev/shm) where the machine has it, so that the files each
+// input's frame opens never wait on a busy disk, else the temporary folder.
+fs::path ScratchRoot() {
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 // A game folder with the pack's archives, removed at the end. The room backgrounds, sounds and
 // avatars are left out: the frame runs without them, and drawing them would only slow the start.
 struct Scratch {
-    Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_session_" + std::to_string(getpid()))) {
+    Scratch() : dir(ScratchRoot() / ("qnvfuzz_session_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "game" / "resource");
         for (const mkres::ArchiveMaker& archive : mkres::PackArchives()) {
             const mkres::PackFiles files = archive.make();

@@ -70,9 +70,16 @@ inline void WriteScratch(const fs::path& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Where scratch folders go: memory (/dev/shm) where the machine has it, so that an input never
+// waits on the disk (a busy disk held one open here for 30 s), else the temporary folder.
+inline fs::path ScratchRoot() {
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 // A scratch folder holding every picture of the widgets' archives, removed at the end.
 struct Scratch {
-    Scratch() : dir(fs::temp_directory_path() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
+    Scratch() : dir(ScratchRoot() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "resource");
         for (const char* archive :
              {"loading.wad",      "bankerdlg.wad",   "betdlg.wad",      "chipdlg.wad",
