@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "apiobj.h"
+#include "plat/loop.h"
 #include "qnvapi/qnvapi.h"
 
 namespace {
@@ -52,5 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char buffer[kQnvReceiveBufferSize];
     std::uint32_t length = 0;
     session.Receive(0, NetworkCloseEvent, buffer, &length);
+    // What the links posted for the game's window is the next input's no more: a message loop
+    // would have taken it, and left queued it piles up input after input.
+    plat::Message m;
+    while (plat::PeekMessage(&m)) {
+    }
     return 0;
 }
