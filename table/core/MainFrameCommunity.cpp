@@ -14,6 +14,7 @@
 #include "plat/codec.h"
 #include "plat/font.h"
 #include "plat/trace.h"
+#include "ui/screen.h"
 
 namespace {
 
