@@ -130,7 +130,7 @@ protected:
 
     // The drawn pixels of each widget on the screen now, and the felt's marks.
     std::vector<Part> Parts() {
-        Screen& screen = *frame_->m_pScreen;
+        Screen& screen = *frame_->Widgets().m_pScreen;
         std::vector<Part> parts;
         auto mark = [&](const std::string& name, const mkres::Box& box) {
             Part p{"felt " + name, std::vector<std::uint8_t>(800 * 600)};
@@ -227,8 +227,8 @@ protected:
     }
 
     void Golden(const std::string& name) {
-        frame_->m_pScreen->Invalidate();
-        const std::string diff = widget_testing::CompareGolden(name, *frame_->m_pScreen);
+        frame_->Widgets().m_pScreen->Invalidate();
+        const std::string diff = widget_testing::CompareGolden(name, *frame_->Widgets().m_pScreen);
         EXPECT_EQ(diff, "") << name;
     }
 
@@ -295,7 +295,7 @@ protected:
     void SplitHands(int group0, int group1) {
         for (int seat = 0; seat < 4; ++seat) {
             const std::string s = std::to_string(seat);
-            const SeatCards& row = *frame_->m_pSeatCards[seat];
+            const SeatCards& row = *frame_->Widgets().m_pSeatCards[seat];
             if (row.m_Cards[1].empty()) {
                 Turn(seat, 0);
                 Server("214 " + s + " 0 0 0 296 0");
@@ -323,7 +323,7 @@ protected:
     // every action on a first pair, hit, double and stand on two cards of a split, hit and stand
     // on more.
     void Turn(int seat, int group) {
-        const SeatCards& row = *frame_->m_pSeatCards[seat];
+        const SeatCards& row = *frame_->Widgets().m_pSeatCards[seat];
         const std::size_t count = row.m_Cards[static_cast<std::size_t>(group)].size();
         const int offered = count > 2 ? 5 : row.m_Cards[1].empty() ? 31 : 7;
         std::string cards;
