@@ -1,7 +1,7 @@
 // Every widget of the table, for the main frame that owns them.
 //
 // A widget is its class (WidgetScript.h is the recipe), its row in the widget table
-// (table/core/WidgetTable.cpp) and its archive in tools/mkres.
+// (table/core/base/WidgetTable.cpp) and its archive in tools/mkres.
 #pragma once
 #include "AutoSelect.h"
 #include "BankerDlg.h"
