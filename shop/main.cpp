@@ -2,6 +2,7 @@
 // the lobby for the shop server and the member's login, connects and shows the caste shop.
 #include "ShopApp.h"
 #include "network.h"
+#include "plat/display.h"
 #include "plat/files.h"
 #include "plat/msgbox.h"
 #include "ui/geometry.h"
@@ -9,6 +10,8 @@
 int main() {
     // Every path of the shop is relative to its own folder.
     plat::EnterProgramFolder();
+    // Before any thread: it may name a cache folder for the X library in the environment.
+    plat::PrepareWindowSystem();
     plat::InstallBoxPresenterFromEnvironment();
     SetEngineForm(EngineForm::Shop);
     // The network library's log has no file here: its lines are only echoed.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TolmarApp.h"
+#include "plat/display.h"
 #include "plat/files.h"
 #include "plat/font.h"
 #include "plat/msgbox.h"
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     // Every path of the table is relative to the game folder, and the log clean-up is only
     // ever done there.
     plat::EnterProgramFolder();
+    // Before any thread: it may name a cache folder for the X library in the environment.
+    plat::PrepareWindowSystem();
     // The fonts are set up beside the lobby exchange, the sound and the window; the widgets'
     // labels are the first to need them.
     plat::FontPreparation fonts;

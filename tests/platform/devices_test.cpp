@@ -1,8 +1,10 @@
 // The display and input devices as far as they do not need a machine display: key states,
-// typed characters, the frame placement and the null display.
+// typed characters, the frame placement, the null display and the window system's preparation.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -243,6 +245,81 @@ TEST(DisplayTest, NullDisplayOnRequest) {
     EXPECT_TRUE(d->Present(frame.data(), 1600));
     d.reset();
     plat::DestroyWindow(w);
+}
+
+TEST(DisplayTest, ComposeCacheFolderFromTheEnvironment) {
+    struct Case {
+        const char *xcomposecache, *xdg, *home;
+        bool home_cache;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {nullptr, "/c", "/h", false, "/c/X11/xcompose"},
+        {nullptr, nullptr, "/h", false, "/h/.cache/X11/xcompose"},
+        {"", "", "/h", false, "/h/.cache/X11/xcompose"},
+        {nullptr, "relative", "/h", false, "/h/.cache/X11/xcompose"},
+        {"/mine", "/c", "/h", false, ""},  // the member's own folder stays
+        {nullptr, "/c", "/h", true, ""},   // so does the X library's own one in the home
+        {nullptr, nullptr, nullptr, false, ""},
+        {nullptr, nullptr, "relative", false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::ComposeCacheFolder(c.xcomposecache, c.xdg, c.home, c.home_cache), c.folder)
+            << (c.xcomposecache ? c.xcomposecache : "-") << " " << (c.xdg ? c.xdg : "-") << " "
+            << (c.home ? c.home : "-") << " " << c.home_cache;
+}
+
+TEST(DisplayTest, PreparedWindowSystemNamesAPrivateComposeCache) {
+    char tmpl[] = "/tmp/qnv_compose_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"DISPLAY", "QNV_DISPLAY", "XCOMPOSECACHE", "XDG_CACHE_HOME", "HOME"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    unsetenv("XCOMPOSECACHE");
+    unsetenv("QNV_DISPLAY");
+
+    // No X display, or the null display asked for: nothing is named or made.
+    unsetenv("DISPLAY");
+    plat::PrepareWindowSystem();
+    setenv("DISPLAY", ":97", 1);
+    setenv("QNV_DISPLAY", "null", 1);
+    plat::PrepareWindowSystem();
+    EXPECT_EQ(std::getenv("XCOMPOSECACHE"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(root + "/cache"));
+
+    unsetenv("QNV_DISPLAY");
+    plat::PrepareWindowSystem();
+    const std::string folder = root + "/cache/X11/xcompose";
+    ASSERT_NE(std::getenv("XCOMPOSECACHE"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("XCOMPOSECACHE")), folder);
+    struct stat st {};
+    for (const std::string& made : {root + "/cache", root + "/cache/X11", folder}) {
+        ASSERT_EQ(stat(made.c_str(), &st), 0) << made;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;  // the X library wants it private
+    }
+
+    // A folder the member named wins.
+    setenv("XCOMPOSECACHE", "/elsewhere", 1);
+    plat::PrepareWindowSystem();
+    EXPECT_EQ(std::string(std::getenv("XCOMPOSECACHE")), "/elsewhere");
+
+    for (const Saved& s : saved) {
+        if (s.value)
+            setenv(s.name, s.value->c_str(), 1);
+        else
+            unsetenv(s.name);
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -412,9 +412,12 @@ TEST_F(TableLayout, TheTableInEachPhaseCoversNothingAPlayerReads) {
         Click(IDC_SYSTEM);
         look("settings", own);
         Click(IDC_SYSTEM);
+        // The book turns open and shut over a few frames.
         Click(IDC_RULE);
+        Pass(1000);
         look("rules_book", own);
         Click(IDC_EXPLAIN_CLOSE);
+        Pass(1000);
         Click(IDC_PINCH_OPEN);
         look("auto_play", own);
         Click(IDC_PINCH_CANCEL);

@@ -110,6 +110,21 @@ std::unique_ptr<Display> CreateDisplay(const DisplayOptions& options);
 // A display that only keeps its frames (tests, and machines without a screen).
 std::unique_ptr<Display> CreateNullDisplay(const DisplayOptions& options);
 
+// To be called first in main, before any thread starts (it may set an environment variable).
+// The X library builds the table of the keyboard's compose sequences from the locale's compose
+// file each time a window system connection opens its input method (some 50 million
+// instructions for the common UTF-8 locales); it keeps a built table in a cache folder only when
+// one is named. Unless the member named one ($XCOMPOSECACHE, ~/.compose-cache), this names
+// $XDG_CACHE_HOME/X11/xcompose (else ~/.cache/X11/xcompose), made private if missing, so that
+// the second start reads the table back. Nothing without an X display ($DISPLAY) or with
+// QNV_DISPLAY=null. The X library checks that the cached table is of the
+// same file and ignores the cache for the superuser.
+void PrepareWindowSystem();
+// The folder PrepareWindowSystem names from these environment values (each may be null): empty
+// when the member named one or no folder can be named.
+std::string ComposeCacheFolder(const char* xcomposecache, const char* xdg_cache_home,
+                               const char* home, bool home_cache_exists);
+
 // Where a frame is shown in a window of another size: as large as fits, its aspect kept,
 // centred.
 struct FramePlacement {

@@ -1,6 +1,9 @@
 #include "plat/display.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -222,6 +225,39 @@ bool WindowToFrameAnywhere(const FramePlacement& p, int frame_w, int frame_h, in
     *fx = ScaleDown(static_cast<long long>(wx) - p.x, p.w, frame_w);
     *fy = ScaleDown(static_cast<long long>(wy) - p.y, p.h, frame_h);
     return true;
+}
+
+std::string ComposeCacheFolder(const char* xcomposecache, const char* xdg_cache_home,
+                               const char* home, bool home_cache_exists) {
+    if (xcomposecache && *xcomposecache) return {};
+    if (home_cache_exists) return {};
+    // A relative XDG_CACHE_HOME is no folder by XDG's rules.
+    if (xdg_cache_home && *xdg_cache_home == '/')
+        return std::string(xdg_cache_home) + "/X11/xcompose";
+    if (home && *home == '/') return std::string(home) + "/.cache/X11/xcompose";
+    return {};
+}
+
+void PrepareWindowSystem() {
+    // Only a window on an X server opens an input method.
+    const char* display = std::getenv("DISPLAY");
+    const char* choice = std::getenv("QNV_DISPLAY");
+    if (!display || !*display || (choice && std::string_view(choice) == "null")) return;
+    const char* home = std::getenv("HOME");
+    struct stat st;
+    const bool home_cache = home && *home == '/' &&
+                            stat((std::string(home) + "/.compose-cache").c_str(), &st) == 0 &&
+                            S_ISDIR(st.st_mode);
+    const std::string folder = ComposeCacheFolder(std::getenv("XCOMPOSECACHE"),
+                                                  std::getenv("XDG_CACHE_HOME"), home, home_cache);
+    if (folder.empty()) return;
+    // Each missing folder on the way is made private; an existing one is left as it is (the X
+    // library uses the last one only when it is the member's and no one else may write to it).
+    for (std::size_t at = folder.find('/', 1); at != std::string::npos;
+         at = folder.find('/', at + 1))
+        mkdir(folder.substr(0, at).c_str(), 0700);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
+    setenv("XCOMPOSECACHE", folder.c_str(), 0);
 }
 
 }  // namespace plat

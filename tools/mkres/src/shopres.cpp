@@ -73,7 +73,7 @@ private:
 std::string Ints(std::initializer_list<int> values) {
     std::string s;
     for (int v : values)
-        s += " " + std::to_string(v);
+        s.append(1, ' ').append(std::to_string(v));
     return s;
 }
 
@@ -84,6 +84,11 @@ std::string RectOf(const Box& b) {
 std::string TextGroup(int font, const Box& b) {
     return Ints({0, font, b.x, b.y, b.w, b.h, kTextRgb[0], kTextRgb[1], kTextRgb[2], kKeyRgb[0],
                  kKeyRgb[1], kKeyRgb[2]});
+}
+
+// A text element's value: its first text, then its group.
+std::string TextLine(std::string text, int font, const Box& b) {
+    return text.append(TextGroup(font, b));
 }
 
 // ---- Drawing helpers ----
@@ -411,21 +416,22 @@ std::string DialogIni(Files& f) {
          button(f.Pair("caste_choice", ChoiceButton(kCasteChoice, "選擇職位")), kCasteChoice));
     std::string panels = "3";
     for (int i = 0; i < 3; ++i)
-        panels += " " + f.Pair("caste_panel" + std::to_string(i), ListPanel(kCastePanel[i])) +
-                  RectOf(kCastePanel[i]);
+        panels.append(1, ' ')
+            .append(f.Pair("caste_panel" + std::to_string(i), ListPanel(kCastePanel[i])))
+            .append(RectOf(kCastePanel[i]));
     line("SprCasteChoicePanel", panels);
     std::string labels = "3";
     for (int caste = 1; caste <= 3; ++caste)
-        labels += " " +
-                  f.Pair("caste_label" + std::to_string(caste),
-                         Badge(kCasteLabel, kCasteColour[caste], kCasteNames[caste])) +
-                  RectOf(kCasteLabel);
+        labels.append(1, ' ')
+            .append(f.Pair("caste_label" + std::to_string(caste),
+                           Badge(kCasteLabel, kCasteColour[caste], kCasteNames[caste])))
+            .append(RectOf(kCasteLabel));
     line("ImgCasteLabelArray", labels);
     std::string casteButtons = "3";
     for (int i = 0; i < 3; ++i)
-        casteButtons += " " + button(f.Pair("caste_button" + std::to_string(i + 1),
-                                            CasteButton(kCasteButton[i], i + 1)),
-                                     kCasteButton[i]);
+        casteButtons.append(1, ' ').append(button(
+            f.Pair("caste_button" + std::to_string(i + 1), CasteButton(kCasteButton[i], i + 1)),
+            kCasteButton[i]));
     line("btnCasteChoiceArray", casteButtons);
     line("btnRateChocice",
          button(f.Pair("period_choice", ChoiceButton(kPeriodChoice, "選擇租期")), kPeriodChoice));
@@ -446,17 +452,17 @@ std::string DialogIni(Files& f) {
     const char* const summaryKeys[3] = {"lblupgrade", "lblupgrade2", "lblupgrade3"};
     const char* const summaryTexts[3] = {"連線中...", "-", "-"};
     for (int i = 0; i < 3; ++i)
-        line(summaryKeys[i], std::string(summaryTexts[i]) + TextGroup(kSummaryFont, kSummary[i]));
-    line("lblbosssignupperiod", "-" + TextGroup(14, kPeriodTexts[0]));
-    line("lblbossusingperiod", "-" + TextGroup(14, kPeriodTexts[1]));
-    line("lblBuyItem", Path("shopitem.txt") + " -" + TextGroup(kCellFont, kFirstCell));
+        line(summaryKeys[i], TextLine(summaryTexts[i], kSummaryFont, kSummary[i]));
+    line("lblbosssignupperiod", TextLine("-", 14, kPeriodTexts[0]));
+    line("lblbossusingperiod", TextLine("-", 14, kPeriodTexts[1]));
+    line("lblBuyItem", TextLine(Path("shopitem.txt") + " -", kCellFont, kFirstCell));
     std::string highlights = "4";
     for (int row = 0; row < 4; ++row) {
         const Box b{kHighlightX, kRowTop[row], kHighlightW, kRowBottom[row] - kRowTop[row]};
         const int shownTop = row == 0 ? kRowZeroShown - kRowTop[0] : 0;
-        highlights += " " +
-                      f.Pair("highlight" + std::to_string(row), Highlight(b.w, b.h, shownTop)) +
-                      RectOf(b);
+        highlights.append(1, ' ')
+            .append(f.Pair("highlight" + std::to_string(row), Highlight(b.w, b.h, shownTop)))
+            .append(RectOf(b));
     }
     line("lblHighlight", highlights);
     line("imgconfirm", f.Pair("confirm", ConfirmBox()) + RectOf(kConfirm));
@@ -465,11 +471,11 @@ std::string DialogIni(Files& f) {
                 kConfirmYes));
     line("btnconfirmno",
          button(f.Pair("confirm_no", TextButton(kConfirmNo, Style::Plum, "取消", 18)), kConfirmNo));
-    line("lblconfirmbuy", "-" + TextGroup(kConfirmFont, kConfirmText));
+    line("lblconfirmbuy", TextLine("-", kConfirmFont, kConfirmText));
     line("btnbuyok",
          button(f.Pair("message_ok", TextButton(kMessageOk, Style::Crimson, "確定", 18)),
                 kMessageOk));
-    line("lblCost", "-" + TextGroup(kCostFont, kCost));
+    line("lblCost", TextLine("-", kCostFont, kCost));
     line("explain_open",
          button(f.Pair("explain_open", TextButton(kExplainOpen, Style::Navy, "職位說明", 18)),
                 kExplainOpen));

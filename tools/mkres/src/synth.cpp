@@ -91,6 +91,7 @@ std::vector<std::uint8_t> Track::Wav() const {
     const double scale = peak > 0 ? 0.85 * 32767 / peak : 0;
     std::vector<std::uint8_t> out;
     const std::uint32_t data = static_cast<std::uint32_t>(samples_.size() * 2);
+    out.reserve(44 + std::size_t{data});  // the header, then the samples
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
     Put32(out, 36 + data);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
