@@ -1,6 +1,7 @@
 // The table seated at the house's table, ended in each way a desktop can end it: its X server
 // goes, the game server goes, the lobby goes, it is sent SIGTERM, its window is closed while a
-// dialog or a box is open. Each time it ends with its message or quietly, within a few seconds,
+// dialog or a box is open, or it is sent SIGTERM while it loads, in betting, in the deal and over
+// an open box. Each time it ends with its message or quietly, within a few seconds,
 // and never with a crash: nothing on its standard error says so (under the sanitizers, nothing
 // they report; without them, nothing the C library's checks print).
 #include <gtest/gtest.h>
@@ -21,7 +22,18 @@ namespace {
 using table_e2e::ReadFile;
 using testing_support::ChildProcess;
 
-enum class Ending { XServer, GameServer, Lobby, Terminate, CloseOverDialog, CloseOverBox };
+enum class Ending {
+    XServer,
+    GameServer,
+    Lobby,
+    Terminate,
+    TerminateLoading,
+    TerminateBetting,
+    TerminateDeal,
+    TerminateOverBox,
+    CloseOverDialog,
+    CloseOverBox
+};
 
 struct Case {
     const char* name;
@@ -37,6 +49,10 @@ const Case kCases[] = {
     {"GameServerGoes", Ending::GameServer, 0, "frame: close (CloseEvent())"},
     {"LobbyGoes", Ending::Lobby, -1, "frame: close (lobby gone)"},
     {"Terminated", Ending::Terminate, 128 + SIGTERM, ""},
+    {"TerminatedWhileLoading", Ending::TerminateLoading, 128 + SIGTERM, ""},
+    {"TerminatedInBetting", Ending::TerminateBetting, 128 + SIGTERM, ""},
+    {"TerminatedInTheDeal", Ending::TerminateDeal, 128 + SIGTERM, ""},
+    {"TerminatedOverABox", Ending::TerminateOverBox, 128 + SIGTERM, ""},
     {"WindowClosedOverTheSettings", Ending::CloseOverDialog, 0, "frame: close boxes (close)"},
     {"WindowClosedOverABox", Ending::CloseOverBox, 0, "frame: close boxes (close)"},
 };
@@ -75,11 +91,21 @@ protected:
         return true;
     }
 
-    // The house with no other players, the lobby and the table seated.
-    bool Seat() {
-        if (!StartServer({"--house", "--bots", "0", "--action-time", "20"})) return false;
+    // The house with no other players (or one, who bets and so brings the deal), the lobby and
+    // the table seated. A short betting time brings the deal sooner.
+    bool Seat(const char* bots = "0", const char* actionTime = "20") {
+        if (!StartServer({"--house", "--bots", bots, "--action-time", actionTime})) return false;
         StartLobby();
         return AwaitServer("SEAT 10001", 90000);
+    }
+
+    // The table's process once the lobby has started it (0 when it did not within timeout_ms).
+    pid_t AwaitTablePid(std::uint32_t timeout_ms) {
+        const std::uint32_t start = plat::NowMs();
+        pid_t pid = 0;
+        while ((pid = TablePid()) == 0 && plat::NowMs() - start < timeout_ms)
+            plat::SleepMs(10);
+        return pid;
     }
 
     pid_t TablePid() {
@@ -109,9 +135,24 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
     if (c.ending == Ending::XServer) {
         ASSERT_TRUE(StartOwnX());
     }
+    if (c.ending == Ending::TerminateLoading) {
+        // SIGTERM while the table starts: its widgets load in the first second.
+        ASSERT_TRUE(StartServer({"--house", "--bots", "0", "--action-time", "20"}));
+        StartLobby();
+        const pid_t table = AwaitTablePid(30000);
+        ASSERT_GT(table, 0) << log_;
+        plat::SleepMs(150);
+        kill(table, SIGTERM);
+        ASSERT_TRUE(Ended(table, 30000)) << ReadFile(root_ / "trace.txt");
+        const std::string trace = ReadFile(root_ / "trace.txt");
+        for (const char* sign : kCrashSigns)
+            EXPECT_EQ(trace.find(sign), std::string::npos) << sign << "\n" << trace;
+        return;
+    }
     // Boxes stay open until the table closes them.
-    if (c.ending == Ending::CloseOverBox) setenv("QNV_BOX_ANSWERS", "open", 1);
-    const bool seated = Seat();
+    const bool boxStays = c.ending == Ending::CloseOverBox || c.ending == Ending::TerminateOverBox;
+    if (boxStays) setenv("QNV_BOX_ANSWERS", "open", 1);
+    const bool seated = c.ending == Ending::TerminateDeal ? Seat("1", "4") : Seat();
     unsetenv("QNV_BOX_ANSWERS");
     ASSERT_TRUE(seated) << log_ << ReadFile(root_ / "trace.txt");
     const pid_t table = TablePid();
@@ -129,6 +170,25 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
             lobby_->Kill();
             break;
         case Ending::Terminate:
+            kill(table, SIGTERM);
+            break;
+        case Ending::TerminateLoading:
+            break;
+        case Ending::TerminateBetting:
+            ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+            plat::SleepMs(300);
+            kill(table, SIGTERM);
+            break;
+        case Ending::TerminateDeal:
+            // The bot's bet ends the betting time; the cards are on their way.
+            ASSERT_TRUE(AwaitServer("SEND 1 103 154", 90000)) << log_;
+            plat::SleepMs(200);
+            kill(table, SIGTERM);
+            break;
+        case Ending::TerminateOverBox:
+            // The game server's end opens the disconnection box, which stays open.
+            server_->Kill();
+            plat::SleepMs(1500);
             kill(table, SIGTERM);
             break;
         case Ending::CloseOverDialog: {
