@@ -65,12 +65,6 @@ bool SameName(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
-long FileLength(std::FILE* f) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-    long n = std::ftell(f);
-    return n;
-}
-
 bool WriteAll(std::FILE* f, const void* p, std::size_t n) {
     return n == 0 || std::fwrite(p, 1, n, f) == n;
 }
@@ -123,9 +117,11 @@ bool WadFile::Open(const char* path) {
     if (Get32(head + 4) != kWadVersion) return false;
     if (std::strlen(path) > kMaxPath) return false;
     std::uint32_t count = Get32(head + 8);
-    long length = FileLength(f.get());
-    if (length < 0) return false;
-    auto file_size = static_cast<unsigned long long>(length);
+    // The file's size and identity at once: the size bounds every entry, the identity names
+    // what the entries' bytes come from.
+    struct stat st;
+    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const auto file_size = static_cast<unsigned long long>(st.st_size);
     if (kWadHeadSize + static_cast<unsigned long long>(count) * kWadEntrySize > file_size) {
         plat::Trace("wad: %s: %u entries do not fit in %llu bytes", path, count, file_size);
         return false;
@@ -145,8 +141,6 @@ bool WadFile::Open(const char* path) {
         }
         dir.push_back(e);
     }
-    struct stat st;
-    if (fstat(fileno(f.get()), &st) != 0) return false;
     Close();
     stamp_ = {static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino),
               static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
