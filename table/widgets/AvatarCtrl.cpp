@@ -1,11 +1,24 @@
 #include "AvatarCtrl.h"
 
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 #include "picture/text.h"
 #include "ui/geometry.h"
+#include "ui/image.h"
 #include "ui/picture_elements.h"
+
+// One layer as the library gave it: its picture (made when it is first drawn), its place and,
+// for a strip, the frame count and the frame script.
+struct AvatarPicture {
+    std::shared_ptr<Image> image;
+    Point position;
+    int frames = 0;  // 0 for a still layer
+    std::string script;
+};
 
 namespace {
 
@@ -31,6 +44,14 @@ int Digits(std::string_view s) {
     for (char c : s)
         v = v * 10 + (c - '0');
     return v;
+}
+
+// The layers some avatar shows, by library, code and still or strip; a layer goes when the last
+// avatar that shows it lets it go. Seats whose players wear the same part share one picture.
+using PictureKey = std::tuple<const AvatarLibrary*, int, bool>;
+std::map<PictureKey, std::weak_ptr<const AvatarPicture>>& ShownPictures() {
+    static std::map<PictureKey, std::weak_ptr<const AvatarPicture>> shown;
+    return shown;
 }
 
 }  // namespace
@@ -66,38 +87,62 @@ bool AvatarCtrl::LoadAvatarString(const char* description) {
     return true;
 }
 
+std::shared_ptr<const AvatarPicture> AvatarCtrl::PictureOf(int code, int variant) {
+    auto& shown = ShownPictures();
+    const PictureKey key{m_pLibrary, code, variant == 0};
+    if (auto it = shown.find(key); it != shown.end()) {
+        if (auto picture = it->second.lock()) return picture;
+        shown.erase(it);
+    }
+    PicBitmap colour, mask;
+    Point maskPosition;
+    auto picture = std::make_shared<AvatarPicture>();
+    picture->image = std::make_shared<Image>();
+    if (variant == 0) {
+        if (!m_pLibrary->GetAvatarOrigBmp(code, 0, colour, picture->position) ||
+            !m_pLibrary->GetAvatarOrigBmp(code, 1, mask, maskPosition))
+            return nullptr;
+    } else {
+        int maskFrames = 0;
+        if (!m_pLibrary->GetAvatarOrigBmpSet(code, 0, colour, picture->position, picture->frames) ||
+            !m_pLibrary->GetAvatarOrigBmpSet(code, 1, mask, maskPosition, maskFrames))
+            return nullptr;
+        if (picture->position.x < 0 || picture->position.y < 0 || picture->frames <= 0)
+            return nullptr;
+    }
+    if (!picture->image->LoadFromBitmapsWhenUsed(std::move(colour), std::move(mask)))
+        return nullptr;
+    if (variant != 0) {
+        char script[kScriptBytes] = {};
+        m_pLibrary->GetAvatarScript(code, script, kScriptBytes);
+        script[kScriptBytes - 1] = '\0';
+        picture->script = script;
+    }
+    // Layers no avatar shows any more are forgotten as new ones come.
+    std::erase_if(shown, [](const auto& entry) { return entry.second.expired(); });
+    shown.emplace(key, picture);
+    return picture;
+}
+
 void AvatarCtrl::AddLayer(int code, int kind, int item, int variant) {
     (void)item;
     // A code shown twice could never be removed again (only its first picture goes): the
     // first one stays and the library is not asked again.
     if (!m_pOwner || !m_pLibrary || m_Layers.count(code)) return;
-    PicBitmap picture, mask;
-    Point position, maskPosition;
+    std::shared_ptr<const AvatarPicture> picture = PictureOf(code, variant);
+    if (!picture ||
+        !m_pOwner->AddSharedItem(code, picture->image, &picture->position, picture->frames))
+        return;
     auto layer = std::make_unique<AvatarLayer>();
     layer->code = code;
     layer->kind = kind;
-    if (variant == 0) {
-        if (!m_pLibrary->GetAvatarOrigBmp(code, 0, picture, position) ||
-            !m_pLibrary->GetAvatarOrigBmp(code, 1, mask, maskPosition))
-            return;
-        if (!m_pOwner->AddFromFile(code, &picture, &mask, &position)) return;
-    } else {
-        int frames = 0, maskFrames = 0;
-        if (!m_pLibrary->GetAvatarOrigBmpSet(code, 0, picture, position, frames) ||
-            !m_pLibrary->GetAvatarOrigBmpSet(code, 1, mask, maskPosition, maskFrames))
-            return;
-        if (position.x < 0 || position.y < 0 || frames <= 0) return;
-        if (!m_pOwner->AddFromWad(code, &picture, &mask, &position, frames)) return;
-        char script[kScriptBytes] = {};
-        m_pLibrary->GetAvatarScript(code, script, kScriptBytes);
-        script[kScriptBytes - 1] = '\0';
-        if (script[0] != '\0') {
-            layer->frames.random = [this] { return Random(); };
-            layer->frames.Parse(script);
-            layer->animated = 1;
-            m_bAnimated = 1;
-        }
+    if (!picture->script.empty()) {
+        layer->frames.random = [this] { return Random(); };
+        layer->frames.Parse(picture->script.c_str());
+        layer->animated = 1;
+        m_bAnimated = 1;
     }
+    layer->picture = std::move(picture);
     m_Layers.emplace(code, std::move(layer));
 }
 

@@ -14,6 +14,7 @@
 struct PicBitmap;
 struct Point;
 class SpriteSet;
+struct AvatarPicture;
 
 // What the avatars ask of the outside avatar library; the frame hands over the bound library,
 // a test its own. Each call fills the caller's bitmap (0x00RRGGBB, top row first; a mask's blue
@@ -36,6 +37,8 @@ protected:
 struct AvatarLayer {
     std::int32_t code = 0;
     std::int32_t kind = 0;
+    // What the library gave for the code, shared with every other avatar that shows it.
+    std::shared_ptr<const AvatarPicture> picture;
     FrameSequence frames;
     std::uint32_t delay = 0;       // ms until its next frame
     std::uint32_t lastChange = 0;  // ms
@@ -60,6 +63,8 @@ public:
     bool LoadAvatarString(const char* description);
     // Asks the library for the layer's pictures (a still picture for variant 0, else a strip
     // with its frame script) and adds them; a layer the library cannot supply is left out.
+    // While another avatar of the same library shows the code, its answer is used again: the
+    // library is not asked, and the layer's picture is made once, when it is first drawn.
     void AddLayer(int code, int kind, int item, int variant);
     // Every layer of the kind (codes kind * 10000 .. kind * 10000 + 9999) is removed, or moved.
     void RemoveKind(int kind);
@@ -80,6 +85,7 @@ public:
 
 private:
     unsigned Random() const;
+    std::shared_ptr<const AvatarPicture> PictureOf(int code, int variant);
 
     SpriteSet* m_pOwner = nullptr;
     std::map<std::int32_t, std::unique_ptr<AvatarLayer>> m_Layers;

@@ -223,3 +223,73 @@ TEST_F(Avatar, TickStepsAnimatedLayersOnTheClock) {
 }
 
 }  // namespace
+
+// Two seats whose players wear the same part show one picture, made when it is first drawn; each
+// draws it at its own place, the same pixels a picture of its own gives there, whether the seat
+// moved before the first draw or after it.
+TEST(AvatarShared, OnePictureForEverySeatDrawnAtEachSeatsPlace) {
+    FakeAvatars library;
+    FakeAvatars::Layer patterned = FakeAvatars::Solid(30, 24, 0, {80, 2});
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * 30 + x;
+            patterned.picture.pixels[i] = 0x010203u * static_cast<unsigned>(x * 7 + y * 3);
+            patterned.mask.pixels[i] = static_cast<unsigned>((x * 9 + y * 5) % 256);
+        }
+    library.layers[10230] = patterned;
+
+    constexpr int kW = 200, kH = 120;
+    struct Seat {
+        SpriteSet face;
+        AvatarCtrl avatar;
+        std::vector<std::uint16_t> pixels = std::vector<std::uint16_t>(kW * kH, 0x1234);
+        DrawTarget Target() { return DrawTarget{pixels.data(), kW * 2, kW, kH, nullptr}; }
+    };
+    const auto makeSeat = [&](Seat& seat, int x, int y) {
+        const Rect rect = Rect::FromSize(x, y, 56, 76);
+        seat.face.Create(0, &rect, nullptr, nullptr);
+        seat.face.SetItemRect(80, 2, 76, 76);
+        seat.avatar.SetOwner(&seat.face);
+        seat.avatar.SetLibrary(&library);
+    };
+    // What the seat's face shows when it holds its own picture of the layer.
+    const auto expected = [&](const Seat& seat) {
+        SpriteSet own;
+        own.Create(0, &seat.face.rect, nullptr, nullptr);
+        own.SetItemRect(80, 2, 76, 76);
+        const auto& item = *seat.face.Items().at(0);
+        const Point at{item.itemX, item.itemY};
+        EXPECT_TRUE(own.AddItem(10230, &patterned.picture, &patterned.mask, &at));
+        own.MoveItem(10230, item.moveX, item.moveY);
+        std::vector<std::uint16_t> pixels(kW * kH, 0x1234);
+        own.Draw(DrawTarget{pixels.data(), kW * 2, kW, kH, nullptr});
+        return pixels;
+    };
+
+    Seat first, second;
+    makeSeat(first, 10, 20);
+    makeSeat(second, 120, 30);
+    first.avatar.LoadAvatarString("010230");
+    second.avatar.LoadAvatarString("010230");
+    EXPECT_EQ(library.calls.size(), 2u);  // the second seat asks nothing
+    ASSERT_EQ(second.face.Items().size(), 1u);
+    EXPECT_EQ(first.face.Items()[0]->image, second.face.Items()[0]->image);
+
+    second.avatar.MoveKind(1, 7, -3);  // moved before the picture is made
+    for (Seat* seat : {&second, &first}) {
+        seat->face.Draw(seat->Target());
+        EXPECT_EQ(seat->pixels, expected(*seat));
+        EXPECT_NE(seat->pixels, std::vector<std::uint16_t>(kW * kH, 0x1234));
+    }
+    first.avatar.MoveKind(1, -4, 5);  // and after
+    first.pixels.assign(kW * kH, 0x1234);
+    first.face.Draw(first.Target());
+    EXPECT_EQ(first.pixels, expected(first));
+
+    // Once no seat shows it the layer is let go: the next avatar asks the library again.
+    first.avatar.Clear();
+    second.avatar.Clear();
+    library.calls.clear();
+    first.avatar.LoadAvatarString("010230");
+    EXPECT_EQ(library.calls.size(), 2u);
+}

@@ -142,12 +142,18 @@ void Image::PicFree::operator()(SPic16_* p) const {
     if (owns) PicFree_(p);
 }
 
+// The bitmaps of a picture made on its first use.
+struct Image::Pending {
+    PicBitmap colour, alpha;
+};
+
 Image::Image() = default;
 
 Image::~Image() = default;
 
 void Image::FreePicture() {
     picture_.reset();
+    pending_.reset();
     mask_.clear();
     maskThreshold_ = -1;
     width_ = height_ = byteSize_ = 0;
@@ -307,8 +313,41 @@ bool Image::LoadFromBitmaps(const PicBitmap* colour, const PicBitmap* alpha) {
     return TakePicture(pic, size, -1, 1);
 }
 
+bool Image::LoadFromBitmapsWhenUsed(PicBitmap colour, PicBitmap alpha) {
+    FreePicture();
+    const auto whole = [](const PicBitmap& b) {
+        return b.width > 0 && b.height > 0 && b.width <= 0xFFFF && b.height <= 0xFFFF &&
+               static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height) <=
+                   kPicMaxPixels &&
+               b.pixels.size() == static_cast<std::size_t>(b.width) * b.height;
+    };
+    if (!whole(colour) || !whole(alpha) || colour.width != alpha.width ||
+        colour.height != alpha.height)
+        return false;
+    width_ = colour.width;
+    height_ = colour.height;
+    serial_ = ++g_serials;
+    pending_ = std::make_unique<Pending>(Pending{std::move(colour), std::move(alpha)});
+    return true;
+}
+
+void Image::MakePending() const {
+    const std::unique_ptr<Pending> pending = std::move(pending_);
+    int size = 0;
+    SPic16_* pic = PicSpriteFromBitmaps_(&pending->colour, &pending->alpha, &size);
+    if (!pic) return;
+    if (size <= 0) {
+        PicFree_(pic);
+        return;
+    }
+    PicConvertTo555_(pic);
+    picture_.get_deleter().owns = true;
+    picture_.reset(pic);
+    byteSize_ = size;
+}
+
 bool Image::PtInPixel(int x, int y) const {
-    if (!picture_) return false;
+    if (!Picture()) return false;
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
     BuildMask();
     if (mask_.empty()) return true;

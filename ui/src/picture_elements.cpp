@@ -251,16 +251,28 @@ bool SpriteSet::Add(int itemId, const PicBitmap* colour, const PicBitmap* alpha,
                     int frames) {
     // Both bitmaps are needed: the picture is made from the colours and the alpha together.
     if (!colour || !alpha) return false;
+    auto image = std::make_shared<Image>();
+    if (!image->LoadFromBitmaps(colour, alpha)) return false;
+    Place(std::move(image), itemId, pos, frames);
+    return true;
+}
+
+bool SpriteSet::AddSharedItem(int itemId, std::shared_ptr<Image> image, const Point* pos,
+                              int frames) {
+    if (!image || image->Width() <= 0 || frames < 0) return false;
+    Place(std::move(image), itemId, pos, frames);
+    return true;
+}
+
+void SpriteSet::Place(std::shared_ptr<Image> image, int itemId, const Point* pos, int frames) {
     auto item = std::make_unique<Item>();
-    item->image.Assign(new Image);
-    if (!item->image->LoadFromBitmaps(colour, alpha)) return false;
+    item->image = std::move(image);
     item->itemId = itemId;
     if (pos) item->itemX = pos->x, item->itemY = pos->y;
     item->frameCount = frames;  // 0 for a still item
     item->frameStride = frames > 0 ? item->image->Width() / frames : 0;
     ClipItem(*item);
     items_.push_back(std::move(item));
-    return true;
 }
 
 bool SpriteSet::AddItem(int itemId, const PicBitmap* colour, const PicBitmap* alpha,
@@ -359,9 +371,10 @@ void SpriteSet::UpdatePosition() {
 
 bool SpriteSet::Draw(const DrawTarget& target) {
     if (!target.pixels) return false;
+    // An item cut away wholly is not drawn: a picture made on its first use is not made for it.
     for (const auto& i : items_)
-        if (i->image->Picture())
-            Blit(target, i->image.Get(), i->destX, i->destY, i->srcX + i->frame * i->frameStride,
+        if (i->width > 0 && i->height > 0 && i->image->Picture())
+            Blit(target, i->image.get(), i->destX, i->destY, i->srcX + i->frame * i->frameStride,
                  i->srcY, i->width, i->height);
     return true;
 }

@@ -41,6 +41,10 @@ public:
     // Colours and alpha (the alpha bitmap's blue channel) of two in-memory bitmaps; both must be
     // given and of one size. The bitmaps stay the caller's.
     bool LoadFromBitmaps(const PicBitmap* colour, const PicBitmap* alpha);
+    // The same picture, made only when it is first used (drawn, hit-tested or asked for): the
+    // image keeps the bitmaps until then. False, keeping nothing, unless both are whole and of
+    // one size that a picture may have.
+    bool LoadFromBitmapsWhenUsed(PicBitmap colour, PicBitmap alpha);
 
     // Takes a picture made elsewhere (a text picture): converted when convert is 1, with a mask
     // built at maskThreshold when one can be. False (and the picture freed) for a null picture
@@ -52,7 +56,10 @@ public:
     // False without a picture or outside it; true without a mask; else the mask bit.
     bool PtInPixel(int x, int y) const;
 
-    SPic16_* Picture() const { return picture_.get(); }
+    SPic16_* Picture() const {
+        if (pending_) MakePending();
+        return picture_.get();
+    }
     void FreePicture();
     // Names the picture's pixels: every picture taken gets a number never given before, so two
     // draws of one number drew the same pixels. 0 without a picture.
@@ -60,7 +67,10 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    int ByteSize() const { return byteSize_; }
+    int ByteSize() const {
+        Picture();
+        return byteSize_;
+    }
     int MaskSize() const {
         BuildMask();
         return static_cast<int>(mask_.size());
@@ -84,15 +94,20 @@ private:
     void BuildMask() const;
     // Makes the picture with decode (which gives the block and its size) and takes it, or, while
     // decoded pictures are kept, takes a copy of what the same key gave before.
+    // Makes the picture of LoadFromBitmapsWhenUsed; the image stays without one if that fails.
+    void MakePending() const;
     template <typename Decode>
     bool TakeDecoded(const std::string& key, Decode decode, int maskThreshold, int convert);
 
-    std::unique_ptr<SPic16_, PicFree> picture_;
+    struct Pending;
+
+    mutable std::unique_ptr<SPic16_, PicFree> picture_;
+    mutable std::unique_ptr<Pending> pending_;
     mutable std::vector<std::uint8_t> mask_;
     mutable int maskThreshold_ = -1;
     int width_ = 0;
     int height_ = 0;
-    int byteSize_ = 0;
+    mutable int byteSize_ = 0;
     std::uint64_t serial_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // owner steps), FrameSprite (one frame at a fixed screen place), SpriteSet (layered pictures
 // cut to an area) and NumberBox (digits from a strip of ten cells).
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,10 +80,10 @@ class SpriteSet : public Element {
 public:
     struct Item {
         int itemId = 0;
-        OwnedPtr<Image> image;
-        int itemX = 0, itemY = 0;  // in area coordinates
-        int destX = 0, destY = 0;  // screen position of the visible part
-        int moveX = 0, moveY = 0;  // what MoveItem added; kept through every placement
+        std::shared_ptr<Image> image;  // may be shown by other sets as well
+        int itemX = 0, itemY = 0;      // in area coordinates
+        int destX = 0, destY = 0;      // screen position of the visible part
+        int moveX = 0, moveY = 0;      // what MoveItem added; kept through every placement
         int srcX = 0, srcY = 0, width = 0, height = 0;
         int frameCount = 0, frame = 0, frameStride = 0;
     };
@@ -95,6 +96,9 @@ public:
     // frameCount frames side by side.
     bool AddAnimatedItem(int itemId, const PicBitmap* colour, const PicBitmap* alpha,
                          const Point* pos, int frameCount);
+    // An item showing an image that other sets may show as well (frameCount frames side by side,
+    // 0 for a still item); the image lives while any of them holds it.
+    bool AddSharedItem(int itemId, std::shared_ptr<Image> image, const Point* pos, int frameCount);
     bool Remove(int itemId);
     bool MoveItem(int itemId, int dx, int dy);
     void SetFrame(int itemId, int f);
@@ -121,6 +125,7 @@ public:
 private:
     bool Add(int itemId, const PicBitmap* colour, const PicBitmap* alpha, const Point* pos,
              int frameCount);
+    void Place(std::shared_ptr<Image> image, int itemId, const Point* pos, int frameCount);
     // Cuts an item, from its full size, to the area.
     void ClipItem(Item& item) const;
 
