@@ -109,27 +109,6 @@ int AlphaKind(int a) {
     return a < 8 ? kRunZero : a < 248 ? kRunAlpha : kRunNormal;
 }
 
-template <class ColourAt, class AlphaAt>
-std::size_t EncodeAlpha(std::size_t n, std::size_t data, u8* out, ColourAt colour, AlphaAt alpha) {
-    std::size_t pos = 0, i = 0;
-    while (i < n) {
-        int kind = AlphaKind(alpha(i));
-        std::size_t ctl = pos++;
-        int count = 0;
-        while (i < n && count < 64 && AlphaKind(alpha(i)) == kind) {
-            if (kind != kRunZero) {
-                std::memcpy(out + pos, colour(i), data);
-                pos += data;
-            }
-            if (kind == kRunAlpha) out[pos++] = static_cast<u8>(alpha(i) >> 3);
-            ++count;
-            ++i;
-        }
-        out[ctl] = static_cast<u8>((count - 1) | kind);
-    }
-    return pos;
-}
-
 // The top five bits of eight alpha bytes: all clear is eight zero pixels, all set eight
 // normal ones.
 constexpr std::uint64_t kAlphaHigh = 0xF8F8F8F8F8F8F8F8ull;
@@ -252,13 +231,29 @@ std::size_t PicEncodeAlpha8_(const u8* indices, const u8* alpha, int width, int 
 
 std::size_t PicEncodeAlpha16_(const std::uint32_t* pixels, int width, int height, u8* out) {
     if (!Usable(pixels, width, height) || !out) return 0;
-    std::size_t n = Area(width, height);
-    std::vector<u16> reduced(n);
-    for (std::size_t i = 0; i < n; ++i)
-        reduced[i] = To565(pixels[i]);
-    return EncodeAlpha(
-        n, 2, out, [&](std::size_t i) { return reinterpret_cast<const u8*>(&reduced[i]); },
-        [&](std::size_t i) { return static_cast<int>(pixels[i] >> 24); });
+    const std::size_t n = Area(width, height);
+    const auto kindAt = [pixels](std::size_t i) {
+        return AlphaKind(static_cast<int>(pixels[i] >> 24));
+    };
+    std::size_t pos = 0, i = 0;
+    while (i < n) {
+        // A run of one kind, at most 64 pixels; a transparent one carries no pixels.
+        const int kind = kindAt(i);
+        const std::size_t lim = std::min(n, i + 64);
+        std::size_t end = i + 1;
+        while (end < lim && kindAt(end) == kind)
+            ++end;
+        out[pos++] = static_cast<u8>((end - i - 1) | static_cast<std::size_t>(kind));
+        if (kind != kRunZero)
+            for (std::size_t k = i; k < end; ++k) {
+                const u16 colour = To565(pixels[k]);
+                std::memcpy(out + pos, &colour, 2);
+                pos += 2;
+                if (kind == kRunAlpha) out[pos++] = static_cast<u8>(pixels[k] >> 27);
+            }
+        i = end;
+    }
+    return pos;
 }
 
 std::size_t PicEncode4444_(const std::uint32_t* px, int width, int height, u16* out) {

@@ -128,6 +128,46 @@ TEST(Rle, AlphaEncoderEqualsPlainRuns) {
     }
 }
 
+// The same runs from 32-bit pixels, pixel by pixel: colours as 5-6-5 words (low byte first),
+// the alpha from the top byte.
+std::vector<u8> PlainAlphaRuns16(const std::vector<std::uint32_t>& px) {
+    auto kind = [&](std::size_t i) {
+        const std::uint32_t a = px[i] >> 24;
+        return a < 8 ? 0x00 : a < 248 ? 0x80 : 0x40;
+    };
+    std::vector<u8> out;
+    for (std::size_t i = 0; i < px.size();) {
+        const int k = kind(i);
+        std::size_t n = 0;
+        while (i + n < px.size() && n < 64 && kind(i + n) == k)
+            ++n;
+        out.push_back(static_cast<u8>((n - 1) | static_cast<std::size_t>(k)));
+        for (std::size_t j = i; j < i + n && k != 0; ++j) {
+            const u16 w = PicRgbTo565_((px[j] >> 16) & 0xFF, (px[j] >> 8) & 0xFF, px[j] & 0xFF);
+            out.push_back(static_cast<u8>(w));
+            out.push_back(static_cast<u8>(w >> 8));
+            if (k == 0x80) out.push_back(static_cast<u8>(px[j] >> 27));
+        }
+        i += n;
+    }
+    return out;
+}
+
+TEST(Rle, SixteenBitAlphaEncoderEqualsPlainRuns) {
+    std::mt19937 rng(7);
+    for (std::size_t n : {1u, 8u, 63u, 64u, 65u, 200u, 4099u}) {
+        for (int round = 0; round < 20; ++round) {
+            const std::vector<u8> alpha = SpriteAlpha(rng, n);
+            std::vector<std::uint32_t> px(n);
+            for (std::size_t i = 0; i < n; ++i)
+                px[i] = (rng() & 0xFFFFFF) | static_cast<std::uint32_t>(alpha[i]) << 24;
+            std::vector<u8> out(4 * n);
+            out.resize(PicEncodeAlpha16_(px.data(), static_cast<int>(n), 1, out.data()));
+            ASSERT_EQ(out, PlainAlphaRuns16(px)) << "n " << n << " round " << round;
+        }
+    }
+}
+
 // A mask read pixel by pixel from the stream, the bit found by division.
 std::vector<u8> PlainMask(const SPic16_* p, int threshold) {
     const int w = PicWidth_(p), h = PicHeight_(p);
