@@ -143,9 +143,12 @@ void Pass(CMainFrame& frame, int steps) {
         }
         steps -= skip;
         TheClock().Advance(static_cast<std::uint32_t>(skip) * kStepMs);
+        // The queue is looked at only when a message waits or a timer is due: the look polls
+        // the loop's descriptors, and nothing else could have come.
         plat::Message m;
-        while (plat::PeekMessage(&m))
-            plat::DispatchMessage(m);
+        if (plat::PendingMessageCount() > 0 || plat::NextTimerWait() == 0)
+            while (plat::PeekMessage(&m))
+                plat::DispatchMessage(m);
         frame.RunTimedActions(plat::NowMs());
     }
     if (frame.Widgets().m_pScreen.Get()) frame.Widgets().m_pScreen->Render();
