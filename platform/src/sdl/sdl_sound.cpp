@@ -204,16 +204,16 @@ bool DecodeWavForMix(const std::string& bytes, std::vector<std::int16_t>& frames
         (spec.channels == 1 || spec.channels == kMixChannels)) {
         // The table's own files: the samples as they are, a mono one on both sides.
         std::size_t samples = wav_len / sizeof(std::int16_t) / spec.channels * spec.channels;
-        frames.resize(samples * kMixChannels / spec.channels);
-        const Uint8* in = wav;
-        for (std::size_t i = 0; i < samples; ++i, in += sizeof(std::int16_t)) {
-            std::int16_t v;
-            std::memcpy(&v, in, sizeof v);
-            if (spec.channels == 1) {
+        if (spec.channels == kMixChannels) {
+            frames.resize(samples);
+            std::memcpy(frames.data(), wav, samples * sizeof(std::int16_t));
+        } else {
+            frames.resize(samples * kMixChannels);
+            for (std::size_t i = 0; i < samples; ++i) {
+                std::int16_t v;
+                std::memcpy(&v, wav + i * sizeof v, sizeof v);
                 frames[2 * i] = v;
                 frames[2 * i + 1] = v;
-            } else {
-                frames[i] = v;
             }
         }
         SDL_FreeWAV(wav);
