@@ -10,6 +10,14 @@
 #include "plat/msgbox.h"
 #include "session_input.h"
 
+// Every input makes a whole table and frees it again: with the sanitizer's usual quarantine
+// (256 MB of freed memory held back) each input lands on memory never touched before, and page
+// faults take a good part of the run. 16 MB still holds back far more than one input frees, so
+// that a block used after its input freed it is still found.
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool once = [] {
         plat::SetBoxPresenter(std::make_unique<plat::ScriptedBoxPresenter>());

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -124,19 +125,63 @@ void StartFrame(CMainFrame& frame) {
     frame.StartWithoutSession(&TheScreen());
 }
 
-// The clock moved on by steps, the due timers dispatched and the timed actions run each step.
+// The clock moved on by steps, the due timers dispatched and the timed actions run each step,
+// then the screen drawn. A step at which no message waits and no timer or action is due changes
+// nothing, so the clock goes straight on to the first step at which one is: every timer and
+// action still runs at the step it would have run at, and the clock ends where it would have.
 void Pass(CMainFrame& frame, int steps) {
-    for (int i = 0; i < steps; ++i) {
-        TheClock().Advance(kStepMs);
+    while (steps > 0) {
+        int skip = steps;
+        if (plat::PendingMessageCount() > 0) {
+            skip = 1;
+        } else {
+            long wait = frame.TimedActionWait(plat::NowMs());
+            const long timer = plat::NextTimerWait();
+            if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
+            if (wait >= 0)
+                skip = static_cast<int>(std::clamp<long>((wait + kStepMs - 1) / kStepMs, 1, steps));
+        }
+        steps -= skip;
+        TheClock().Advance(static_cast<std::uint32_t>(skip) * kStepMs);
+        // The queue is looked at only when a message waits or a timer is due: the look polls
+        // the loop's descriptors, and nothing else could have come.
         plat::Message m;
-        while (plat::PeekMessage(&m))
-            plat::DispatchMessage(m);
+        if (plat::PendingMessageCount() > 0 || plat::NextTimerWait() == 0)
+            while (plat::PeekMessage(&m))
+                plat::DispatchMessage(m);
         frame.RunTimedActions(plat::NowMs());
     }
     if (frame.Widgets().m_pScreen.Get()) frame.Widgets().m_pScreen->Render();
 }
 
+// libFuzzer's flags for this target, put before the command line's own: libFuzzer reads its
+// flags after LLVMFuzzerInitialize, and of a flag given twice the later one counts, so a flag on
+// the command line still wins.
+//  -entropic=0: with entropic scheduling libFuzzer weighs every feature an input touches
+//   against a table of how often each was seen; the 10,000 and more features of one table run
+//   made that a fifth of the process's time. It only chooses which input to mutate next.
+constexpr const char* kOwnFlags[] = {"-entropic=0"};
+
+void PutOwnFlags(int* argc, char*** argv) {
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + 1);
+    for (const char* flag : kOwnFlags)
+        args.push_back(const_cast<char*>(flag));
+    args.insert(args.end(), *argv + 1, *argv + *argc);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+}
+
 }  // namespace
+
+// Every input makes a whole table and frees it again: with the sanitizer's usual quarantine
+// (256 MB of freed memory held back) each input lands on memory never touched before, and page
+// faults take a good part of the run. 16 MB still holds back far more than one input frees, so
+// that a block used after its input freed it is still found.
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
 
 // fontconfig keeps what it allocates on the first match of a face, which the first text of a
 // new face or size does mid-run; matched by library only, as the test programs' suppressions are.
@@ -144,7 +189,8 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    PutOwnFlags(argc, argv);
     setenv("QNV_DISPLAY", "null", 1);
     plat::SetBoxPresenter(std::make_unique<plat::ScriptedBoxPresenter>());
     plat::SetSoundDeviceFactory([] { return plat::CreateNullSoundDevice(); });

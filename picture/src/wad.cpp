@@ -65,6 +65,14 @@ bool SameName(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
+// FNV-1a over the case-folded name, up to its NUL or n characters.
+std::uint32_t NameHash(const char* name, std::size_t n) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < n && name[i] != '\0'; ++i)
+        h = (h ^ static_cast<unsigned char>(Fold(name[i]))) * 16777619u;
+    return h;
+}
+
 bool WriteAll(std::FILE* f, const void* p, std::size_t n) {
     return n == 0 || std::fwrite(p, 1, n, f) == n;
 }
@@ -149,7 +157,26 @@ bool WadFile::Open(const char* path) {
     path_ = path;
     version_ = kWadVersion;
     directory_ = std::move(dir);
+    BuildIndex();
     return true;
+}
+
+void WadFile::BuildIndex() {
+    std::size_t slots = 1;
+    while (slots < 2 * directory_.size())
+        slots *= 2;
+    index_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::size_t i = 0; i < directory_.size(); ++i) {
+        const char* name = directory_[i].name;
+        for (std::size_t at = NameHash(name, 256) & mask;; at = (at + 1) & mask) {
+            if (index_[at] == 0) {
+                index_[at] = static_cast<std::uint32_t>(i + 1);
+                break;
+            }
+            if (SameName(directory_[index_[at] - 1].name, name, 256)) break;  // the first stays
+        }
+    }
 }
 
 void WadFile::Close() {
@@ -165,6 +192,7 @@ void WadFile::Close() {
     version_ = 0;
     stamp_ = {};
     directory_.clear();
+    index_.clear();
     text_.reset();
     raw_.reset();
 }
@@ -173,8 +201,18 @@ int WadFile::Find(const char* name, std::size_t compare) const {
     if (!name || !IsOpen()) return -1;
     std::string reduced = WadReduceName(name);
     if (reduced.empty()) return -1;
-    for (std::size_t i = 0; i < directory_.size(); ++i)
-        if (SameName(directory_[i].name, reduced.c_str(), compare)) return static_cast<int>(i);
+    if (compare < 256) {
+        for (std::size_t i = 0; i < directory_.size(); ++i)
+            if (SameName(directory_[i].name, reduced.c_str(), compare)) return static_cast<int>(i);
+        return -1;
+    }
+    // A whole name: by the index.
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t at = NameHash(reduced.c_str(), reduced.size()) & mask; index_[at] != 0;
+         at = (at + 1) & mask) {
+        const std::uint32_t i = index_[at] - 1;
+        if (SameName(directory_[i].name, reduced.c_str(), 256)) return static_cast<int>(i);
+    }
     return -1;
 }
 

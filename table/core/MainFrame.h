@@ -195,6 +195,8 @@ public:
     // Whether member is registered and running.
     bool HasTimedAction(Action member) const;
     void RunTimedActions(std::uint32_t now);
+    // Milliseconds from now until RunTimedActions has work (0: now; -1: none is registered).
+    long TimedActionWait(std::uint32_t now) const { return m_TimedActions.WaitMs(now); }
     // The members, by area (a test asks whether one runs). Start-up and loop.
     std::uint16_t AnimaLoading(std::uint32_t now, std::uint16_t argument);
     // Community.

@@ -82,6 +82,31 @@ TEST_F(Wad, RoundTripAndLookups) {
     EXPECT_EQ(w.SizeOf("chipdlg.scp"), -1);
 }
 
+TEST_F(Wad, EveryEntryOfALargeArchiveIsFoundAndTheFirstOfANameWins) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 300; ++i)
+        files.push_back({"pic" + std::to_string(i) + ".bmp", std::to_string(i)});
+    files.push_back({"PIC7.BMP", "later"});
+    files.push_back({"a", "short"});
+    Make("big.wad", files);
+    WadFile w;
+    ASSERT_TRUE(w.Open("big.wad"));
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        char* text = w.ReadText(("res\\PiC" + n + ".Bmp").c_str());
+        ASSERT_NE(text, nullptr) << i;
+        EXPECT_EQ(text, n);
+    }
+    EXPECT_STREQ(w.ReadText("A"), "short");
+    for (const char* missing : {"pic300.bmp", "pic1.bm", "ic1.bmp", "pic1.bmpx", "b"})
+        EXPECT_EQ(w.SizeOf(missing), -1) << missing;
+    // Rewritten: the index follows the new directory.
+    const char* gone[] = {"pic7.bmp"};
+    ASSERT_TRUE(w.RemoveFiles(gone, 1));
+    EXPECT_EQ(w.SizeOf("pic7.bmp"), -1);
+    EXPECT_EQ(w.SizeOf("pic8.bmp"), 1);
+}
+
 TEST_F(Wad, EmptyArchiveOpens) {
     Make("e.wad", {});
     WadFile w;

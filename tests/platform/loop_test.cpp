@@ -125,6 +125,25 @@ TEST_F(LoopTest, TimersFireByIdAndRestartWithTheSameId) {
     EXPECT_EQ(r.seen.size(), 1u);
 }
 
+TEST_F(LoopTest, NextTimerWaitIsTheTimeToTheEarliestTimer) {
+    EXPECT_EQ(plat::NextTimerWait(), -1);
+    Recorder r;
+    plat::SetTimer(r.id, 1, 100);
+    plat::SetTimer(r.id, 2, 30);
+    EXPECT_EQ(plat::NextTimerWait(), 30);
+    clock_.Advance(29);
+    EXPECT_EQ(plat::NextTimerWait(), 1);
+    clock_.Advance(5);
+    EXPECT_EQ(plat::NextTimerWait(), 0);  // overdue
+    Drain();                              // timer 2 fires and starts its next period
+    ASSERT_EQ(r.seen.size(), 1u);
+    EXPECT_EQ(plat::NextTimerWait(), 30);
+    plat::KillTimer(r.id, 2);
+    EXPECT_EQ(plat::NextTimerWait(), 66);
+    plat::KillTimer(r.id, 1);
+    EXPECT_EQ(plat::NextTimerWait(), -1);
+}
+
 TEST_F(LoopTest, TimerProcedureRunsInsteadOfTheMessage) {
     Recorder r;
     int calls = 0;

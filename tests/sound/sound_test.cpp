@@ -1,12 +1,13 @@
 #include "plat/sound.h"
 
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include "sdl/sdl_sound.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,31 +56,125 @@ TEST(SoundNullDevice, LoadsButNeverPlays) {
     EXPECT_FALSE(buffer->IsPlaying());
 }
 
-// A mono 8-bit PCM WAV of silence.
-std::vector<std::uint8_t> Wav(int rate, int samples) {
-    std::vector<std::uint8_t> w;
+// A PCM WAV file: `samples` interleaved by channel, each of `bits` bits (8-bit ones unsigned).
+std::string Wav(int rate, int bits, int channels, const std::vector<int>& samples) {
+    std::string w;
     auto u32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
-            w.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+            w.push_back(static_cast<char>(v >> (8 * i)));
     };
-    auto u16 = [&](std::uint16_t v) {
-        w.push_back(static_cast<std::uint8_t>(v));
-        w.push_back(static_cast<std::uint8_t>(v >> 8));
+    auto u16 = [&](std::uint32_t v) {
+        w.push_back(static_cast<char>(v));
+        w.push_back(static_cast<char>(v >> 8));
     };
-    w.insert(w.end(), {'R', 'I', 'F', 'F'});
-    u32(36 + samples);
-    w.insert(w.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    const std::uint32_t bytes = static_cast<std::uint32_t>(samples.size() * bits / 8);
+    const int block = channels * bits / 8;
+    w += "RIFF";
+    u32(36 + bytes);
+    w += "WAVEfmt ";
     u32(16);
     u16(1);
-    u16(1);
+    u16(channels);
     u32(rate);
-    u32(rate);
-    u16(1);
-    u16(8);
-    w.insert(w.end(), {'d', 'a', 't', 'a'});
-    u32(samples);
-    w.insert(w.end(), samples, 128);
+    u32(rate * block);
+    u16(block);
+    u16(bits);
+    w += "data";
+    u32(bytes);
+    for (int v : samples) {
+        if (bits == 8)
+            w.push_back(static_cast<char>(v));
+        else
+            u16(static_cast<std::uint16_t>(v));
+    }
     return w;
+}
+
+// A mono 8-bit WAV of silence.
+std::string Silence(int rate, int samples) {
+    return Wav(rate, 8, 1, std::vector<int>(samples, 128));
+}
+
+// Frames of the mix format (interleaved left, right) as ints, for comparing.
+std::vector<int> Decoded(const std::string& wav) {
+    std::vector<std::int16_t> frames;
+    std::string error;
+    EXPECT_TRUE(plat::DecodeWavForMix(wav, frames, error)) << error;
+    return std::vector<int>(frames.begin(), frames.end());
+}
+
+TEST(SoundDecode, SixteenBitFilesAtTheMixRateKeepTheirSamples) {
+    EXPECT_EQ(Decoded(Wav(22050, 16, 1, {100, -200, 32767, -32768})),
+              (std::vector<int>{100, 100, -200, -200, 32767, 32767, -32768, -32768}));
+    EXPECT_EQ(Decoded(Wav(22050, 16, 2, {1, 2, -3, 4, 5, -6})),
+              (std::vector<int>{1, 2, -3, 4, 5, -6}));
+}
+
+TEST(SoundDecode, EightBitFilesAreCentredAndWidened) {
+    // Unsigned 8-bit: 128 is silence; each step is 256 of the 16-bit scale (SDL's conversion
+    // may land one or two off).
+    const std::vector<int> expected_mono = {0, 0, 32512, 32512, -32768, -32768, 2560, 2560};
+    std::vector<int> mono = Decoded(Wav(22050, 8, 1, {128, 255, 0, 138}));
+    ASSERT_EQ(mono.size(), expected_mono.size());
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        EXPECT_NEAR(mono[i], expected_mono[i], 2) << i;
+    std::vector<int> stereo = Decoded(Wav(22050, 8, 2, {255, 0, 128, 138}));
+    const std::vector<int> expected_stereo = {32512, -32768, 0, 2560};
+    ASSERT_EQ(stereo.size(), expected_stereo.size());
+    for (std::size_t i = 0; i < stereo.size(); ++i)
+        EXPECT_NEAR(stereo[i], expected_stereo[i], 2) << i;
+}
+
+TEST(SoundDecode, OtherRatesAreResampledToTheMixRate) {
+    const struct {
+        int rate;
+        int bits;
+        int channels;
+        int value;  // as stored
+        int level;  // in the mix
+    } cases[] = {
+        {44100, 16, 1, 1000, 1000}, {44100, 16, 2, -1000, -1000}, {11025, 8, 1, 160, 8192},
+        {8000, 16, 1, 3000, 3000},  {48000, 8, 2, 96, -8192},
+    };
+    for (const auto& c : cases) {
+        const int seconds_tenth = c.rate / 10;  // a tenth of a second: 2205 frames in the mix
+        std::vector<int> samples(static_cast<std::size_t>(seconds_tenth * c.channels), c.value);
+        std::vector<int> mix = Decoded(Wav(c.rate, c.bits, c.channels, samples));
+        std::size_t frames = mix.size() / 2;
+        EXPECT_NEAR(static_cast<double>(frames), 2205.0, 8.0) << c.rate;
+        // A steady level stays that level away from the ends, in both channels.
+        ASSERT_GT(frames, 2000u) << c.rate;
+        for (std::size_t f = 500; f < 1500; ++f) {
+            ASSERT_NEAR(mix[2 * f], c.level, 40) << c.rate << " frame " << f;
+            ASSERT_NEAR(mix[2 * f + 1], c.level, 40) << c.rate << " frame " << f;
+        }
+    }
+}
+
+TEST(SoundDecode, BadFilesAreRefusedWithAReason) {
+    std::string no_channels = Wav(22050, 16, 1, {1, 2});
+    no_channels[22] = 0;  // the format's channel count
+    std::string odd_bits = Wav(22050, 16, 1, {1, 2});
+    odd_bits[34] = 12;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"not a wave", "not a wave"},
+        {"header cut short", Wav(22050, 16, 1, {1, 2}).substr(0, 30)},
+        {"no channels", no_channels},
+        {"12-bit samples", odd_bits},
+        // One sample a second: converting 1600 of them would take 560 MB.
+        {"too long once converted", Wav(1, 8, 1, std::vector<int>(1600, 128))},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::int16_t> frames{1, 2};
+        std::string error;
+        EXPECT_FALSE(plat::DecodeWavForMix(c.bytes, frames, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_TRUE(frames.empty()) << c.name;
+    }
 }
 
 class SdlSoundTest : public ::testing::Test {
@@ -88,9 +183,11 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dir_ = std::filesystem::temp_directory_path() / ("qnv_sound_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_ / "sound");
-        auto wav = Wav(8000, 8000 * 30);  // 30 s: still playing whatever the machine's load
-        ASSERT_TRUE(plat::WriteFileAtomic((dir_ / "sound/long.wav").string(),
-                                          std::string(wav.begin(), wav.end())));
+        // 30 s: still playing whatever the machine's load
+        ASSERT_TRUE(
+            plat::WriteFileAtomic((dir_ / "sound/long.wav").string(), Silence(8000, 8000 * 30)));
+        ASSERT_TRUE(plat::WriteFileAtomic((dir_ / "sound/short.wav").string(),
+                                          Wav(22050, 16, 1, std::vector<int>(2205, 0))));
         ASSERT_TRUE(plat::WriteFileAtomic((dir_ / "sound/junk.wav").string(), "not a wave"));
         device_ = plat::OpenSoundDevice();
         ASSERT_TRUE(device_);
@@ -113,15 +210,15 @@ TEST_F(SdlSoundTest, SecondPlayOfOneBufferCutsTheFirst) {
     ASSERT_TRUE(b->Load(Path("sound//long.wav")));
     ASSERT_TRUE(a->Play(false, 5000, 0));
     ASSERT_TRUE(b->Play(true, -5000, -500));
-    EXPECT_EQ(Mix_Playing(-1), 2);  // different buffers mix
+    EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 2);  // different buffers mix
     ASSERT_TRUE(a->Play(false, 0, 0));
-    EXPECT_EQ(Mix_Playing(-1), 2);  // the replay replaced a's voice
+    EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 2);  // the replay replaced a's voice
     EXPECT_TRUE(a->IsPlaying());
     a->Stop();
     EXPECT_FALSE(a->IsPlaying());
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 1);
     b.reset();  // deleting a buffer silences it
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 0);
 }
 
 TEST_F(SdlSoundTest, UnreadableFilesStaySilent) {
@@ -136,9 +233,117 @@ TEST_F(SdlSoundTest, UnreadableFilesStaySilent) {
 TEST_F(SdlSoundTest, PlainPlayerPlaysOneFileAtATime) {
     ASSERT_TRUE(device_->PlayFile(Path("sound/long.wav")));
     ASSERT_TRUE(device_->PlayFile(Path("sound/long.wav")));
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 1);
     device_->StopFile();
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 0);
+}
+
+TEST_F(SdlSoundTest, SixtyFourVoicesAtMost) {
+    std::vector<std::unique_ptr<plat::SoundBuffer>> buffers;
+    for (int i = 0; i < 65; ++i) {
+        buffers.push_back(device_->CreateBuffer());
+        ASSERT_TRUE(buffers.back()->Load(Path("sound/short.wav")));
+    }
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(buffers[i]->Play(true, 0, 0)) << i;
+    EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 64);
+    EXPECT_FALSE(buffers[64]->Play(true, 0, 0));
+    EXPECT_FALSE(buffers[64]->IsPlaying());
+    buffers[10]->Stop();  // a voice comes free
+    ASSERT_TRUE(buffers[64]->Play(true, 0, 0));
+    EXPECT_TRUE(buffers[64]->IsPlaying());
+    EXPECT_FALSE(buffers[10]->IsPlaying());  // its old voice is another buffer's now
+    EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 64);
+}
+
+// A once-sound plays until its end, and then its voice is free for the next sound: the buffer
+// that played it says it plays no more, whoever took the voice.
+TEST_F(SdlSoundTest, AnEndedSoundsVoiceGoesToTheNextPlay) {
+    auto once = device_->CreateBuffer();
+    auto next = device_->CreateBuffer();
+    ASSERT_TRUE(once->Load(Path("sound/short.wav")));  // a tenth of a second
+    ASSERT_TRUE(next->Load(Path("sound/long.wav")));
+    ASSERT_TRUE(once->Play(false, 0, 0));
+    EXPECT_TRUE(once->IsPlaying());
+    for (int i = 0; i < 500 && plat::SdlSoundVoicesPlaying() > 0; ++i)
+        usleep(10000);
+    ASSERT_EQ(plat::SdlSoundVoicesPlaying(), 0);
+    EXPECT_FALSE(once->IsPlaying());
+    ASSERT_TRUE(next->Play(false, 0, 0));
+    EXPECT_TRUE(next->IsPlaying());
+    EXPECT_FALSE(once->IsPlaying());
+}
+
+TEST_F(SdlSoundTest, BuffersOutliveTheirDevice) {
+    auto buffer = device_->CreateBuffer();
+    ASSERT_TRUE(buffer->Load(Path("sound/long.wav")));
+    ASSERT_TRUE(buffer->Play(true, 0, 0));
+    device_.reset();
+    EXPECT_TRUE(buffer->IsPlaying());
+    ASSERT_TRUE(buffer->Load(Path("sound/long.wav")));  // reloading silences it
+    EXPECT_FALSE(buffer->IsPlaying());
+    ASSERT_TRUE(buffer->Play(false, 0, 0));
+    buffer.reset();
+    EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 0);  // the device closed with its last buffer
+}
+
+// Every sound the table plays loads and plays.
+TEST_F(SdlSoundTest, TheTablesSoundsPlay) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QNV_GAME_PACK "/sound")) {
+        if (entry.path().extension() != ".wav") continue;
+        ++files;
+        auto buffer = device_->CreateBuffer();
+        ASSERT_TRUE(buffer->Load(entry.path().string())) << entry.path();
+        ASSERT_TRUE(buffer->Play(false, 5000, -500)) << entry.path();
+        EXPECT_TRUE(buffer->IsPlaying()) << entry.path();
+    }
+    EXPECT_GT(files, 0);
+}
+
+// SDL's disk driver writes what the device is given to a file: the mix as a listener would
+// hear it.
+TEST(SdlSoundHeard, OnceSoundReachesTheDeviceWithItsGainsThenEnds) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qnv_heard_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "out.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "5", 1);  // ms a block: quicker than real time
+    // A tenth of a second of a 16-bit mono rise, and a quarter-volume copy from the right.
+    std::vector<int> rise(2205);
+    for (std::size_t i = 0; i < rise.size(); ++i)
+        rise[i] = static_cast<int>(i) * 8 + 400;
+    ASSERT_TRUE(plat::WriteFileAtomic((dir / "rise.wav").string(), Wav(22050, 16, 1, rise)));
+    {
+        auto device = plat::OpenSoundDevice();
+        ASSERT_TRUE(device && device->IsAudible());
+        auto buffer = device->CreateBuffer();
+        ASSERT_TRUE(buffer->Load((dir / "rise.wav").string()));
+        ASSERT_TRUE(buffer->Play(false, -10000, -1204));  // left only, -12.04 dB: a quarter
+        for (int i = 0; i < 500 && buffer->IsPlaying(); ++i)
+            usleep(10000);
+        EXPECT_FALSE(buffer->IsPlaying());
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    auto bytes = plat::ReadWholeFile(out, 64u << 20);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(bytes);
+    std::vector<std::int16_t> heard(bytes->size() / 2);
+    std::memcpy(heard.data(), bytes->data(), heard.size() * 2);
+    std::size_t start = 0;
+    while (start < heard.size() && heard[start] == 0)
+        ++start;
+    ASSERT_EQ(start % 2, 0u) << "the sound starts on the left";
+    ASSERT_GE(heard.size(), start + 2 * rise.size() + 2) << "the sound is cut short";
+    for (std::size_t i = 0; i < rise.size(); ++i) {
+        ASSERT_NEAR(heard[start + 2 * i], rise[i] / 4, 1) << "frame " << i;
+        ASSERT_EQ(heard[start + 2 * i + 1], 0) << "frame " << i;
+    }
+    for (std::size_t i = start + 2 * rise.size(); i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], 0) << "after its end, sample " << i;
 }
 
 // Without a sound card the sound library prints its own lines on stderr (eight of them); the

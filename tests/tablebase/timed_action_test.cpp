@@ -127,4 +127,38 @@ TEST_F(TimedActionTest, ClearDuringAPassStopsTheRest) {
     EXPECT_EQ(f.list.Count(), 0u);
 }
 
+TEST_F(TimedActionTest, WaitIsTheTimeToTheEarliestDueRecord) {
+    EXPECT_EQ(f.list.WaitMs(1000), -1);  // nothing registered
+    f.script = [](const char* name, std::uint32_t now) -> std::uint16_t {
+        return std::string(name) == "C" && now >= 1100 ? TIMEDACTION_FINISHED : TIMEDACTION_RUNNING;
+    };
+    f.list.Add(&f, &Frame::A, 100, 0);  // due at 1100
+    f.list.Add(&f, &Frame::B, 40, 0);   // due at 1040
+    EXPECT_EQ(f.list.WaitMs(1000), 40);
+    EXPECT_EQ(f.list.WaitMs(1039), 1);
+    EXPECT_EQ(f.list.WaitMs(1040), 0);
+    EXPECT_EQ(f.list.WaitMs(1500), 0);  // overdue
+    f.list.Remove(&Frame::B);
+    EXPECT_EQ(f.list.WaitMs(1000), 100);
+    // A record that finished still needs the pass that takes it out.
+    clock_.Set(1050);
+    f.list.Add(&f, &Frame::C, 500, 0);
+    f.list.Run(1100);  // A runs; C is not due
+    EXPECT_EQ(f.list.WaitMs(1100), 100);
+    clock_.Set(1100);
+    f.list.Remove(&Frame::C);
+    f.list.Add(&f, &Frame::C, 500, 0);  // finishes at once
+    EXPECT_EQ(f.list.WaitMs(1100), 0);
+    f.list.Run(1100);
+    EXPECT_EQ(f.list.Count(), 1u);
+    EXPECT_EQ(f.list.WaitMs(1100), 100);
+}
+
+TEST_F(TimedActionTest, WaitCountsAcrossTheClockWrap) {
+    clock_.Set(0xFFFFFFF0u);
+    f.list.Add(&f, &Frame::A, 40, 0);
+    EXPECT_EQ(f.list.WaitMs(0x10), 8);  // 32 ms later
+    EXPECT_EQ(f.list.WaitMs(0x18), 0);
+}
+
 }  // namespace

@@ -79,6 +79,9 @@ public:
 
 private:
     int Find(const char* name, std::size_t compare = 256) const;
+    // The name index: open addressing over a power-of-two table of entry numbers plus one (0:
+    // free), by a hash of the case-folded name; of entries of one name only the first is in it.
+    void BuildIndex();
     bool Rewrite(const std::vector<const WadEntry*>& keep,
                  const std::vector<std::string>& add_paths);
 
@@ -88,6 +91,7 @@ private:
     std::uint32_t version_ = 0;
     std::array<std::int64_t, 5> stamp_{};
     std::vector<WadEntry> directory_;
+    std::vector<std::uint32_t> index_;
     std::unique_ptr<char[]> text_;
     std::unique_ptr<std::uint8_t[]> raw_;
     bool wrote_temp_ = false;

@@ -52,4 +52,8 @@ void RemovePumpHook(int id);
 // Number of posted messages waiting in the caller's queue (tests, diagnostics).
 std::size_t PendingMessageCount();
 
+// Milliseconds until the next timer of the caller's loop is due (0: one is due now), or -1 when
+// it has none: what a driver that moves the clock itself may skip without missing a timer.
+long NextTimerWait();
+
 }  // namespace plat

@@ -55,7 +55,7 @@ public:
     virtual void StopFile() = 0;
 };
 
-// The machine's sound device (SDL2_mixer; SDL_AUDIODRIVER chooses the driver, "dummy" for
+// The machine's sound device (SDL's audio; SDL_AUDIODRIVER chooses the driver, "dummy" for
 // tests), or the null device when no audio can be opened. A factory installed with
 // SetSoundDeviceFactory is used instead when set.
 std::unique_ptr<SoundDevice> OpenSoundDevice();

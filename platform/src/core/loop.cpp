@@ -542,6 +542,10 @@ std::size_t PendingMessageCount() {
     return loop.posted.size();
 }
 
+long NextTimerWait() {
+    return Here().NextTimerWait(NowMs());
+}
+
 bool QueueSentWork(WindowId window, std::function<void()> work) {
     std::lock_guard<std::mutex> lock(g_windows_mu);
     auto it = g_windows.find(window);

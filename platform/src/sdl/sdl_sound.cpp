@@ -1,35 +1,49 @@
 #include "sdl/sdl_sound.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <dlfcn.h>
 
-#include <cmath>
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "core/sound_mix.h"
 #include "plat/files.h"
 #include "plat/trace.h"
 
 namespace plat {
 namespace {
 
-constexpr int kChannels = 64;
+constexpr int kVoices = 64;
 // The rate of the table's sound files: loading them converts nothing but mono to stereo, and
 // the mixer mixes half the frames that 44.1 kHz would take. Files of other rates are converted.
 constexpr int kMixRate = 22050;
+constexpr int kMixChannels = 2;
 // Frames the mixer fills at a time: 46 ms. The audio thread wakes once per fill while the
 // device is open (always, with the table's music).
 constexpr int kMixFrames = 1024;
 // Sound files of the table are short; music is at most a few minutes of PCM.
 constexpr std::size_t kMaxWavBytes = 64u << 20;
+// Converting a file takes up to this much memory: a file that needs more (eleven minutes of 8 kHz
+// 8-bit sound, or a header naming a very low rate) is refused.
+constexpr std::size_t kMaxConvertBytes = 256u << 20;
 
-// The opened mixer. Buffers keep it alive, so that no chunk outlives the audio device even when
-// a buffer is deleted after its device.
+// A loaded sound: stereo 16-bit frames at the mix rate.
+using Samples = std::vector<std::int16_t>;
+
+// The open audio device and its voices. The audio thread mixes the voices under the device's
+// lock; the main thread changes them under it too. Buffers keep the mixer alive, so that no
+// voice outlives the device even when a buffer is deleted after its device; every device opened
+// while one is open shares it.
 class Mixer {
 public:
     static std::shared_ptr<Mixer> Open() {
+        std::lock_guard<std::mutex> lock(open_mutex_);
+        if (auto mixer = open_.lock()) return mixer;
         // The audio subsystem starts SDL's events, which would take SIGINT and SIGTERM over and
         // turn them into quit events nobody reads: the programs handle their own signals.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -39,33 +53,104 @@ public:
             SayNoSound();
             return nullptr;
         }
-        if (Mix_OpenAudio(kMixRate, AUDIO_S16SYS, 2, kMixFrames) != 0) {
-            Trace("sound: cannot open the mixer: %s", Mix_GetError());
+        std::shared_ptr<Mixer> mixer(new Mixer());
+        SDL_AudioSpec want{};
+        want.freq = kMixRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = kMixChannels;
+        want.samples = kMixFrames;
+        want.callback = &Mixer::Fill;
+        want.userdata = mixer.get();
+        // No changes allowed: SDL converts the mix to whatever the hardware takes.
+        mixer->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (mixer->device_ == 0) {
+            Trace("sound: cannot open the audio device: %s", SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             SayNoSound();
             return nullptr;
         }
-        Mix_AllocateChannels(kChannels);
-        return std::shared_ptr<Mixer>(new Mixer());
+        SDL_PauseAudioDevice(mixer->device_, 0);
+        open_ = mixer;
+        return mixer;
     }
     ~Mixer() {
-        Mix_CloseAudio();
+        if (device_ == 0) return;
+        SDL_CloseAudioDevice(device_);  // waits for the audio thread
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    // A channel that plays nothing, or -1. Choosing it here (rather than letting the mixer pick)
-    // lets the panning be set before the first sample is mixed.
-    static int FreeChannel() {
-        int count = Mix_AllocateChannels(-1);
-        for (int ch = 0; ch < count; ++ch)
-            if (!Mix_Playing(ch)) return ch;
+    // Starts `samples` on a free voice for `owner`: the voice's number, or -1 when all play.
+    int Start(const void* owner, const Samples& samples, bool loop, StereoGain gain) {
+        Locked lock(device_);
+        for (int v = 0; v < kVoices; ++v) {
+            if (voices_[v].playing) continue;
+            MixVoice& voice = voices_[v];
+            voice.frames = samples.data();
+            voice.length = samples.size() / kMixChannels;
+            voice.position = 0;
+            voice.loop = loop;
+            voice.left_gain = MixGain(gain.left);
+            voice.right_gain = MixGain(gain.right);
+            voice.playing = true;
+            owners_[v] = owner;
+            return v;
+        }
         return -1;
+    }
+    // Silences the voice when it still plays `owner`'s sound.
+    void Stop(int v, const void* owner) {
+        Locked lock(device_);
+        if (Owns(v, owner)) {
+            voices_[v].playing = false;
+            voices_[v].frames = nullptr;
+        }
+    }
+    bool Playing(int v, const void* owner) {
+        Locked lock(device_);
+        return Owns(v, owner);
+    }
+    int PlayingVoices() {
+        Locked lock(device_);
+        int n = 0;
+        for (const MixVoice& voice : voices_)
+            n += voice.playing ? 1 : 0;
+        return n;
+    }
+
+    static std::shared_ptr<Mixer> Current() {
+        std::lock_guard<std::mutex> lock(open_mutex_);
+        return open_.lock();
     }
 
 private:
     Mixer() = default;
+
+    class Locked {
+    public:
+        explicit Locked(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device); }
+        ~Locked() { SDL_UnlockAudioDevice(device_); }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+    private:
+        SDL_AudioDeviceID device_;
+    };
+
+    // A voice is only started from the main thread, so one that shows `owner` and plays has
+    // not been taken by another buffer since.
+    bool Owns(int v, const void* owner) const {
+        return v >= 0 && v < kVoices && owners_[v] == owner && voices_[v].playing;
+    }
+
+    // The audio thread, with the device locked.
+    static void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
+        auto* mixer = static_cast<Mixer*>(userdata);
+        std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
+                                    static_cast<std::size_t>(len) / sizeof(std::int16_t));
+        MixVoices(mixer->voices_, out);
+    }
 
     // ALSA prints its own lines (eight of them) on standard error when the machine has no sound
     // card; SDL loads it by name at run time. Its printer is silenced here, with the library
@@ -87,66 +172,124 @@ private:
         if (!said) std::fprintf(stderr, "sound: no sound device; playing without sound\n");
         said = true;
     }
+
+    static inline std::mutex open_mutex_;
+    static inline std::weak_ptr<Mixer> open_;
+
+    SDL_AudioDeviceID device_ = 0;
+    std::array<MixVoice, kVoices> voices_{};
+    std::array<const void*, kVoices> owners_{};
 };
 
-std::uint8_t Level(double gain) {
-    long v = std::lround(gain * 255.0);
-    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}  // namespace
+
+bool DecodeWavForMix(const std::string& bytes, std::vector<std::int16_t>& frames,
+                     std::string& error) {
+    frames.clear();
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec spec{};
+    Uint8* wav = nullptr;
+    Uint32 wav_len = 0;
+    bool loaded = SDL_LoadWAV_RW(rw, 0, &spec, &wav, &wav_len) != nullptr;
+    SDL_RWclose(rw);
+    if (!loaded) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (spec.freq == kMixRate && spec.format == AUDIO_S16SYS &&
+        (spec.channels == 1 || spec.channels == kMixChannels)) {
+        // The table's own files: the samples as they are, a mono one on both sides.
+        std::size_t samples = wav_len / sizeof(std::int16_t) / spec.channels * spec.channels;
+        if (spec.channels == kMixChannels) {
+            frames.resize(samples);
+            std::memcpy(frames.data(), wav, samples * sizeof(std::int16_t));
+        } else {
+            frames.resize(samples * kMixChannels);
+            for (std::size_t i = 0; i < samples; ++i) {
+                std::int16_t v;
+                std::memcpy(&v, wav + i * sizeof v, sizeof v);
+                frames[2 * i] = v;
+                frames[2 * i + 1] = v;
+            }
+        }
+        SDL_FreeWAV(wav);
+        return true;
+    }
+    SDL_AudioCVT cvt{};
+    int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                  kMixChannels, kMixRate);
+    bool ok = false;
+    if (built < 0) {
+        error = SDL_GetError();
+    } else if (cvt.len_mult <= 0 ||
+               wav_len > kMaxConvertBytes / static_cast<std::size_t>(cvt.len_mult)) {
+        error = "too long";
+    } else {
+        // Converted in place in a buffer of the converter's worst size, then cut to the whole
+        // frames it made.
+        std::vector<Uint8> work(static_cast<std::size_t>(wav_len) * cvt.len_mult);
+        if (wav_len) std::memcpy(work.data(), wav, wav_len);
+        cvt.buf = work.data();
+        cvt.len = static_cast<int>(wav_len);
+        if (built == 0 || SDL_ConvertAudio(&cvt) == 0) {
+            std::size_t made = built == 0 ? wav_len : static_cast<std::size_t>(cvt.len_cvt);
+            std::size_t frame_bytes = kMixChannels * sizeof(std::int16_t);
+            frames.resize(made / frame_bytes * kMixChannels);
+            if (!frames.empty())
+                std::memcpy(frames.data(), work.data(), frames.size() * sizeof(std::int16_t));
+            ok = true;
+        } else {
+            error = SDL_GetError();
+        }
+    }
+    SDL_FreeWAV(wav);
+    return ok;
 }
+
+namespace {
 
 class SdlSoundBuffer : public SoundBuffer {
 public:
     explicit SdlSoundBuffer(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {}
-    ~SdlSoundBuffer() override { Free(); }
+    ~SdlSoundBuffer() override { Stop(); }
 
     bool Load(std::string_view path) override {
-        Free();
+        Stop();  // the voice plays from the samples about to change
+        loaded_ = false;
+        samples_.clear();
         auto bytes = ReadWholeFile(path, kMaxWavBytes);
         if (!bytes || bytes->empty()) return false;
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-        if (!rw) return false;
-        // Closed here rather than by the mixer, which does not close it on every failure.
-        chunk_ = Mix_LoadWAV_RW(rw, 0);  // decodes into its own memory
-        SDL_RWclose(rw);
-        if (!chunk_)
+        std::string error;
+        loaded_ = DecodeWavForMix(*bytes, samples_, error);
+        if (!loaded_)
             Trace("sound: cannot load %.*s: %s", static_cast<int>(path.size()), path.data(),
-                  Mix_GetError());
-        return chunk_ != nullptr;
+                  error.c_str());
+        return loaded_;
     }
 
     bool Play(bool loop, int pan, int volume) override {
-        if (!chunk_) return false;
+        if (!loaded_) return false;
         Stop();
-        int ch = Mixer::FreeChannel();
-        if (ch < 0) return false;
-        StereoGain gain = GainFromPanVolume(pan, volume);
-        Mix_Volume(ch, MIX_MAX_VOLUME);
-        Mix_SetPanning(ch, Level(gain.left), Level(gain.right));
-        if (Mix_PlayChannel(ch, chunk_, loop ? -1 : 0) < 0) return false;
-        channel_ = ch;
-        return true;
+        voice_ = mixer_->Start(this, samples_, loop, GainFromPanVolume(pan, volume));
+        return voice_ >= 0;
     }
 
     void Stop() override {
-        if (OwnsChannel()) Mix_HaltChannel(channel_);
-        channel_ = -1;
+        if (voice_ >= 0) mixer_->Stop(voice_, this);
+        voice_ = -1;
     }
 
-    bool IsPlaying() const override { return OwnsChannel() && Mix_Playing(channel_) != 0; }
+    bool IsPlaying() const override { return voice_ >= 0 && mixer_->Playing(voice_, this); }
 
 private:
-    // The channel still plays this buffer's chunk: channels are only started from this
-    // thread, so a channel that shows our chunk cannot have been taken by another buffer.
-    bool OwnsChannel() const { return chunk_ && channel_ >= 0 && Mix_GetChunk(channel_) == chunk_; }
-    void Free() {
-        Stop();
-        if (chunk_) Mix_FreeChunk(chunk_);  // halts any channel still on it
-        chunk_ = nullptr;
-    }
-
     std::shared_ptr<Mixer> mixer_;
-    Mix_Chunk* chunk_ = nullptr;
-    int channel_ = -1;
+    Samples samples_;
+    bool loaded_ = false;
+    int voice_ = -1;
 };
 
 class SdlSoundDevice : public SoundDevice {
@@ -177,6 +320,11 @@ std::unique_ptr<SoundDevice> OpenSdlSoundDevice() {
     auto mixer = Mixer::Open();
     if (!mixer) return nullptr;
     return std::make_unique<SdlSoundDevice>(std::move(mixer));
+}
+
+int SdlSoundVoicesPlaying() {
+    auto mixer = Mixer::Current();
+    return mixer ? mixer->PlayingVoices() : 0;
 }
 
 }  // namespace plat

@@ -104,6 +104,21 @@ public:
         Sweep();
     }
 
+    // Milliseconds from now until a pass has something to do: 0 when a record is due or waits
+    // to be taken out, -1 when there is no record. A pass before then changes nothing.
+    long WaitMs(std::uint32_t now) const {
+        long wait = -1;
+        for (const auto& a : actions_) {
+            if (a->removed) continue;
+            const std::uint32_t elapsed = now - a->lastTime;
+            const long left = a->lastResult == TIMEDACTION_FINISHED || elapsed >= a->interval
+                                  ? 0
+                                  : static_cast<long>(a->interval - elapsed);
+            if (wait < 0 || left < wait) wait = left;
+        }
+        return wait;
+    }
+
     bool Contains(Member member) const { return FindLive(member) != nullptr; }
     // Registered, and its last call did not say it was finished.
     bool IsRunning(Member member) const {
