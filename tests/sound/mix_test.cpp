@@ -16,7 +16,7 @@ using Frames = std::vector<std::int16_t>;  // interleaved left, right
 constexpr std::int32_t kHalf = plat::kMixUnityGain / 2;
 constexpr std::int32_t kUnity = plat::kMixUnityGain;
 
-struct VoiceSpec {
+struct VoiceSetup {
     Frames frames;
     std::size_t position = 0;
     bool playing = true;
@@ -30,7 +30,7 @@ struct VoiceSpec {
 
 struct MixCase {
     const char* name;
-    std::vector<VoiceSpec> voices;
+    std::vector<VoiceSetup> voices;
     Frames out;
 };
 
@@ -74,7 +74,7 @@ TEST(SoundMix, BlocksFromTablesOfVoices) {
     };
     for (const MixCase& c : cases) {
         std::vector<plat::MixVoice> voices;
-        for (const VoiceSpec& s : c.voices) {
+        for (const VoiceSetup& s : c.voices) {
             plat::MixVoice v;
             v.frames = s.frames.data();
             v.length = s.frames.size() / 2;

@@ -191,20 +191,20 @@ bool DecodeWavForMix(const std::string& bytes, std::vector<std::int16_t>& frames
         error = SDL_GetError();
         return false;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec file{};
     Uint8* wav = nullptr;
     Uint32 wav_len = 0;
-    bool loaded = SDL_LoadWAV_RW(rw, 0, &spec, &wav, &wav_len) != nullptr;
+    bool loaded = SDL_LoadWAV_RW(rw, 0, &file, &wav, &wav_len) != nullptr;
     SDL_RWclose(rw);
     if (!loaded) {
         error = SDL_GetError();
         return false;
     }
-    if (spec.freq == kMixRate && spec.format == AUDIO_S16SYS &&
-        (spec.channels == 1 || spec.channels == kMixChannels)) {
+    if (file.freq == kMixRate && file.format == AUDIO_S16SYS &&
+        (file.channels == 1 || file.channels == kMixChannels)) {
         // The table's own files: the samples as they are, a mono one on both sides.
-        std::size_t samples = wav_len / sizeof(std::int16_t) / spec.channels * spec.channels;
-        if (spec.channels == kMixChannels) {
+        std::size_t samples = wav_len / sizeof(std::int16_t) / file.channels * file.channels;
+        if (file.channels == kMixChannels) {
             frames.resize(samples);
             std::memcpy(frames.data(), wav, samples * sizeof(std::int16_t));
         } else {
@@ -220,7 +220,7 @@ bool DecodeWavForMix(const std::string& bytes, std::vector<std::int16_t>& frames
         return true;
     }
     SDL_AudioCVT cvt{};
-    int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+    int built = SDL_BuildAudioCVT(&cvt, file.format, file.channels, file.freq, AUDIO_S16SYS,
                                   kMixChannels, kMixRate);
     bool ok = false;
     if (built < 0) {
