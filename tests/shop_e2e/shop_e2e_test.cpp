@@ -24,7 +24,9 @@
 #include "plat/codec.h"
 #include "plat/files.h"
 #include "plat/font.h"
+#include "runtime_tree.h"
 #include "shoplayout.h"
+#include "started_process.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
 #include "window_hints.h"
@@ -64,8 +66,7 @@ protected:
         zone_ = root_ / "zone";
         fs::create_directories(zone_);
         fs::copy(fs::path(QNV_ZONE) / "lobby", zone_ / "lobby");
-        fs::copy(fs::path(QNV_ZONE) / "QNVClient", zone_ / "QNVClient",
-                 fs::copy_options::recursive);
+        testing_support::CopyRuntimeTree(fs::path(QNV_ZONE) / "QNVClient", zone_ / "QNVClient");
         fs::create_directories(root_ / "link");
         fs::permissions(root_ / "link", fs::perms::owner_all);
         setenv("QNV_LINK_DIR", (root_ / "link").c_str(), 1);
@@ -77,12 +78,15 @@ protected:
         ASSERT_NE(display_, nullptr);
     }
     void TearDown() override {
-        // A shop a failed test left behind goes with its process group's lobby.
-        if (lobby_) lobby_->Kill();
-        std::string log = ReadFile(zone_ / "lobby.log");
-        if (auto at = log.find("started pid=");
-            at != std::string::npos && log.find("ended pid=") == std::string::npos)
-            if (pid_t shop = std::atoi(log.c_str() + at + 12); shop > 0) kill(shop, SIGKILL);
+        // A shop that a failed test left running ends, then its lobby.
+        if (lobby_) {
+            if (auto shop = testing_support::StartedProcess::ChildOf(
+                    lobby_->pid(), testing_support::StartedPid(ReadFile(zone_ / "lobby.log")),
+                    zone_ / "QNVClient" / "QNVClient");
+                shop && shop->Running())
+                shop->Signal(SIGKILL);
+            lobby_->Kill();
+        }
         if (display_) XCloseDisplay(display_);
     }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "child_process.h"
+#include "runtime_tree.h"
 #include "table_e2e_support.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(TableProgram, StartsFromTheStartUpFileAndClearsItsLogs) {
 // the file, also without the trace.
 TEST_F(TableProgram, AMissingRequiredFileEndsTheStartWithAFailureAndOneLine) {
     const fs::path zone = fs::path(temp_.path()) / "hall";
-    fs::copy(QNV_ZONE, zone, fs::copy_options::recursive);
+    testing_support::CopyRuntimeTree(QNV_ZONE, zone);
     std::ofstream(zone / "lobby.ini", std::ios::binary)
         << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=R1\nPassCommandLine=1\n"
            "ExitWithProgram=1\nLog=lobby.log\n";

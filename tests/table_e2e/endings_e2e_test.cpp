@@ -99,28 +99,21 @@ protected:
         return AwaitServer("SEAT 10001", 90000);
     }
 
-    // The table's process once the lobby has started it (0 when it did not within timeout_ms).
-    pid_t AwaitTablePid(std::uint32_t timeout_ms) {
+    // The table's process once the lobby has started it (nullopt when it did not within
+    // timeout_ms).
+    std::optional<testing_support::StartedProcess> AwaitTable(std::uint32_t timeout_ms) {
         const std::uint32_t start = plat::NowMs();
-        pid_t pid = 0;
-        while ((pid = TablePid()) == 0 && plat::NowMs() - start < timeout_ms)
+        std::optional<testing_support::StartedProcess> table;
+        while (!(table = Table()) && plat::NowMs() - start < timeout_ms)
             plat::SleepMs(10);
-        return pid;
-    }
-
-    pid_t TablePid() {
-        const std::string log = ReadFile(zone_ / "lobby.log");
-        const std::size_t at = log.find("started pid=");
-        return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + 12);
+        return table;
     }
 
     // Whether the table process is gone within timeout_ms.
-    bool Ended(pid_t table, std::uint32_t timeout_ms) {
+    bool Ended(const testing_support::StartedProcess& table, std::uint32_t timeout_ms) {
         const std::uint32_t start = plat::NowMs();
         while (plat::NowMs() - start < timeout_ms) {
-            const bool reaped =
-                ReadFile(zone_ / "lobby.log").find("ended pid=") != std::string::npos;
-            if (reaped || kill(table, 0) != 0) return true;
+            if (!table.Running()) return true;
             plat::SleepMs(100);
         }
         return false;
@@ -139,11 +132,11 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
         // SIGTERM while the table starts: its widgets load in the first second.
         ASSERT_TRUE(StartServer({"--house", "--bots", "0", "--action-time", "20"}));
         StartLobby();
-        const pid_t table = AwaitTablePid(30000);
-        ASSERT_GT(table, 0) << log_;
+        const auto table = AwaitTable(30000);
+        ASSERT_TRUE(table) << log_;
         plat::SleepMs(150);
-        kill(table, SIGTERM);
-        ASSERT_TRUE(Ended(table, 30000)) << ReadFile(root_ / "trace.txt");
+        ASSERT_TRUE(table->Signal(SIGTERM));
+        ASSERT_TRUE(Ended(*table, 30000)) << ReadFile(root_ / "trace.txt");
         const std::string trace = ReadFile(root_ / "trace.txt");
         for (const char* sign : kCrashSigns)
             EXPECT_EQ(trace.find(sign), std::string::npos) << sign << "\n" << trace;
@@ -155,8 +148,8 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
     const bool seated = c.ending == Ending::TerminateDeal ? Seat("1", "4") : Seat();
     unsetenv("QNV_BOX_ANSWERS");
     ASSERT_TRUE(seated) << log_ << ReadFile(root_ / "trace.txt");
-    const pid_t table = TablePid();
-    ASSERT_GT(table, 0);
+    const auto table = Table();
+    ASSERT_TRUE(table) << ReadFile(zone_ / "lobby.log");
     plat::SleepMs(1000);  // the table stands seated, its tool bar enabled
 
     switch (c.ending) {
@@ -170,26 +163,26 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
             lobby_->Kill();
             break;
         case Ending::Terminate:
-            kill(table, SIGTERM);
+            ASSERT_TRUE(table->Signal(SIGTERM));
             break;
         case Ending::TerminateLoading:
             break;
         case Ending::TerminateBetting:
             ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
             plat::SleepMs(300);
-            kill(table, SIGTERM);
+            ASSERT_TRUE(table->Signal(SIGTERM));
             break;
         case Ending::TerminateDeal:
             // The bot's bet ends the betting time; the cards are on their way.
             ASSERT_TRUE(AwaitServer("SEND 1 103 154", 90000)) << log_;
             plat::SleepMs(200);
-            kill(table, SIGTERM);
+            ASSERT_TRUE(table->Signal(SIGTERM));
             break;
         case Ending::TerminateOverBox:
             // The game server's end opens the disconnection box, which stays open.
             server_->Kill();
             plat::SleepMs(1500);
-            kill(table, SIGTERM);
+            ASSERT_TRUE(table->Signal(SIGTERM));
             break;
         case Ending::CloseOverDialog: {
             // The settings button: the lower row's second place of the tool bar.
@@ -211,7 +204,7 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
         }
     }
 
-    ASSERT_TRUE(Ended(table, 30000)) << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(Ended(*table, 30000)) << ReadFile(root_ / "trace.txt");
     const std::string trace = ReadFile(root_ / "trace.txt");
     for (const char* sign : kCrashSigns)
         EXPECT_EQ(trace.find(sign), std::string::npos) << sign << "\n" << trace;
@@ -220,10 +213,10 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
         // The lobby saw the table end.
         const std::uint32_t start = plat::NowMs();
         std::string lobbyLog;
-        while ((lobbyLog = ReadFile(zone_ / "lobby.log")).find("ended pid=") == std::string::npos &&
+        while (!testing_support::EndedIn(lobbyLog = ReadFile(zone_ / "lobby.log"), table->pid()) &&
                plat::NowMs() - start < 10000)
             plat::SleepMs(100);
-        EXPECT_NE(lobbyLog.find("ended pid=" + std::to_string(table) +
+        EXPECT_NE(lobbyLog.find("ended pid=" + std::to_string(table->pid()) +
                                 " status=" + std::to_string(c.status)),
                   std::string::npos)
             << lobbyLog << trace;

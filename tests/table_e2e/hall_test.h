@@ -1,16 +1,19 @@
 // A test of the hall with a game-server stand-in: a copy of the runtime tree under the test's
-// folder, the game server (GAMESERVER, LINK_CONSTANT_FILE) on a port of its own, and the
-// stand-in lobby, which starts the table client joining it.
+// folder (without what a run of the hall left in it), the game server (GAMESERVER,
+// LINK_CONSTANT_FILE) on a port of its own, and the stand-in lobby, which starts the table client
+// joining it.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "runtime_tree.h"
 #include "table_e2e_support.h"
 
 namespace table_e2e {
@@ -21,13 +24,12 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
         root_ = temp_.path();
         zone_ = root_ / "zone";
-        fs::copy(QNV_ZONE, zone_, fs::copy_options::recursive);
+        testing_support::CopyRuntimeTree(QNV_ZONE, zone_);
         SetZoneEnvironment(root_);
     }
 
     void TearDown() override {
-        if (lobby_) lobby_->Kill();
-        EndTableLeftByLobby(zone_ / "lobby.log");
+        if (lobby_) EndHall(*lobby_, zone_);
     }
 
     // The game server with these options; false when it did not say its port.
@@ -42,7 +44,8 @@ protected:
         return true;
     }
 
-    // The lobby, which starts the table client for a join at the server's port.
+    // The lobby, which starts the table client for a join at the server's port; its log is this
+    // run's alone.
     void StartLobby() {
         std::ofstream(zone_ / "lobby.ini", std::ios::binary)
             << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=R1\nPassCommandLine=1\n"
@@ -52,6 +55,11 @@ protected:
             std::vector<std::string>{"/bin/sh", "-c", "exec ./start 2>\"$0\"",
                                      (root_ / "trace.txt").string()},
             zone_.string());
+    }
+
+    // The table the lobby started (nullopt until the lobby's log names it).
+    std::optional<testing_support::StartedProcess> Table() const {
+        return lobby_ ? TableStartedBy(*lobby_, zone_) : std::nullopt;
     }
 
     testing_support::TempFolder temp_;

@@ -1,13 +1,17 @@
 // What the table's end-to-end tests share: reading what the programs wrote, the environment a
-// copied zone runs in under the test's folder, and ending a table a failed test left behind.
+// copied zone runs in under the test's folder, the table that the test's lobby started, and
+// ending a table a failed test left behind.
 #pragma once
 #include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "child_process.h"
 #include "plat/files.h"
+#include "started_process.h"
 
 namespace table_e2e {
 
@@ -31,12 +35,19 @@ inline void SetZoneEnvironment(const fs::path& root) {
     setenv("QNV_BOX_LOG", (root / "boxes.log").c_str(), 1);
 }
 
-// A test that failed half-way leaves the table the lobby started: end that one.
-inline void EndTableLeftByLobby(const fs::path& lobbyLog) {
-    std::string log = ReadFile(lobbyLog);
-    if (auto at = log.find("started pid=");
-        at != std::string::npos && log.find("ended pid=") == std::string::npos)
-        if (pid_t table = std::atoi(log.c_str() + at + 12); table > 0) kill(table, SIGKILL);
+// The table that this run's lobby (the test's child) started, once the lobby's log of this run
+// names it; nullopt before, and for any process that is not the lobby's table client.
+inline std::optional<testing_support::StartedProcess> TableStartedBy(
+    const testing_support::ChildProcess& lobby, const fs::path& zone) {
+    return testing_support::StartedProcess::ChildOf(
+        lobby.pid(), testing_support::StartedPid(ReadFile(zone / "lobby.log")),
+        zone / "vxk40217" / "vxk40217");
+}
+
+// The end of a test of the hall: a table that a failed test left running ends, then its lobby.
+inline void EndHall(testing_support::ChildProcess& lobby, const fs::path& zone) {
+    if (auto table = TableStartedBy(lobby, zone); table && table->Running()) table->Signal(SIGKILL);
+    lobby.Kill();
 }
 
 }  // namespace table_e2e

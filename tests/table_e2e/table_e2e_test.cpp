@@ -11,6 +11,7 @@
 #include "picture/bmp.h"
 #include "picture/wad.h"
 #include "plat/clock.h"
+#include "runtime_tree.h"
 #include "table_e2e_support.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
@@ -63,7 +64,7 @@ protected:
         if (!Shell("command -v xdotool >/dev/null")) GTEST_SKIP() << "no xdotool";
         root_ = temp_.path();
         zone_ = root_ / "zone";
-        fs::copy(QNV_ZONE, zone_, fs::copy_options::recursive);
+        testing_support::CopyRuntimeTree(QNV_ZONE, zone_);
         fs::remove_all(zone_ / "Picture");
         // A game server that accepts the join and stays quiet, so that the table's join wait
         // never runs out while the test looks at the window.
@@ -82,8 +83,17 @@ protected:
         ASSERT_NE(display_, nullptr);
     }
     void TearDown() override {
-        table_e2e::EndTableLeftByLobby(zone_ / "lobby.log");
+        if (lobby_) table_e2e::EndHall(*lobby_, zone_);
         if (display_) XCloseDisplay(display_);
+    }
+
+    // The lobby, which starts the table; the lobby's and the table's trace lines go to one file.
+    ChildProcess& StartLobby() {
+        lobby_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/bin/sh", "-c", "exec ./start 2>\"$0\"",
+                                     (root_ / "trace.txt").string()},
+            zone_.string());
+        return *lobby_;
     }
 
     std::string Trace() const { return ReadFile(root_ / "trace.txt"); }
@@ -128,14 +138,12 @@ protected:
 
     TempFolder temp_;
     fs::path root_, zone_;
-    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> server_, lobby_;
     Display* display_ = nullptr;
 };
 
 TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
-    // The lobby's and the table's trace lines go to one file.
-    ChildProcess lobby({"/bin/sh", "-c", "exec ./start 2>\"$0\"", (root_ / "trace.txt").string()},
-                       zone_.string());
+    ChildProcess& lobby = StartLobby();
     ASSERT_TRUE(lobby.started());
     auto ready = lobby.ReadLine(60000);
     ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0) << Trace();
@@ -217,8 +225,7 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
 // the table's picture after a while with nothing new, and after the window was hidden and
 // shown again.
 TEST_F(TableE2e, WindowKeepsItsPictureWhileIdleAndWhenShownAgain) {
-    ChildProcess lobby({"/bin/sh", "-c", "exec ./start 2>\"$0\"", (root_ / "trace.txt").string()},
-                       zone_.string());
+    ChildProcess& lobby = StartLobby();
     ASSERT_TRUE(lobby.started());
     ASSERT_TRUE(
         WaitUntil([&] { return Trace().find("start-up complete") != std::string::npos; }, 60000))

@@ -129,14 +129,12 @@ protected:
     // The window of the table this lobby started (others may be open on the X server); 0 when
     // none shows within 30 s.
     Window TableWindow() {
-        const std::string lobbyLog = ReadFile(zone_ / "lobby.log");
-        const std::size_t at = lobbyLog.find("started pid=");
-        if (at == std::string::npos) return 0;
-        const std::string pid = std::to_string(std::atoi(lobbyLog.c_str() + at + 12));
+        const auto table = Table();
+        if (!table) return 0;
         std::string found;
-        if (!testing_support::Shell(
-                "timeout 30 xdotool search --sync --onlyvisible --pid " + pid + " --name 'v0212'",
-                &found))
+        if (!testing_support::Shell("timeout 30 xdotool search --sync --onlyvisible --pid " +
+                                        std::to_string(table->pid()) + " --name 'v0212'",
+                                    &found))
             return 0;
         return std::stoul(found);
     }
@@ -159,11 +157,12 @@ protected:
     // Whether the lobby saw the table it started end within timeout_ms.
     bool TableEnded(std::uint32_t timeout_ms) {
         const std::uint32_t start = plat::NowMs();
-        while (ReadFile(zone_ / "lobby.log").find("ended pid=") == std::string::npos) {
+        for (;;) {
+            const std::string log = ReadFile(zone_ / "lobby.log");
+            if (testing_support::EndedIn(log, testing_support::StartedPid(log))) return true;
             if (plat::NowMs() - start >= timeout_ms) return false;
             plat::SleepMs(100);
         }
-        return true;
     }
 
     Display* display_ = nullptr;

@@ -1,0 +1,114 @@
+// A process that a test's own child started (the table or the shop that the stand-in lobby
+// starts), known only by what the test started: the lobby's log of this run names its pid, and
+// the process must be the lobby's child running the program the test expects. It is then held by
+// a process descriptor, so that a later process that gets the same pid is never taken for it,
+// and nothing else is ever signalled.
+#pragma once
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace testing_support {
+
+// What /proc tells of a process: its state, its parent and when it started (clock ticks after
+// boot).
+struct ProcessStat {
+    char state = 0;
+    pid_t parent = 0;
+    unsigned long long start = 0;
+};
+
+inline std::optional<ProcessStat> ReadProcessStat(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The command's name, in parentheses, may hold blanks and parentheses itself.
+    const std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 > text.size()) return std::nullopt;
+    std::istringstream fields(text.substr(name_end + 2));
+    ProcessStat s;
+    fields >> s.state >> s.parent;
+    std::string skipped;
+    for (int field = 5; field <= 21; ++field)
+        fields >> skipped;
+    fields >> s.start;
+    if (!fields) return std::nullopt;
+    return s;
+}
+
+class StartedProcess {
+public:
+    // The process pid, when it is parent's child and runs program (the same file); nullopt for
+    // any other process, and for a pid that names none.
+    static std::optional<StartedProcess> ChildOf(pid_t parent, pid_t pid,
+                                                 const std::filesystem::path& program) {
+        const std::optional<ProcessStat> stat = ReadProcessStat(pid);
+        if (parent <= 0 || !stat || stat->parent != parent) return std::nullopt;
+        struct stat running, expected;
+        const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+        if (::stat(exe.c_str(), &running) != 0 || ::stat(program.c_str(), &expected) != 0 ||
+            running.st_dev != expected.st_dev || running.st_ino != expected.st_ino)
+            return std::nullopt;
+        // From here on the process is held by a descriptor of its own, which no later process
+        // of the same pid can take over; it is the one seen above when its parent and start
+        // time are still the same.
+        StartedProcess process(pid, static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+        const std::optional<ProcessStat> again = ReadProcessStat(pid);
+        if (process.fd_ < 0 || !again || again->parent != parent || again->start != stat->start)
+            return std::nullopt;
+        return process;
+    }
+
+    StartedProcess(StartedProcess&& other) noexcept
+        : pid_(other.pid_), fd_(std::exchange(other.fd_, -1)) {}
+    StartedProcess& operator=(StartedProcess&& other) noexcept {
+        std::swap(pid_, other.pid_);
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~StartedProcess() {
+        if (fd_ >= 0) close(fd_);
+    }
+
+    pid_t pid() const { return pid_; }
+
+    // Whether it has not ended yet (a process that ended and waits for its parent to collect it
+    // has).
+    bool Running() const {
+        pollfd p{fd_, POLLIN, 0};
+        return poll(&p, 1, 0) == 0;
+    }
+
+    // Sends sig to it, and to nothing else; true when sent.
+    bool Signal(int sig) const { return syscall(SYS_pidfd_send_signal, fd_, sig, nullptr, 0) == 0; }
+
+private:
+    StartedProcess(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+
+    pid_t pid_;
+    int fd_;
+};
+
+// The stand-in lobby's log: the pid of its first "started pid=" line, and whether it has seen
+// that process end ("ended pid=").
+inline pid_t StartedPid(const std::string& lobby_log) {
+    const std::size_t at = lobby_log.find("started pid=");
+    return at == std::string::npos ? 0 : std::atoi(lobby_log.c_str() + at + 12);
+}
+inline bool EndedIn(const std::string& lobby_log, pid_t pid) {
+    return pid > 0 && lobby_log.find("ended pid=" + std::to_string(pid) + " ") != std::string::npos;
+}
+
+}  // namespace testing_support

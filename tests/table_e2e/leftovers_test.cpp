@@ -1,0 +1,123 @@
+// What a run of the hall leaves in the build's runtime tree never reaches a test: the copy a
+// test runs in holds only what the build laid out, and the only process a test signals is one
+// its own child started and that still runs the program the test expects; a stale log naming
+// another process (or a pid the system cannot assign) is never acted on.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "runtime_tree.h"
+#include "started_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::StartedProcess;
+
+void Write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+TEST(RuntimeTreeCopy, LeavesOutWhatARunWroteAndKeepsWhatTheBuildLaidOut) {
+    testing_support::TempFolder temp;
+    const fs::path built = fs::path(temp.path()) / "zone";
+    const std::vector<std::string> laid_out = {"lobby",
+                                               "lobby.ini",
+                                               "start",
+                                               "libQnvRes.so",
+                                               "vxk40217/vxk40217",
+                                               "vxk40217/resource/back.wad",
+                                               "vxk40217/sound/bj_draw.wav",
+                                               "QNVClient/QNVClient",
+                                               "QNVClient/ShopResource/dlgshop.ini"};
+    const std::vector<std::string> left_by_a_run = {
+        "lobby.log",          "gameserver.log",      "shopserver.log",      "qnvrun.dat",
+        "lobby-run.ini",      "Picture/R70000.bmp",  "vxk40217/ErrMsg.TXT", "vxk40217/old.log",
+        "vxk40217/log/a.txt", "QNVClient/ErrMsg.TXT"};
+    for (const auto& f : laid_out)
+        Write(built / f, f);
+    for (const auto& f : left_by_a_run)
+        Write(built / f, "started pid=4194304 program=elsewhere\n");
+
+    const fs::path copy = fs::path(temp.path()) / "copy";
+    testing_support::CopyRuntimeTree(built, copy);
+    for (const auto& f : laid_out) {
+        EXPECT_TRUE(fs::exists(copy / f)) << f;
+    }
+    for (const auto& f : left_by_a_run)
+        EXPECT_FALSE(fs::exists(copy / f)) << f;
+    // The screenshot folder stays, empty, as the build lays it out.
+    EXPECT_TRUE(fs::is_directory(copy / "Picture"));
+}
+
+// A shell of the test's own that starts a sleeper, as the lobby starts the table; the shell says
+// the sleeper's pid.
+struct Starter {
+    Starter() : shell({"/bin/sh", "-c", "sleep 60 & echo $!; wait"}) {
+        if (auto line = shell.ReadLine(10000)) sleeper = std::stoi(*line);
+    }
+    ChildProcess shell;
+    pid_t sleeper = 0;
+};
+
+fs::path SleepProgram() {
+    std::string path;
+    testing_support::Shell("command -v sleep", &path);
+    return fs::canonical(path.substr(0, path.find('\n')));
+}
+
+TEST(StartedProcess, OnlyTheChildOfTheTestsOwnProcessRunningTheExpectedProgramIsTaken) {
+    Starter starter;
+    ASSERT_GT(starter.sleeper, 0);
+    const pid_t parent = starter.shell.pid();
+
+    struct Case {
+        const char* name;
+        pid_t parent;
+        pid_t pid;
+        fs::path program;
+    };
+    const Case refused[] = {
+        {"a pid the system cannot assign", parent, 4194304 + 1, SleepProgram()},
+        {"no pid", parent, 0, SleepProgram()},
+        {"another parent's process", getpid(), starter.sleeper, SleepProgram()},
+        {"another program", parent, starter.sleeper, "/bin/sh"},
+        {"the parent itself", parent, parent, SleepProgram()},
+        {"a process the test did not start", parent, 1, SleepProgram()},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(StartedProcess::ChildOf(c.parent, c.pid, c.program)) << c.name;
+
+    auto sleeper = StartedProcess::ChildOf(parent, starter.sleeper, SleepProgram());
+    ASSERT_TRUE(sleeper);
+    EXPECT_EQ(sleeper->pid(), starter.sleeper);
+    EXPECT_TRUE(sleeper->Running());
+    ASSERT_TRUE(sleeper->Signal(SIGKILL));
+    // The shell collects it and ends; the sleeper is then gone for good, and nothing else can be
+    // signalled in its name.
+    ASSERT_TRUE(starter.shell.Wait(10000).has_value());
+    EXPECT_FALSE(sleeper->Running());
+    EXPECT_FALSE(sleeper->Signal(SIGKILL));
+}
+
+TEST(LobbyLog, NamesTheFirstStartedProcessAndItsEnd) {
+    const std::string log =
+        "22:19:13.097 open window=7150593\n"
+        "22:19:13.099 started pid=7152 program=/zone/vxk40217/vxk40217 folder=/zone args=\"\"\n"
+        "22:19:20.001 ended pid=71520 status=0\n";
+    EXPECT_EQ(testing_support::StartedPid(log), 7152);
+    EXPECT_EQ(testing_support::StartedPid("open window=1\n"), 0);
+    EXPECT_FALSE(testing_support::EndedIn(log, 7152));
+    EXPECT_TRUE(testing_support::EndedIn(log, 71520));
+    EXPECT_FALSE(testing_support::EndedIn(log, 0));
+}
+
+}  // namespace
