@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime_tree.h"
+
 extern char** environ;
 
 namespace {
@@ -130,7 +132,7 @@ public:
         root_ = fs::temp_directory_path() / ("qnv_bench_startup_" + std::to_string(getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
-        fs::copy(QNV_ZONE, root_ / "zone", fs::copy_options::recursive);
+        testing_support::CopyRuntimeTree(QNV_ZONE, root_ / "zone");
         setenv("QNV_TRACE", "1", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("QNV_BOX_LOG", (root_ / "boxes.log").c_str(), 1);
