@@ -464,8 +464,8 @@ TEST_F(Commands, EmotionKeys) {
     frame_->Widgets().m_pChatInfoDlg.Reset();
 }
 
-// The keyboard is read every tick but acted on at most every 80 ms: a key pressed and released
-// between two polls that act is still taken, once.
+// The keyboard is read only once the 80 ms gate is open; the device gathers what was pressed and
+// released meanwhile, so a key pressed and released between two polls is still taken, once.
 TEST_F(Commands, AShortTapBetweenTwoPollsActsOnce) {
     if (!frame_->Widgets().m_pEmotionCtrl.Get())
         frame_->Widgets().m_pEmotionCtrl.Assign(
