@@ -170,10 +170,14 @@ private:
     void SetChoices(bool on);
     void SetConfirm(bool shown);
     void PostClose() const;
-    void SetText(TextBox* box, std::string* kept, const std::string& text);
+    // keepFrom and keepLength: bytes of the text the box keeps on one line.
+    void SetText(TextBox* box, std::string* kept, const std::string& text, std::size_t keepFrom = 0,
+                 std::size_t keepLength = 0);
     // The text of the confirm and message box (written to the trace too).
-    void SetMessageText(const std::string& text);
-    void ShowMessageBox(const std::string& text);
+    void SetMessageText(const std::string& text, std::size_t keepFrom = 0,
+                        std::size_t keepLength = 0);
+    void ShowMessageBox(const std::string& text, std::size_t keepFrom = 0,
+                        std::size_t keepLength = 0);
 
     // Builders of the layout's keys.
     bool BuildButton(Reader& r, const char* key, int id, bool fallback, bool visible,

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <string_view>
 
 #include "ShopDlg.h"
 #include "plat/codec.h"
@@ -320,18 +321,21 @@ void CShopDlg::UpdatePrice() {
 
 // ---- Texts ----
 
-void CShopDlg::SetText(TextBox* box, std::string* kept, const std::string& text) {
+void CShopDlg::SetText(TextBox* box, std::string* kept, const std::string& text,
+                       std::size_t keepFrom, std::size_t keepLength) {
     *kept = text;
-    if (box) box->SetText(text.c_str());
+    if (box) box->SetText(text.c_str(), keepFrom, keepLength);
 }
 
-void CShopDlg::SetMessageText(const std::string& text) {
+void CShopDlg::SetMessageText(const std::string& text, std::size_t keepFrom,
+                              std::size_t keepLength) {
     plat::Trace("shop: message \"%s\"", text.c_str());
-    SetText(m_pMessage.get(), &m_MessageText, text);
+    SetText(m_pMessage.get(), &m_MessageText, text, keepFrom, keepLength);
 }
 
-void CShopDlg::ShowMessageBox(const std::string& text) {
-    SetMessageText(text);
+void CShopDlg::ShowMessageBox(const std::string& text, std::size_t keepFrom,
+                              std::size_t keepLength) {
+    SetMessageText(text, keepFrom, keepLength);
     SetVisible(m_pConfirm.get(), true);
     SetVisible(m_pMessage.get(), true);
     SetVisible(m_pMessageOk.get(), true);
@@ -345,9 +349,11 @@ void CShopDlg::ShowMessage(const std::string& text) {
 
 void CShopDlg::ShowBought(int caste) {
     if (caste < 1 || caste > 3) return;
+    const std::string& name = m_CasteNames[caste];
     char text[128];
-    std::snprintf(text, sizeof text, kBoughtFormat, m_CasteNames[caste].c_str());
-    ShowMessageBox(text);
+    std::snprintf(text, sizeof text, kBoughtFormat, name.c_str());
+    // The box keeps the caste name whole on one line.
+    ShowMessageBox(text, std::string_view(kBoughtFormat).find("%s"), name.size());
 }
 
 void CShopDlg::ShowSummary(const std::string& name, int caste, std::int64_t money) {

@@ -260,6 +260,9 @@ long CShopGame::IdleWait() const {
     const std::uint32_t since = plat::NowMs() - m_LastDrawn;
     if (m_ScreenStale) sooner(since >= kFrameGap ? 0 : static_cast<long>(kFrameGap - since));
     sooner(m_ToolTip.DueIn(plat::NowMs()));
+    // Whole frames left in the socket's buffer by the packet limit bring no socket event: the
+    // next pass cuts them at once.
+    if (m_pSocket && m_pSocket->InputWaiting()) return 0;
     // A connection under way is polled; a connected socket wakes the loop by itself.
     if (m_pConnectOp && m_pConnectOp->GetState() != qnvshare::NETOP_DONE &&
         m_pConnectOp->GetState() != qnvshare::NETOP_FAILED)

@@ -8,7 +8,8 @@
 // table fills the dialog. From then on every tick polls the connection, hands each received
 // message to OnPacket and, when something may have changed what it shows, draws the screen at
 // most every 40 ms. Between ticks the loop sleeps until a message, the socket, the next
-// drawing or the tool tip is due (IdleWait).
+// drawing or the tool tip is due (IdleWait), and never while whole frames wait in the socket's
+// buffer.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -81,6 +81,12 @@ bool Packet::LengthWordValid(const std::uint8_t* bytes, int count) {
     return PaddedFromLength(static_cast<std::int32_t>(LoadLe32(bytes + PACKET_HEAD_LEN))) != 0;
 }
 
+bool Packet::FrameWhole(const std::uint8_t* bytes, int count) {
+    if (!LengthWordValid(bytes, count)) return false;
+    const auto length = static_cast<std::int32_t>(LoadLe32(bytes + PACKET_HEAD_LEN));
+    return count >= PACKET_HEAD_LEN + length + 4;
+}
+
 Packet Packet::Parse(const std::uint8_t* bytes, int count, bool unscramble, std::uint32_t k) {
     Packet p;
     if (bytes == nullptr || count < PACKET_HEAD_LEN + 4) return p;

@@ -61,6 +61,8 @@ public:
     // True when the length word at the start of bytes (count valid bytes, at least 5) passes
     // the parser's test, so that a frame that does not parse is only incomplete.
     static bool LengthWordValid(const std::uint8_t* bytes, int count);
+    // True when a good length word starts bytes and its whole frame is there: Parse cuts it.
+    static bool FrameWhole(const std::uint8_t* bytes, int count);
 
     Packet(const Packet& other);
     Packet& operator=(const Packet& other);

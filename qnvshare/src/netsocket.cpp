@@ -155,6 +155,16 @@ int Socket::CollectPacket() {
     return -1;
 }
 
+bool Socket::InputWaiting() const {
+    if (!descriptor_.valid() || loss_reported_ || input_length_ < PACKET_OVERHEAD) return false;
+    const std::uint8_t* in = input_buffer_.data();
+    // Only the rest of a frame still to come waits for the peer; a cut takes or drops the rest.
+    if (std::memcmp(in, PACKET_HEAD, PACKET_HEAD_LEN) != 0 ||
+        !Packet::LengthWordValid(in, input_length_))
+        return true;
+    return Packet::FrameWhole(in, input_length_);
+}
+
 int Socket::GatherOutput() {
     while (!output_queue_.empty()) {
         Packet* packet = output_queue_.front().get();

@@ -86,6 +86,12 @@ public:
     // fuzzing) to the input buffer; returns how many fitted.
     int FeedInput(const std::uint8_t* data, int size);
 
+    // True when the next update has work in the input buffer without new bytes from the peer: a
+    // whole frame to cut, or bytes to drop before one. The packet limit leaves the rest of a
+    // burst here, where no readiness of the descriptor tells of it, so an owner that waits for
+    // the link must not wait while this holds. False once the loss is reported.
+    bool InputWaiting() const;
+
     int GetInputLength() const { return input_length_; }
     int GetOutputLength() const { return output_length_; }
     std::size_t GetInputQueueLength() const { return input_queue_.size(); }

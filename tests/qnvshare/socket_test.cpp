@@ -175,6 +175,44 @@ TEST_F(SocketTest, BurstFromThePeerIsSpreadOverUpdates) {
         EXPECT_EQ(received_[i], "b" + std::to_string(i));
 }
 
+// Input waits exactly when an update without new bytes from the peer would take some of it: an
+// owner that sleeps while it waits loses the rest of a burst, one that never sleeps on an
+// incomplete frame spins.
+TEST_F(SocketTest, InputWaitsWhenAnUpdateWithoutNewBytesTakesSomeOfIt) {
+    const std::string frame = Frame("whole", true);
+    struct Case {
+        const char* name;
+        std::string input;
+        bool waiting;
+    };
+    const Case cases[] = {
+        {"nothing", "", false},
+        {"four bytes of junk", "abcd", false},
+        {"a frame in part", frame.substr(0, frame.size() - 1), false},
+        {"a whole frame", frame, true},
+        {"a whole frame and part of the next", frame + frame.substr(0, 7), true},
+        {"junk before a frame", "abc" + frame, true},
+        {"a marker with a bad length word", "-" + std::string(4, '\0') + frame, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qnvtest::RawLink link = qnvtest::MakeRawLink();
+        Socket socket(std::move(link.near_end), &handler_, -1);
+        ASSERT_EQ(socket.FeedInput(reinterpret_cast<const std::uint8_t*>(c.input.data()),
+                                   static_cast<int>(c.input.size())),
+                  static_cast<int>(c.input.size()));
+        EXPECT_EQ(socket.InputWaiting(), c.waiting);
+        socket.Update();
+        const bool taken = socket.GetInputLength() != static_cast<int>(c.input.size());
+        EXPECT_EQ(taken, c.waiting);
+    }
+    // A lost link is left alone by updates: nothing waits in it any more.
+    peer_.Close();
+    ASSERT_TRUE(UpdateUntil([&] { return socket_->GetState() == qnvshare::NETOP_ABORTED; }));
+    Feed(frame);
+    EXPECT_FALSE(socket_->InputWaiting());
+}
+
 TEST_F(SocketTest, EmptyPacketIsDroppedAndTheOneBehindGoesOutInTheSameUpdate) {
     socket_->PutPacket(std::make_unique<Packet>());
     socket_->PutPacket(nullptr);

@@ -2,6 +2,7 @@
 // sequence of commands shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -9,7 +10,9 @@
 
 #include "ShopDlg.h"
 #include "ToolTip.h"
+#include "picture/pic16.h"
 #include "plat/clock.h"
+#include "plat/font.h"
 #include "plat/input.h"
 #include "plat/loop.h"
 #include "shop_testing.h"
@@ -567,6 +570,66 @@ TEST_F(Dialog, SelectCurrentCaste) {
         EXPECT_EQ(dlg_->Highlight(row)->screenY, ys[row]);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Shown(dlg_->CasteLabel(i)), i == chosen[row] - 1);
+    }
+}
+
+// Which pixels of a picture are lit (not the key), one string of '#' and '.' a row.
+std::vector<std::string> Lit(SPic16_* pic) {
+    std::vector<std::string> rows;
+    if (!pic) return rows;
+    const int w = PicWidth_(pic), h = PicHeight_(pic);
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);
+    PicExportBGRA32_(pic, 1, bgra.data(), w * 4);
+    for (int y = 0; y < h; ++y) {
+        std::string row;
+        for (int x = 0; x < w; ++x)
+            row += bgra[(static_cast<std::size_t>(y) * w + x) * 4 + 3] ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The success box as it lays out its text: the caste name stays whole, on the first line when
+// it fits there, else on a line of its own. Each case's lines are drawn one under the other in
+// the box's font, and the box's picture must show exactly those.
+TEST_F(Dialog, TheSuccessBoxKeepsTheCasteNameWhole) {
+    const std::string sentence = "職位已購買，您目前的新職位是 ";
+    struct Case {
+        std::string name;
+        std::vector<std::string> lines;  // empty: the sentence, then the name on its own line
+    };
+    std::vector<Case> cases;
+    // The castes of the generated item file.
+    ASSERT_TRUE(Build(ini_)) << dlg_->BuildError();
+    for (int caste = 1; caste <= 3; ++caste)
+        cases.push_back({dlg_->CasteName(caste), {}});
+    // Names of other lengths: one that fits behind the sentence, a word of letters, and the
+    // longest an item file holds.
+    cases.push_back({"金", {sentence + "金 "}});
+    cases.push_back({"GoldCard", {}});
+    cases.push_back({"白金鑽石至尊卡會員", {}});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.lines.empty()) c.lines = {sentence, c.name + " "};
+        shoptest::WriteText(Resource("shopitem.txt"), "無職位 " + c.name + " b c x y");
+        ASSERT_TRUE(Build(ini_)) << dlg_->BuildError();
+        dlg_->ShowBought(1);
+        EXPECT_EQ(dlg_->MessageText(), sentence + c.name + " ");
+        TextBox* box = dlg_->MessageTextBox();
+        ASSERT_NE(box, nullptr);
+        SPic16_* shown = box->wrapped->Picture();
+        ASSERT_NE(shown, nullptr);
+        const int w = PicWidth_(shown), h = PicHeight_(shown);
+        std::vector<std::uint16_t> pixels(static_cast<std::size_t>(w) * h, 0);
+        const plat::Surface16 surface{pixels.data(), w, h, w};
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            plat::DrawTextLine(*box->font, c.lines[i], 0,
+                               static_cast<int>(i) * box->font->CellHeight(), 0, surface, 0x7FFF);
+        SPic16_* expected = PicNew16Key_(w, h, 0);
+        ASSERT_NE(expected, nullptr);
+        std::copy(pixels.begin(), pixels.end(), PicPixels16_(expected));
+        EXPECT_EQ(Lit(shown), Lit(expected));
+        PicFree_(expected);
     }
 }
 

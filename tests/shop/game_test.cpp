@@ -2,6 +2,7 @@
 // server, a listener on 127.0.0.1 in place of the server, and the mouse over the dialog.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -390,6 +391,43 @@ TEST_F(Game, DrawsWhatChangedAtMostEvery40MsAndRestsOtherwise) {
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), screen->Pixels()));
     EXPECT_EQ(game_->IdleWait(), plat::kIdleUntilMessage);
     plat::SetClock(nullptr);
+}
+
+// One update cuts at most the packet limit (128); the rest of a burst is already in the socket's
+// buffer, where no socket event will come for it. The loop must not sleep on it: the idle passes
+// alone, with the clock standing still, handle the whole burst.
+TEST_F(Game, ABurstInOneWriteIsHandledByIdlePassesAlone) {
+    OpenLobby();
+    Start();
+    ASSERT_EQ(Login().substr(0, 4), "101 ");
+    constexpr int kBurst = 300;
+    std::string burst;
+    for (int i = 1; i <= kBurst; ++i)
+        burst += Frame("110 0 0 0 0 " + std::to_string(i) + " 1 0");
+    ASSERT_EQ(server_.Send(burst.data(), burst.size()), static_cast<long>(burst.size()));
+    // Everything has arrived before the loop's one wake-up for the socket.
+    const int fd = game_->GetSocket()->Descriptor();
+    ASSERT_TRUE(qnvtest::PollUntil(
+        [&] {
+            int waiting = 0;
+            return ioctl(fd, FIONREAD, &waiting) == 0 && waiting == static_cast<int>(burst.size());
+        },
+        [] {}));
+
+    plat::FakeClock clock(plat::NowMs());
+    plat::SetClock(&clock);
+    int passes = 1;
+    long wait = frame_->Tick();
+    while (wait == 0 && passes < 10) {
+        wait = frame_->Tick();
+        ++passes;
+    }
+    plat::SetClock(nullptr);
+    // The messages are handled in order: the last one's money stands.
+    EXPECT_EQ(game_->Money(), kBurst);
+    EXPECT_EQ(game_->GetSocket()->GetInputLength(), 0);
+    EXPECT_EQ(passes, 3);
+    EXPECT_NE(wait, 0);
 }
 
 TEST_F(Game, AServerCloseIsToldOnceAndShowsNothing) {

@@ -261,6 +261,31 @@ std::string ReadNumber(const std::vector<std::uint16_t>& pixels, const mkres::sh
     return text;
 }
 
+// The lit pixels of a text box of the window (in the shop's text colour) and the lines of text
+// drawn one under the other with the shop's face, each cut to its bounding box: equal when the
+// box shows those lines.
+Mask ShownText(const std::vector<std::uint16_t>& pixels, const mkres::shop::Box& box) {
+    std::vector<std::vector<bool>> lit(box.h, std::vector<bool>(box.w));
+    for (int y = 0; y < box.h; ++y)
+        for (int x = 0; x < box.w; ++x)
+            lit[y][x] =
+                pixels[static_cast<std::size_t>(box.y + y) * 800 + box.x + x] == kTextColour;
+    return Cut(lit, 0, box.w);
+}
+Mask DrawnLines(const std::vector<std::string>& lines, const mkres::shop::Box& box,
+                int font_height) {
+    auto font = plat::CreateFont({kFace, font_height, 0, 400});
+    std::vector<std::uint16_t> cell(static_cast<std::size_t>(box.w) * box.h);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        plat::DrawTextLine(*font, lines[i], 0, static_cast<int>(i) * font->CellHeight(), 0,
+                           {cell.data(), box.w, box.h, box.w}, 0x7FFF);
+    std::vector<std::vector<bool>> lit(box.h, std::vector<bool>(box.w));
+    for (int y = 0; y < box.h; ++y)
+        for (int x = 0; x < box.w; ++x)
+            lit[y][x] = cell[static_cast<std::size_t>(y) * box.w + x] != 0;
+    return Cut(lit, 0, box.w);
+}
+
 // One FNV-1a hash per row, as text lines.
 std::string RowHashes(const std::vector<std::uint16_t>& pixels) {
     std::string out;
@@ -393,6 +418,11 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     EXPECT_EQ(ServerEvent("buy "), "buy 2 0") << seen_;
     EXPECT_EQ(ServerEvent("bought "), "bought 2 money " + left) << seen_;
     EXPECT_TRUE(Shows("職位已購買，您目前的新職位是 銀卡會員 ")) << Trace();
+    // The box breaks its line before the caste name, never inside it.
+    const Mask bought = DrawnLines({"職位已購買，您目前的新職位是 ", "銀卡會員 "},
+                                   layout::kConfirmText, layout::kConfirmFont);
+    EXPECT_TRUE(
+        WaitUntil([&] { return ShownText(ReadBack(), layout::kConfirmText) == bought; }, 5000));
     std::string money;
     EXPECT_TRUE(WaitUntil(
         [&] {

@@ -447,6 +447,37 @@ TEST_F(ElementsTest, TextBoxBreakingRules) {
     }
 }
 
+// A kept run (a name in a sentence) that would break moves whole to a new line, ended by a line
+// end, which the word wrap keeps; a run too wide for the box, or one that starts a line, breaks
+// as any text. 7-pixel half-width and 14-pixel two-byte cells in a 100-pixel box.
+TEST_F(ElementsTest, TextBoxKeepsARunWhole) {
+    const std::string x = "\xB3\x5C", n = "\xA6\x57";  // two two-byte characters
+    const std::string x5 = x + x + x + x + x, n4 = n + n + n + n, n8 = n4 + n4, n5 = n4 + n;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t keepFrom, keepLength;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"run moved", x5 + " " + n4 + " ", 11, 8, x5 + " \n" + n4 + "  "},
+        {"nothing kept", x5 + " " + n4 + " ", 0, 0, x5 + " " + n + " " + n + n + n + "  "},
+        {"letters moved", "abcdefghijkl mnop", 13, 4, "abcdefghijkl \nmnop "},
+        {"break right before the run", x5 + x + x + n4, 14, 8, x5 + x + x + "\n" + n4 + " "},
+        {"run wider than the box", x + " " + n8, 3, 16, x + " " + n5 + " " + n + n + n + " "},
+        {"run before the break", n + " " + x5 + x, 0, 2, n + " " + x5 + " " + x + " "},
+        {"run past the text", x5 + " " + n4, 40, 8, x5 + " " + n + " " + n + n + n + " "},
+        {"run inside a character", x5 + " " + n4, 12, 7, x5 + " " + n + " " + n + n + n + " "},
+    };
+    for (const Case& c : cases) {
+        TextBox t;
+        Rect r = Rect::FromSize(0, 0, 100, 60);
+        ASSERT_TRUE(t.Create(1, &r, nullptr, nullptr, "", 0xFFFFFF, 0, 14, 0, true, true));
+        t.SetText(c.text.c_str(), c.keepFrom, c.keepLength);
+        EXPECT_EQ(t.text, c.expected) << c.what;
+    }
+}
+
 TEST_F(ElementsTest, LineListKeepsTheLastLines) {
     LineList list;
     Rect r = Rect::FromSize(0, 0, 200, 42);  // 12-pixel cells + 2: three rows

@@ -211,11 +211,21 @@ TextBox::TextBox() : font(MakeFont(kDefaultFace, 14, 0, 400)) {
     ownsImage = 0;
 }
 
-std::string TextBox::Break(const char* source, int limit, bool first) const {
+std::string TextBox::Break(const char* source, int limit, bool first, std::size_t keepFrom,
+                           std::size_t keepLength) const {
     std::string out, line;
     if (!source) return out;
     const std::string_view s(source);
+    const std::size_t keepEnd =
+        keepFrom + std::min(keepLength, s.size() - std::min(keepFrom, s.size()));
+    // A kept run that would not fit on a line of its own breaks like any other text.
+    const bool keepable =
+        keepEnd > keepFrom &&
+        plat::MeasureText(*font, s.substr(keepFrom, keepEnd - keepFrom), 0).cx <= limit;
+    bool keepStarted = false;  // the run begins on a character of the text
+    std::size_t lineStart = 0;
     for (std::size_t i = 0; i < s.size();) {
+        if (i == keepFrom) keepStarted = true;
         // A byte of 0x80 or more starts a two-byte character; a lone one at the end is one.
         const bool two = static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size();
         const std::size_t n = two ? 2 : 1;
@@ -223,9 +233,18 @@ std::string TextBox::Break(const char* source, int limit, bool first) const {
         const int need = width + (two ? 16 : 8);
         const bool full = (first && !two) ? need >= limit : need > limit;
         if (full && !line.empty()) {
-            line += ' ';
-            out += line;
-            line.clear();
+            if (keepable && keepStarted && lineStart < keepFrom && i < keepEnd) {
+                // A line end, not a blank: the word wrap would break between two-byte
+                // characters of the run again.
+                out.append(line, 0, keepFrom - lineStart).push_back('\n');
+                line.erase(0, keepFrom - lineStart);
+                lineStart = keepFrom;
+            } else {
+                line += ' ';
+                out += line;
+                line.clear();
+                lineStart = i;
+            }
         }
         line.append(s.substr(i, n));
         i += n;
@@ -261,8 +280,12 @@ bool TextBox::Create(int newId, const Rect* r, const Point* o, const Rect* src, 
 }
 
 void TextBox::SetText(const char* t) {
+    SetText(t, 0, 0);
+}
+
+void TextBox::SetText(const char* t, std::size_t keepFrom, std::size_t keepLength) {
     if (!wrapped) return;
-    text = Break(t, boxWidth, false);
+    text = Break(t, boxWidth, false, keepFrom, keepLength);
     wrapped->font = font.get();
     wrapped->SetText(text.c_str());
     UpdatePosition();

@@ -96,6 +96,10 @@ public:
                 const char* text, std::uint32_t colourRGB, std::uint32_t keyRGB, int fontHeight,
                 int fontWidth, bool transparent, bool visible);
     void SetText(const char* text);
+    // SetText with keepLength bytes from keepFrom kept on one line (a name in a sentence): a
+    // line that would break inside them ends before them instead, unless they are wider than
+    // the box.
+    void SetText(const char* text, std::size_t keepFrom, std::size_t keepLength);
     // The longer form: the font is made again first.
     void SetText(const char* text, std::uint32_t colourRGB, std::uint32_t keyRGB, int fontWidth,
                  int fontHeight, int weight);
@@ -103,7 +107,7 @@ public:
     void UpdatePosition() override;
     bool Draw(const DrawTarget& target) override;
 
-    // The text with the blanks inserted where lines break.
+    // The text with the blanks inserted where lines break (a line end before a kept run).
     std::string text;
     std::unique_ptr<WrappedTextImage> wrapped;
     std::unique_ptr<plat::Font> font;
@@ -116,8 +120,10 @@ public:
 
 private:
     // Breaks text for a line of limit pixels; first: the rule of the first text (a one-byte
-    // character breaks when the width reaches the limit, not only when it passes it).
-    std::string Break(const char* source, int limit, bool first) const;
+    // character breaks when the width reaches the limit, not only when it passes it). The kept
+    // run as SetText says.
+    std::string Break(const char* source, int limit, bool first, std::size_t keepFrom = 0,
+                      std::size_t keepLength = 0) const;
 };
 
 class LineList : public Element {
