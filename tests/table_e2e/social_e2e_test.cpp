@@ -1,12 +1,14 @@
 // Chat at the table under the X server: the member clicks the chat box and types a Chinese line
 // (keys of the window system whose text SDL hands over as UTF-8); Enter sends it, and the
 // game-server stand-in receives it as the chat request in CP950. Another seat's answer then
-// shows on the board, read back from the window.
+// shows on the board, read back from the window, and a line as long as the chat box takes shows
+// whole in the bubble over that seat.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "layout.h"
 #include "window_test.h"
 
 namespace {
@@ -25,23 +27,28 @@ const std::string kTyped = Utf8(u8"你好，各位！");
 const std::string kAnswer = Utf8(u8"歡迎歡迎，一起玩吧！");
 const char32_t kTypedKeys[] = {U'你', U'好', U'，', U'各', U'位', U'！'};
 
-// The table of the member (10001) and Bob (1002): seated, then waiting for the member's line.
-std::string Script() {
+// The table of the member (10001) and Bob (1002), seated.
+std::string Seated() {
     return Utf8(
-               u8"ignore 103 127\n"
-               u8"expect 103 105 0 *\n"
-               u8"send 103 142 0 0\n"
-               u8"expect 103 126 0\n"
-               u8"send 103 131 0 100 5000 15 Table\\x031 Room1 0 0 0 0 4 0 0\n"
-               u8"send 103 139 2 10001 玩家一 0 1002 Bob 0\n"
-               u8"expect 103 109 10001 20\n"
-               u8"expect 103 109 1002 20\n"
-               u8"send 103 144 10001 1 5 玩家一 3 0 10001 0\n"
-               u8"send 103 145 10001 0 18 100000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
-               u8"send 103 144 1002 1 5 Bob 4 0 1002 0\n"
-               u8"send 103 145 1002 0 18 50000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
-               u8"send 103 205 0 0 4 0 0 1 10001 1 1002 0 0\n") +
-           "expect 103 113 " + kTyped + "\nsend 103 149 1002 " + kAnswer + "\nwait-close\n";
+        u8"ignore 103 127\n"
+        u8"expect 103 105 0 *\n"
+        u8"send 103 142 0 0\n"
+        u8"expect 103 126 0\n"
+        u8"send 103 131 0 100 5000 15 Table\\x031 Room1 0 0 0 0 4 0 0\n"
+        u8"send 103 139 2 10001 玩家一 0 1002 Bob 0\n"
+        u8"expect 103 109 10001 20\n"
+        u8"expect 103 109 1002 20\n"
+        u8"send 103 144 10001 1 5 玩家一 3 0 10001 0\n"
+        u8"send 103 145 10001 0 18 100000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+        u8"send 103 144 1002 1 5 Bob 4 0 1002 0\n"
+        u8"send 103 145 1002 0 18 50000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+        u8"send 103 205 0 0 4 0 0 1 10001 1 1002 0 0\n");
+}
+
+// Seated, then waiting for the member's line.
+std::string Script() {
+    return Seated() + "expect 103 113 " + kTyped + "\nsend 103 149 1002 " + kAnswer +
+           "\nwait-close\n";
 }
 
 // Where the layout puts the chat board (tools/mkres/src/layout.h): the edit box and the lines.
@@ -103,6 +110,30 @@ protected:
         XDestroyImage(image);
         return n;
     }
+
+    // The pixels of a bubble's text (0x3f3f3f, five bits a channel) in the text box over seat,
+    // where the layout puts it, counted for each band of a line of the bubble's 12-pixel font.
+    std::vector<int> BubbleLines(Window w, int seat) {
+        const mkres::Spot at = mkres::kBubbleAt[seat];
+        const mkres::Box box = {at.x + mkres::kBubbleText.x, at.y + mkres::kBubbleText.y,
+                                mkres::kBubbleText.w, mkres::kBubbleText.h};
+        constexpr int kLine = 12;
+        XImage* image = XGetImage(display_, w, box.x, box.y, static_cast<unsigned>(box.w),
+                                  static_cast<unsigned>(box.h), AllPlanes, ZPixmap);
+        if (!image) return {};
+        std::vector<int> lines(static_cast<std::size_t>((box.h + kLine - 1) / kLine));
+        for (int y = 0; y < box.h; ++y)
+            for (int x = 0; x < box.w; ++x) {
+                const unsigned long v = XGetPixel(image, x, y);
+                const int r = static_cast<int>((v & image->red_mask) * 255 / image->red_mask);
+                const int g = static_cast<int>((v & image->green_mask) * 255 / image->green_mask);
+                const int b = static_cast<int>((v & image->blue_mask) * 255 / image->blue_mask);
+                if (r >= 50 && r <= 64 && g >= 50 && g <= 64 && b >= 50 && b <= 64)
+                    ++lines[static_cast<std::size_t>(y / kLine)];
+            }
+        XDestroyImage(image);
+        return lines;
+    }
 };
 
 TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
@@ -137,6 +168,38 @@ TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
         plat::SleepMs(100);
     }
     EXPECT_GT(shown, 100);
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+// Bob's line of one character 32 times, as long as the chat box takes: it breaks into lines of
+// nine characters, and the fourth line's five show whole in his bubble, not cut by its box.
+TEST_F(SocialE2e, AnotherSeatsLongestLineShowsWholeInItsBubble) {
+    std::string longest;
+    for (int i = 0; i < 32; ++i)
+        longest += Utf8(u8"哈");
+    const fs::path script = root_ / "bubble.txt";
+    std::ofstream(script, std::ios::binary)
+        << Seated() << "sleep 2\nsend 103 149 1002 " << longest << "\nwait-close\n";
+    ASSERT_TRUE(StartServer({"--script", script.string(), "--timeout", "90"}));
+    StartLobby();
+    ASSERT_TRUE(AwaitServer("SEND 1 103 205", 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    const Window window = TableWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(AwaitServer("SEND 1 103 149 1002", 10000)) << log_;
+
+    // The bubble stays 2.5 s: the first seat whose box shows text, read twice alike.
+    std::vector<int> lines;
+    for (const std::uint32_t start = plat::NowMs(); lines.empty() && plat::NowMs() - start < 2000;
+         plat::SleepMs(50))
+        for (int seat = 0; seat < 4 && lines.empty(); ++seat)
+            if (std::vector<int> seen = BubbleLines(window, seat);
+                !seen.empty() && seen[0] > 0 && seen == BubbleLines(window, seat))
+                lines = seen;
+    ASSERT_EQ(lines.size(), 4u) << ReadFile(root_ / "trace.txt");
+    EXPECT_GT(lines[0], 100);
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(lines[2], lines[0]);
+    EXPECT_EQ(9 * lines[3], 5 * lines[0]) << lines[3] << " of " << lines[0];
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

@@ -1,11 +1,12 @@
 // The tool bar's dialogs opened with real clicks on the demo table under the X server: the
-// settings dialog's choice kept across a restart of the table, and an auto-play spinner held
-// down and let go outside the window.
+// settings dialog's choice kept across a restart of the table, an auto-play spinner held down
+// and let go outside the window, and the rules book turned to every chapter its contents list.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "archives.h"
 #include "layout.h"
 #include "plat/clock.h"
 #include "window_test.h"
@@ -26,11 +27,13 @@ Point Centre(const mkres::Box& group, const mkres::Box& box) {
     return {group.x + box.x + box.w / 2, group.y + box.y + box.h / 2};
 }
 
-// The tool bar's settings and auto-play buttons (places 3 and 0), the settings dialog's item
-// spots, the exit button.
+// The tool bar's settings, auto-play and rule buttons (places 3, 0 and 2), the settings
+// dialog's item spots, the exit button, the rules book's next button.
 const Point kSettingsButton = Centre(mkres::kToolGroup, mkres::ToolButton(3));
 const Point kAutoPlayButton = Centre(mkres::kToolGroup, mkres::ToolButton(0));
+const Point kRuleButton = Centre(mkres::kToolGroup, mkres::ToolButton(2));
 const Point kExitButton = Centre(mkres::kExitGroup, mkres::kExitButton);
+const Point kBookNextButton = Centre(mkres::kBookGroup, mkres::kBookNext);
 mkres::Box SettingSpot(int item, int spot) {
     return {mkres::kSettingOnX + spot * mkres::kSettingOffStep,
             mkres::kSettingRowTop + item * mkres::kSettingRowStep, mkres::kSettingMarker.x,
@@ -62,6 +65,16 @@ protected:
         return OpaquePixels(zone_ / "vxk40217" / "resource" / "settingdlg.wad",
                             "setting_marker.bmp", "setting_markera.bmp", 0, b.h, b.w, 2 * b.h,
                             mkres::kSettingGroup.x + b.x, mkres::kSettingGroup.y + b.y - b.h);
+    }
+
+    // The book open at one of its pictures (base "book_open7" or "book_page2"): the part
+    // above its page buttons and left of its close button, which it shows unchanged.
+    std::vector<Pixel> Book(const std::string& base) {
+        const mkres::Box& b = mkres::kBook;
+        return OpaquePixels(zone_ / "vxk40217" / "resource" / "explain.wad",
+                            (base + ".bmp").c_str(), (base + "a.bmp").c_str(), 0, 0,
+                            mkres::kBookClose.x, mkres::kBookNext.y, mkres::kBookGroup.x + b.x,
+                            mkres::kBookGroup.y + b.y);
     }
 
     // The settings file the table wrote, or "".
@@ -174,6 +187,33 @@ TEST_F(ToolbarE2e, AHeldSpinnerLetGoOutsideTheWindowStopsStepping) {
     EXPECT_GT(letGo, 12);
     plat::SleepMs(1000);
     EXPECT_EQ(ShownNumber(window, kPoint, 12, 21), letGo);
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+// The contents on the opened book name its chapters; the next button turns to each of them, in
+// the order listed, down to the last.
+TEST_F(ToolbarE2e, TheRulesBookTurnsToEveryChapterItsContentsList) {
+    const Window window = OpenSeatedTable();
+    ASSERT_NE(window, 0u) << log_;
+    ASSERT_TRUE(Click(window, kRuleButton));
+    std::string miss;
+    const std::vector<Pixel> contents = Book("book_open7");
+    ASSERT_GT(contents.size(), 100000u);
+    ASSERT_EQ(Shown(window, contents, 10000, &miss), contents.size()) << miss;
+
+    const std::vector<std::string> chapters = mkres::BookContents();
+    ASSERT_FALSE(chapters.empty());
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+        // The page picture that holds the chapter, of the book's five.
+        int picture = 0;
+        while (picture < 5 && mkres::BookPageTitle(picture) != chapters[i])
+            ++picture;
+        ASSERT_LT(picture, 5) << "no page picture holds chapter " << i + 1;
+        ASSERT_TRUE(Click(window, kBookNextButton));
+        const std::vector<Pixel> page = Book("book_page" + std::to_string(picture));
+        EXPECT_EQ(Shown(window, page, 5000, &miss), page.size())
+            << "chapter " << i + 1 << ": " << miss;
+    }
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

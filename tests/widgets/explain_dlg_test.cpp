@@ -90,6 +90,22 @@ TEST_F(Book, PagesStayWithinTheBook) {
     }
 }
 
+// The contents on the opened book promise chapters: the next button turns to each of them in
+// the order listed, and to no page they leave out.
+TEST_F(Book, TheNextButtonTurnsToEveryChapterTheContentsList) {
+    ASSERT_TRUE(Build());
+    Open();
+    std::vector<std::string> turnedTo;
+    for (int page = book_->GetPage(); book_->NextPage(), book_->GetPage() != page;
+         page = book_->GetPage()) {
+        int picture = -1;
+        for (int k = 0; k < ExplainDlg::kPagePictures; ++k)
+            if (Shown() == book_->m_pPageImage[k].Get()) picture = k;
+        turnedTo.push_back(mkres::BookPageTitle(picture));
+    }
+    EXPECT_EQ(turnedTo, mkres::BookContents());
+}
+
 TEST_F(Book, ClosingTurnsBackThePagesThenPlaysTheFramesBackwards) {
     ASSERT_TRUE(Build());
     Open();

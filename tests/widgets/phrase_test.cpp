@@ -1,5 +1,11 @@
 #include "PhraseCtrl.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "WidgetTable.h"
+#include "plat/font.h"
+#include "ui/input_elements.h"
 #include "widget_testing.h"
 
 namespace {
@@ -133,6 +139,59 @@ TEST_F(Phrases, TextsChangeWithoutShowingAndWrapOnWholeCharacters) {
     EXPECT_EQ(phrases_->panel->HitTest(bubble.screenX + 30, bubble.screenY + 20), nullptr);
 }
 
+// The longest line the chat box takes (its whole length, of whatever characters), at every seat:
+// all its lines inside the text box, which lies on the bubble's paper.
+TEST_F(Phrases, TheLongestChatLineFitsItsBubble) {
+    ASSERT_TRUE(Build());
+    screen_.AddEntry(phrases_->panel.Get(), CHILD_PANEL);
+    phrases_->Show();
+    const auto longest = [](std::string_view unit) {
+        std::string s;
+        while (s.size() + unit.size() <= EditBox::kMaxLength)
+            s += unit;
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } lines[] = {
+        {"two-byte characters", longest("測")},
+        {"wide one-byte characters", longest("W")},
+        {"words", longest("Wmm ")},
+        {"two-byte words", longest("測測測 W")},
+        {"one-byte runs before two-byte characters", longest("abcdef測")},
+    };
+    for (const auto& line : lines) {
+        ASSERT_EQ(line.text.size(), EditBox::kMaxLength) << line.name;
+        for (int seat = 0; seat < PhraseCtrl::kSeats; ++seat) {
+            phrases_->SetBubbleText(seat, line.text.c_str());
+            TextBox& box = *phrases_->m_pText[seat];
+            const int needed = plat::DrawTextBox(
+                *box.font, box.text, plat::TextRect{0, 0, box.rect.Width(), 1 << 20},
+                plat::kDtWordBreak | plat::kDtCalcRect, 0, plat::Surface16{}, 0);
+            EXPECT_LE(needed, box.rect.Height()) << line.name << ", seat " << seat;
+        }
+    }
+
+    // Under an empty text box only the bubble's paper shows: no rim, no felt.
+    for (int seat = 0; seat < PhraseCtrl::kSeats; ++seat) {
+        phrases_->SetBubbleText(seat, "");
+        phrases_->ShowBubble(seat, 0);
+    }
+    screen_.Render();
+    const std::vector<std::uint8_t> rgb = ScreenRgb(screen_);
+    for (int seat = 0; seat < PhraseCtrl::kSeats; ++seat) {
+        const TextBox& box = *phrases_->m_pText[seat];
+        int dark = 0;
+        for (int y = box.screenY; y < box.screenY + box.rect.Height(); ++y)
+            for (int x = box.screenX; x < box.screenX + box.rect.Width(); ++x) {
+                const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * 800 + x) * 3];
+                dark += std::min({p[0], p[1], p[2]}) < 0xE0;
+            }
+        EXPECT_EQ(dark, 0) << "seat " << seat;
+    }
+}
+
 TEST_F(Phrases, GoldenPictures) {
     ASSERT_TRUE(Build());
     screen_.AddEntry(phrases_->panel.Get(), CHILD_PANEL);
@@ -143,6 +202,18 @@ TEST_F(Phrases, GoldenPictures) {
         phrases_->ShowBubble(seat, seat == 1 ? 0 : 1);
     }
     EXPECT_EQ(CompareGolden("phrase_bubbles", screen_), "");
+
+    // Chat lines as long as the chat box takes, each whole in its bubble.
+    const char* longest[] = {"大家好，祝各位好運！今天手氣如何？我們一起加油，莊家快點爆牌吧！",
+                             "Good luck to everyone at this table tonight, may cards be kind!!",
+                             "Bob 你好！今天 BJ 手氣真好，whose turn is it now? 加倍吧，衝啊!!",
+                             "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"};
+    for (int seat = 0; seat < 4; ++seat) {
+        ASSERT_EQ(std::strlen(longest[seat]), EditBox::kMaxLength) << seat;
+        phrases_->SetBubbleText(seat, longest[seat]);
+        phrases_->ShowBubble(seat, 0);
+    }
+    EXPECT_EQ(CompareGolden("phrase_longest", screen_), "");
 }
 
 }  // namespace

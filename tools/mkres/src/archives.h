@@ -2,6 +2,8 @@
 // pictures the frame shares among widgets.
 #pragma once
 #include <span>
+#include <string>
+#include <vector>
 
 #include "pack_files.h"
 
@@ -39,6 +41,10 @@ PackFiles ShuffleCtrlArchive();
 PackFiles SettingDlgArchive();
 PackFiles PinchDlgArchive();
 PackFiles ExplainArchive();
+// The rules book's chapters as its contents page lists them, and the chapter page picture k
+// shows ("" for a page picture that holds none).
+std::vector<std::string> BookContents();
+std::string BookPageTitle(int picture);
 
 // Every archive the generator writes, by its path below the game folder.
 struct ArchiveMaker {

@@ -269,43 +269,52 @@ ScriptText PinchScript() {
 
 // ---- The rules book ----
 
-// The table's rules, one page a block: page 0 (the open book) and pages 1 to 5.
+// The table's rules, one chapter a page. The book shows its page pictures 0 to 3 as pages 1 to
+// 4 and never its fifth, so the rules take four chapters, which the contents on page 0 list.
 struct BookPage {
     const char* title;
     const char* lines[6];
 };
-constexpr BookPage kBookPages[6] = {
-    {"二十一點 遊戲規則",
-     {"一、遊戲目的", "二、莊家規則", "三、玩家動作", "四、保險與平手", "五、賠率",
-      "按「下一頁」翻閱"}},
+constexpr int kBookChapters = 4;
+constexpr BookPage kChapters[kBookChapters] = {
     {"一、遊戲目的",
      {"點數接近二十一點而不超過，", "並大於莊家者為勝。", "A 可算一點或十一點，",
       "J、Q、K 皆算十點，", "其餘依牌面點數計算。", "超過二十一點即爆牌。"}},
     {"二、莊家規則",
-     {"莊家點數未滿十七點須補牌，", "滿十七點即停牌。", "莊家爆牌時，", "未爆牌的玩家皆勝。", "",
-      ""}},
+     {"莊家點數未滿十七點須補牌，", "滿十七點即停牌。", "莊家爆牌時，", "未爆牌的玩家皆勝。",
+      "玩家與莊家點數相同為平手，", "押注退回。"}},
     {"三、玩家動作",
      {"要牌：再拿一張牌。", "停牌：不再拿牌。", "加倍：押注加倍，只拿一張。",
       "分牌：對子可分成兩手。", "投降：放棄此局，退回半注。", ""}},
-    {"四、保險與平手",
-     {"莊家明牌為 A 時可買保險，", "保險金為押注的一半。", "莊家為黑傑克時保險二賠一。",
-      "玩家與莊家點數相同為平手，", "押注退回。", ""}},
-    {"五、賠率",
-     {"一般勝局：一賠一。", "黑傑克：三賠二。", "保險：二賠一。", "", "祝您遊戲愉快！", ""}},
+    {"四、賠率與保險",
+     {"一般勝局：一賠一。", "黑傑克：三賠二。", "莊家明牌為 A 時可買保險，", "保險金為押注的一半。",
+      "莊家為黑傑克時保險二賠一。", "祝您遊戲愉快！"}},
 };
 
-// The book open at page p (0..5): two paper pages on a leather cover.
-Canvas BookPageFrame(int p) {
+// Page 0, the open book: the contents.
+BookPage BookContentsPage() {
+    BookPage page = {"二十一點 遊戲規則", {}};
+    for (int k = 0; k < kBookChapters; ++k)
+        page.lines[k] = kChapters[k].title;
+    page.lines[kBookChapters] = "";
+    page.lines[kBookChapters + 1] = "按「下一頁」翻閱";
+    return page;
+}
+
+// The book open at a page: two paper pages on a leather cover, the text on the left one; the
+// page's number below unless it is 0. A page without a title is the blank end of the book.
+Canvas BookPageFrame(const BookPage& page, int number) {
     const Box& b = kBook;
     Canvas c(b.w, b.h);
     c.FillRoundRect(0, 0, b.w, b.h, 12, kLeather);
     c.StrokeRoundRect(0, 0, b.w, b.h, 12, 2, kGold, 0.8f);
     c.FillRect(16, 14, b.w - 32, b.h - 28, kPaper);
     c.FillRect(b.w / 2 - 1, 14, 2, b.h - 28, FromHex(0xB8A888));
-    const BookPage& page = kBookPages[p];
+    if (!*page.title) return c;
     c.BoldTextCentred(page.title, b.w / 4 + 8, 36, 20, FromHex(0x5A1A14), kPaper);
     for (int k = 0; k < 6; ++k)
-        c.Text(page.lines[k], 30, 80 + k * 36, 15, FromHex(0x2A1A10));
+        if (page.lines[k] && *page.lines[k])
+            c.Text(page.lines[k], 30, 80 + k * 36, 15, FromHex(0x2A1A10));
     // The right page: an ace and a king, the hand the game is named after.
     const char* const ranks[2] = {"A", "K"};
     for (int k = 0; k < 2; ++k) {
@@ -316,14 +325,20 @@ Canvas BookPageFrame(int p) {
         c.BoldText(ranks[k], x + 8, y + 6, 22, kCardBack, FromHex(0xFFFFFF));
         c.BoldTextCentred(ranks[k], x + 42, y + 40, 36, kCardBack, FromHex(0xFFFFFF));
     }
-    if (p > 0) c.TextCentred(std::to_string(p), b.w / 2, b.h - 40, 12, FromHex(0x6A5A40));
+    if (number > 0) c.TextCentred(std::to_string(number), b.w / 2, b.h - 40, 12, FromHex(0x6A5A40));
     return c;
+}
+
+// Page picture k: chapter k, shown as page k + 1; the fifth is never shown and stays blank.
+Canvas BookChapterFrame(int k) {
+    static constexpr BookPage kBlank = {"", {}};
+    return k < kBookChapters ? BookPageFrame(kChapters[k], k + 1) : BookPageFrame(kBlank, 0);
 }
 
 // Opening frame f of 8: the cover turns over from the right half to the left; frame 7 is the
 // open book at page 0.
 Canvas BookOpenFrame(int f) {
-    if (f == 7) return BookPageFrame(0);
+    if (f == 7) return BookPageFrame(BookContentsPage(), 0);
     const Box& b = kBook;
     Canvas c(b.w, b.h);
     const int half = b.w / 2;
@@ -400,12 +415,21 @@ PackFiles ExplainArchive() {
     for (int f = 0; f < 8; ++f)
         AddPair(files, "book_open" + std::to_string(f), BookOpenFrame(f));
     for (int p = 0; p < 5; ++p)
-        AddPair(files, "book_page" + std::to_string(p), BookPageFrame(p + 1));
+        AddPair(files, "book_page" + std::to_string(p), BookChapterFrame(p));
     AddKeyed(files, "book_next", ButtonStrip(kBookNext.w, kBookNext.h, "下一頁", 14));
     AddKeyed(files, "book_last", ButtonStrip(kBookLast.w, kBookLast.h, "上一頁", 14));
     AddKeyed(files, "book_close", ButtonStrip(kBookClose.w, kBookClose.h, "X", 14));
     PutScript(files, "explain.scp", BookScript());
     return files;
+}
+
+std::vector<std::string> BookContents() {
+    const BookPage page = BookContentsPage();
+    return {page.lines, page.lines + kBookChapters};
+}
+
+std::string BookPageTitle(int picture) {
+    return picture >= 0 && picture < kBookChapters ? kChapters[picture].title : "";
 }
 
 }  // namespace mkres

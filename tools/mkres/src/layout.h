@@ -145,12 +145,14 @@ inline constexpr int kEmotionKinds = 14;
 inline constexpr int kMiracleKinds = 7;
 // A seat's speech bubble (phrases and emotions alike), screen coordinates; its tail points
 // down from the middle of its lower edge.
-inline constexpr Spot kBubble = {132, 64};
+inline constexpr Spot kBubble = {132, 72};
 inline constexpr int kBubbleTail = 10;
 // The bottom seats' bubbles stand above their circles, clear of the side seats' panels.
-inline constexpr Spot kBubbleAt[4] = {{434, 300}, {668, 236}, {234, 300}, {0, 236}};
-inline constexpr Box kBubbleText = {10, 11, 114, 38};      // a phrase, inside the bubble
-inline constexpr Box kEmotionFace = {6, 6, 40, 40};        // an emotion's picture, inside it
+inline constexpr Spot kBubbleAt[4] = {{434, 292}, {668, 228}, {234, 292}, {0, 228}};
+// A phrase, inside the bubble: four lines of its 12-pixel font, as many as the longest chat line
+// (64 bytes) breaks into at this width (nine two-byte or eighteen one-byte characters a line).
+inline constexpr Box kBubbleText = {10, 8, 114, 48};
+inline constexpr Box kEmotionFace = {6, 11, 40, 40};       // an emotion's picture, inside it
 inline constexpr Box kEmotionText = {50, 8, 76, 44};       // and its text
 inline constexpr Box kEmotionSprite = {752, 463, 26, 93};  // a mark beside the tool bar
 // The seat marks, from a seat circle's centre: the auto-play mark on the circle's top, the
