@@ -149,6 +149,11 @@ class AutoPlay:
         self.rounds = rounds
         self.bets = bets  # seat -> bet
 
+    def action(self, cards, offered):
+        """Hits below the point, as far as a hit is offered."""
+        hit = rules.best_total(cards) < self.point and offered & rules.CAN_HIT
+        return rules.HIT if hit else rules.STAND
+
 
 class Client:
     """One table client on a link: who it is and which acknowledgements it owes."""
@@ -526,6 +531,23 @@ class Table:
         return list(range(4)) if self.config.one_player else [player.seat]
 
     def on_auto(self, client, msg_id, rest):
+        try:
+            self.take_auto(client, rest)
+        except Refused:
+            # The table greys its auto-play button until it hears where auto-play stands.
+            self.tell_auto(client)
+            raise
+
+    def tell_auto(self, client):
+        p = client.player
+        if p.seat is None:
+            return  # without a seat the answer could only name another's
+        if p.auto is None:
+            self.send(client, b"166 %d %d 0 0 0" % (p.seat, p.freeid))
+        else:  # still on: the failed mode with the state on, which says nothing
+            self.send(client, b"166 %d %d %d 2 1" % (p.seat, p.freeid, p.auto.rounds))
+
+    def take_auto(self, client, rest):
         words = rest.split()
         if len(words) != 16:
             raise Refused("%d fields, 16 expected" % len(words))
@@ -548,6 +570,9 @@ class Table:
             raise Refused("auto-play bets outside the table's limits")
         p.auto = AutoPlay(point, count, bets)
         self.broadcast(b"166 %d %d %d 1 0" % (seat, p.freeid, count))
+        # The table has put its bet dialog away: auto-play bets now what is still open.
+        if self.phase == BETTING and self.bets is not None:
+            self.auto_bet(p)
 
     def on_bet(self, client, msg_id, rest):
         f = numbers(rest, 6 if self.config.one_player else 3)
@@ -707,10 +732,7 @@ class Table:
                 self.place_bets(p, {p.seat: rules.bot_bet(self.bot_rng, self.config.min_bet,
                                                           self.config.max_bet, p.money)})
             elif p.auto:
-                wanted = {s: b for s, b in p.auto.bets.items() if s in self.bets}
-                if sum(wanted.values()) > p.money:
-                    wanted = {s: 0 for s in wanted}
-                self.place_bets(p, wanted)
+                self.auto_bet(p)
         undecided = lambda: [s for s, b in self.bets.items() if b is None]  # noqa: E731
         if not self.wait(lambda: not undecided(), self.config.action_time + self.config.grace):
             for seat in undecided():
@@ -721,6 +743,13 @@ class Table:
         self.send_round(b"243 %d %d %d %d %d" % (1 if any(placed) else 0, *placed))
         self.bets = None
         return {seat: (self.bettors[seat], bet) for seat, bet in enumerate(placed) if bet}
+
+    def auto_bet(self, player):
+        wanted = {s: b for s, b in player.auto.bets.items()
+                  if s in self.bets and self.bets[s] is None}
+        if sum(wanted.values()) > player.money:
+            wanted = {s: 0 for s in wanted}
+        self.place_bets(player, wanted)
 
     def place_bets(self, player, wanted, announce_none=False):
         for seat, bet in sorted(wanted.items()):
@@ -838,7 +867,8 @@ class Table:
             return False
         q = self.question = Question(
             seat, owner, COMMAND_EVEN_MONEY if even else COMMAND_INSURANCE)
-        if not self.wait(lambda: q.answer is not None or owner.client is None,
+        # Auto-play switched on meanwhile declines at once: the table has put its offer away.
+        if not self.wait(lambda: q.answer is not None or owner.client is None or owner.auto,
                          self.config.insurance_time + self.config.grace):
             if owner.client is not None:
                 self.log("TIMEOUT", owner.client.cid, "insurance", seat)
@@ -906,18 +936,24 @@ class Table:
         hand = self.hands[seat]
         owner = hand.owner
         cards = hand.groups[group]
-        if owner.bot or owner.auto:
+        if owner.bot:
             self.pause(self.config.bot_delay)
-            if owner.bot:
-                return rules.basic_action(cards, self.banker[0], flags)
-            hit = rules.best_total(cards) < owner.auto.point and flags & rules.CAN_HIT
-            return rules.HIT if hit else rules.STAND
+            return rules.basic_action(cards, self.banker[0], flags)
+        auto = owner.auto
+        if auto is not None:
+            # The auto-play that took the turn plays it, though stopped during the pause.
+            self.pause(self.config.bot_delay)
+            return auto.action(cards, flags) if self.in_play(owner) else rules.STAND
         t = self.turn = Question(seat, owner, flags, group)
-        if not self.wait(lambda: t.answer is not None or owner.client is None,
+        # Auto-play switched on meanwhile plays the turn at once: the table has put the
+        # member's buttons away.
+        if not self.wait(lambda: t.answer is not None or owner.client is None or owner.auto,
                          self.config.action_time + self.config.grace):
             if owner.client is not None:
                 self.log("TIMEOUT", owner.client.cid, "turn", seat, group)
         self.turn = None
+        if t.answer is None and owner.auto is not None:
+            return owner.auto.action(cards, flags)
         return rules.STAND if t.answer is None else t.answer
 
     def act(self, seat, group, action):

@@ -609,5 +609,102 @@ class Seats(TableTest):
         self.assertIn(b"149 %d hello there" % MEMBER, second.got)
 
 
+def auto_request(mode=1, seat=1, point=17, count=2, bets=(0, 100, 0, 0)):
+    """CS_AUTO as the table client formats it: the seat, the mode, point, count and money, the
+    options, the seat switches and the four bets, the groups apart by a blank and eleven tabs."""
+    tabs = b" " + b"\t" * 11
+    return (b"123 %d %d %d %d 100" % (seat, mode, point, count) + tabs + b"0 0 0" + tabs +
+            b"0 1 0 0" + tabs + b" ".join(b"%d" % bet for bet in bets))
+
+
+class AutoPlayRequests(TableTest):
+    """The answer to every auto-play request, and what auto-play answers once it is on."""
+
+    OFF = b"166 1 %d 0 0 0" % MEMBER  # off: the client's auto-play button is usable again
+
+    def test_a_refused_request_is_answered_with_where_auto_play_stands(self):
+        cases = [  # name, sent before, the request, the reason, the answer
+            ("no bet stands yet", [], auto_request(bets=(0, 0, 0, 0)), "bets", self.OFF),
+            ("no rounds", [], auto_request(count=0), "settings", self.OFF),
+            ("another seat", [], auto_request(seat=2), "own seat", self.OFF),
+            ("stopped while off", [], auto_request(mode=0), "is off", self.OFF),
+            # Still on, two rounds left, and nothing said on the board.
+            ("started again while on", [auto_request()], auto_request(point=30), "settings",
+             b"166 1 %d 2 2 1" % MEMBER),
+        ]
+        for name, before, request, reason, answer in cases:
+            with self.subTest(name):
+                self.make()
+                link = self.join(Member())
+                other = self.join(Member(freeid=2001), name=b"Zed")
+                for text in before:
+                    link.put(text)
+                self.drain()
+                del link.got[:], other.got[:]
+                link.put(request)
+                self.drain()
+                refused = self.logged("REFUSED")
+                self.assertEqual(len(refused), 1, refused)
+                self.assertIn(reason, refused[0])
+                self.assertEqual(link.saw(b"166"), [answer])
+                self.assertEqual(other.got, [])
+        # A member without a seat has no seat to be told of.
+        self.make(bots=3)
+        self.join(Member())
+        watcher = self.join(Member(freeid=2001), name=b"Zed")
+        watcher.put(auto_request())
+        self.drain()
+        self.assertEqual(len(self.logged("REFUSED")), 1)
+        self.assertEqual(watcher.saw(b"166"), [])
+
+    def test_auto_play_answers_at_once_what_the_member_was_being_asked(self):
+        # The member's 10 and 2 against the banker's ace with a 9 under it; auto-play hits
+        # the 12 below 17 with the 5 and stands; the banker's 20 wins.
+        stack = s("c2", "c10", "hA", "d2", "s9", "h5")
+        cases = [  # the request comes with this message; what the house answers for it
+            (238, dict(bet=None), b"240 %d 1 100" % MEMBER),
+            (226, dict(), b"232 0 229 1 0"),
+            (207, dict(insurance=0), b"209 1 0 %d " % c("h5")),
+        ]
+        for moment, plan, answer in cases:
+            with self.subTest(moment=moment):
+                self.make(stack=stack, action_time=10, insurance_time=5)
+                link = self.join(Member(extra={moment: [auto_request()]}, **plan))
+                start = time.monotonic()
+                self.table.play_round()
+                self.drain()
+                self.assertLess(time.monotonic() - start, 3)
+                self.assertEqual(self.logged("TIMEOUT") + self.logged("REFUSED"), [])
+                on = link.got.index(b"166 1 %d 2 1 0" % MEMBER)
+                answered = [i for i, t in enumerate(link.got) if t.startswith(answer)]
+                self.assertEqual(len(answered), 1, link.got)
+                self.assertGreater(answered[0], on)
+                self.assertIn(b"212 1 0", link.got)
+                self.assertEqual(self.account(), 100000 - 100)
+                self.assertIn(b"167 1 %d 1" % MEMBER, link.got)
+
+    def test_a_member_who_stops_or_leaves_as_auto_play_takes_the_turn(self):
+        # The member's 10 and 2 against the banker's 17: auto-play's hit to 17 pushes, a
+        # standing 12 loses. The auto-play that took the turn plays it; a member gone stands.
+        stack = s("c2", "c10", "hK", "d2", "s7", "h5")
+        for leave, money in ((False, 100000), (True, 100000 - 100)):
+            with self.subTest(leave=leave):
+                self.make(stack=stack, bot_delay=0.2)
+                member = Member(bet=None, insurance=0)
+                link = self.join(member)
+                link.put(auto_request())
+                self.drain()
+                if leave:
+                    member.answer = lambda text, answer=member.answer, link=link: (
+                        [self.table.inbox.put(("closed", link))] and [] if
+                        text.startswith(b"207 ") else answer(text))
+                else:
+                    member.extra = {207: [auto_request(mode=0)]}
+                self.table.play_round()
+                self.drain()
+                self.assertEqual(self.logged("ERROR"), [])
+                self.assertIn("ACCOUNT 1 %d 1 %d" % (MEMBER, money), self.lines)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -3,7 +3,8 @@
 // house deals from a stacked shoe (and deals special hands when asked), so each round brings
 // what the member is to click; every request must be accepted, and after each round the money
 // on the seat panels, read back from the window, must be the house's own account. The exit
-// button asks in a round (the member stays) and closes the table after the last.
+// button asks in a round (the member stays) and closes the table after the last. Auto-play is
+// started from the tool bar before a bet (refused, and answered) and in a turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,23 +147,27 @@ protected:
         return false;
     }
 
-    // Clicks the member's action button once it stands in its block, wherever the number of
-    // buttons and the hand's cards put it.
-    void ClickAction(Window w, const char* button) {
+    // An action button's face at the origin, and where in the member's action block it may
+    // stand, wherever the number of buttons and the hand's cards put it.
+    std::vector<Pixel> ActionFace(const char* button) {
         const fs::path actions = zone_ / "vxk40217" / "resource" / "autoselect.wad";
         const std::string colour = std::string(button) + ".bmp";
         const std::string alpha = std::string(button) + "a.bmp";
-        const std::vector<Pixel> face =
-            OpaquePixels(actions, colour.c_str(), alpha.c_str(), 0, 0, mkres::kActionButton.x,
-                         mkres::kActionButton.y, 0, 0);
-        ASSERT_GT(face.size(), 1000u) << button;
+        return OpaquePixels(actions, colour.c_str(), alpha.c_str(), 0, 0, mkres::kActionButton.x,
+                            mkres::kActionButton.y, 0, 0);
+    }
+    static mkres::Box ActionArea() {
         const mkres::Spot block = mkres::kActionBlock[kSeat];
+        return {block.x, block.y - 40, mkres::kActionBackW - mkres::kActionButton.x,
+                mkres::kActionBackH + 40 - mkres::kActionButton.y};
+    }
+
+    // Clicks the member's action button once it stands in its block.
+    void ClickAction(Window w, const char* button) {
+        const std::vector<Pixel> face = ActionFace(button);
+        ASSERT_GT(face.size(), 1000u) << button;
         mkres::Spot at{};
-        ASSERT_TRUE(Find(w, face,
-                         {block.x, block.y - 40, mkres::kActionBackW - mkres::kActionButton.x,
-                          mkres::kActionBackH + 40 - mkres::kActionButton.y},
-                         10000, &at))
-            << button;
+        ASSERT_TRUE(Find(w, face, ActionArea(), 10000, &at)) << button;
         Click(w, at.x + mkres::kActionButton.x / 2, at.y + mkres::kActionButton.y / 2);
     }
 
@@ -270,9 +275,16 @@ protected:
     }
 
     // The member's bet for the round the house has opened: the chips clicked once the bet
-    // dialog stands still (its rim's left edge shows), then OK below the seat; the house takes
-    // the bet.
+    // dialog stands still, then OK below the seat; the house takes the bet.
     void Bet(Window w, const std::vector<int>& chips, int amount) {
+        AwaitBetDialog(w);
+        if (HasFatalFailure()) return;
+        PlaceBet(w, chips, amount);
+    }
+
+    // The round the house has opened, once its bet dialog stands still (its rim's left edge
+    // shows).
+    void AwaitBetDialog(Window w) {
         const std::vector<Pixel> rim =
             OpaquePixels(zone_ / "vxk40217" / "resource" / "betdlg.wad", "bet_back.bmp",
                          "bet_backa.bmp", 0, 20, 3, 120, mkres::kBetBase.x, mkres::kBetBase.y);
@@ -281,6 +293,9 @@ protected:
         std::string miss;
         EXPECT_EQ(Shown(w, rim, 10000, &miss), rim.size()) << miss;
         plat::SleepMs(300);
+    }
+
+    void PlaceBet(Window w, const std::vector<int>& chips, int amount) {
         for (int chip : chips) {
             const mkres::Box& b = mkres::kBetSelect[chip];
             Click(w, mkres::kBetBase.x + b.x + b.w / 2, mkres::kBetBase.y + b.y + b.h / 2);
@@ -430,6 +445,100 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
     EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+// Auto-play as a new member tries it: 代打, then START, while the bet dialog still stands and no
+// chip has been placed. The house refuses a request without a bet, and its answer gives the tool
+// bar's button back. Started again in the member's turn (a 10 and a 2 against a 7), auto-play
+// takes the turn at once: the buttons go, and the 12 is hit with the 5 below the dialog's point
+// of 17, long before the turn's time would have run out.
+constexpr const char* kAutoPlayStack = "2 10 39 18 58 37\n";
+
+class HouseAutoPlayE2e : public HouseRoundE2e {
+protected:
+    // The tool bar's auto-play place shows this button's face (frame 0 normal, 3 disabled).
+    std::vector<Pixel> ToolFace(const char* file, int frame) {
+        const mkres::Box b = mkres::ToolButton(0);
+        const std::string colour = std::string(file) + ".bmp";
+        const std::string alpha = std::string(file) + "a.bmp";
+        return OpaquePixels(zone_ / "vxk40217" / "resource" / "function.wad", colour.c_str(),
+                            alpha.c_str(), 0, frame * b.h, b.w, (frame + 1) * b.h,
+                            mkres::kToolGroup.x + b.x, mkres::kToolGroup.y + b.y - frame * b.h);
+    }
+
+    // 代打 on the tool bar, then START once the auto-play dialog shows it.
+    void StartAutoPlay(Window w) {
+        const mkres::Box open = mkres::ToolButton(0);
+        Click(w, mkres::kToolGroup.x + open.x + open.w / 2,
+              mkres::kToolGroup.y + open.y + open.h / 2);
+        const mkres::Box& start = mkres::kPinchStart;
+        const std::vector<Pixel> face =
+            OpaquePixels(zone_ / "vxk40217" / "resource" / "pinchdlg.wad", "pinch_start.bmp",
+                         "pinch_starta.bmp", 0, 0, start.w, start.h, start.x, start.y);
+        ASSERT_GT(face.size(), 1000u);
+        std::string miss;
+        ASSERT_EQ(Shown(w, face, 10000, &miss), face.size()) << miss;
+        Click(w, start.x + start.w / 2, start.y + start.h / 2);
+    }
+};
+
+TEST_F(HouseAutoPlayE2e, RefusedBeforeABetItGivesTheButtonBackAndStartedInTheTurnItPlaysIt) {
+    const Window window =
+        OpenHouse(kAutoPlayStack, {"--bots", "0", "--seed", "5", "--action-time", "30", "--pause",
+                                   "0.4", "--special-rate", "0", "--rounds", "1"});
+    ASSERT_NE(window, 0u);
+    const std::vector<Pixel> enabled = ToolFace("fn_pinchopen", 0);
+    const std::vector<Pixel> disabled = ToolFace("fn_pinchopen", 3);
+    const std::vector<Pixel> stop = ToolFace("fn_pinchclose", 0);
+    ASSERT_GT(enabled.size(), 1000u);
+    std::string miss;
+
+    // Betting, before a chip: the request carries no bet and is refused, and answered.
+    AwaitBetDialog(window);
+    if (HasFatalFailure()) return;
+    StartAutoPlay(window);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 166 1 10001 ", 10000)) << log_;
+    ASSERT_TRUE(AwaitServer("REFUSED 1 (auto-play bets", 5000)) << log_;
+    EXPECT_EQ(Shown(window, enabled, 5000, &miss), enabled.size())
+        << miss << "; greyed: " << table_e2e::Matching(display_, window, disabled, nullptr);
+
+    // The bet dialog stayed: the member bets as usual.
+    PlaceBet(window, {2}, 500);
+    if (HasFatalFailure()) return;
+
+    // The member's turn, with its buttons; auto-play started now plays it.
+    ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0", 60000)) << log_;
+    const std::vector<Pixel> hit = ActionFace("as_hit");
+    mkres::Spot at{};
+    ASSERT_TRUE(Find(window, hit, ActionArea(), 10000, &at));
+    StartAutoPlay(window);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AwaitServer("ACCEPTED 1 123 1 1 17 5 ", 10000)) << log_;
+    const std::uint32_t started = plat::NowMs();
+    ASSERT_TRUE(AwaitServer("SEND 1 103 209 1 0 37 ", 5000)) << log_;
+    EXPECT_LT(plat::NowMs() - started, 5000u);
+    EXPECT_NE(log_.find("SEND 1 103 166 1 10001 5 1 0"), std::string::npos) << log_;
+
+    // The window: 停止代打 in the button's place, no action buttons, the 5 of hearts at the seat.
+    EXPECT_EQ(Shown(window, stop, 5000, &miss), stop.size()) << miss;
+    const int cardW = mkres::kCard.x, cardH = mkres::kCard.y;
+    // The sheet's cell of the 5 of hearts, below where the hand's total lies over it.
+    const int cx = 4 * cardW, cy = 2 * cardH;
+    const std::vector<Pixel> five =
+        OpaquePixels(zone_ / "vxk40217" / "resource" / "pool.wad", "middlepool.bmp",
+                     "middlepoola.bmp", cx, cy + 50, cx + cardW, cy + cardH, -cx, -cy);
+    ASSERT_GT(five.size(), 1000u);
+    const mkres::Spot hand = mkres::kHandCentre[kSeat];
+    EXPECT_TRUE(Find(window, five, {hand.x - 2 * cardW, hand.y - 30, 3 * cardW, 60}, 10000, &at));
+    EXPECT_FALSE(Find(window, hit, ActionArea(), 0, &at));
+    EXPECT_FALSE(Find(window, ActionFace("as_stand"), ActionArea(), 0, &at));
+
+    ASSERT_TRUE(AwaitServer("ROUND 1 END", 60000)) << log_;
+    EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+    ClickExit(window);
+    EXPECT_TRUE(TableEnded(15000)) << ReadFile(root_ / "trace.txt");
 }
 
 }  // namespace
