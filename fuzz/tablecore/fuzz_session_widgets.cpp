@@ -72,7 +72,8 @@ struct Scratch {
             for (const mkres::PackFile& f : files)
                 entries.push_back({f.name, std::span<const std::uint8_t>(f.bytes)});
             if (!WadWriteFile((dir / "game" / archive.path).c_str(), entries)) {
-                std::fprintf(stderr, "fuzz_session_widgets: cannot write %s\n", archive.path);
+                std::fprintf(stderr, "fuzz_session_widgets: cannot write %s\n",
+                             archive.path.c_str());
                 std::abort();
             }
         }

@@ -85,15 +85,16 @@ std::vector<Number> NumbersOf(const std::string& text) {
 const std::map<std::string, std::string>& PackScripts() {
     static const std::map<std::string, std::string> scripts = [] {
         std::map<std::string, std::string> read;
-        for (const widget_fuzz::Choice& c : widget_fuzz::kChoices) {
-            const auto text = plat::ReadWholeFile(
-                (widget_fuzz::TheScratch().dir / "resource" / c.packScript).string());
+        for (const WidgetInfo& widget : Widgets()) {
+            const std::string script = widget_fuzz::PackScript(widget);
+            const auto text =
+                plat::ReadWholeFile((widget_fuzz::TheScratch().dir / script).string());
             if (!text) {
                 std::fprintf(stderr, "fuzz_widget_numbers: no script %s in the pack\n",
-                             c.packScript);
+                             script.c_str());
                 std::abort();
             }
-            read[c.packScript] = *text;
+            read[script] = *text;
         }
         return read;
     }();
@@ -152,10 +153,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const widget_fuzz::Choice* choice = widget_fuzz::ChoiceOf(data[0]);
-    if (!choice) return 0;
-    widget_fuzz::WriteScript(*choice,
-                             Changed(PackScripts().at(choice->packScript), data + 1, size - 1));
+    const WidgetInfo& widget = widget_fuzz::ChoiceOf(data[0]);
+    widget_fuzz::WriteScript(
+        widget, Changed(PackScripts().at(widget_fuzz::PackScript(widget)), data + 1, size - 1));
     widget_fuzz::BuildAndDrive(data[0]);
     return 0;
 }

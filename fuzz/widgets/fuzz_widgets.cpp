@@ -14,9 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const widget_fuzz::Choice* choice = widget_fuzz::ChoiceOf(data[0]);
-    if (!choice) return 0;
-    widget_fuzz::WriteScript(*choice,
+    widget_fuzz::WriteScript(widget_fuzz::ChoiceOf(data[0]),
                              std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     widget_fuzz::BuildAndDrive(data[0]);
     return 0;

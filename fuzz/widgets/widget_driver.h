@@ -1,7 +1,7 @@
 // What the widget fuzz targets share: the pack's widget pictures and scripts loose in a scratch
-// folder, the widgets a first byte chooses (modulo 32, one slot a widget), and each widget's
-// drive: built from its script, a widget that builds is stepped, shown and drawn; one that does
-// not build is left. The first byte's other bits turn the knobs of the drive.
+// folder, the widget a first byte chooses (one slot a widget of the widget table), and each
+// widget's drive: built from its script, a widget that builds is stepped, shown and drawn; one
+// that does not build is left. The first byte's other bits turn the knobs of the drive.
 #pragma once
 #include <unistd.h>
 
@@ -9,12 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AutoSelect.h"
 #include "BankerDlg.h"
@@ -77,23 +81,23 @@ inline fs::path ScratchRoot() {
     return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
 }
 
-// A scratch folder holding every picture of the widgets' archives, removed at the end.
+// A scratch folder holding every file of the pack's archives loose, removed at the end.
 struct Scratch {
     Scratch() : dir(ScratchRoot() / ("qnvfuzz_widgets_" + std::to_string(getpid()))) {
         fs::create_directories(dir / "resource");
-        for (const char* archive :
-             {"loading.wad",      "bankerdlg.wad",   "betdlg.wad",      "chipdlg.wad",
-              "seatinfo0.wad",    "jackpotdlg2.wad", "caste.wad",       "autoselect.wad",
-              "insurancedlg.wad", "timeinfo.wad",    "currentctrl.wad", "function.wad",
-              "chatinfo.wad",     "emoctrl.wad",     "emodlg.wad",      "phrasectrl.wad",
-              "effectctrl.wad",   "miraclectrl.wad", "miracledlg.wad",  "pool.wad",
-              "seatcardres.wad",  "seatcard0.wad",   "seatcard1.wad",   "seatcard2.wad",
-              "seatcard3.wad",    "bankercard.wad",  "dealctrl2.wad",   "exitdlg.wad",
-              "shufflectrl.wad",  "settingdlg.wad",  "pinchdlg.wad",    "explain.wad"})
-            for (const mkres::PackFile& f : mkres::ArchiveFiles(archive))
+        std::map<std::string, std::vector<std::uint8_t>> written;
+        for (const mkres::ArchiveMaker& archive : mkres::PackArchives())
+            for (const mkres::PackFile& f : archive.make()) {
+                // Loose, two archives' files of one name would stand for each other.
+                const auto [at, added] = written.emplace(f.name, f.bytes);
+                if (!added && at->second != f.bytes) {
+                    std::fprintf(stderr, "widget fuzz: two files %s in the pack\n", f.name.c_str());
+                    std::abort();
+                }
                 WriteScratch(dir / "resource" / f.name,
                              std::string_view(reinterpret_cast<const char*>(f.bytes.data()),
                                               f.bytes.size()));
+            }
     }
     ~Scratch() {
         std::error_code ec;
@@ -119,59 +123,27 @@ private:
     fs::path old_;
 };
 
-// What the first byte's remainder by kSlots chooses (remainders past the list do nothing): the
-// script the widget is built from, and the pack's script of that widget.
-struct Choice {
-    const char* script;
-    const char* packScript;
-};
-constexpr Choice kChoices[] = {
-    {"resource/loading.scp", "loading.scp"},
-    {"resource/bankerdlg.scp", "bankerdlg.scp"},
-    {"resource/betdlg.scp", "betdlg.scp"},
-    {"resource/chipdlg.scp", "chipdlg.scp"},
-    {"resource/seatinfo0.scp", "seatinfo0.scp"},
-    {"resource/jackpotdlg2.scp", "jackpotdlg2.scp"},
-    {"resource/autoselect.scp", "autoselect.scp"},
-    {"resource/insurancedlg.scp", "insurancedlg.scp"},
-    {"resource/timeinfo.scp", "timeinfo.scp"},
-    {"resource/currentctrl.scp", "currentctrl.scp"},
-    {"resource/function.scp", "function.scp"},
-    {"resource/chatinfo.scp", "chatinfo.scp"},
-    {"resource/emoctrl.scp", "emoctrl.scp"},
-    {"resource/emodlg.scp", "emodlg.scp"},
-    {"resource/phrasectrl.scp", "phrasectrl.scp"},
-    {"resource/effectctrl.scp", "effectctrl.scp"},
-    {"resource/miraclectrl.scp", "miraclectrl.scp"},
-    {"resource/miracledlg.scp", "miracledlg.scp"},
-    // A seat's row and the banker's, and the deal, under names of their own: the rows the deal
-    // binds keep the pack's scripts.
-    {"resource/fuzzrow.scp", "seatcard0.scp"},
-    {"resource/fuzzbanker.scp", "bankercard.scp"},
-    {"resource/fuzzdeal.scp", "dealctrl2.scp"},
-    {"resource/exitdlg.scp", "exitdlg.scp"},
-    {"resource/shufflectrl.scp", "shufflectrl.scp"},
-    {"resource/settingdlg.scp", "settingdlg.scp"},
-    {"resource/pinchdlg.scp", "pinchdlg.scp"},
-    {"resource/explain.scp", "explain.scp"},
-};
-constexpr int kSlots = 32;
+// The widget a first byte chooses: one slot a widget of the widget table, by the byte's
+// remainder by their count.
+inline const WidgetInfo& ChoiceOf(std::uint8_t knobs) {
+    const std::span<const WidgetInfo> widgets = Widgets();
+    return widgets[knobs % widgets.size()];
+}
 
-// The widget a first byte chooses; null for a remainder without one.
-inline const Choice* ChoiceOf(std::uint8_t knobs) {
-    const int which = knobs % kSlots;
-    return which < static_cast<int>(std::size(kChoices)) ? &kChoices[which] : nullptr;
+// The script a widget is built from, under a name of the fuzzer's own: the pack's scripts stay
+// as drawn, for the widgets that read them beside the fuzzed one (the deal's rows).
+inline std::string FuzzScript(const WidgetInfo& widget) {
+    return "resource/fuzz_" + mkres::PlaceOf(widget.script).entry;
+}
+
+// The pack's own script of a widget, loose in the scratch folder.
+inline std::string PackScript(const WidgetInfo& widget) {
+    return mkres::PlaceOf(widget.script).loose;
 }
 
 // Writes the script the chosen widget is built from.
-inline void WriteScript(const Choice& choice, std::string_view text) {
-    WriteScratch(TheScratch().dir / choice.script, text);
-}
-
-// Before the first input: the pack is drawn, and the pictures are decoded once and kept.
-inline void Prepare() {
-    TheScratch();
-    KeepDecodedPictures(true);
+inline void WriteScript(const WidgetInfo& widget, std::string_view text) {
+    WriteScratch(TheScratch().dir / FuzzScript(widget), text);
 }
 
 // An avatar library that has every layer: a small square, or a strip of two frames with a
@@ -521,213 +493,195 @@ inline Screen& TheScreen() {
     return screen;
 }
 
+// One input's widget: what it is built with, and the drive of a widget that builds.
+struct Run {
+    Screen& screen;
+    Host& host;
+    const WidgetInfo& widget;
+    const char* path;
+    std::uint8_t knobs;
+
+    // Lists the panel the way the frame does (once).
+    void List(DialogBase& dialog) {
+        if (dialog.panel.Get() && screen.IndexOf(dialog.panel.Get()) < 0)
+            screen.AddEntry(dialog.panel.Get(), CHILD_PANEL);
+    }
+    // Built from the script: listed, shown, driven and drawn.
+    template <typename W>
+    void Drive(W& built) {
+        if (!built.Create(path)) return;
+        List(built);
+        built.Show();
+        widget_fuzz::Drive(built, knobs);
+        screen.Render();
+    }
+};
+
+template <typename W>
+void Plain(Run& r) {
+    W widget(&r.screen, r.widget.dialogId);
+    r.Drive(widget);
+}
+
+// The bet and auto-play dialogs read the table's limits through the frame.
+template <typename W>
+void Hosted(Run& r) {
+    W widget(&r.screen, r.widget.dialogId);
+    widget.SetHost(&r.host);
+    r.Drive(widget);
+}
+
+inline void Loading(Run& r) {
+    LoadingCtrl loading(&r.screen, r.widget.dialogId);
+    if (loading.Create(r.path))
+        for (int i = 0; i < 10; ++i)
+            loading.NextFrame();
+    r.screen.Render();
+}
+
+inline void SeatPanel(Run& r) {
+    // The frame's caste badges, loose in the scratch folder.
+    Image castes[InfoDialog::kCastes];
+    Image* pictures[InfoDialog::kCastes] = {};
+    for (int c = 0; c < InfoDialog::kCastes; ++c) {
+        const PictureFiles names = CastePicture(c);
+        castes[c].LoadFromWadKeyed(nullptr, names.colour.c_str(), names.alpha.c_str(), 0, 31, 1);
+        pictures[c] = &castes[c];
+    }
+    InfoDialog panel(&r.screen, r.widget.dialogId);
+    if (panel.Create(r.path, pictures)) {
+        r.screen.AddEntry(panel.panel.Get(), CHILD_PANEL);
+        Drive(panel, r.knobs);
+        r.screen.Render();
+    }
+}
+
+inline void Clock(Run& r) {
+    TimeInfoDlg clock(&r.screen, r.widget.dialogId);
+    clock.Create(r.path);
+    clock.Show();
+    r.List(clock);
+    Drive(clock, r.knobs);  // half built too: every call stays safe
+    r.screen.Render();
+}
+
+inline void EmotionPicker(Run& r) {
+    // The texts it borrows come from bubbles that were not built from a script.
+    EmotionCtrl emotions(&r.screen, IDD_EMOTIONCTRL);
+    emotions.SetEmotionText(r.knobs % 14, OutsideText(r.knobs).c_str());
+    EmoDlg picker(&r.screen, r.widget.dialogId);
+    if (picker.Create(r.path, r.knobs & 1 ? &emotions : nullptr)) picker.FillEntries();
+    r.screen.Render();
+}
+
+// A seat's row, or the banker's.
+inline void Row(Run& r) {
+    const bool banker = r.widget.dialogId == IDD_BANKERCARDS;
+    SeatCards row(&r.screen, r.widget.dialogId);
+    Prepare(row, banker);
+    if (banker ? row.CreateBanker(r.path) : row.Create(r.path)) {
+        row.Show();
+        Drive(row, r.knobs);
+        r.screen.Render();
+    }
+}
+
+inline void Deal(Run& r) {
+    // The deal's script is the fuzzer's; its rows are the pack's.
+    std::unique_ptr<SeatCards> rows[5];
+    SeatCards* bound[5] = {};
+    for (int place = 0; place < 5; ++place) {
+        const int id = place == 4 ? IDD_BANKERCARDS : IDD_SEATCARDS0 - place;
+        rows[place] = std::make_unique<SeatCards>(&r.screen, id);
+        Prepare(*rows[place], place == 4);
+        const bool built = place == 4 ? rows[place]->CreateBanker(WidgetPath(id))
+                                      : rows[place]->Create(WidgetPath(id));
+        if (built) bound[place] = rows[place].get();
+    }
+    DealCtrl2 deal(&r.screen, r.widget.dialogId);
+    deal.SetSeatCards(bound);
+    r.Drive(deal);
+}
+
+inline void Settings(Run& r) {
+    SystemSetting setting;
+    SystemDlg settings(&r.screen, r.widget.dialogId);
+    if (settings.Create(r.path, &setting)) {
+        for (int id : SystemDlg::kItemIds)
+            settings.OnItemClick(id);
+        r.screen.Render();
+    }
+}
+
+// How each class of the widget table is built and driven; the table says which widgets there
+// are.
+struct ClassDrive {
+    const char* className;
+    void (*run)(Run&);
+};
+constexpr ClassDrive kDrives[] = {
+    {"LoadingCtrl", Loading},
+    {"SeatCards", Row},
+    {"DealCtrl2", Deal},
+    {"Function", Plain<Function>},
+    {"InfoDialog", SeatPanel},
+    {"BetDlg", Hosted<BetDlg>},
+    {"ChipDlg", Plain<ChipDlg>},
+    {"ChatInfoDlg", Plain<ChatInfoDlg>},
+    {"AutoSelect", Plain<AutoSelect>},
+    {"ExitDlg", Plain<ExitDlg>},
+    {"TimeInfoDlg", Clock},
+    {"BankerDlg", Plain<BankerDlg>},
+    {"CurrentSeatCtrl", Plain<CurrentSeatCtrl>},
+    {"MiracleCtrl", Plain<MiracleCtrl>},
+    {"EffectCtrl", Plain<EffectCtrl>},
+    {"PhraseCtrl", Plain<PhraseCtrl>},
+    {"EmotionCtrl", Plain<EmotionCtrl>},
+    {"JPDlg2", Plain<JPDlg2>},
+    {"InsuranceDlg", Plain<InsuranceDlg>},
+    {"PinchDlg", Hosted<PinchDlg>},
+    {"ExplainDlg", Plain<ExplainDlg>},
+    {"ShuffleCtrl", Plain<ShuffleCtrl>},
+    {"MiracleDlg", Plain<MiracleDlg>},
+    {"EmoDlg", EmotionPicker},
+    {"SystemDlg", Settings},
+};
+
+// The drive of a widget's class, or null.
+inline const ClassDrive* DriveOf(const WidgetInfo& widget) {
+    for (const ClassDrive& drive : kDrives)
+        if (std::string_view(drive.className) == widget.className) return &drive;
+    return nullptr;
+}
+
+// Before the first input: every widget of the table has its drive, the pack is drawn, and the
+// pictures are decoded once and kept.
+inline void Prepare() {
+    for (const WidgetInfo& widget : Widgets())
+        if (!DriveOf(widget)) {
+            std::fprintf(stderr, "widget fuzz: no drive for %s (%s)\n", widget.className,
+                         widget.script);
+            std::abort();
+        }
+    TheScratch();
+    KeepDecodedPictures(true);
+}
+
 // Builds the widget that knobs chooses from its script (written before), in the scratch folder,
 // and, when it builds, shows, drives and draws it; the screen is left empty.
 inline void BuildAndDrive(std::uint8_t knobs) {
     const Scratch& scratch = TheScratch();
-    const int which = knobs % kSlots;
-    if (which >= static_cast<int>(std::size(kChoices))) return;
+    const WidgetInfo& widget = ChoiceOf(knobs);
+    const ClassDrive* drive = DriveOf(widget);
+    if (!drive) return;
     InFolder here(scratch.dir);
     Screen& screen = TheScreen();
     screen.Invalidate();
     Host host;
     host.minBet = knobs * 40;
-    const char* path = kChoices[which].script;
-    // Widgets whose panel the frame lists are listed here.
-    auto listed = [&](DialogBase& widget) {
-        if (widget.panel.Get() && screen.IndexOf(widget.panel.Get()) < 0)
-            screen.AddEntry(widget.panel.Get(), CHILD_PANEL);
-    };
-    auto run = [&](auto& widget) {
-        if (!widget.Create(path)) return;
-        // The widgets the frame lists at the end of loading are listed here.
-        if (screen.IndexOf(widget.panel.Get()) < 0)
-            screen.AddEntry(widget.panel.Get(), CHILD_PANEL);
-        widget.Show();
-        listed(widget);
-        Drive(widget, knobs);
-        screen.Render();
-    };
-    switch (which) {
-        case 0: {
-            LoadingCtrl loading(&screen, IDD_LOADING);
-            if (loading.Create(path))
-                for (int i = 0; i < 10; ++i)
-                    loading.NextFrame();
-            screen.Render();
-            break;
-        }
-        case 1: {
-            BankerDlg banker(&screen, IDD_BANKER);
-            run(banker);
-            break;
-        }
-        case 2: {
-            BetDlg bet(&screen, IDD_BET);
-            bet.SetHost(&host);
-            run(bet);
-            break;
-        }
-        case 3: {
-            ChipDlg chips(&screen, IDD_CHIP);
-            run(chips);
-            break;
-        }
-        case 4: {
-            // The frame's caste badges, loose in the scratch folder.
-            Image castes[InfoDialog::kCastes];
-            Image* pictures[InfoDialog::kCastes] = {};
-            for (int c = 0; c < InfoDialog::kCastes; ++c) {
-                const PictureFiles names = CastePicture(c);
-                castes[c].LoadFromWadKeyed(nullptr, names.colour.c_str(), names.alpha.c_str(), 0,
-                                           31, 1);
-                pictures[c] = &castes[c];
-            }
-            InfoDialog panel(&screen, IDD_SEATINFO0);
-            if (panel.Create(path, pictures)) {
-                screen.AddEntry(panel.panel.Get(), CHILD_PANEL);
-                Drive(panel, knobs);
-                screen.Render();
-            }
-            break;
-        }
-        case 5: {
-            JPDlg2 jackpot(&screen, IDD_JACKPOT);
-            run(jackpot);
-            break;
-        }
-        case 6: {
-            AutoSelect actions(&screen, IDD_AUTOSELECT);
-            run(actions);
-            break;
-        }
-        case 7: {
-            InsuranceDlg offer(&screen, IDD_INSURANCE);
-            run(offer);
-            break;
-        }
-        case 8: {
-            TimeInfoDlg clock(&screen, IDD_TIMEINFO);
-            clock.Create(path);
-            clock.Show();
-            listed(clock);
-            Drive(clock, knobs);  // half built too: every call stays safe
-            screen.Render();
-            break;
-        }
-        case 9: {
-            CurrentSeatCtrl marker(&screen, IDD_CURRENTSEAT);
-            run(marker);
-            break;
-        }
-        case 10: {
-            Function tools(&screen, IDD_FUNCTION);
-            run(tools);
-            break;
-        }
-        case 11: {
-            ChatInfoDlg chat(&screen, IDD_CHATINFO);
-            run(chat);
-            break;
-        }
-        case 12: {
-            EmotionCtrl emotions(&screen, IDD_EMOTIONCTRL);
-            run(emotions);
-            break;
-        }
-        case 13: {
-            // The texts it borrows come from bubbles that were not built from a script.
-            EmotionCtrl emotions(&screen, IDD_EMOTIONCTRL);
-            emotions.SetEmotionText(knobs % 14, OutsideText(knobs).c_str());
-            EmoDlg picker(&screen, IDD_EMODLG);
-            if (picker.Create(path, knobs & 1 ? &emotions : nullptr)) picker.FillEntries();
-            screen.Render();
-            break;
-        }
-        case 14: {
-            PhraseCtrl phrases(&screen, IDD_PHRASE);
-            run(phrases);
-            break;
-        }
-        case 15: {
-            EffectCtrl effects(&screen, IDD_EFFECT);
-            run(effects);
-            break;
-        }
-        case 16: {
-            MiracleCtrl miracles(&screen, IDD_MIRACLECTRL);
-            run(miracles);
-            break;
-        }
-        case 17: {
-            MiracleDlg menu(&screen, IDD_MIRACLEDLG);
-            run(menu);
-            break;
-        }
-        case 20: {
-            // The deal's script is the fuzzer's; its rows are the pack's.
-            std::unique_ptr<SeatCards> rows[5];
-            SeatCards* bound[5] = {};
-            for (int place = 0; place < 5; ++place) {
-                const int id = place == 4 ? IDD_BANKERCARDS : IDD_SEATCARDS0 - place;
-                rows[place] = std::make_unique<SeatCards>(&screen, id);
-                Prepare(*rows[place], place == 4);
-                const bool built = place == 4 ? rows[place]->CreateBanker(WidgetPath(id))
-                                              : rows[place]->Create(WidgetPath(id));
-                if (built) bound[place] = rows[place].get();
-            }
-            DealCtrl2 deal(&screen, IDD_DEALCTRL);
-            deal.SetSeatCards(bound);
-            run(deal);
-            break;
-        }
-        case 18:
-        case 19: {
-            // A seat's row (18) or the banker's (19).
-            const bool banker = which == 19;
-            SeatCards row(&screen, banker ? IDD_BANKERCARDS : IDD_SEATCARDS0);
-            Prepare(row, banker);
-            if (banker ? row.CreateBanker(path) : row.Create(path)) {
-                row.Show();
-                Drive(row, knobs);
-                screen.Render();
-            }
-            break;
-        }
-        case 21: {
-            ExitDlg exit(&screen, IDD_EXIT);
-            run(exit);
-            break;
-        }
-        case 22: {
-            ShuffleCtrl shuffle(&screen, IDD_SHUFFLE);
-            run(shuffle);
-            break;
-        }
-        case 23: {
-            SystemSetting setting;
-            SystemDlg settings(&screen, IDD_SYSTEMDLG);
-            if (settings.Create(path, &setting)) {
-                for (int id : SystemDlg::kItemIds)
-                    settings.OnItemClick(id);
-                screen.Render();
-            }
-            break;
-        }
-        case 24: {
-            PinchDlg pinch(&screen, IDD_PINCH);
-            pinch.SetHost(&host);
-            run(pinch);
-            break;
-        }
-        case 25: {
-            ExplainDlg book(&screen, IDD_EXPLAIN);
-            run(book);
-            break;
-        }
-        default:
-            break;
-    }
+    const std::string path = FuzzScript(widget);
+    Run run{screen, host, widget, path.c_str(), knobs};
+    drive->run(run);
     // A widget takes its panel off the screen when it goes; whatever stayed goes too.
     while (screen.Count() > 0)
         screen.RemoveEntry(screen.EntryAt(0));

@@ -173,7 +173,6 @@ public:
     struct MessageRoute {
         int id;
         MessageHandler handler;
-        const char* name;
         std::uint64_t droppedWhile = 0;
     };
     static std::span<const MessageRoute> MessageRoutes();
@@ -188,6 +187,10 @@ public:
         Command command;
     };
     static std::span<const CommandRoute> CommandRoutes();
+    // The route a click on the control takes, or null for a control without a command.
+    static const CommandRoute* FindCommand(int controlId);
+    // The router's test holds each route to the handler it names, which are private.
+    friend struct RouteCases;
 
     // ---- Timed actions: the scheduler runs them every interval until they finish ----
     void AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument);

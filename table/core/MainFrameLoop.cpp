@@ -295,7 +295,12 @@ std::span<const CMainFrame::CommandRoute> CMainFrame::CommandRoutes() {
     return kRoutes;
 }
 
-void CMainFrame::OnLButtonUp(int id) {
+const CMainFrame::CommandRoute* CMainFrame::FindCommand(int controlId) {
     for (const CommandRoute& route : CommandRoutes())
-        if (id >= route.first && id <= route.last) return (this->*route.command)(id);
+        if (controlId >= route.first && controlId <= route.last) return &route;
+    return nullptr;
+}
+
+void CMainFrame::OnLButtonUp(int id) {
+    if (const CommandRoute* route = FindCommand(id)) (this->*route->command)(id);
 }

@@ -32,16 +32,26 @@ std::vector<std::uint8_t> Entry(WadFile& wad, const WadEntry& e) {
 TEST(Pack, TheBuildsGameFolderHoldsEveryFileTheTableOpens) {
     EXPECT_EQ(mkres::MissingFiles(kGame.string()), std::vector<std::string>{});
     auto files = mkres::TableClientFiles();
-    EXPECT_NE(std::find(files.begin(), files.end(), "sound\\pk_countdown.wav"), files.end());
-    EXPECT_NE(std::find(files.begin(), files.end(), "resource//loading.scp"), files.end());
-    // Every built widget of the widget table, and the pictures the frame shares.
+    // Besides the widgets' scripts: the sounds, and the pictures the frame shares.
     for (const char* f :
-         {"resource//bankerdlg.wad", "resource\\betdlg.wad", "resource\\chipdlg.wad",
-          "resource\\insurancedlg.scp", "resource//currentctrl.scp", "resource//seatcardres.wad",
-          "resource//dealctrl2.scp", "resource//seatcard3.scp", "resource//bankercard.scp",
-          "resource//exitdlg.scp", "resource//pool.wad: middlebackpool.bmp",
-          "resource//caste.wad: seatinfo_caste04a.bmp"})
+         {"sound\\pk_countdown.wav", "resource//seatcardres.wad",
+          "resource//pool.wad: middlebackpool.bmp", "resource//caste.wad: seatinfo_caste04a.bmp"})
         EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
+}
+
+// The generator and the table agree through the widget table: for every widget the generator
+// draws an archive at the place the table opens the widget's script, with that script first.
+TEST(Pack, EveryWidgetOfTheTableHasItsArchiveWithItsScriptFirst) {
+    for (const WidgetInfo& w : Widgets()) {
+        SCOPED_TRACE(w.script);
+        const mkres::ScriptPlace place = mkres::PlaceOf(w.script);
+        const mkres::PackFiles archive = mkres::ArchiveFiles(place.archive);
+        if (archive.empty()) {
+            ADD_FAILURE() << "nothing drawn for " << w.className;
+            continue;
+        }
+        EXPECT_EQ(archive.front().name, place.entry);
+    }
 }
 
 TEST(Pack, CheckFindsWhatIsMissing) {

@@ -1,6 +1,7 @@
 // The table's widgets as one list: dialog id, class, the script or archive the frame builds it
-// from, and the box the frame shows when a widget's files do not load. The frame's
-// loaders, the resource generator's check and the tests all read this list.
+// from, and the box the frame shows when a widget's files do not load. The frame's loaders, the
+// resource generator (what it draws and what it checks), the widget fuzz targets and the tests
+// all read this list; a widget added here is drawn, checked and fuzzed by its class.
 #pragma once
 #include <span>
 #include <string>

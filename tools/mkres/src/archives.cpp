@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archives.h"
+#include "plat/files.h"
 
 namespace mkres {
 namespace {
@@ -73,44 +74,66 @@ ScriptText LoadingScript() {
     return s;
 }
 
-constexpr ArchiveMaker kArchives[] = {
-    {"resource/loading.wad", LoadingArchive},
-    {"resource/bankerdlg.wad", BankerDlgArchive},
-    {"resource/betdlg.wad", BetDlgArchive},
-    {"resource/chipdlg.wad", ChipDlgArchive},
-    {"resource/autoselect.wad", AutoSelectArchive},
-    {"resource/insurancedlg.wad", InsuranceDlgArchive},
-    {"resource/timeinfo.wad", TimeInfoArchive},
-    {"resource/currentctrl.wad", CurrentCtrlArchive},
-    {"resource/pool.wad", PoolArchive},
-    {"resource/caste.wad", CasteArchive},
-    {"resource/seatcardres.wad", SeatCardResArchive},
-    {"resource/function.wad", FunctionArchive},
-    {"resource/chatinfo.wad", ChatInfoArchive},
-    {"resource/phrasectrl.wad", PhraseCtrlArchive},
-    {"resource/emoctrl.wad", EmotionCtrlArchive},
-    {"resource/emodlg.wad", EmoDlgArchive},
-    {"resource/effectctrl.wad", EffectCtrlArchive},
-    {"resource/miraclectrl.wad", MiracleCtrlArchive},
-    {"resource/miracledlg.wad", MiracleDlgArchive},
-    {"resource/seatcard0.wad", [] { return SeatCardArchive(0); }},
-    {"resource/seatcard1.wad", [] { return SeatCardArchive(1); }},
-    {"resource/seatcard2.wad", [] { return SeatCardArchive(2); }},
-    {"resource/seatcard3.wad", [] { return SeatCardArchive(3); }},
-    {"resource/bankercard.wad", BankerCardArchive},
-    {"resource/dealctrl2.wad", DealCtrl2Archive},
-    // The seat panels and the jackpot display.
-    {"resource/seatinfo0.wad", [] { return SeatInfoArchive(0); }},
-    {"resource/seatinfo1.wad", [] { return SeatInfoArchive(1); }},
-    {"resource/seatinfo2.wad", [] { return SeatInfoArchive(2); }},
-    {"resource/seatinfo3.wad", [] { return SeatInfoArchive(3); }},
-    {"resource/jackpotdlg2.wad", JackpotArchive},
-    // The table's tools.
-    {"resource/exitdlg.wad", ExitDlgArchive},
-    {"resource/shufflectrl.wad", ShuffleCtrlArchive},
-    {"resource/settingdlg.wad", SettingDlgArchive},
-    {"resource/pinchdlg.wad", PinchDlgArchive},
-    {"resource/explain.wad", ExplainArchive},
+// A widget class whose archive is the same for every widget of it.
+template <PackFiles (*Make)()>
+PackFiles Same(const WidgetInfo&) {
+    return Make();
+}
+
+PackFiles SeatRow(const WidgetInfo& w) {
+    if (w.dialogId == IDD_BANKERCARDS) return BankerCardArchive();
+    const int seat = IDD_SEATCARDS0 - w.dialogId;
+    return seat >= 0 && seat < 4 ? SeatCardArchive(seat) : PackFiles{};
+}
+
+PackFiles SeatPanel(const WidgetInfo& w) {
+    const int seat = w.dialogId - IDD_SEATINFO0;
+    return seat >= 0 && seat < 4 ? SeatInfoArchive(seat) : PackFiles{};
+}
+
+// What the generator draws for each class of the widget table; the table says which widgets
+// there are.
+struct ClassArt {
+    const char* className;
+    PackFiles (*make)(const WidgetInfo&);
+};
+constexpr ClassArt kClassArt[] = {
+    {"LoadingCtrl", Same<LoadingArchive>},
+    {"SeatCards", SeatRow},
+    {"DealCtrl2", Same<DealCtrl2Archive>},
+    {"Function", Same<FunctionArchive>},
+    {"InfoDialog", SeatPanel},
+    {"BetDlg", Same<BetDlgArchive>},
+    {"ChipDlg", Same<ChipDlgArchive>},
+    {"ChatInfoDlg", Same<ChatInfoArchive>},
+    {"AutoSelect", Same<AutoSelectArchive>},
+    {"ExitDlg", Same<ExitDlgArchive>},
+    {"TimeInfoDlg", Same<TimeInfoArchive>},
+    {"BankerDlg", Same<BankerDlgArchive>},
+    {"CurrentSeatCtrl", Same<CurrentCtrlArchive>},
+    {"MiracleCtrl", Same<MiracleCtrlArchive>},
+    {"EffectCtrl", Same<EffectCtrlArchive>},
+    {"PhraseCtrl", Same<PhraseCtrlArchive>},
+    {"EmotionCtrl", Same<EmotionCtrlArchive>},
+    {"JPDlg2", Same<JackpotArchive>},
+    {"InsuranceDlg", Same<InsuranceDlgArchive>},
+    {"PinchDlg", Same<PinchDlgArchive>},
+    {"ExplainDlg", Same<ExplainArchive>},
+    {"ShuffleCtrl", Same<ShuffleCtrlArchive>},
+    {"MiracleDlg", Same<MiracleDlgArchive>},
+    {"EmoDlg", Same<EmoDlgArchive>},
+    {"SystemDlg", Same<SettingDlgArchive>},
+};
+
+// The pictures the frame loads by name for several widgets, each set in an archive of its own.
+struct SharedArchive {
+    const char* path;
+    PackFiles (*make)();
+};
+constexpr SharedArchive kShared[] = {
+    {kPoolArchive, PoolArchive},
+    {kCasteArchive, CasteArchive},
+    {kSeatCardResArchive, SeatCardResArchive},
 };
 
 }  // namespace
@@ -121,12 +144,32 @@ PackFiles LoadingArchive() {
     return files;
 }
 
-std::span<const ArchiveMaker> PackArchives() {
-    return kArchives;
+ScriptPlace PlaceOf(std::string_view path) {
+    const std::string norm = plat::NormalizePath(path);
+    const std::size_t slash = norm.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : norm.substr(0, slash + 1);
+    std::string name = norm.substr(dir.size());
+    name = name.substr(0, name.rfind('.'));
+    return {dir + name + ".wad", name + ".scp", dir + name + ".scp"};
+}
+
+PackFiles WidgetArchive(const WidgetInfo& widget) {
+    for (const ClassArt& art : kClassArt)
+        if (std::string_view(art.className) == widget.className) return art.make(widget);
+    return {};
+}
+
+std::vector<ArchiveMaker> PackArchives() {
+    std::vector<ArchiveMaker> archives;
+    for (const WidgetInfo& w : Widgets())
+        archives.push_back({PlaceOf(w.script).archive, [&w] { return WidgetArchive(w); }});
+    for (const SharedArchive& shared : kShared)
+        archives.push_back({PlaceOf(shared.path).archive, shared.make});
+    return archives;
 }
 
 PackFiles ArchiveFiles(std::string_view path) {
-    for (const ArchiveMaker& a : kArchives) {
+    for (const ArchiveMaker& a : PackArchives()) {
         const std::string_view full = a.path;
         if (full == path || full.substr(full.rfind('/') + 1) == path) return a.make();
     }

@@ -1,10 +1,13 @@
 // The archives of the pack: the built widgets' (script first, then its pictures) and the
 // pictures the frame shares among widgets.
 #pragma once
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "WidgetTable.h"
 #include "pack_files.h"
 
 namespace mkres {
@@ -46,12 +49,27 @@ PackFiles ExplainArchive();
 std::vector<std::string> BookContents();
 std::string BookPageTitle(int picture);
 
-// Every archive the generator writes, by its path below the game folder.
-struct ArchiveMaker {
-    const char* path;  // "resource/bankerdlg.wad"
-    PackFiles (*make)();
+// Where the table finds the script it is given as path ("resource//bankerdlg.scp",
+// "resource\\betdlg.wad"): the entry name.scp of the archive dir/name.wad, or without the archive
+// the loose dir/name.scp.
+struct ScriptPlace {
+    std::string archive;  // "resource/bankerdlg.wad"
+    std::string entry;    // "bankerdlg.scp"
+    std::string loose;    // "resource/bankerdlg.scp"
 };
-std::span<const ArchiveMaker> PackArchives();
+ScriptPlace PlaceOf(std::string_view path);
+
+// The archive of a widget of the widget table, at the place of its script: the script first,
+// then its pictures. Empty for a widget whose class the generator draws nothing for.
+PackFiles WidgetArchive(const WidgetInfo& widget);
+
+// Every archive the generator writes, by its path below the game folder: one for each widget of
+// the widget table, and the pictures the frame shares.
+struct ArchiveMaker {
+    std::string path;  // "resource/bankerdlg.wad"
+    std::function<PackFiles()> make;
+};
+std::vector<ArchiveMaker> PackArchives();
 // The files of the archive at path ("resource/bankerdlg.wad" or just "bankerdlg.wad"); empty
 // for an archive the generator does not write.
 PackFiles ArchiveFiles(std::string_view path);

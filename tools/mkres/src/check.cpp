@@ -8,6 +8,7 @@
 #include "RoomBackground.h"
 #include "SoundFiles.h"
 #include "WidgetTable.h"
+#include "archives.h"
 #include "picture/wad.h"
 #include "plat/files.h"
 
@@ -51,21 +52,17 @@ bool EndsWith(std::string_view word, const char* ext) {
 // A widget script "dir/name.ext": its archive "dir/name.wad" with the entry "name.scp" and every
 // picture the script names, or, without the archive, the loose script and pictures.
 void CheckWidget(const std::string& game, const char* path, std::vector<std::string>& missing) {
-    std::string norm = plat::NormalizePath(path);
-    std::size_t slash = norm.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : norm.substr(0, slash + 1);
-    std::string name = norm.substr(dir.size());
-    name = name.substr(0, name.rfind('.'));
+    const ScriptPlace place = PlaceOf(path);
     WadFile wad;
     std::string text;
-    if (wad.Open(InFolder(game, dir + name + ".wad").c_str())) {
-        const char* t = wad.ReadText((name + ".scp").c_str());
+    if (wad.Open(InFolder(game, place.archive).c_str())) {
+        const char* t = wad.ReadText(place.entry.c_str());
         if (!t) {
-            missing.push_back(std::string(path) + ": no script in " + dir + name + ".wad");
+            missing.push_back(std::string(path) + ": no script in " + place.archive);
             return;
         }
         text = t;
-    } else if (auto loose = plat::ReadWholeFile(InFolder(game, dir + name + ".scp"))) {
+    } else if (auto loose = plat::ReadWholeFile(InFolder(game, place.loose))) {
         text = *loose;
     } else {
         missing.push_back(path);

@@ -158,8 +158,15 @@ bool WritePack(const std::string& gameFolder) {
         backgrounds.push_back({room.file, RoomBackground(room).ColourBmp()});
     if (!WriteArchive(game / "resource" / "back.wad", backgrounds)) return false;
 
-    for (const ArchiveMaker& archive : PackArchives())
-        if (!WriteArchive(game / archive.path, archive.make())) return false;
+    for (const ArchiveMaker& archive : PackArchives()) {
+        const PackFiles files = archive.make();
+        if (files.empty()) {
+            // A widget of the table whose class the generator has no pictures for.
+            std::fprintf(stderr, "mkres: nothing to write into %s\n", archive.path.c_str());
+            return false;
+        }
+        if (!WriteArchive(game / archive.path, files)) return false;
+    }
 
     for (const SoundFile& sound : TableSounds())
         if (!WriteFile(game / sound.name, sound.bytes)) return false;
