@@ -302,37 +302,85 @@ TEST_F(SdlSoundTest, TheTablesSoundsPlay) {
 }
 
 // SDL's disk driver writes what the device is given to a file: the mix as a listener would
-// hear it.
-TEST(SdlSoundHeard, OnceSoundReachesTheDeviceWithItsGainsThenEnds) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("qnv_heard_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string out = (dir / "out.raw").string();
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);  // ms a block: quicker than real time
-    // A tenth of a second of a 16-bit mono rise, and a quarter-volume copy from the right.
-    std::vector<int> rise(2205);
-    for (std::size_t i = 0; i < rise.size(); ++i)
-        rise[i] = static_cast<int>(i) * 8 + 400;
-    ASSERT_TRUE(plat::WriteFileAtomic((dir / "rise.wav").string(), Wav(22050, 16, 1, rise)));
-    {
-        auto device = plat::OpenSoundDevice();
-        ASSERT_TRUE(device && device->IsAudible());
-        auto buffer = device->CreateBuffer();
-        ASSERT_TRUE(buffer->Load((dir / "rise.wav").string()));
-        ASSERT_TRUE(buffer->Play(false, -10000, -1204));  // left only, -12.04 dB: a quarter
-        for (int i = 0; i < 500 && buffer->IsPlaying(); ++i)
+// hear it. Each test opens the device in SetUp and reads the file back after closing it.
+class SdlSoundHeard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("qnv_heard_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (dir_ / "out.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "5", 1);  // ms a block: quicker than real time
+        device_ = plat::OpenSoundDevice();
+        ASSERT_TRUE(device_ && device_->IsAudible());
+    }
+    void TearDown() override {
+        device_.reset();
+        unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
+        std::filesystem::remove_all(dir_);
+    }
+
+    // A 16-bit mono WAV file of these samples in the test's folder: its path.
+    std::string WavFile(const char* name, const std::vector<int>& samples) {
+        std::string path = (dir_ / name).string();
+        EXPECT_TRUE(plat::WriteFileAtomic(path, Wav(22050, 16, 1, samples)));
+        return path;
+    }
+    static void WaitUntilSilent(const plat::SoundBuffer& buffer) {
+        for (int i = 0; i < 500 && buffer.IsPlaying(); ++i)
             usleep(10000);
+    }
+    // Closes the device (every buffer must be gone or silent) and gives what it was handed:
+    // interleaved left and right samples.
+    std::vector<std::int16_t> Heard() {
+        device_.reset();
+        auto bytes = plat::ReadWholeFile((dir_ / "out.raw").string(), 64u << 20);
+        EXPECT_TRUE(bytes);
+        std::vector<std::int16_t> heard(bytes ? bytes->size() / 2 : 0);
+        if (!heard.empty()) std::memcpy(heard.data(), bytes->data(), heard.size() * 2);
+        return heard;
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<plat::SoundDevice> device_;
+};
+
+// A rise of samples from `first` by `step`: every frame tells where in its sound it lies.
+std::vector<int> Rise(std::size_t n, int first, int step) {
+    std::vector<int> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = first + static_cast<int>(i) * step;
+    return v;
+}
+
+// Where the mono sound `samples` starts in the left channel of `heard`, searching from frame
+// `from`: the frame index, or -1 when it is not heard whole.
+long FindWhole(const std::vector<std::int16_t>& heard, const std::vector<int>& samples,
+               std::size_t from) {
+    const std::size_t frames = heard.size() / 2;
+    for (std::size_t f = from; f + samples.size() <= frames; ++f) {
+        if (heard[2 * f] != samples[0]) continue;
+        std::size_t i = 0;
+        while (i < samples.size() && heard[2 * (f + i)] == samples[i] &&
+               heard[2 * (f + i) + 1] == samples[i])
+            ++i;
+        if (i == samples.size()) return static_cast<long>(f);
+    }
+    return -1;
+}
+
+TEST_F(SdlSoundHeard, OnceSoundReachesTheDeviceWithItsGainsThenEnds) {
+    // A tenth of a second of a 16-bit mono rise, and a quarter-volume copy from the right.
+    const std::vector<int> rise = Rise(2205, 400, 8);
+    {
+        auto buffer = device_->CreateBuffer();
+        ASSERT_TRUE(buffer->Load(WavFile("rise.wav", rise)));
+        ASSERT_TRUE(buffer->Play(false, -10000, -1204));  // left only, -12.04 dB: a quarter
+        WaitUntilSilent(*buffer);
         EXPECT_FALSE(buffer->IsPlaying());
     }
-    unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_DISKAUDIODELAY");
-    auto bytes = plat::ReadWholeFile(out, 64u << 20);
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(bytes);
-    std::vector<std::int16_t> heard(bytes->size() / 2);
-    std::memcpy(heard.data(), bytes->data(), heard.size() * 2);
+    std::vector<std::int16_t> heard = Heard();
     std::size_t start = 0;
     while (start < heard.size() && heard[start] == 0)
         ++start;
@@ -344,6 +392,67 @@ TEST(SdlSoundHeard, OnceSoundReachesTheDeviceWithItsGainsThenEnds) {
     }
     for (std::size_t i = start + 2 * rise.size(); i < heard.size(); ++i)
         ASSERT_EQ(heard[i], 0) << "after its end, sample " << i;
+}
+
+// The voice an ended sound leaves is the next sound's, which plays from its own beginning,
+// whether the same buffer plays again or another one does.
+TEST_F(SdlSoundHeard, ShortSoundsOneAfterTheOtherAreEachHeardWhole) {
+    const std::vector<int> first = Rise(1500, 1000, 3);
+    const std::vector<int> second = Rise(1000, -9000, 5);  // shorter than the first
+    const std::vector<int> third = Rise(500, 20000, -7);
+    {
+        auto a = device_->CreateBuffer();
+        auto b = device_->CreateBuffer();
+        ASSERT_TRUE(a->Load(WavFile("first.wav", first)));
+        ASSERT_TRUE(a->Play(false, 0, 0));
+        WaitUntilSilent(*a);
+        ASSERT_TRUE(b->Load(WavFile("second.wav", second)));
+        ASSERT_TRUE(b->Play(false, 0, 0));
+        WaitUntilSilent(*b);
+        ASSERT_TRUE(a->Load(WavFile("third.wav", third)));
+        ASSERT_TRUE(a->Play(false, 0, 0));
+        WaitUntilSilent(*a);
+        ASSERT_EQ(plat::SdlSoundVoicesPlaying(), 0);
+    }
+    std::vector<std::int16_t> heard = Heard();
+    long at_first = FindWhole(heard, first, 0);
+    ASSERT_GE(at_first, 0) << "the first sound";
+    long at_second = FindWhole(heard, second, at_first + first.size());
+    ASSERT_GE(at_second, 0) << "the second sound";
+    EXPECT_GE(FindWhole(heard, third, at_second + second.size()), 0) << "the third sound";
+}
+
+// A buffer whose sound has ended no longer owns the voice it played on: stopping or deleting it
+// leaves the sound that took the voice playing to its end.
+TEST_F(SdlSoundHeard, StaleStopLeavesTheNewerSoundPlaying) {
+    const std::vector<int> blip = Rise(300, 3000, 1);
+    const std::vector<int> newer = Rise(4000, -4000, 2);
+    for (bool by_delete : {false, true}) {
+        SCOPED_TRACE(by_delete ? "deleted" : "stopped");
+        auto old_buffer = device_->CreateBuffer();
+        auto new_buffer = device_->CreateBuffer();
+        ASSERT_TRUE(old_buffer->Load(WavFile("blip.wav", blip)));
+        ASSERT_TRUE(new_buffer->Load(WavFile("newer.wav", newer)));
+        ASSERT_TRUE(old_buffer->Play(false, 0, 0));
+        WaitUntilSilent(*old_buffer);
+        ASSERT_TRUE(new_buffer->Play(false, 0, 0));  // on the voice the blip left
+        if (by_delete)
+            old_buffer.reset();
+        else
+            old_buffer->Stop();
+        EXPECT_TRUE(new_buffer->IsPlaying());
+        EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 1);
+        WaitUntilSilent(*new_buffer);
+    }
+    std::vector<std::int16_t> heard = Heard();
+    long at = 0;
+    for (int round = 0; round < 2; ++round) {
+        at = FindWhole(heard, blip, at);
+        ASSERT_GE(at, 0) << "round " << round;
+        at = FindWhole(heard, newer, at + blip.size());
+        ASSERT_GE(at, 0) << "round " << round << ": the newer sound is cut";
+        at += newer.size();
+    }
 }
 
 // Without a sound card the sound library prints its own lines on stderr (eight of them); the
