@@ -151,11 +151,32 @@ TEST(SoundDecode, OtherRatesAreResampledToTheMixRate) {
     }
 }
 
+// The file with its data chunk's size field (the last field of the header Wav writes) set.
+std::string DataClaims(std::string wav, std::uint32_t size) {
+    for (int i = 0; i < 4; ++i)
+        wav[40 + i] = static_cast<char>(size >> (8 * i));
+    return wav;
+}
+
+// The file with a chunk of `size` bytes put in front of its data chunk (and its pad byte when
+// the size is odd), counted in the RIFF chunk's size.
+std::string WithChunkBeforeData(std::string wav, const char* id, std::uint32_t size) {
+    std::string chunk = id;
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<char>(size >> (8 * i)));
+    chunk += std::string(size + (size & 1), 'x');
+    const std::uint32_t riff = static_cast<std::uint32_t>(wav.size() - 8 + chunk.size());
+    for (int i = 0; i < 4; ++i)
+        wav[4 + i] = static_cast<char>(riff >> (8 * i));
+    return wav.insert(36, chunk);
+}
+
 TEST(SoundDecode, BadFilesAreRefusedWithAReason) {
     std::string no_channels = Wav(22050, 16, 1, {1, 2});
     no_channels[22] = 0;  // the format's channel count
     std::string odd_bits = Wav(22050, 16, 1, {1, 2});
     odd_bits[34] = 12;
+    const std::string four = Wav(22050, 16, 1, {1, 2, 3, 4});  // 8 bytes of data
     const struct {
         const char* name;
         std::string bytes;
@@ -167,6 +188,11 @@ TEST(SoundDecode, BadFilesAreRefusedWithAReason) {
         {"12-bit samples", odd_bits},
         // One sample a second: converting 1600 of them would take 560 MB.
         {"too long once converted", Wav(1, 8, 1, std::vector<int>(1600, 128))},
+        // The decoder would take the claim's memory before it found the bytes missing.
+        {"data claimed past the file's end", DataClaims(four, 10)},
+        {"4 GiB of data claimed", DataClaims(four, 0xfffffff0u)},
+        {"data claimed past the end, behind another chunk",
+         WithChunkBeforeData(DataClaims(four, 12), "LIST", 5)},
     };
     for (const auto& c : cases) {
         std::vector<std::int16_t> frames{1, 2};
@@ -175,6 +201,22 @@ TEST(SoundDecode, BadFilesAreRefusedWithAReason) {
         EXPECT_FALSE(error.empty()) << c.name;
         EXPECT_TRUE(frames.empty()) << c.name;
     }
+}
+
+TEST(SoundDecode, ChunksAroundTheDataAreSkipped) {
+    const std::vector<int> samples = {100, -200, 300};
+    const std::string plain = Wav(22050, 16, 1, samples);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"an odd-sized chunk before the data", WithChunkBeforeData(plain, "LIST", 5)},
+        {"an empty chunk before the data", WithChunkBeforeData(plain, "fact", 0)},
+        {"a chunk after the data", plain + "LIST" + std::string("\4\0\0\0abcd", 8)},
+        {"data that fills the file exactly", plain},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decoded(c.bytes), (std::vector<int>{100, 100, -200, -200, 300, 300})) << c.name;
 }
 
 class SdlSoundTest : public ::testing::Test {

@@ -181,11 +181,39 @@ private:
     std::array<const void*, kVoices> owners_{};
 };
 
+std::uint32_t LoadLE32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// False when the file's data chunk claims more bytes than follow it. SDL takes that claim as
+// it stands and allocates it before it reads: a few bytes that claim 4 GiB would make every
+// load ask for 4 GiB. The chunks are walked as SDL walks them, to the first data chunk;
+// anything else wrong with the file is SDL's to say.
+bool DataChunkFits(const std::string& bytes) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return true;
+    std::uint64_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::uint32_t size = LoadLE32(bytes, static_cast<std::size_t>(at) + 4);
+        if (bytes.compare(static_cast<std::size_t>(at), 4, "data") == 0)
+            return size <= bytes.size() - (at + 8);
+        at += 8 + std::uint64_t{size} + (size & 1);  // chunks are padded to even sizes
+    }
+    return true;
+}
+
 }  // namespace
 
 bool DecodeWavForMix(const std::string& bytes, std::vector<std::int16_t>& frames,
                      std::string& error) {
     frames.clear();
+    if (!DataChunkFits(bytes)) {
+        error = "the data chunk claims more than the file holds";
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         error = SDL_GetError();
