@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pipe_watch.h"
 #include "plat/files.h"
 
 namespace {
@@ -264,12 +265,52 @@ TEST_F(SdlSoundTest, SecondPlayOfOneBufferCutsTheFirst) {
 }
 
 TEST_F(SdlSoundTest, UnreadableFilesStaySilent) {
+    testing_support::PipeWatch pipe(Path("sound/pipe.wav"));
+    ASSERT_TRUE(pipe.Made());
     auto buffer = device_->CreateBuffer();
-    EXPECT_FALSE(buffer->Load(Path("sound/missing.wav")));
-    EXPECT_FALSE(buffer->Play(false, 0, 0));
+    for (const char* name : {"sound/missing.wav", "sound/junk.wav", "sound/pipe.wav", "sound"}) {
+        EXPECT_FALSE(buffer->Load(Path(name))) << name;
+        EXPECT_FALSE(buffer->Play(false, 0, 0)) << name;
+        EXPECT_FALSE(device_->PlayFile(Path(name))) << name;
+    }
+    EXPECT_FALSE(pipe.Waited());
+}
+
+// A file is read and decoded once for all the buffers of its device, whichever way its path is
+// spelt, and kept while the device or one of its buffers lives.
+TEST_F(SdlSoundTest, EachFileIsDecodedOnceWhileTheSoundsLive) {
+    auto first = device_->CreateBuffer();
+    ASSERT_TRUE(first->Load(Path("sound/short.wav")));
+    std::filesystem::remove(dir_ / "sound/short.wav");
+    auto again = device_->CreateBuffer();
+    EXPECT_TRUE(again->Load(Path("sound\\short.wav")));
+    EXPECT_TRUE(again->Play(false, 0, 0));
+    EXPECT_TRUE(device_->PlayFile(Path("sound//short.wav")));
+    // With the sounds released, the next device reads the file anew: it is gone.
+    first.reset();
+    again.reset();
+    device_.reset();
+    device_ = plat::OpenSoundDevice();
+    EXPECT_FALSE(device_->CreateBuffer()->Load(Path("sound/short.wav")));
+}
+
+// A file that failed is not read again while it stays as it was; once it is put in place or
+// replaced, its next load reads it.
+TEST_F(SdlSoundTest, AFailedFileIsReadAgainOnceItChanges) {
+    const std::string good = Wav(22050, 16, 1, {1, 2, 3});
+    auto buffer = device_->CreateBuffer();
+    ASSERT_FALSE(buffer->Load(Path("sound/junk.wav")));
+    ASSERT_FALSE(buffer->Load(Path("sound/later.wav")));
+    // Good bytes under the same names, where only a read would find them.
+    const plat::MemoryFiles files{{Path("sound/junk.wav"), good}, {Path("sound/later.wav"), good}};
+    plat::UseMemoryFiles(&files);
     EXPECT_FALSE(buffer->Load(Path("sound/junk.wav")));
-    EXPECT_FALSE(buffer->Play(false, 0, 0));
-    EXPECT_FALSE(device_->PlayFile(Path("sound/junk.wav")));
+    EXPECT_FALSE(buffer->Load(Path("sound/later.wav")));
+    plat::UseMemoryFiles(nullptr);
+    ASSERT_TRUE(plat::WriteFileAtomic(Path("sound/junk.wav"), good));
+    ASSERT_TRUE(plat::WriteFileAtomic(Path("sound/later.wav"), good));
+    EXPECT_TRUE(buffer->Load(Path("sound/junk.wav")));
+    EXPECT_TRUE(buffer->Load(Path("sound/later.wav")));
 }
 
 TEST_F(SdlSoundTest, PlainPlayerPlaysOneFileAtATime) {
