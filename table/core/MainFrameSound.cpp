@@ -62,6 +62,7 @@ void CMainFrame::PlayOn(OwnedPtr<plat::SoundBuffer>& member, const char* file, i
         return;
     }
     member.Assign(buffer.release());  // the old buffer goes, and its sound with it
+    // The device has each file decoded once: loading it on every play costs a look-up.
     // A name that is missing (an unknown item of a script) is silence, as a missing file is.
     if (file && member->Load(file)) member->Play(false, pan, volume);
 }

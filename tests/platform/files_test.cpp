@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pipe_watch.h"
 #include "plat/dynlib.h"
 #include "plat/filetree.h"
 #include "plat/profile.h"
@@ -100,6 +101,36 @@ TEST_F(TempDir, MemoryFilesServeReadingOnly) {
     EXPECT_EQ(read(dir_ + "/empty.txt"), "(none)");
 }
 
+// Reading takes regular files only, at once: a named pipe would keep the open waiting for a
+// writer, and a folder or a device holds no file.
+TEST_F(TempDir, ReadingRefusesWhatIsNoRegularFile) {
+    Write("plain.txt", "text");
+    ASSERT_EQ(mkdir((dir_ + "/Folder").c_str(), 0755), 0);
+    testing_support::PipeWatch pipe(dir_ + "/Pipe");
+    ASSERT_TRUE(pipe.Made());
+    const struct {
+        std::string path;
+        bool regular;
+    } cases[] = {
+        {dir_ + "\\plain.txt", true}, {dir_ + "/folder", false},  {dir_ + "/pipe", false},
+        {"/dev/null", false},         {dir_ + "/missing", false},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"r", "rb", "r+b"}) {
+            plat::FilePtr f = plat::OpenFile(c.path, mode);
+            EXPECT_EQ(f != nullptr, c.regular) << c.path << " " << mode;
+        }
+        EXPECT_EQ(plat::ReadWholeFile(c.path).has_value(), c.regular) << c.path;
+    }
+    EXPECT_FALSE(pipe.Waited());
+    // Such a thing is no file to read, but it is there: unlike a missing file.
+    for (const char* name : {"plain.txt", "Folder", "pipe"})
+        EXPECT_TRUE(plat::PathExists(dir_ + "/" + name)) << name;
+    ASSERT_EQ(symlink((dir_ + "/gone").c_str(), (dir_ + "/link").c_str()), 0);
+    EXPECT_TRUE(plat::PathExists(dir_ + "/link"));  // a link to nothing
+    EXPECT_FALSE(plat::PathExists(dir_ + "/missing"));
+}
+
 TEST_F(TempDir, ProfileKeepsValuesAcrossOpens) {
     const std::string path = dir_ + "/cfg/RivovEzod/RivovEzod.ini";
     {
@@ -133,6 +164,20 @@ TEST_F(TempDir, ProfileNeverOverwritesAFileItCouldNotRead) {
          0600},
         {"no permission to read", "[Setting]\nTone=2\n[Other]\nKey=1\n", 0200},
     };
+    {
+        SCOPED_TRACE("a named pipe");
+        testing_support::PipeWatch pipe(dir_ + "/settings.ini");
+        ASSERT_TRUE(pipe.Made());
+        {
+            auto p = plat::OpenIniProfileAt(dir_ + "/settings.ini");
+            EXPECT_EQ(p->GetInt("Setting", "Tone", 7), 7);
+            EXPECT_FALSE(p->WriteInt("Setting", "Tone", 3));
+        }
+        EXPECT_FALSE(pipe.Waited());
+        struct stat st;
+        ASSERT_EQ(stat((dir_ + "/settings.ini").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.mode == 0200 && geteuid() == 0) continue;  // root reads it all the same

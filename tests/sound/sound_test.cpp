@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pipe_watch.h"
 #include "plat/files.h"
 
 namespace {
@@ -151,11 +152,32 @@ TEST(SoundDecode, OtherRatesAreResampledToTheMixRate) {
     }
 }
 
+// The file with its data chunk's size field (the last field of the header Wav writes) set.
+std::string DataClaims(std::string wav, std::uint32_t size) {
+    for (int i = 0; i < 4; ++i)
+        wav[40 + i] = static_cast<char>(size >> (8 * i));
+    return wav;
+}
+
+// The file with a chunk of `size` bytes put in front of its data chunk (and its pad byte when
+// the size is odd), counted in the RIFF chunk's size.
+std::string WithChunkBeforeData(std::string wav, const char* id, std::uint32_t size) {
+    std::string chunk = id;
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<char>(size >> (8 * i)));
+    chunk += std::string(size + (size & 1), 'x');
+    const std::uint32_t riff = static_cast<std::uint32_t>(wav.size() - 8 + chunk.size());
+    for (int i = 0; i < 4; ++i)
+        wav[4 + i] = static_cast<char>(riff >> (8 * i));
+    return wav.insert(36, chunk);
+}
+
 TEST(SoundDecode, BadFilesAreRefusedWithAReason) {
     std::string no_channels = Wav(22050, 16, 1, {1, 2});
     no_channels[22] = 0;  // the format's channel count
     std::string odd_bits = Wav(22050, 16, 1, {1, 2});
     odd_bits[34] = 12;
+    const std::string four = Wav(22050, 16, 1, {1, 2, 3, 4});  // 8 bytes of data
     const struct {
         const char* name;
         std::string bytes;
@@ -167,6 +189,11 @@ TEST(SoundDecode, BadFilesAreRefusedWithAReason) {
         {"12-bit samples", odd_bits},
         // One sample a second: converting 1600 of them would take 560 MB.
         {"too long once converted", Wav(1, 8, 1, std::vector<int>(1600, 128))},
+        // The decoder would take the claim's memory before it found the bytes missing.
+        {"data claimed past the file's end", DataClaims(four, 10)},
+        {"4 GiB of data claimed", DataClaims(four, 0xfffffff0u)},
+        {"data claimed past the end, behind another chunk",
+         WithChunkBeforeData(DataClaims(four, 12), "LIST", 5)},
     };
     for (const auto& c : cases) {
         std::vector<std::int16_t> frames{1, 2};
@@ -175,6 +202,22 @@ TEST(SoundDecode, BadFilesAreRefusedWithAReason) {
         EXPECT_FALSE(error.empty()) << c.name;
         EXPECT_TRUE(frames.empty()) << c.name;
     }
+}
+
+TEST(SoundDecode, ChunksAroundTheDataAreSkipped) {
+    const std::vector<int> samples = {100, -200, 300};
+    const std::string plain = Wav(22050, 16, 1, samples);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"an odd-sized chunk before the data", WithChunkBeforeData(plain, "LIST", 5)},
+        {"an empty chunk before the data", WithChunkBeforeData(plain, "fact", 0)},
+        {"a chunk after the data", plain + "LIST" + std::string("\4\0\0\0abcd", 8)},
+        {"data that fills the file exactly", plain},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decoded(c.bytes), (std::vector<int>{100, 100, -200, -200, 300, 300})) << c.name;
 }
 
 class SdlSoundTest : public ::testing::Test {
@@ -222,12 +265,52 @@ TEST_F(SdlSoundTest, SecondPlayOfOneBufferCutsTheFirst) {
 }
 
 TEST_F(SdlSoundTest, UnreadableFilesStaySilent) {
+    testing_support::PipeWatch pipe(Path("sound/pipe.wav"));
+    ASSERT_TRUE(pipe.Made());
     auto buffer = device_->CreateBuffer();
-    EXPECT_FALSE(buffer->Load(Path("sound/missing.wav")));
-    EXPECT_FALSE(buffer->Play(false, 0, 0));
+    for (const char* name : {"sound/missing.wav", "sound/junk.wav", "sound/pipe.wav", "sound"}) {
+        EXPECT_FALSE(buffer->Load(Path(name))) << name;
+        EXPECT_FALSE(buffer->Play(false, 0, 0)) << name;
+        EXPECT_FALSE(device_->PlayFile(Path(name))) << name;
+    }
+    EXPECT_FALSE(pipe.Waited());
+}
+
+// A file is read and decoded once for all the buffers of its device, whichever way its path is
+// spelt, and kept while the device or one of its buffers lives.
+TEST_F(SdlSoundTest, EachFileIsDecodedOnceWhileTheSoundsLive) {
+    auto first = device_->CreateBuffer();
+    ASSERT_TRUE(first->Load(Path("sound/short.wav")));
+    std::filesystem::remove(dir_ / "sound/short.wav");
+    auto again = device_->CreateBuffer();
+    EXPECT_TRUE(again->Load(Path("sound\\short.wav")));
+    EXPECT_TRUE(again->Play(false, 0, 0));
+    EXPECT_TRUE(device_->PlayFile(Path("sound//short.wav")));
+    // With the sounds released, the next device reads the file anew: it is gone.
+    first.reset();
+    again.reset();
+    device_.reset();
+    device_ = plat::OpenSoundDevice();
+    EXPECT_FALSE(device_->CreateBuffer()->Load(Path("sound/short.wav")));
+}
+
+// A file that failed is not read again while it stays as it was; once it is put in place or
+// replaced, its next load reads it.
+TEST_F(SdlSoundTest, AFailedFileIsReadAgainOnceItChanges) {
+    const std::string good = Wav(22050, 16, 1, {1, 2, 3});
+    auto buffer = device_->CreateBuffer();
+    ASSERT_FALSE(buffer->Load(Path("sound/junk.wav")));
+    ASSERT_FALSE(buffer->Load(Path("sound/later.wav")));
+    // Good bytes under the same names, where only a read would find them.
+    const plat::MemoryFiles files{{Path("sound/junk.wav"), good}, {Path("sound/later.wav"), good}};
+    plat::UseMemoryFiles(&files);
     EXPECT_FALSE(buffer->Load(Path("sound/junk.wav")));
-    EXPECT_FALSE(buffer->Play(false, 0, 0));
-    EXPECT_FALSE(device_->PlayFile(Path("sound/junk.wav")));
+    EXPECT_FALSE(buffer->Load(Path("sound/later.wav")));
+    plat::UseMemoryFiles(nullptr);
+    ASSERT_TRUE(plat::WriteFileAtomic(Path("sound/junk.wav"), good));
+    ASSERT_TRUE(plat::WriteFileAtomic(Path("sound/later.wav"), good));
+    EXPECT_TRUE(buffer->Load(Path("sound/junk.wav")));
+    EXPECT_TRUE(buffer->Load(Path("sound/later.wav")));
 }
 
 TEST_F(SdlSoundTest, PlainPlayerPlaysOneFileAtATime) {
@@ -302,37 +385,85 @@ TEST_F(SdlSoundTest, TheTablesSoundsPlay) {
 }
 
 // SDL's disk driver writes what the device is given to a file: the mix as a listener would
-// hear it.
-TEST(SdlSoundHeard, OnceSoundReachesTheDeviceWithItsGainsThenEnds) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("qnv_heard_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string out = (dir / "out.raw").string();
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);  // ms a block: quicker than real time
-    // A tenth of a second of a 16-bit mono rise, and a quarter-volume copy from the right.
-    std::vector<int> rise(2205);
-    for (std::size_t i = 0; i < rise.size(); ++i)
-        rise[i] = static_cast<int>(i) * 8 + 400;
-    ASSERT_TRUE(plat::WriteFileAtomic((dir / "rise.wav").string(), Wav(22050, 16, 1, rise)));
-    {
-        auto device = plat::OpenSoundDevice();
-        ASSERT_TRUE(device && device->IsAudible());
-        auto buffer = device->CreateBuffer();
-        ASSERT_TRUE(buffer->Load((dir / "rise.wav").string()));
-        ASSERT_TRUE(buffer->Play(false, -10000, -1204));  // left only, -12.04 dB: a quarter
-        for (int i = 0; i < 500 && buffer->IsPlaying(); ++i)
+// hear it. Each test opens the device in SetUp and reads the file back after closing it.
+class SdlSoundHeard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("qnv_heard_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (dir_ / "out.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "5", 1);  // ms a block: quicker than real time
+        device_ = plat::OpenSoundDevice();
+        ASSERT_TRUE(device_ && device_->IsAudible());
+    }
+    void TearDown() override {
+        device_.reset();
+        unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
+        std::filesystem::remove_all(dir_);
+    }
+
+    // A 16-bit mono WAV file of these samples in the test's folder: its path.
+    std::string WavFile(const char* name, const std::vector<int>& samples) {
+        std::string path = (dir_ / name).string();
+        EXPECT_TRUE(plat::WriteFileAtomic(path, Wav(22050, 16, 1, samples)));
+        return path;
+    }
+    static void WaitUntilSilent(const plat::SoundBuffer& buffer) {
+        for (int i = 0; i < 500 && buffer.IsPlaying(); ++i)
             usleep(10000);
+    }
+    // Closes the device (every buffer must be gone or silent) and gives what it was handed:
+    // interleaved left and right samples.
+    std::vector<std::int16_t> Heard() {
+        device_.reset();
+        auto bytes = plat::ReadWholeFile((dir_ / "out.raw").string(), 64u << 20);
+        EXPECT_TRUE(bytes);
+        std::vector<std::int16_t> heard(bytes ? bytes->size() / 2 : 0);
+        if (!heard.empty()) std::memcpy(heard.data(), bytes->data(), heard.size() * 2);
+        return heard;
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<plat::SoundDevice> device_;
+};
+
+// A rise of samples from `first` by `step`: every frame tells where in its sound it lies.
+std::vector<int> Rise(std::size_t n, int first, int step) {
+    std::vector<int> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = first + static_cast<int>(i) * step;
+    return v;
+}
+
+// Where the mono sound `samples` starts in the left channel of `heard`, searching from frame
+// `from`: the frame index, or -1 when it is not heard whole.
+long FindWhole(const std::vector<std::int16_t>& heard, const std::vector<int>& samples,
+               std::size_t from) {
+    const std::size_t frames = heard.size() / 2;
+    for (std::size_t f = from; f + samples.size() <= frames; ++f) {
+        if (heard[2 * f] != samples[0]) continue;
+        std::size_t i = 0;
+        while (i < samples.size() && heard[2 * (f + i)] == samples[i] &&
+               heard[2 * (f + i) + 1] == samples[i])
+            ++i;
+        if (i == samples.size()) return static_cast<long>(f);
+    }
+    return -1;
+}
+
+TEST_F(SdlSoundHeard, OnceSoundReachesTheDeviceWithItsGainsThenEnds) {
+    // A tenth of a second of a 16-bit mono rise, and a quarter-volume copy from the right.
+    const std::vector<int> rise = Rise(2205, 400, 8);
+    {
+        auto buffer = device_->CreateBuffer();
+        ASSERT_TRUE(buffer->Load(WavFile("rise.wav", rise)));
+        ASSERT_TRUE(buffer->Play(false, -10000, -1204));  // left only, -12.04 dB: a quarter
+        WaitUntilSilent(*buffer);
         EXPECT_FALSE(buffer->IsPlaying());
     }
-    unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_DISKAUDIODELAY");
-    auto bytes = plat::ReadWholeFile(out, 64u << 20);
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(bytes);
-    std::vector<std::int16_t> heard(bytes->size() / 2);
-    std::memcpy(heard.data(), bytes->data(), heard.size() * 2);
+    std::vector<std::int16_t> heard = Heard();
     std::size_t start = 0;
     while (start < heard.size() && heard[start] == 0)
         ++start;
@@ -344,6 +475,67 @@ TEST(SdlSoundHeard, OnceSoundReachesTheDeviceWithItsGainsThenEnds) {
     }
     for (std::size_t i = start + 2 * rise.size(); i < heard.size(); ++i)
         ASSERT_EQ(heard[i], 0) << "after its end, sample " << i;
+}
+
+// The voice an ended sound leaves is the next sound's, which plays from its own beginning,
+// whether the same buffer plays again or another one does.
+TEST_F(SdlSoundHeard, ShortSoundsOneAfterTheOtherAreEachHeardWhole) {
+    const std::vector<int> first = Rise(1500, 1000, 3);
+    const std::vector<int> second = Rise(1000, -9000, 5);  // shorter than the first
+    const std::vector<int> third = Rise(500, 20000, -7);
+    {
+        auto a = device_->CreateBuffer();
+        auto b = device_->CreateBuffer();
+        ASSERT_TRUE(a->Load(WavFile("first.wav", first)));
+        ASSERT_TRUE(a->Play(false, 0, 0));
+        WaitUntilSilent(*a);
+        ASSERT_TRUE(b->Load(WavFile("second.wav", second)));
+        ASSERT_TRUE(b->Play(false, 0, 0));
+        WaitUntilSilent(*b);
+        ASSERT_TRUE(a->Load(WavFile("third.wav", third)));
+        ASSERT_TRUE(a->Play(false, 0, 0));
+        WaitUntilSilent(*a);
+        ASSERT_EQ(plat::SdlSoundVoicesPlaying(), 0);
+    }
+    std::vector<std::int16_t> heard = Heard();
+    long at_first = FindWhole(heard, first, 0);
+    ASSERT_GE(at_first, 0) << "the first sound";
+    long at_second = FindWhole(heard, second, at_first + first.size());
+    ASSERT_GE(at_second, 0) << "the second sound";
+    EXPECT_GE(FindWhole(heard, third, at_second + second.size()), 0) << "the third sound";
+}
+
+// A buffer whose sound has ended no longer owns the voice it played on: stopping or deleting it
+// leaves the sound that took the voice playing to its end.
+TEST_F(SdlSoundHeard, StaleStopLeavesTheNewerSoundPlaying) {
+    const std::vector<int> blip = Rise(300, 3000, 1);
+    const std::vector<int> newer = Rise(4000, -4000, 2);
+    for (bool by_delete : {false, true}) {
+        SCOPED_TRACE(by_delete ? "deleted" : "stopped");
+        auto old_buffer = device_->CreateBuffer();
+        auto new_buffer = device_->CreateBuffer();
+        ASSERT_TRUE(old_buffer->Load(WavFile("blip.wav", blip)));
+        ASSERT_TRUE(new_buffer->Load(WavFile("newer.wav", newer)));
+        ASSERT_TRUE(old_buffer->Play(false, 0, 0));
+        WaitUntilSilent(*old_buffer);
+        ASSERT_TRUE(new_buffer->Play(false, 0, 0));  // on the voice the blip left
+        if (by_delete)
+            old_buffer.reset();
+        else
+            old_buffer->Stop();
+        EXPECT_TRUE(new_buffer->IsPlaying());
+        EXPECT_EQ(plat::SdlSoundVoicesPlaying(), 1);
+        WaitUntilSilent(*new_buffer);
+    }
+    std::vector<std::int16_t> heard = Heard();
+    long at = 0;
+    for (int round = 0; round < 2; ++round) {
+        at = FindWhole(heard, blip, at);
+        ASSERT_GE(at, 0) << "round " << round;
+        at = FindWhole(heard, newer, at + blip.size());
+        ASSERT_GE(at, 0) << "round " << round << ": the newer sound is cut";
+        at += newer.size();
+    }
 }
 
 // Without a sound card the sound library prints its own lines on stderr (eight of them); the

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "hall_test.h"
+#include "pipe_watch.h"
 
 namespace {
 
@@ -57,6 +58,27 @@ TEST_F(SessionE2e, TheMemberJoinsPlaysARoundAndTheServerCloses) {
     std::string boxes = ReadFile(root_ / "boxes.log");
     EXPECT_NE(boxes.find(Utf8(u8"與伺服器中斷連線。")), std::string::npos) << boxes;
     EXPECT_EQ(boxes.find(Utf8(u8"確定離開遊戲")), std::string::npos) << boxes;
+}
+
+// Named pipes where the table reads its settings, its music at the start and a sound of the
+// round: each is refused as an unreadable file is, and the table joins and plays all the same.
+TEST_F(SessionE2e, NamedPipesInPlaceOfItsFilesHoldNothingUp) {
+    fs::create_directories(root_ / "config" / "RivovEzod");
+    std::vector<std::unique_ptr<testing_support::PipeWatch>> pipes;
+    for (const fs::path& path : {root_ / "config" / "RivovEzod" / "RivovEzod.ini",
+                                 zone_ / "vxk40217" / "sound" / "pk_bgmnormal.wav",
+                                 zone_ / "vxk40217" / "sound" / "pk_deal.wav"}) {
+        fs::remove(path);
+        pipes.push_back(std::make_unique<testing_support::PipeWatch>(path.string()));
+        ASSERT_TRUE(pipes.back()->Made()) << path;
+    }
+    ASSERT_TRUE(StartScript(GAMESERVER_SCRIPTS "/table_round.txt"));
+    StartLobby();
+    std::string lines;
+    EXPECT_EQ(ScriptResult(&lines), "SCRIPT 1 OK") << lines << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(lobby_->Wait(60000).has_value());
+    for (const auto& pipe : pipes)
+        EXPECT_FALSE(pipe->Waited());
 }
 
 TEST_F(SessionE2e, AnotherVersionIsRefusedAndTheTableCloses) {

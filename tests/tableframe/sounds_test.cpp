@@ -1,6 +1,7 @@
 #include "AllWidgets.h"
 #include "SoundFiles.h"
 #include "frame_testing.h"
+#include "session_testing.h"
 
 namespace {
 
@@ -111,6 +112,55 @@ TEST_F(FrameSounds, ReleaseDeletesTheDeviceLast) {
     EXPECT_EQ(std::count_if(sounds_.calls.begin(), sounds_.calls.end(),
                             [](const std::string& c) { return c.rfind("delete", 0) == 0; }),
               6);  // general, one effect, four music buffers
+}
+
+// A seated table, its widgets built from the build's pack: the member at seat 1, Bob at seat 2.
+class SeatedSounds : public SeatedTest {
+protected:
+    void SetUp() override {
+        SeatedTest::SetUp();
+        // The lobby's rogue list ignores Bob; these tests hear him.
+        frame_->Players().m_FreeIDToIgnore[1002] = false;
+    }
+    // The sound calls since the last mark, each buffer named by the order in which it was made
+    // after the first mark ("#1", "#2", ...).
+    Strings CallsFromHere() const {
+        Strings out;
+        for (std::size_t i = from_; i < sounds_.calls.size(); ++i) {
+            const std::string& call = sounds_.calls[i];
+            const std::size_t blank = call.find(' ');
+            std::size_t end = call.find(' ', blank + 1);
+            if (end == std::string::npos) end = call.size();
+            const int buffer = std::stoi(call.substr(blank + 1, end - blank - 1));
+            out.push_back(call.substr(0, blank) + " #" + std::to_string(buffer - firstBuffer_) +
+                          call.substr(end));
+        }
+        return out;
+    }
+    void Mark() {
+        from_ = sounds_.calls.size();
+        if (firstBuffer_ < 0) firstBuffer_ = sounds_.nextBuffer;
+    }
+    std::size_t from_ = 0;
+    int firstBuffer_ = -1;
+};
+
+// Another seat's miracle sounds from that seat, on that seat's buffer: it neither takes the
+// member's place in the stereo field nor cuts the member's own miracle, and a second one of the
+// same seat cuts only the first.
+TEST_F(SeatedSounds, AnotherSeatsMiracleSoundsFromItsSeatBesideTheMembersOwn) {
+    frame_->OnLButtonUp(IDC_MIRACLE);  // the menu
+    Mark();
+    frame_->OnLButtonUp(IDC_MIRACLE_FIRST + 2);
+    Server("175 1002 4");
+    EXPECT_EQ(CallsFromHere(),
+              (Strings{"load #1 sound/miracle2.wav", "play #1 loop=0 pan=5000 vol=0",
+                       "load #2 sound/miracle4.wav", "play #2 loop=0 pan=0 vol=-500"}));
+    Pass(2200);  // both seats free again
+    Mark();
+    Server("175 1002 6");
+    EXPECT_EQ(CallsFromHere(), (Strings{"delete #2", "load #3 sound/miracle6.wav",
+                                        "play #3 loop=0 pan=0 vol=-500"}));
 }
 
 }  // namespace

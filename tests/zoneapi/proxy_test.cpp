@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "apiobj.h"
+#include "pipe_watch.h"
 #include "plat/msgbox.h"
 #include "support.h"
 #include "winpvq/pvq.h"
@@ -375,7 +376,7 @@ TEST_F(ProxyConfigFileTest, StartFailuresAreShownAndInitStillSucceeds) {
 // A proxy.cfg that is there but cannot be read is never taken as no file: the member who set a
 // proxy gets the proxy's failure box, and the join reaches no server, directly or otherwise.
 TEST_F(ProxyConfigFileTest, AFileThatCannotBeReadGivesTheFailureBoxAndNoLink) {
-    enum What { kNone, kTooLarge, kFolder, kGood };
+    enum What { kNone, kTooLarge, kFolder, kPipe, kGood };
     struct Case {
         const char* what;
         What here, parent;
@@ -385,16 +386,24 @@ TEST_F(ProxyConfigFileTest, AFileThatCannotBeReadGivesTheFailureBoxAndNoLink) {
         {"no file in either place", kNone, kNone, true},
         {"larger than the reader takes", kTooLarge, kNone, false},
         {"a folder of that name", kFolder, kNone, false},
+        {"a named pipe of that name", kPipe, kNone, false},
+        {"a named pipe in the parent folder", kNone, kPipe, false},
         {"one that cannot be read here, a good one above", kFolder, kGood, false},
         {"larger than the reader takes, in the parent folder", kNone, kTooLarge, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<testing_support::PipeWatch>> pipes;
         for (const auto& [what, folder] : {std::pair{c.here, root_ / "game"}, {c.parent, root_}}) {
             std::filesystem::remove_all(folder / "proxy.cfg");
             if (what == kTooLarge)
                 Write(folder / "proxy.cfg", "PROXY=\n" + std::string(1u << 20, '#') + "\n");
             if (what == kFolder) std::filesystem::create_directory(folder / "proxy.cfg");
+            if (what == kPipe) {
+                pipes.push_back(
+                    std::make_unique<testing_support::PipeWatch>((folder / "proxy.cfg").string()));
+                ASSERT_TRUE(pipes.back()->Made());
+            }
             if (what == kGood) Write(folder / "proxy.cfg", "PROXY=SOCKS5\nIP=127.0.0.1\nPORT=1\n");
         }
         boxes.clear();
@@ -421,6 +430,8 @@ TEST_F(ProxyConfigFileTest, AFileThatCannotBeReadGivesTheFailureBoxAndNoLink) {
             zt::PumpFor(300);
         EXPECT_EQ(server->Count() >= 1, c.joins);
         api->ExitSession(0);
+        for (const auto& pipe : pipes)
+            EXPECT_FALSE(pipe->Waited());
     }
 }
 

@@ -451,15 +451,15 @@ void APIOBJ::ReadProxyConfig() {
     *proxy_ = ProxyConfig{};
     proxy_unreadable_ = false;
     // The game's own folder first, then its parent. A file that is there but cannot be read
-    // (larger than the reader takes, a read error, a folder of that name) is not taken as no
-    // file: a member who set a proxy is never connected around it. The proxy is on then, and
-    // its start fails.
+    // (larger than the reader takes, a read error, a folder or a named pipe of that name) is not
+    // taken as no file: a member who set a proxy is never connected around it. The proxy is on
+    // then, and its start fails.
     for (const char* path : {".\\proxy.cfg", "..\\proxy.cfg"}) {
         if (auto text = plat::ReadWholeFile(path, kMaxProxyConfig)) {
             ApplyProxyConfigText(*proxy_, *text);
             return;
         }
-        if (plat::FileExists(path) || plat::DirectoryExists(path)) {
+        if (plat::PathExists(path)) {
             plat::Trace("proxy settings: %s cannot be read", path);
             proxy_->bProxy = 1;
             proxy_unreadable_ = true;

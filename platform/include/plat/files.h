@@ -31,7 +31,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// fopen of the resolved path; mode as fopen's ("rb", "wb", "ab", ...).
+// fopen of the resolved path; mode as fopen's ("rb", "wb", "ab", ...). A mode that reads
+// ("r", "rb", "r+b") opens only a regular file: a folder, a named pipe or a device is refused
+// at once, as a missing file is.
 FilePtr OpenFile(std::string_view path, const char* mode);
 
 // Files served from memory in place of the disk's (fuzz targets, which would otherwise spend
@@ -43,6 +45,7 @@ using MemoryFiles = std::map<std::string, std::string>;
 void UseMemoryFiles(const MemoryFiles* files);
 
 bool FileExists(std::string_view path);       // a regular file
+bool PathExists(std::string_view path);       // anything of that name, a broken link too
 bool DirectoryExists(std::string_view path);  // a folder
 std::optional<std::uint64_t> FileSize(std::string_view path);
 // Reads a whole regular file; nullopt when it cannot be read or is larger than max_bytes.

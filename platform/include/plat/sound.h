@@ -34,7 +34,8 @@ class SoundBuffer {
 public:
     virtual ~SoundBuffer() = default;
     // Loads a WAV file (any rate, 8 or 16 bits, mono or stereo). False, and silent on every
-    // play, when the file is missing or unreadable.
+    // play, when the file is missing or unreadable. A device reads and decodes each file once
+    // for all its buffers, and again only a file that failed and has changed since.
     virtual bool Load(std::string_view path) = 0;
     // Starts the loaded sound from its beginning, cutting what this buffer played before.
     virtual bool Play(bool loop, int pan, int volume) = 0;

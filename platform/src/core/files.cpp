@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -111,7 +112,29 @@ FilePtr OpenFile(std::string_view path, const char* mode) {
             return FilePtr(fmemopen(const_cast<char*>(it->second.data()), it->second.size(), "r"));
     }
     std::string p = ResolvePath(path);
-    return FilePtr(std::fopen(p.c_str(), mode));
+    if (!mode || mode[0] != 'r') return FilePtr(std::fopen(p.c_str(), mode));
+    // Only a regular file is read. A named pipe would hold the open until some writer came,
+    // for ever at a start; a folder or a device holds no file's bytes. The open does not wait,
+    // and what it opened is looked at before anything is read.
+    int flags = (std::strchr(mode, '+') ? O_RDWR : O_RDONLY) | O_NONBLOCK;
+    if (std::strchr(mode, 'e')) flags |= O_CLOEXEC;
+    const int fd = open(p.c_str(), flags);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return FilePtr(f);
+}
+
+bool PathExists(std::string_view path) {
+    return Exists(ResolvePath(path));
 }
 
 bool FileExists(std::string_view path) {

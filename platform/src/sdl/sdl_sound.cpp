@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -181,11 +183,39 @@ private:
     std::array<const void*, kVoices> owners_{};
 };
 
+std::uint32_t LoadLE32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// False when the file's data chunk claims more bytes than follow it. SDL takes that claim as
+// it stands and allocates it before it reads: a few bytes that claim 4 GiB would make every
+// load ask for 4 GiB. The chunks are walked as SDL walks them, to the first data chunk;
+// anything else wrong with the file is SDL's to say.
+bool DataChunkFits(const std::string& bytes) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return true;
+    std::uint64_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::uint32_t size = LoadLE32(bytes, static_cast<std::size_t>(at) + 4);
+        if (bytes.compare(static_cast<std::size_t>(at), 4, "data") == 0)
+            return size <= bytes.size() - (at + 8);
+        at += 8 + std::uint64_t{size} + (size & 1);  // chunks are padded to even sizes
+    }
+    return true;
+}
+
 }  // namespace
 
 bool DecodeWavForMix(const std::string& bytes, std::vector<std::int16_t>& frames,
                      std::string& error) {
     frames.clear();
+    if (!DataChunkFits(bytes)) {
+        error = "the data chunk claims more than the file holds";
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         error = SDL_GetError();
@@ -252,29 +282,80 @@ bool DecodeWavForMix(const std::string& bytes, std::vector<std::int16_t>& frames
 
 namespace {
 
+// What a file on the disk was at one moment: its identity, size and time of change.
+struct FileStamp {
+    bool there = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t changed = 0;
+    long changed_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(std::string_view path) {
+    struct stat st;
+    if (stat(ResolvePath(path).c_str(), &st) != 0) return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+// The sounds of a device's files, each decoded once: the table plays the same few dozen files
+// over and over, each on a fresh buffer, and reading and converting a file costs far more than
+// playing it. A sound stays decoded while its device or one of the device's buffers lives. A
+// file that fails is not read again while it stays as it was; once it is put in place or
+// replaced, its next play reads it again.
+class SoundCache {
+public:
+    // The file's sound; null when it cannot be played.
+    std::shared_ptr<const Samples> Load(std::string_view path) {
+        const std::string key = NormalizePath(path);
+        auto known = entries_.find(key);
+        if (known != entries_.end()) {
+            if (known->second.sound) return known->second.sound;
+            if (known->second.failed == StampOf(key)) return nullptr;
+        }
+        // Taken before the read: a file that changes while it is read is read again next time.
+        const FileStamp stamp = StampOf(key);
+        std::shared_ptr<const Samples> sound = Decode(path);
+        entries_[key] = {sound, sound ? FileStamp{} : stamp};
+        return sound;
+    }
+
+private:
+    static std::shared_ptr<const Samples> Decode(std::string_view path) {
+        auto bytes = ReadWholeFile(path, kMaxWavBytes);
+        if (!bytes || bytes->empty()) return nullptr;
+        auto samples = std::make_shared<Samples>();
+        std::string error;
+        if (DecodeWavForMix(*bytes, *samples, error)) return samples;
+        Trace("sound: cannot load %.*s: %s", static_cast<int>(path.size()), path.data(),
+              error.c_str());
+        return nullptr;
+    }
+
+    struct Entry {
+        std::shared_ptr<const Samples> sound;  // null: the file failed
+        FileStamp failed;                      // the file as it was when it failed
+    };
+    std::map<std::string, Entry, std::less<>> entries_;
+};
+
 class SdlSoundBuffer : public SoundBuffer {
 public:
-    explicit SdlSoundBuffer(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {}
+    SdlSoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<SoundCache> cache)
+        : mixer_(std::move(mixer)), cache_(std::move(cache)) {}
     ~SdlSoundBuffer() override { Stop(); }
 
     bool Load(std::string_view path) override {
-        Stop();  // the voice plays from the samples about to change
-        loaded_ = false;
-        samples_.clear();
-        auto bytes = ReadWholeFile(path, kMaxWavBytes);
-        if (!bytes || bytes->empty()) return false;
-        std::string error;
-        loaded_ = DecodeWavForMix(*bytes, samples_, error);
-        if (!loaded_)
-            Trace("sound: cannot load %.*s: %s", static_cast<int>(path.size()), path.data(),
-                  error.c_str());
-        return loaded_;
+        Stop();  // the voice must not outlive the samples it plays from
+        sound_ = cache_->Load(path);
+        return sound_ != nullptr;
     }
 
     bool Play(bool loop, int pan, int volume) override {
-        if (!loaded_) return false;
+        if (!sound_) return false;
         Stop();
-        voice_ = mixer_->Start(this, samples_, loop, GainFromPanVolume(pan, volume));
+        voice_ = mixer_->Start(this, *sound_, loop, GainFromPanVolume(pan, volume));
         return voice_ >= 0;
     }
 
@@ -287,8 +368,8 @@ public:
 
 private:
     std::shared_ptr<Mixer> mixer_;
-    Samples samples_;
-    bool loaded_ = false;
+    std::shared_ptr<SoundCache> cache_;
+    std::shared_ptr<const Samples> sound_;  // what the voice plays from
     int voice_ = -1;
 };
 
@@ -299,10 +380,10 @@ public:
 
     bool IsAudible() const override { return true; }
     std::unique_ptr<SoundBuffer> CreateBuffer() override {
-        return std::make_unique<SdlSoundBuffer>(mixer_);
+        return std::make_unique<SdlSoundBuffer>(mixer_, cache_);
     }
     bool PlayFile(std::string_view path) override {
-        plain_ = std::make_unique<SdlSoundBuffer>(mixer_);
+        plain_ = std::make_unique<SdlSoundBuffer>(mixer_, cache_);
         bool ok = plain_->Load(path) && plain_->Play(false, 0, 0);
         if (!ok) plain_.reset();
         return ok;
@@ -311,6 +392,7 @@ public:
 
 private:
     std::shared_ptr<Mixer> mixer_;
+    std::shared_ptr<SoundCache> cache_ = std::make_shared<SoundCache>();
     std::unique_ptr<SdlSoundBuffer> plain_;
 };
 
