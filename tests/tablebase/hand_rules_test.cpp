@@ -44,6 +44,16 @@ const HandCase kHands[] = {
      false,
      true,
      false},
+    {"five cards 22",
+     {C + 2, D + 3, H + 4, S + 3, C + 10},
+     22,
+     22,
+     22,
+     false,
+     false,
+     false,
+     false,
+     false},
     {"five cards 23",
      {C + 2, D + 3, H + 4, S + 5, C + 9},
      23,
@@ -101,6 +111,18 @@ TEST(HandRules, TableOfHands) {
         EXPECT_EQ(IsFiveCardUnder22(c.cards), c.fiveCard);
         EXPECT_EQ(IsTripleSeven(c.cards), c.sevens);
     }
+}
+
+// An ace with any ten-valued card, in either order and of any suits, is a blackjack; with any
+// other card it is not.
+TEST(HandRules, AnAceAndEveryTenValuedRankMakeABlackjack) {
+    for (int rank = 2; rank <= 13; ++rank)
+        for (int suit : {C, D, H, S}) {
+            const CardCode ace = (S - suit) + 1, other = suit + rank;
+            SCOPED_TRACE(rank * 100 + suit);
+            EXPECT_EQ(IsBlackjack(std::vector<CardCode>{ace, other}), rank >= 10);
+            EXPECT_EQ(IsBlackjack(std::vector<CardCode>{other, ace}), rank >= 10);
+        }
 }
 
 TEST(HandRules, CardCodes) {
