@@ -60,7 +60,7 @@ WindowPlace PlaceFrameWindow(int desktop_w, int desktop_h, int window_w, int win
     return p;
 }
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame() : RoundBook(*this, g_SeatCtrl, g_ServerInfo) {
     m_Input.onPress = [this](int id) { OnLButtonDown(id); };
     m_Input.onClick = [this](int id) { OnLButtonUp(id); };
     m_Input.onEnter = [this](int dialogId, int id) { PressEnter(dialogId, id); };

@@ -2,8 +2,9 @@
 // table does: the child view, the Screen compositor, the widgets, the sounds, the settings,
 // the lobby's answers and the table state. Its code is split by the areas of the table, one
 // file each (README, "Layout"); what it knows of the table stands in plain records it holds:
-// the round (RoundState, MoneyBook, ScoreBoard), the players (TablePlayers), the lobby's
-// answers, the widgets and the sounds (TableWidgets, TableSounds).
+// the round (RoundBook: RoundState, MoneyBook, ScoreBoard, with one call for what each game
+// message does to them), the players (TablePlayers), the lobby's answers, the widgets and the
+// sounds (TableWidgets, TableSounds).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -22,7 +23,7 @@
 #include "LobbyLink.h"
 #include "MessageBoard.h"
 #include "RoomBackground.h"
-#include "RoundState.h"
+#include "RoundBook.h"
 #include "StrBuf.h"
 #include "TableHost.h"
 #include "TablePlayers.h"
@@ -43,10 +44,8 @@ class CQNVCore;
 class WadFile;
 
 class CMainFrame final : public TableHost,
-                         private RoundState,
-                         private MoneyBook,
-                         private ScoreBoard,
                          private TablePlayers,
+                         private RoundBook,
                          private LobbyAnswers,
                          private TableSounds,
                          private TableWidgets {
@@ -387,7 +386,6 @@ private:
 
     // ---- Round flow (MainFrameRound.cpp) ----
     void OnServerPhase(const GameMessage& m);
-    void SetServerPhase(int phase);
     void SetReserveStatus(int phase);
     void OnStartGame(const GameMessage& m);
     void OnRestart(const GameMessage& m);
@@ -399,8 +397,8 @@ private:
     void EndShuffle();
     void OnReserve(const GameMessage& m);
     // SC_RESERVE about the member: reserved (kinds 1, and 2 with state 1) or not.
-    void OwnReservation(const ScReserve& m);
-    // The member's reservation took the seat out of the round: its bet goes.
+    void OwnReservation(const ScReserve& m, const ReserveTaken& taken);
+    // The member's reservation took the seat out of the round: its chips go.
     void LeaveForReservation(int seat);
     // Reserve a seat, or cancel the reservation.
     void OnReserveButton(int id);
@@ -453,8 +451,8 @@ private:
 
     // ---- Cards and deal (MainFrameCards.cpp) ----
     void OnDealCard(const GameMessage& m);
-    // A counting jackpot win of the deal: the winner's row marked, the display set, the pool
-    // lowered and the win held for the roll.
+    // A counting jackpot win of the deal: the winner's row marked, the display set, and a
+    // one-player table reports it.
     void DealJackpotWin(const ScDealCard& m);
     void OnFinishDeal(const GameMessage& m);
     void FinishDeal();
@@ -463,7 +461,9 @@ private:
     // animation), or at once without the deal control.
     void AwaitDeal(int messageId, int seat, int group);
     // A dealt card: queued to fly to its place, or, without the deal control, put in its row.
-    void QueueCard(int card, int place, int group, int payout, int messageId);
+    // handCards: the cards of its hand in the round's record with it (its special hand is told
+    // from them as it lands).
+    void QueueCard(int card, int place, int group, int payout, int messageId, int handCards);
     void OnHandCard(const GameMessage& m);
     void CardLanded(DealCtrl2& deal);
     // SC_HIT and SC_HIT_STAND.
@@ -492,8 +492,6 @@ private:
     bool LoadDealCtrl2();
 
     // ---- Turns and insurance (MainFrameTurn.cpp) ----
-    // Whether a turn of seat is the member's (a one-player table plays every turn).
-    bool IsOwnTurn(int seat) const;
     void OnNextAction(const GameMessage& m);
     void OnNextActionAgain(const GameMessage& m);
     void NextAction(int seat, int group, int canDoFlag);
@@ -505,8 +503,6 @@ private:
     void OnSurrender(const GameMessage& m);
     // Ends the own turn's choice at once when an action message arrives.
     void StopTurn();
-    // The acting hand is the member's to play (HIT..SURRENDER may go out).
-    bool CanPlayTurn() const;
     void OnActionButton(int id);
     void PlayerAction(int action, bool hidePanel);
     bool LoadAutoSelectDlg();
@@ -549,6 +545,8 @@ private:
     void RefreshMoney();
     // Shows each seated seat's money and jackpot on its panel.
     void RefreshSeat_MoneyIO();
+    // Shows money (by seat) on the panels of the seated seats.
+    void ShowSeatMoney(const std::array<int, 4>& money);
 
     // ---- Scoring (MainFrameScore.cpp) ----
     void OnPoint(const GameMessage& m);

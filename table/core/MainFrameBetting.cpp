@@ -31,14 +31,11 @@ void CMainFrame::OnBettingStart(const GameMessage&) {
         RemoveTimedAction(&CMainFrame::AnimaShuffle);
         EndShuffle();
     }
-    m_ServerPhase = PHASE_BETTING;
-    m_FlagCtrl.Off(FLAG_BETSENT);
+    TakeBettingStart();
     if (!m_pBetDlg.Get()) LoadBetDlg();
     BetDlg* bet = m_pBetDlg.Get();
     ChipDlg* chips = m_pChipDlg.Get();
     if (chips) chips->ResetAll();
-    OpenBook();
-    m_FlagCtrl.On(FLAG_FIRSTINSUR);
     if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED)) {
         ShowBanker(BankerDlg::STATE_BET, 0);
         PlayBankerSound(0);
@@ -125,19 +122,17 @@ void CMainFrame::OnBettingBet(const GameMessage& message) {
     auto bet = ScBettingBet::Parse(message);
     if (!bet) return;
     const ScBettingBet& m = *bet;
-    if (m.freeid == m_MyFreeID) {
+    if (TakeBettingBet(m)) {
+        // The member's own bet: the bet dialog's time is over.
         if (m_FlagCtrl.IsFalse(FLAG_RESERVED) && m_pFunction.Get()) m_pFunction->DisableReserve();
-        m_FlagCtrl.On(FLAG_INROUND);
         RemoveTimedAction(&CMainFrame::AnimaBetting);
         IfLoaded(m_pBetDlg, &BetDlg::Hide);
     }
-    g_SeatCtrl.SetBet(m.seat, m.bet);
     if (ChipDlg* chips = m_pChipDlg.Get(); chips && IsPlayerSeat(m.seat)) {
         chips->SetMoney(m.seat, 0, m.bet);
         chips->RefreshChip(-1);
     }
-    m_Payout.SetBet(m.seat, m.bet > 0 ? m.bet : 0);
-    RefreshMoney();
+    RefreshSeat_MoneyIO();
 }
 
 void CMainFrame::OnBettingAnima(const GameMessage& m) {
@@ -178,18 +173,9 @@ void CMainFrame::OnBettingFinish(const GameMessage& message) {
     StopBankerCountdowns();
     IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
     IfLoaded(m_pBetDlg, &BetDlg::Hide);
-    m_FlagCtrl.Off(FLAG_BETSENT);
-    if (m.placed == 0) {
-        for (int seat = 0; seat < 4; ++seat)
-            m_Payout.SetBet(seat, 0);
-        RefreshMoney();
-        m_FlagCtrl.Off(FLAG_INROUND);
+    if (!TakeBettingFinish(m)) {
+        RefreshSeat_MoneyIO();
         return;
-    }
-    m_FlagCtrl.On(FLAG_INROUND);
-    for (int seat = 0; seat < 4; ++seat) {
-        g_SeatCtrl.SetBet(seat, m.bet[seat]);
-        m_Payout.SetBet(seat, m.bet[seat] > 0 ? m.bet[seat] : 0);
     }
     if (ChipDlg* chips = m_pChipDlg.Get()) {
         for (int seat = 0; seat < 4; ++seat)
@@ -197,7 +183,7 @@ void CMainFrame::OnBettingFinish(const GameMessage& message) {
         chips->RefreshChip(-1);
         chips->Show();
     }
-    RefreshMoney();
+    RefreshSeat_MoneyIO();
     StartLimitSlide(false);
 }
 
@@ -221,17 +207,8 @@ void CMainFrame::BookBets() {
     ChipDlg* chips = m_pChipDlg.Get();
     BetDlg* bet = m_pBetDlg.Get();
     if (!chips || !bet) return;
-    bool any = false;
-    if (g_ServerInfo.IsOnePlayerTable()) {
-        for (int box = 0; box < 4; ++box) {
-            m_Payout.SetBet(box, chips->Money(box, 0));
-            any = any || chips->Money(box, 0) > 0;
-        }
-    } else if (const int own = GetMySeat(); IsPlayerSeat(own)) {
-        m_Payout.SetBet(own, chips->Money(own, 0));
-        any = chips->Money(own, 0) > 0;
-    }
-    RefreshMoney();
+    const bool any = BookMemberBets(BetsOnTable());
+    RefreshSeat_MoneyIO();
     bet->SetFinishButton(FinishShown(*bet), any);
 }
 
@@ -259,8 +236,7 @@ void CMainFrame::OnBetChip(int id) {
         value = minBet;
     }
     RefreshMoney();
-    const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
-    if (value > m_SeatToMoneyIO[moneySeat]) return;
+    if (value > MoneyAtTable(seat)) return;
     chips->RefreshChip(-1);
     bet->StartChipFly(chip, plat::NowMs());
     chips->AddMoney(seat, 0, static_cast<int>(value));
@@ -328,17 +304,15 @@ void CMainFrame::OnBetSame(int) {
         chips->SetMoney(seat, 0, 0);
         BookBets();
         // What the seat cannot pay is cut to what it has, in whole hundreds.
-        const std::int64_t money = std::max<std::int64_t>(m_SeatToMoneyIO[onePlayer ? 2 : seat], 0);
+        const std::int64_t money = std::max<std::int64_t>(MoneyAtTable(seat), 0);
         const std::int64_t amount = money < recorded ? money / 100 * 100 : recorded;
         chips->SetMoney(seat, 0, static_cast<int>(amount));
         BookBets();
         return amount;
     };
     if (onePlayer) {
-        for (int box = 0; box < 4; ++box) {
+        for (int box = 0; box < 4; ++box)
             chips->SetMoney(box, 0, 0);
-            m_Payout.SetBet(box, 0);
-        }
         for (int box = 0; box < 4; ++box)
             place(box);
         chips->RefreshChip(-1);

@@ -43,43 +43,37 @@ void CMainFrame::OnDealCard(const GameMessage& message) {
     auto deal = ScDealCard::Parse(message);
     if (!deal) return;
     const ScDealCard& m = *deal;
-    m_ServerPhase = PHASE_DEALING;
-    if (OwnType() == GM) return;
-    m_Hands = m.hands;
-    m_UnUsedSize = m.shoeCount;
-    m_FlagCtrl.Off(FLAG_JACKPOTDEAL);
-    if (JackpotWinCounts(m, g_SeatCtrl, g_ServerInfo)) DealJackpotWin(m);
-    if (DealCtrl2* deal = m_pDealCtrl.Get()) {
-        deal->ClearDealItemList();
-        deal->AddDealItem(-1, 5, 0, 0);  // the burn card
+    // A jackpot win rolls into its seat's money as the winning card lands, when a display and
+    // a deal are there to roll it.
+    const DealTaken taken = TakeDealCard(m, m_pJPDlg.Get() && m_pDealCtrl.Get());
+    if (!taken.dealt) return;
+    if (taken.jackpotWin) DealJackpotWin(m);
+    if (taken.moneyChanged) RefreshSeat_MoneyIO();
+    if (DealCtrl2* dealCtrl = m_pDealCtrl.Get()) {
+        dealCtrl->ClearDealItemList();
+        dealCtrl->AddDealItem(-1, 5, 0, 0);  // the burn card
     }
     for (std::size_t round = 0; round < 2; ++round) {
+        const int cards = static_cast<int>(round) + 1;
         for (int seat = 0; seat < 4; ++seat)
             for (int group = 0; group < HandRecord::kGroups; ++group)
                 if (m.hands[seat].group[group].size() > round)
-                    QueueCard(m.hands[seat].group[group][round], seat, group, 0, SC_DEALCARD);
+                    QueueCard(m.hands[seat].group[group][round], seat, group, 0, SC_DEALCARD,
+                              cards);
         if (m.hands[kBankerSeat].group[0].size() > round)
-            QueueCard(m.hands[kBankerSeat].group[0][round], kBankerSeat, 0, 0, SC_DEALCARD);
+            QueueCard(m.hands[kBankerSeat].group[0][round], kBankerSeat, 0, 0, SC_DEALCARD, cards);
     }
     ShowBanker(BankerDlg::STATE_DEAL, 0);
     PlayBankerSound(1);
-    m_DealBusy = true;
     AwaitDeal(SC_DEALCARD, -1, -1);
 }
 
 void CMainFrame::DealJackpotWin(const ScDealCard& m) {
-    m_FlagCtrl.On(FLAG_JACKPOTDEAL);
     IfLoaded(m_pSeatCards[m.winnerSeat], &SeatCards::SetJackpot);
     if (m_pJPDlg.Get()) {
         m_pJPDlg->SetAmount(m.winnerSeat, m.jackpotAmount);
         m_pJPDlg->HideSeatLines();
     }
-    LowerJackpotPool(m.jackpotAmount);
-    // The roll brings the win into the seat's money (a one-player table keeps it on seat 2).
-    // When nothing will roll it (no jackpot display, or no deal to reach the winning card), it
-    // is the seat's at once, as the roll would make it.
-    HoldJackpot(g_ServerInfo.IsOnePlayerTable() ? 2 : m.winnerSeat, m.jackpotAmount);
-    if (!(m_pJPDlg.Get() && m_pDealCtrl.Get()) && BookUnrolledJackpot()) RefreshSeat_MoneyIO();
     if (g_ServerInfo.IsOnePlayerTable() &&
         FormatJackpotWin(m_StrBuf, m.winnerFreeid, m.jackpotAmount, m.winnerSeat,
                          NameOf(m.winnerFreeid)))
@@ -92,9 +86,6 @@ void CMainFrame::OnFinishDeal(const GameMessage&) {
 }
 
 void CMainFrame::FinishDeal() {
-    m_FlagCtrl.On(FLAG_DEALDONE);
-    m_FlagCtrl.On(FLAG_HANDSDEALT);
-    m_DealBusy = false;
     int msg = 0;
     if (DealCtrl2* deal = m_pDealCtrl.Get()) {
         deal->CompleteAllDealItem();
@@ -105,13 +96,11 @@ void CMainFrame::FinishDeal() {
 }
 
 void CMainFrame::DealComplete(int messageId, int seat, int group) {
+    if (DealLanded(messageId)) RefreshSeat_MoneyIO();
     const int own = GetMySeat();
     bool formatted = false;
     switch (messageId) {
         case SC_DEALCARD:
-            // A win whose card never made the jackpot hand (the server's finish put the cards
-            // down, or the hand was no blackjack) is not lost.
-            if (BookUnrolledJackpot()) RefreshSeat_MoneyIO();
             formatted = FormatFinishDeal(m_StrBuf, own);
             break;
         case SC_HIT:
@@ -131,9 +120,6 @@ void CMainFrame::DealComplete(int messageId, int seat, int group) {
     }
     if (formatted) SendToServer();
     if (messageId == SC_HIT || messageId == SC_DOUBLE) CheckHandEnd(seat, group);
-    m_FlagCtrl.On(FLAG_DEALDONE);
-    m_FlagCtrl.On(FLAG_HANDSDEALT);
-    m_DealBusy = false;
 }
 
 void CMainFrame::AwaitDeal(int messageId, int seat, int group) {
@@ -145,9 +131,10 @@ void CMainFrame::AwaitDeal(int messageId, int seat, int group) {
     DealComplete(messageId, seat, group);
 }
 
-void CMainFrame::QueueCard(int card, int place, int group, int payout, int messageId) {
+void CMainFrame::QueueCard(int card, int place, int group, int payout, int messageId,
+                           int handCards) {
     if (DealCtrl2* deal = m_pDealCtrl.Get()) {
-        deal->AddDealItem(card, place, group, payout);
+        deal->AddDealItem(card, place, group, payout, handCards);
         deal->SetDealMsg(messageId);
         return;
     }
@@ -161,7 +148,7 @@ void CMainFrame::QueueCard(int card, int place, int group, int payout, int messa
 }
 
 void CMainFrame::OnHandCard(const GameMessage&) {
-    m_FlagCtrl.On(FLAG_HANDSDEALT);
+    TakeHandCard();
 }
 
 std::uint16_t CMainFrame::UpdateDealCtrl2(std::uint32_t, std::uint16_t) {
@@ -214,40 +201,40 @@ std::uint16_t CMainFrame::SpecialHandEffect(std::uint32_t now, std::uint16_t) {
 }
 
 void CMainFrame::CardLanded(DealCtrl2& deal) {
-    const int special = deal.FinishHeadItem();
     DealCtrl2::Item item{};
-    if (special == DealCtrl2::SPECIAL_NONE || !deal.GetHeadItem(item) || !IsPlayerSeat(item.target))
-        return;
+    if (!deal.GetHeadItem(item)) return;
+    // The round's hand up to the landed card tells its special hand; the deal control shows it.
+    const int special = deal.FinishHeadItem(SpecialHand(item.target, item.group, item.handCards));
+    if (special == SPECIAL_NONE || !IsPlayerSeat(item.target)) return;
     const int seat = item.target, group = item.group;
     // The banker pays a special hand at once: its chips slide to the seat, and the money shows
     // when they arrive (at once when no chips move).
-    auto payNow = [&](int handType) {
-        if (handType > 0) m_Payout.PayHand(seat, group, handType);
+    auto payNow = [&] {
         ChipDlg* chips = m_pChipDlg.Get();
-        if (chips && item.payout > 0) {
+        const bool chipsMove = chips && item.payout > 0;
+        if (PaySpecialHand(seat, group, special, chipsMove)) RefreshSeat_MoneyIO();
+        if (chipsMove) {
             chips->SetAnimaChip_B2P(seat, group, item.payout, -1);
             AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
-        } else if (handType > 0) {
-            RefreshMoney();
         }
     };
     switch (special) {
-        case DealCtrl2::SPECIAL_BLACKJACK:
+        case SPECIAL_BLACKJACK:
             PlayEffectSound(0, SND_SBJ);
             break;
-        case DealCtrl2::SPECIAL_SPADES:
-            payNow(0);
+        case SPECIAL_SPADES:
+            payNow();
             PlayEffectSound(0, SND_BBJ);
             break;
-        case DealCtrl2::SPECIAL_SEVENS:
-            payNow(3);
+        case SPECIAL_SEVENS:
+            payNow();
             PlayEffectSound(0, SND_777);
             break;
-        case DealCtrl2::SPECIAL_FIVE:
-            payNow(1);
+        case SPECIAL_FIVE:
+            payNow();
             PlayEffectSound(0, SND_PASS5);
             break;
-        case DealCtrl2::SPECIAL_JACKPOT:
+        case SPECIAL_JACKPOT:
             StartJackpotWin(deal, seat);
             break;
         default:
@@ -260,30 +247,25 @@ void CMainFrame::CardLanded(DealCtrl2& deal) {
 void CMainFrame::OnHit(const GameMessage& m) {
     auto h = ScHit::Parse(m);
     if (!h) return;
-    const bool hand = IsPlayerSeat(h->seat) && IsPlayedGroup(h->group);
-    if (hand) QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id());
+    TakeHit(*h);
+    if (IsPlayerSeat(h->seat) && IsPlayedGroup(h->group))
+        QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id(),
+                  m_Hands[h->seat].Count(h->group));
     StopTurn();
-    if (hand) AddCard(h->seat, h->group, h->card);
-    m_UnUsedSize = h->shoeCount;
     AwaitDeal(m.Id(), h->seat, h->group);
 }
 
 void CMainFrame::OnHitSplit(const GameMessage& m) {
     auto h = ScHitSplit::Parse(m);
     if (!h) return;
-    const bool seat = IsPlayerSeat(h->seat);
-    if (seat) {
-        QueueCard(h->card0, h->seat, 0, 0, SC_HIT);
-        QueueCard(h->card1, h->seat, 1, 0, SC_HIT);
+    const bool splitAces = TakeHitSplit(*h);
+    if (IsPlayerSeat(h->seat)) {
+        QueueCard(h->card0, h->seat, 0, 0, SC_HIT, m_Hands[h->seat].Count(0));
+        QueueCard(h->card1, h->seat, 1, 0, SC_HIT, m_Hands[h->seat].Count(1));
     }
     StopTurn();
-    if (seat) {
-        AddCard(h->seat, 0, h->card0);
-        AddCard(h->seat, 1, h->card1);
-    }
-    m_UnUsedSize = h->shoeCount;
     // Split aces take no further card.
-    if (seat && !m_Hands[h->seat].group[0].empty() && CardRank(m_Hands[h->seat].group[0][0]) == 1) {
+    if (splitAces) {
         CloseGroup(h->seat, 0, SC_HIT_SPLIT);
         CloseGroup(h->seat, 1, SC_HIT_SPLIT);
     }
@@ -293,14 +275,13 @@ void CMainFrame::OnHitSplit(const GameMessage& m) {
 void CMainFrame::OnSplit(const GameMessage& m) {
     auto s = ScSplit::Parse(m);
     if (!s) return;
+    TakeSplit(*s);
     if (m_pChipDlg.Get() && IsPlayerSeat(s->seat)) {
         m_pChipDlg->CopyBetToSplit(s->seat);
         m_pChipDlg->RefreshChip(s->seat);
     }
-    m_UnUsedSize = s->shoeCount;
     StopTurn();
-    m_Payout.CopySplitBet(s->seat);
-    RefreshMoney();
+    RefreshSeat_MoneyIO();
     // The second card moves to the new hand; the move's end answers.
     StartSplit(s->seat, s->group);
 }
@@ -308,8 +289,11 @@ void CMainFrame::OnSplit(const GameMessage& m) {
 void CMainFrame::OnDouble(const GameMessage& m) {
     auto d = ScDouble::Parse(m);
     if (!d) return;
+    TakeDouble(*d);
     const bool hand = IsPlayerSeat(d->seat) && IsPlayedGroup(d->group);
-    if (hand) QueueCard(d->card, d->seat, d->group, d->specialAmount, SC_DOUBLE);
+    if (hand)
+        QueueCard(d->card, d->seat, d->group, d->specialAmount, SC_DOUBLE,
+                  m_Hands[d->seat].Count(d->group));
     StopTurn();
     CloseGroup(d->seat, d->group, SC_DOUBLE);
     if (hand && m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
@@ -318,10 +302,7 @@ void CMainFrame::OnDouble(const GameMessage& m) {
         m_pChipDlg->RefreshChip(d->seat);
     }
     ShowActionBubble(d->seat, "加倍");
-    if (hand) AddCard(d->seat, d->group, d->card);
-    m_UnUsedSize = d->shoeCount;
-    m_Payout.DoubleBet(d->seat, d->group);
-    RefreshMoney();
+    RefreshSeat_MoneyIO();
     AwaitDeal(SC_DOUBLE, d->seat, d->group);
 }
 
@@ -380,11 +361,12 @@ void CMainFrame::TurnBankerCard(int card) {
         std::vector<CardCode>& cards = banker->m_Cards[0];
         if (!cards.empty() && cards.back() == kFaceDownCard) cards.pop_back();
     }
+    const int cards = m_Hands[kBankerSeat].Count(0);
     if (DealCtrl2* deal = m_pDealCtrl.Get()) {
-        deal->AddPlacedDealItem(card, kBankerSeat, 0);
+        deal->AddPlacedDealItem(card, kBankerSeat, 0, cards);
         deal->SetDealMsg(SC_BANKER_ACTION);
     } else {
-        QueueCard(card, kBankerSeat, 0, 0, SC_BANKER_ACTION);
+        QueueCard(card, kBankerSeat, 0, 0, SC_BANKER_ACTION, cards);
     }
 }
 

@@ -18,10 +18,7 @@ void CMainFrame::OnInsurAnima(const GameMessage& m) {
     if (!parsed) return;
     const ScInsurAnima& a = *parsed;
     const bool even = a.IsEvenMoney();
-    if (a.accepted && !even) {
-        m_Payout.SetInsurance(a.seat);
-        RefreshMoney();
-    }
+    if (TakeInsurAnima(a)) RefreshSeat_MoneyIO();
     if (even)
         ShowActionBubble(a.seat, a.accepted ? "現賠" : "不現賠");
     else if (!a.accepted)
@@ -70,14 +67,12 @@ void CMainFrame::PayInsuranceChips(int seat, int stake) {
         StartPayout(seat, 0, MSG_INSURANCE_PAYOUT);
         return;
     }
-    m_Payout.PayInsurance(seat);
-    RefreshMoney();
+    if (LandPayout(seat, 0, MSG_INSURANCE_PAYOUT)) RefreshSeat_MoneyIO();
 }
 
 void CMainFrame::PayoutArrived(int seat, int group, int kind) {
     const bool hand = IsPlayerSeat(seat) && IsPlayedGroup(group);
-    PayoutLanded(seat, group, kind);
-    if (!BookPayout(seat, group, kind)) return;
+    if (!LandPayout(seat, group, kind)) return;
     bool formatted = false;
     switch (kind) {
         case MSG_EVENMONEY:
@@ -99,7 +94,7 @@ void CMainFrame::PayoutArrived(int seat, int group, int kind) {
         row->InitAnimaClean(plat::NowMs(), 0);
     }
     if (formatted) SendToServer();
-    RefreshMoney();
+    RefreshSeat_MoneyIO();
 }
 
 // ---- The chip animations ----
@@ -138,9 +133,7 @@ std::uint16_t CMainFrame::AnimaInsur(std::uint32_t now, std::uint16_t) {
 
 std::uint16_t CMainFrame::AnimaInsurPay(std::uint32_t now, std::uint16_t) {
     return StepChips(&ChipDlg::AnimaChip_I2P, now, [this](ChipDlg&, int seat, int, int) {
-        PayoutLanded(seat, 0, MSG_INSURANCE_PAYOUT);
-        m_Payout.PayInsurance(seat);
-        RefreshMoney();
+        if (LandPayout(seat, 0, MSG_INSURANCE_PAYOUT)) RefreshSeat_MoneyIO();
     });
 }
 
@@ -194,12 +187,16 @@ void CMainFrame::OnCurrentMoney(const GameMessage& m) {
 }
 
 void CMainFrame::RefreshSeat_MoneyIO() {
+    ShowSeatMoney(ShownMoneys());
+}
+
+void CMainFrame::ShowSeatMoney(const std::array<int, 4>& money) {
     for (int seat = 0; seat < 4; ++seat)
         if (InfoDialog* panel = m_pInfoDialog[seat].Get(); panel && g_SeatCtrl.IsSeated(seat))
-            panel->SetMoney(ShownMoney(seat), 0);
+            panel->SetMoney(money[seat], 0);
 }
 
 void CMainFrame::RefreshMoney() {
-    Calculate_MoneyIO(Seated(g_SeatCtrl), g_ServerInfo.IsOnePlayerTable());
+    Calculate_MoneyIO();
     RefreshSeat_MoneyIO();
 }

@@ -27,9 +27,7 @@ void CMainFrame::OnPlayerType(const GameMessage& m) {
     // Sitting down enables them again.
     IfLoaded(m_pExitDlg, &ExitDlg::EnableButton, false);
     IfLoaded(m_pFunction, &Function::EnableToolButtons, false, false);
-    m_SeatToMoneyChange = {};
-    m_CurrentMoneyValue = {};
-    m_SeatToMoneyIO = {};
+    ClearSeatMoney();
     if (t->type == VIEWER) {
         m_FlagCtrl.On(FLAG_SPECTATOR);
         m_FlagCtrl.Off(FLAG_ANONYMOUS);

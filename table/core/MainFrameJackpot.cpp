@@ -26,15 +26,15 @@ void CMainFrame::OnAnnounceJp(const GameMessage& m) {
 }
 
 void CMainFrame::OnJackpotText(const GameMessage& m) {
-    if (auto t = ScJackpotText::Parse(m)) m_JackpotText = t->text;
+    if (auto t = ScJackpotText::Parse(m)) TakeJackpotText(*t);
 }
 
 void CMainFrame::OnJackpotStake(const GameMessage& m) {
     auto j = ScJackpotStake::Parse(m);
     if (!j) return;
+    TakeJackpotStake(*j);
     NeedJP2Dlg();
     ShowJackpotPool(j->pool);
-    m_JackpotPool = j->pool;
 }
 
 JPDlg2* CMainFrame::NeedJP2Dlg() {
@@ -69,12 +69,9 @@ void CMainFrame::RunJackpotMarquee(const char* text) {
 // so that the deal never waits for a display that is not there.
 void CMainFrame::StartJackpotWin(DealCtrl2& deal, int seat) {
     deal.ArmJackpot();
-    if (StartSeatJackpot(seat)) {
-        m_JackpotUnrolled = 0;  // the roll counts it in
-    } else {
-        deal.ReleaseJackpot();
-        if (BookUnrolledJackpot()) RefreshSeat_MoneyIO();
-    }
+    const bool rolls = StartSeatJackpot(seat);
+    if (!rolls) deal.ReleaseJackpot();
+    if (JackpotLanded(rolls)) RefreshSeat_MoneyIO();
 }
 
 bool CMainFrame::StartSeatJackpot(int seat) {
@@ -121,11 +118,7 @@ std::uint16_t CMainFrame::AnimaJackpot2(std::uint32_t now, std::uint16_t) {
                 break;
             case JPDlg2::ROLL_COUNT:
                 PlaySound_JP(SND_JPROLL, kRollBuffer);
-                if (const int counted = jackpot->GetCounted(seat); counted > 0) {
-                    // A one-player table keeps the seats' boxes on seat 2's player.
-                    CountJackpot(g_ServerInfo.IsOnePlayerTable() ? 2 : seat, counted);
-                    RefreshSeat_MoneyIO();
-                }
+                if (RollJackpot(seat, jackpot->GetCounted(seat))) RefreshSeat_MoneyIO();
                 break;
             default:
                 break;

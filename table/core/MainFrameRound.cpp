@@ -20,14 +20,8 @@ constexpr int kShuffleGap = 20;
 void CMainFrame::OnServerPhase(const GameMessage& m) {
     auto p = ScServerPhase::Parse(m);
     if (!p) return;
-    SetServerPhase(p->phase);
+    TakeServerPhase(*p);
     SetReserveStatus(p->phase);
-}
-
-void CMainFrame::SetServerPhase(int phase) {
-    if (phase < 0) return;
-    m_ServerPhase = phase;
-    if (phase == PHASE_WAITJOIN) g_SeatCtrl.ClearBets();
 }
 
 void CMainFrame::SetReserveStatus(int phase) {
@@ -58,21 +52,11 @@ void CMainFrame::OnStartGame(const GameMessage&) {
         for (auto& panel : m_pInfoDialog)
             IfLoaded(panel, &InfoDialog::ShowInfo);
     m_FlagCtrl.Off(FLAG_ANONYMOUS);
-    m_FlagCtrl.Off(FLAG_DEALDONE);
-    ClearRound();
+    TakeStartGame();
     for (int flag : {FLAG_RESTARTED, FLAG_PAUSE, FLAG_PAUSE2, FLAG_ROUNDMARK})
         m_FlagCtrl.Off(flag);
     if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
     m_CurrentBGM = 0;
-    std::array<int, 4> caste{};
-    auto casteAt = [&](int seat) {
-        int freeid = g_SeatCtrl.SeatedPlayerID[seat];
-        auto record = m_FreeIDToDB.find(freeid);
-        return (freeid > 0 && record != m_FreeIDToDB.end()) ? record->second.Caste() : 0;
-    };
-    for (int seat = 0; seat < 4; ++seat)
-        caste[seat] = g_ServerInfo.IsOnePlayerTable() ? casteAt(2) : casteAt(seat);
-    m_Payout.SetSeatOptions(caste[0], caste[1], caste[2], caste[3]);
 }
 
 void CMainFrame::OnRestart(const GameMessage&) {
@@ -89,7 +73,6 @@ void CMainFrame::OnRestart(const GameMessage&) {
 }
 
 void CMainFrame::OnWaitJoin(const GameMessage&) {
-    m_ServerPhase = PHASE_WAITJOIN;
     RemoveTimedAction(&CMainFrame::AnimaWinLose);
     for (auto& row : m_pSeatCards)
         if (row.Get()) {
@@ -102,15 +85,8 @@ void CMainFrame::OnWaitJoin(const GameMessage&) {
     for (auto& row : m_pSeatCards)
         IfLoaded(row, &SeatCards::ClearHand);
     CollectBankerCards();
-    for (auto& hand : m_Hands)
-        hand.Reset();
-    // The round is settled: each seat's money becomes its record's, the hands the display
-    // did not reach and the payouts whose chips were still on their way included.
-    if (BookPayoutsOnTheWay()) RefreshMoney();
-    if (BookPendingHands(m_Payout)) RefreshMoney();
-    RefreshMoney();
-    WriteBackMoney(Seated(g_SeatCtrl), g_ServerInfo.IsOnePlayerTable());
-    m_Payout.Reset();
+    // The panels show the settled round's money, which the records now hold.
+    ShowSeatMoney(TakeWaitJoin());
     IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
     HideBanker();
     IfLoaded(m_pJPDlg, &JPDlg2::HideSeatLines);
@@ -121,8 +97,7 @@ void CMainFrame::OnWaitJoin(const GameMessage&) {
 void CMainFrame::OnShuffleCard(const GameMessage& m) {
     auto s = ScShuffleCard::Parse(m);
     if (!s) return;
-    m_ServerPhase = PHASE_SHUFFLING;
-    m_UnUsedSize = s->shoeCount;
+    TakeShuffleCard(*s);
     IfLoaded(m_pExitDlg, &ExitDlg::ShowShoe, false);
     HideBanker();
     // The animation's end answers the server; a shuffle display that does not load answers at
@@ -177,7 +152,9 @@ void CMainFrame::OnReserve(const GameMessage& message) {
     auto reserve = ScReserve::Parse(message);
     if (!reserve) return;
     const ScReserve& m = *reserve;
-    if (m.freeid == m_MyFreeID && m.kind >= 0 && m.kind <= 3) OwnReservation(m);
+    const ReserveTaken taken = TakeReserve(m);
+    if (taken.own) OwnReservation(m, taken);
+    if (taken.moneyChanged) RefreshSeat_MoneyIO();
     EffectCtrl* effect = m_pEffectCtrl.Get();
     if (!effect || !IsPlayerSeat(m.seat)) return;
     if (m.kind == 1 || (m.kind == 2 && m.allowed == 1))
@@ -186,10 +163,9 @@ void CMainFrame::OnReserve(const GameMessage& message) {
         effect->ClearReserve(m.seat);
 }
 
-void CMainFrame::OwnReservation(const ScReserve& m) {
+void CMainFrame::OwnReservation(const ScReserve& m, const ReserveTaken& taken) {
     Function* function = m_pFunction.Get();
-    if (!(m.kind == 1 || (m.kind == 2 && m.state == 1))) {
-        m_FlagCtrl.Off(FLAG_RESERVED);
+    if (!taken.reserved) {
         if (function) {
             function->ShowReserve();
             function->EnableAutoPlayButton(true);
@@ -200,13 +176,12 @@ void CMainFrame::OwnReservation(const ScReserve& m) {
         }
         return;
     }
-    m_FlagCtrl.On(FLAG_RESERVED);
     if (function) {
         function->ShowReserveCancel();
         function->EnableReserve();
         function->EnableAutoPlayButton(false);
     }
-    if (m.kind == 1) LeaveForReservation(m.seat);
+    if (taken.leaves) LeaveForReservation(m.seat);
 }
 
 void CMainFrame::LeaveForReservation(int seat) {
@@ -216,25 +191,17 @@ void CMainFrame::LeaveForReservation(int seat) {
         chips->SetMoney(at, 0, 0);
         chips->RefreshChip(-1);
     };
-    // A seat outside 0..3 has no bet to clear; the rest holds all the same.
-    if (IsPlayerSeat(seat)) {
-        clearChips(seat);
-        m_Payout.SetBet(seat, 0);
-        RefreshMoney();
-    }
+    // A seat outside 0..3 has no chips to clear; the rest holds all the same.
+    if (IsPlayerSeat(seat)) clearChips(seat);
     if (m_ServerPhase == PHASE_BETTING) {
         RemoveTimedAction(&CMainFrame::AnimaBetting);
         IfLoaded(m_pBetDlg, &BetDlg::Hide);
         IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
         HideBanker();
         // The four boxes of a one-player table are one player's bet.
-        if (g_ServerInfo.IsOnePlayerTable()) {
-            for (int box = 0; box < 4; ++box) {
+        if (g_ServerInfo.IsOnePlayerTable())
+            for (int box = 0; box < 4; ++box)
                 clearChips(box);
-                m_Payout.SetBet(box, 0);
-            }
-            RefreshMoney();
-        }
     }
     if (g_ServerInfo.IsOnePlayerTable() && m_pCurrentSeatCtrl.Get())
         m_pCurrentSeatCtrl->HideCircles();
@@ -264,16 +231,13 @@ void CMainFrame::OnReserveButton(int id) {
 void CMainFrame::OnPlayInfo(const GameMessage& m) {
     auto p = ScPlayInfo::Parse(m);
     if (!p) return;
-    m_ServerPhase = p->phase;
+    const bool moneyChanged = TakePlayInfo(*p);
     if (p->subCode == PLAYINFO_SHOENUM) PlayInfoShoe(*p);
     if (p->subCode == PLAYINFO_DEALCARDS) PlayInfoCards(*p);
     if (p->subCode == PLAYINFO_CHIP) PlayInfoChips(*p);
     if (p->subCode == PLAYINFO_STATUS) PlayInfoStatus(*p);
-    if (p->subCode == PLAYINFO_MONEYIO) {
-        TakeMoneyIO(*p);
-        PlayInfoMoneyChips(*p);
-        if (p->phase == PHASE_DEALING) RefreshMoney();
-    }
+    if (p->subCode == PLAYINFO_MONEYIO) PlayInfoMoneyChips(*p);
+    if (moneyChanged) RefreshSeat_MoneyIO();
 }
 
 void CMainFrame::PlayInfoStatus(const ScPlayInfo& p) {
@@ -290,15 +254,12 @@ void CMainFrame::PlayInfoStatus(const ScPlayInfo& p) {
 
 void CMainFrame::PlayInfoShoe(const ScPlayInfo& p) {
     ExitDlg* exit = m_pExitDlg.Get();
-    if (p.shoeCount >= 0 && p.shoeCount <= 832) {
-        m_UnUsedSize = p.shoeCount;
-        if (exit) exit->SetShoe(p.shoeCount);
-    }
-    if (exit) exit->ShowShoe(!p.hideShoe);
+    if (!exit) return;
+    if (p.shoeCount >= 0 && p.shoeCount <= 832) exit->SetShoe(p.shoeCount);
+    exit->ShowShoe(!p.hideShoe);
 }
 
 void CMainFrame::PlayInfoCards(const ScPlayInfo& p) {
-    m_Hands = p.hands;
     auto fill = [&](SeatCards* row, const HandRecord& hand, int groups) {
         if (!row) return;
         row->ClearHand();

@@ -31,12 +31,7 @@ constexpr int kScoreShown = 4;
 void CMainFrame::OnPoint(const GameMessage& message) {
     auto point = ScPoint::Parse(message);
     if (!point) return;
-    const ScPoint& m = *point;
-    m_ServerPhase = PHASE_SCORING;
-    m_FlagCtrl.Off(FLAG_INROUND);
-    // A seated player whose record never came plays for nothing in the book. Done before the
-    // display starts: its first step may book a hand at once.
-    TakePoint(m, g_SeatCtrl, Seated(g_SeatCtrl), m_Payout);
+    TakePoint(*point);
     for (int seat = 0; seat < 4; ++seat)
         if (SeatCards* row = m_pSeatCards[seat].Get()) {
             row->ResetScore();
@@ -44,9 +39,7 @@ void CMainFrame::OnPoint(const GameMessage& message) {
                 if (m_ScoreMark[seat][group] >= 0)
                     row->SetScoreResult(group, m_ScoreMark[seat][group]);
         }
-    RefreshMoney();
-    // A display still running starts again from its first hand.
-    m_AnimaWinLoseStep = 0;
+    RefreshSeat_MoneyIO();
     AddTimedAction(&CMainFrame::AnimaWinLose, kWinLoseGap, 3);
 }
 
@@ -121,26 +114,22 @@ void CMainFrame::OnWinLoseHand(int code, int seat, int group) {
 }
 
 void CMainFrame::SettleWinLoseHand(int seat, int group) {
-    if (!m_WinLosePending[seat][group]) return;
-    const int amount = BookWinLoseHand(seat, group, m_Payout);
     ChipDlg* chips = m_pChipDlg.Get();
-    if (!chips) {
-        RefreshMoney();
-        return;
-    }
-    switch (m_ScoreMark[seat][group]) {
-        case SeatCards::RESULT_WIN:
-            chips->SetAnimaChip_B2P(seat, group, amount, -1);
+    const HandSettled hand = SettleHand(seat, group, chips != nullptr);
+    if (!hand.settled) return;
+    if (hand.moneyChanged) RefreshSeat_MoneyIO();
+    if (!chips) return;
+    switch (hand.mark) {
+        case MARK_WIN:
+            chips->SetAnimaChip_B2P(seat, group, hand.amount, -1);
             AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
-            // No chips to carry the money: it shows now.
-            if (amount <= 0) RefreshMoney();
             break;
-        case SeatCards::RESULT_LOSE:
-            chips->SetAnimaChip_P2B(seat, group, amount, -1);
+        case MARK_LOSE:
+            chips->SetAnimaChip_P2B(seat, group, hand.amount, -1);
             AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
             break;
         default:
-            chips->SetAnimaChip_O2D(seat, group, amount, MSG_SETTLED);
+            chips->SetAnimaChip_O2D(seat, group, hand.amount, MSG_SETTLED);
             AddTimedAction(&CMainFrame::AnimaChipFade, kChipGap, 3);
             break;
     }

@@ -27,17 +27,10 @@ constexpr std::uint32_t kTimeInfoTimerMs = 250;
 
 // ---- Turns ----
 
-bool CMainFrame::IsOwnTurn(int seat) const {
-    const int own = GetMySeat();
-    // A one-player table plays every turn from seat 2.
-    return g_ServerInfo.IsOnePlayerTable() ? own == 2 : (own >= 0 && own == seat);
-}
-
 void CMainFrame::OnNextAction(const GameMessage& m) {
     auto n = ScNextAction::Parse(m);
     if (!n) return;
-    BeginTurn(n->seat, n->group, n->cards);
-    m_IsMyTurn = IsOwnTurn(n->seat);
+    TakeNextAction(*n);
     NextAction(n->seat, n->group, n->canDoFlag);
 }
 
@@ -45,8 +38,7 @@ void CMainFrame::OnNextActionAgain(const GameMessage& m) {
     // The turn and its acting hand again; only SC_NEXTACTION starts a new turn.
     auto n = ScNextActionAgain::Parse(m);
     if (!n) return;
-    BeginTurn(n->seat, n->group, n->cards);
-    m_IsMyTurn = IsOwnTurn(n->seat);
+    TakeNextActionAgain(*n);
     NextAction_Again(n->seat, n->group, n->canDoFlag);
 }
 
@@ -74,13 +66,10 @@ void CMainFrame::NextAction_Again(int seat, int group, int canDoFlag) {
 
 void CMainFrame::NextSeat_MyTurn(int seat, int group, int canDoFlag) {
     if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY)) return;
-    m_CurrSeat = seat;
     ShowTurnCircle(seat);
-    m_IsMyTurn = true;
     AutoSelect* actions = m_pAutoSelect.Get();
     if (!actions || !IsPlayerSeat(seat)) return;
-    const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
-    const std::int64_t money = std::clamp<std::int64_t>(m_SeatToMoneyIO[moneySeat], 0, INT_MAX);
+    const std::int64_t money = std::clamp<std::int64_t>(MoneyAtTable(seat), 0, INT_MAX);
     actions->SetCanDoFlag(canDoFlag, seat, static_cast<int>(money), m_Payout.Bet(seat, 0),
                           m_Hands[seat].Count(group));
     BringDialogToTop(actions);
@@ -109,6 +98,7 @@ void CMainFrame::OnStand(const GameMessage& m) {
 void CMainFrame::OnSurrender(const GameMessage& m) {
     auto s = ScSurrender::Parse(m);
     if (!s) return;
+    TakeSurrender(*s);
     StopTurn();
     if (FormatSurrenderReply(m_StrBuf, GetMySeat())) SendToServer();
     SeatCards* row = IsPlayerSeat(s->seat) ? m_pSeatCards[s->seat].Get() : nullptr;
@@ -126,21 +116,12 @@ void CMainFrame::OnSurrender(const GameMessage& m) {
         row->InitAnimaClean(plat::NowMs(), 0);
     }
     ShowActionBubble(s->seat, "投降");
-    m_Payout.Surrender(s->seat);
-    RefreshMoney();
+    RefreshSeat_MoneyIO();
 }
 
 void CMainFrame::StopTurn() {
     IfLoaded(m_pAutoSelect, &AutoSelect::HideAll);
     StopTurnClock();
-}
-
-bool CMainFrame::CanPlayTurn() const {
-    if (m_ServerPhase != PHASE_PLAYING) return false;
-    const int own = GetMySeat();
-    if (g_ServerInfo.IsOnePlayerTable())
-        return own == 2 && g_SeatCtrl.SeatedPlayerID[2] == m_MyFreeID;
-    return own >= 0 && own == m_CurrSeat;
 }
 
 void CMainFrame::OnActionButton(int id) {
@@ -179,8 +160,7 @@ bool CMainFrame::LoadAutoSelectDlg() {
 void CMainFrame::OnNextActionInsur(const GameMessage& m) {
     auto n = ScNextActionInsur::Parse(m);
     if (!n) return;
-    m_CurrSeat = n->seat;
-    m_IsMyTurn = IsOwnTurn(n->seat);
+    TakeNextActionInsur(*n);
     NextAction_Insur(n->seat, n->canDoFlag);
 }
 
@@ -190,17 +170,13 @@ void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
     if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || !IsPlayerSeat(seat)) return;
     ShowTurnCircle(seat);
     if (!m_IsMyTurn) return;
-    m_InsurOpen = false;
-    m_InsurSeat = seat;
     if (!m_pInsuranceDlg.Get()) LoadInsuranceDlg();
-    const int moneySeat = g_ServerInfo.IsOnePlayerTable() ? 2 : seat;
-    const std::int64_t money = std::clamp<std::int64_t>(m_SeatToMoneyIO[moneySeat], 0, INT_MAX);
     // A player who cannot pay for insurance is declined without a question.
-    if ((canDoFlag & CANDO_INSURANCE) && money < m_Payout.Bet(seat, 0) / 2) {
+    if (!AskInsurance(seat, canDoFlag)) {
         if (FormatCommandInsur(m_StrBuf, COMMAND_INSURANCE, seat, 0)) SendToServer();
         return;
     }
-    m_InsurOpen = true;
+    const std::int64_t money = std::clamp<std::int64_t>(MoneyAtTable(seat), 0, INT_MAX);
     if (m_pInsuranceDlg.Get()) {
         m_pInsuranceDlg->ShowDoMode(canDoFlag, static_cast<int>(money), m_Payout.Bet(seat, 0));
         m_pInsuranceDlg->Show();
@@ -229,15 +205,14 @@ void CMainFrame::AnswerInsurance(int command, int answer) {
     // or finished by the server) takes no answer.
     for (int button = InsuranceDlg::INSUR_YES; button < InsuranceDlg::ANSWERS; ++button)
         EnableControl(m_pInsuranceDlg.Get(), InsuranceDlg::kFirstControl + button, false);
-    if (!m_InsurOpen) return;
-    m_InsurOpen = false;
-    if (FormatCommandInsur(m_StrBuf, command, m_InsurSeat, answer)) SendToServer();
+    const int seat = CloseInsurance();
+    if (seat < 0) return;
+    if (FormatCommandInsur(m_StrBuf, command, seat, answer)) SendToServer();
     StopTurnClock();
 }
 
 void CMainFrame::OnInsurFinish(const GameMessage&) {
-    m_ServerPhase = PHASE_QUERING_INSUR2;
-    m_InsurOpen = false;
+    TakeInsurFinish();
     ReleaseInsuranceDlg();
     HideBanker();
 }
@@ -259,10 +234,9 @@ void CMainFrame::OnBankerAction(const GameMessage& m) {
     if (!b) return;
     IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
     StopTurnClock();
-    m_UnUsedSize = b->shoeCount;
+    TakeBankerAction(*b);
     switch (b->subCode) {
         case BANKER_ACTION_SHOWCOVER:
-            RevealBankerCard(b->card);
             TurnBankerCard(b->card);
             BankerTakesTurn();
             break;
@@ -270,9 +244,8 @@ void CMainFrame::OnBankerAction(const GameMessage& m) {
             BankerTakesTurn();
             break;
         case BANKER_ACTION_HIT:
-            QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION);
+            QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION, m_Hands[kBankerSeat].Count(0));
             IfLoaded(m_pAutoSelect, &AutoSelect::HideAll);
-            AddCard(kBankerSeat, 0, b->card);
             break;
         case BANKER_ACTION_FINISH:
             // The insurance places are cleared, but an insurance payout still on its way back

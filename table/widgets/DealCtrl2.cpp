@@ -1,6 +1,5 @@
 #include "DealCtrl2.h"
 
-#include "HandRules.h"
 #include "SeatCards.h"
 #include "WidgetScript.h"
 #include "plat/clock.h"
@@ -94,7 +93,7 @@ int DealCtrl2::FrameCount(int target) const {
 
 // ---- The queue ----
 
-void DealCtrl2::Queue(int card, int target, int group, int payout, int state) {
+void DealCtrl2::Queue(int card, int target, int group, int payout, int state, int handCards) {
     if (!IsCardCode(card)) {
         plat::Trace("[DealCtrl2::AddDealItem] error cardid = %d", card);
         return;
@@ -107,15 +106,15 @@ void DealCtrl2::Queue(int card, int target, int group, int payout, int state) {
         plat::Trace("[DealCtrl2::AddDealItem] no place for target %d group %d", target, group);
         return;
     }
-    m_Items.push_back({card, target, group, state, payout});
+    m_Items.push_back({card, target, group, state, payout, handCards});
 }
 
-void DealCtrl2::AddDealItem(int card, int target, int group, int payout) {
-    Queue(card, target, group, payout, ITEM_QUEUED);
+void DealCtrl2::AddDealItem(int card, int target, int group, int payout, int handCards) {
+    Queue(card, target, group, payout, ITEM_QUEUED, handCards);
 }
 
-void DealCtrl2::AddPlacedDealItem(int card, int target, int group) {
-    Queue(card, target, group, 0, ITEM_TURN_ONLY);
+void DealCtrl2::AddPlacedDealItem(int card, int target, int group, int handCards) {
+    Queue(card, target, group, 0, ITEM_TURN_ONLY, handCards);
 }
 
 bool DealCtrl2::GetHeadItem(Item& item) const {
@@ -286,7 +285,7 @@ int DealCtrl2::AnimaDealCard(std::uint32_t now) {
     }
 }
 
-int DealCtrl2::FinishHeadItem() {
+int DealCtrl2::FinishHeadItem(int special) {
     if (m_Items.empty()) return SPECIAL_NONE;
     Item& head = m_Items.front();
     // Only the card that has just landed is placed; a head queued after a clear flies first.
@@ -297,21 +296,6 @@ int DealCtrl2::FinishHeadItem() {
     row->AddCard(head.group, head.card);
     row->Refresh();
     row->RefreshAll();
-    const Hand hand(row->m_Cards[head.group]);
-    int special = SPECIAL_NONE;
-    if (hand.size() == 2) {
-        if (row->m_Cards[1].empty()) {
-            if (IsSuitedBlackjack3(hand))
-                special = SPECIAL_SPADES;
-            else if (IsSuitedBlackjack2(hand) || IsBlackjack(hand))
-                special = SPECIAL_BLACKJACK;
-            if (special != SPECIAL_NONE && row->m_Jackpot) special = SPECIAL_JACKPOT;
-        }
-    } else if (IsTripleSeven(hand)) {
-        special = SPECIAL_SEVENS;
-    } else if (IsFiveCardUnder22(hand)) {
-        special = SPECIAL_FIVE;
-    }
     // The jackpot holds the card at the head until the jackpot display lets it go.
     if (special == SPECIAL_JACKPOT) head.state = ITEM_HELD;
     if (special != SPECIAL_NONE) row->SetEffect(special);

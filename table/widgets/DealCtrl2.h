@@ -1,12 +1,14 @@
 // The deal control (dialog 52): the cards the frame queues fly one at a time from the shoe to
 // the four seats, the banker or the waste pile, as pre-placed frame pictures; a face-up card
-// then turns over its slot and lands in its row's SeatCards, where it is tested for the hands
-// that end a player's hand at once. Every step reports to the frame by its result.
+// then turns over its slot and lands in its row's SeatCards, which shows the special hand the
+// frame names for it (the round's hands tell which). Every step reports to the frame by its
+// result.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "HandRules.h"
 #include "ScriptWidget.h"
 #include "ui/image.h"
 #include "ui/owned_ptr.h"
@@ -34,6 +36,9 @@ public:
         int group;
         int state;   // below
         int payout;  // what the banker pays at once if it completes a special hand
+        // The cards of its hand in the round's record once it has landed (its place there
+        // plus one; 0 when it counts in no hand).
+        int handCards;
     };
     enum ItemState : int {
         ITEM_QUEUED = 0,
@@ -66,15 +71,8 @@ public:
         ANIMA_FACE = 3,
         ANIMA_JACKPOT = 5,
     };
-    // Special hands (FinishHeadItem).
-    enum Special : int {
-        SPECIAL_NONE = -1,
-        SPECIAL_SEVENS = 0,
-        SPECIAL_SPADES = 1,
-        SPECIAL_FIVE = 2,
-        SPECIAL_BLACKJACK = 3,
-        SPECIAL_JACKPOT = 5,
-    };
+    // The special hands a landed card shows (SPECIAL_*).
+    using enum SpecialHandKind;
 
     // Listed on the screen at once; its hidden flag stays clear (Create hides the panel).
     DealCtrl2(Screen* screen, int dialogId)
@@ -86,17 +84,19 @@ public:
     // Queues a card to fly to target's group. A card without a picture (other than -1), a
     // target outside 0..5, a target without its row, and a group the target does not show
     // (a seat shows 0 and 1, the banker and the waste 0) are refused with a trace.
-    void AddDealItem(int card, int target, int group, int payout);
+    void AddDealItem(int card, int target, int group, int payout, int handCards = 0);
     // Queues a card that lies on the table already (the banker's hidden card): it only turns,
     // after a wait, at the slot its card list leaves free.
-    void AddPlacedDealItem(int card, int target, int group);
+    void AddPlacedDealItem(int card, int target, int group, int handCards = 0);
     // Moves the queue on (UPDATE_*).
     int UpdateDealItemList();
     // One step of the head card's animation (ANIMA_*).
     int AnimaDealCard(std::uint32_t now);
-    // Puts the landed head card into its row and tests the hand (SPECIAL_*). Only the card
-    // being dealt is placed: a head that has not flown yet is left to fly.
-    int FinishHeadItem();
+    // Puts the landed head card into its row, which shows the special hand it makes (SPECIAL_*,
+    // as the frame names it); the jackpot's card is held at the head. Returns the special hand
+    // shown, or SPECIAL_NONE when nothing was placed in a row. Only the card being dealt is
+    // placed: a head that has not flown yet is left to fly.
+    int FinishHeadItem(int special = SPECIAL_NONE);
     // The head item; false when the queue is empty.
     bool GetHeadItem(Item& item) const;
     // Empties the queue and forgets the deal message; an animation under way goes on.
@@ -132,7 +132,7 @@ private:
     bool Build(WidgetScript& s, const Box& group) override;
 
     bool ReadFrames(WidgetScript& s, const char* key, int target);
-    void Queue(int card, int target, int group, int payout, int state);
+    void Queue(int card, int target, int group, int payout, int state, int handCards);
     SeatCards* Row(int target) const;
     void InitAnimaDealCard(std::uint32_t now, int target, int group, int position, bool jump);
     // Hides every flight frame and puts every turn picture back on turn image 0, hidden.

@@ -44,6 +44,16 @@ const HandCase kHands[] = {
      false,
      true,
      false},
+    {"five cards 22",
+     {C + 2, D + 3, H + 4, S + 3, C + 10},
+     22,
+     22,
+     22,
+     false,
+     false,
+     false,
+     false,
+     false},
     {"five cards 23",
      {C + 2, D + 3, H + 4, S + 5, C + 9},
      23,
@@ -101,6 +111,47 @@ TEST(HandRules, TableOfHands) {
         EXPECT_EQ(IsFiveCardUnder22(c.cards), c.fiveCard);
         EXPECT_EQ(IsTripleSeven(c.cards), c.sevens);
     }
+}
+
+// An ace with any ten-valued card, in either order and of any suits, is a blackjack; with any
+// other card it is not.
+TEST(HandRules, AnAceAndEveryTenValuedRankMakeABlackjack) {
+    for (int rank = 2; rank <= 13; ++rank)
+        for (int suit : {C, D, H, S}) {
+            const CardCode ace = (S - suit) + 1, other = suit + rank;
+            SCOPED_TRACE(rank * 100 + suit);
+            EXPECT_EQ(IsBlackjack(std::vector<CardCode>{ace, other}), rank >= 10);
+            EXPECT_EQ(IsBlackjack(std::vector<CardCode>{other, ace}), rank >= 10);
+        }
+}
+
+// The special hand a hand makes as its last card lands.
+TEST(HandRules, SpecialHands) {
+    const struct {
+        const char* what;
+        std::vector<CardCode> cards;
+        bool split, jackpot;
+        int special;
+    } cases[] = {
+        {"ace and king", {C + 1, D + 13}, false, false, SPECIAL_BLACKJACK},
+        {"ace and ten", {D + 10, H + 1}, false, false, SPECIAL_BLACKJACK},
+        {"the hearts pair", {33, 43}, false, false, SPECIAL_BLACKJACK},
+        {"the spades pair", {59, 49}, false, false, SPECIAL_SPADES},
+        {"the spades pair of the jackpot", {49, 59}, false, true, SPECIAL_JACKPOT},
+        {"a blackjack of the jackpot", {D + 1, D + 10}, false, true, SPECIAL_JACKPOT},
+        {"a blackjack beside a split hand", {C + 1, C + 12}, true, false, SPECIAL_NONE},
+        {"the spades pair beside a split hand", {49, 59}, true, true, SPECIAL_NONE},
+        {"two tens", {C + 10, C + 11}, false, true, SPECIAL_NONE},
+        {"three sevens", {C + 7, D + 7, S + 7}, false, false, SPECIAL_SEVENS},
+        {"three sevens of a split hand", {C + 7, D + 7, S + 7}, true, true, SPECIAL_SEVENS},
+        {"five cards of 21", {C + 1, D + 2, H + 3, S + 5, C + 10}, true, false, SPECIAL_FIVE},
+        {"five cards of 22", {C + 2, D + 2, H + 3, S + 5, C + 10}, false, false, SPECIAL_NONE},
+        {"four cards of 20", {C + 2, D + 3, H + 5, S + 10}, false, false, SPECIAL_NONE},
+        {"one ace", {C + 1}, false, false, SPECIAL_NONE},
+        {"no cards", {}, false, false, SPECIAL_NONE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SpecialHandOf(c.cards, c.split, c.jackpot), c.special) << c.what;
 }
 
 TEST(HandRules, CardCodes) {

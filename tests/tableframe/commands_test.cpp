@@ -390,6 +390,27 @@ TEST_F(OnePlayerCommands, EveryBoxsTurnInPlayIsTheMembers) {
     EXPECT_EQ(Sends().size(), before);
 }
 
+// The boxes are the member's to play only while the member sits at seat 2: seated elsewhere,
+// a box's turn offers nothing and a click plays nothing.
+TEST_F(OnePlayerCommands, TheBoxesAreTheMembersOnlyFromSeatTwo) {
+    const struct {
+        const char* seats;
+        bool own;
+    } cases[] = {
+        {"205 0 0 1 0 0 1 10001 0 0 0 0", false},
+        {"205 0 0 1 0 0 0 0 1 10001 0 0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seats);
+        Server(c.seats);
+        Server("207 3 0 15 20 1 0");
+        EXPECT_EQ(frame_->Round().m_IsMyTurn, c.own);
+        const std::size_t before = Sends().size();
+        frame_->OnLButtonUp(402);
+        EXPECT_EQ(Sends().size(), before + (c.own ? 1 : 0));
+    }
+}
+
 // SAME puts each box's last bet back, box after box, as far as the member's money goes: what
 // is left is cut to whole hundreds.
 TEST_F(OnePlayerCommands, SameCapsEachBoxByTheMoneyLeft) {

@@ -472,6 +472,90 @@ TEST_F(OnePlayerTableTest, BetsOnTwoBoxesShowOnSeatTwo) {
     }
 }
 
+// A caste is the player's: on a one-player table every box pays the member's (a caste-3
+// blackjack three times its bet, whichever box it lands on).
+TEST_F(OnePlayerTableTest, EveryBoxPaysTheMembersCaste) {
+    std::string record = "145 10001 0 18 1000";
+    for (int key = 1; key < 18; ++key)
+        record += key == 15 ? " 3" : " 0";
+    Server(record);
+    Server("133");
+    Server("238");
+    Server("243 1 100 100 100 100");
+    // A blackjack on each box's first hand against the banker's 18.
+    Server("247 101 0 101 0 101 0 101 0 18 4 0 4 0 4 0 4 0 0 0 0 0 0 0 0 0");
+    for (int t = 0; t < 60000 && frame_->HasTimedAction(&CMainFrame::AnimaWinLose); t += 20)
+        Pass(20);
+    Pass(3000);
+    for (int box = 0; box < 4; ++box)
+        EXPECT_EQ(frame_->Money().m_Payout.Payout(box, 0), 300) << box;
+    Server("246");
+    EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), 1000 - 400 + 1200);
+}
+
+// The member's reservation in betting takes the member out of the round: every box's bet
+// leaves the book at once, and seat 2's panel shows the money without them.
+TEST_F(OnePlayerTableTest, AReservationInBettingTakesEveryBoxsBetOut) {
+    Server("238");
+    Server("240 10001 0 100");
+    Server("240 10001 3 200");
+    ASSERT_EQ(Shown(2), 700);
+    Server("256 1 10001 2 1 1");
+    EXPECT_EQ(Shown(2), 1000);
+    for (int box = 0; box < 4; ++box)
+        EXPECT_EQ(frame_->Money().m_Payout.Bet(box, 0), 0) << box;
+}
+
+// A one-player table's jackpot is the member's: the display rolls it into seat 2's money,
+// whichever box won it.
+TEST_F(OnePlayerTableTest, AJackpotRollsIntoSeatTwosMoney) {
+    Server("131 0 100 5000 20 T R 0 0 0 0 1 1 0");
+    Server("185 2000000");
+    Server("238");
+    Server("243 1 100 0 0 0");
+    // Box 0 holds the ace and jack of spades and wins the jackpot.
+    Server("154 0 2 49 59 0 0 0 1 0 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 10 -1 308 1 5000 10001 0");
+    LetCardsLand();
+    Pass(4000);
+    EXPECT_EQ(frame_->Money().m_SeatToJP, (std::array<int, 4>{0, 0, 5000, 0}));
+    EXPECT_EQ(Shown(2), 1000 - 100 + 5000);
+}
+
+// A late arrival's picture of the money book: in the deal the panels show it at once; in another
+// phase they wait for the next refresh.
+TEST_F(SeatedTest, ALateArrivalInTheDealSeesTheBooksMoney) {
+    const struct {
+        int phase;
+        int shown;
+    } cases[] = {{PHASE_PLAYING, 0}, {PHASE_DEALING, 1000 - 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        InfoDialog& panel = Panel(1);
+        // Seat 1 bet 200 on its first hand; Bob 100.
+        Server("257 2 " + std::to_string(c.phase) +
+               " 0 0 0 0 0 0 0 0 200 0 0 0 0 0 0 0 100 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+        EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 200);
+        EXPECT_EQ(panel.shownMoney, c.shown);
+    }
+}
+
+// A betting time that ends without bets leaves the member out of the round: closing the table
+// asks nothing. With a bet the member is asked first.
+TEST_F(SeatedTest, ABettingTimeWithoutBetsLeavesTheMemberOutOfTheRound) {
+    for (const bool bets : {true, false}) {
+        SCOPED_TRACE(bets);
+        Server("238");
+        Server("240 10001 1 100");
+        Server(bets ? "243 1 0 100 0 0" : "243 0 0 0 0 0");
+        EXPECT_EQ(frame_->Round().m_FlagCtrl.IsTrue(FLAG_INROUND), bets);
+        boxes_.boxes.clear();
+        boxes_.answers = {plat::box::kIdNo};
+        plat::SendMessage(frame_->GetSafeHwnd(), plat::msg::kClose);
+        EXPECT_EQ(boxes_.boxes.size(), bets ? 1u : 0u);
+        EXPECT_EQ(Open(), bets);
+    }
+}
+
 TEST_F(SeatedTest, RecordsAndSeatsFollowTheServer) {
     const PlayerRecord& bob = frame_->Players().m_FreeIDToDB[1002];
     EXPECT_EQ(bob.face, -1);  // 25 is no face

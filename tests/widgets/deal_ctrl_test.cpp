@@ -45,12 +45,13 @@ protected:
             if (turn.image == deal_->m_pTurnImage[k].Get()) return k;
         return -2;
     }
-    // Runs the head card to its landing, 40 ms a step, as the frame's two actions do; the
-    // special-hand code of FinishHeadItem, or -9 when it never lands.
-    int DealHead() {
+    // Runs the head card to its landing, 40 ms a step, as the frame's two actions do, and
+    // places it with the special hand the frame names; what FinishHeadItem shows, or -9 when
+    // the card never lands.
+    int DealHead(int special = DealCtrl2::SPECIAL_NONE) {
         EXPECT_EQ(deal_->UpdateDealItemList(), DealCtrl2::UPDATE_FLY);
         for (int i = 0; i < 100; ++i)
-            if (Anima(40) == DealCtrl2::ANIMA_LANDED) return deal_->FinishHeadItem();
+            if (Anima(40) == DealCtrl2::ANIMA_LANDED) return deal_->FinishHeadItem(special);
         return -9;
     }
 
@@ -260,86 +261,37 @@ TEST_F(DealTest, TheTurnOfSeat0sSecondHandAimsAtItsFirstCard) {
     EXPECT_EQ(At(deal_->m_pTurn[2].Get()), third);
 }
 
-TEST_F(DealTest, LandedHandsAreTestedForTheSpecialOnes) {
+// A landed card goes into its row, which shows the special hand the frame names for it; the
+// jackpot's card stays at the head of the queue.
+TEST_F(DealTest, ALandedCardShowsTheSpecialHandItIsGiven) {
     const struct {
-        const char* name;
         int place;
-        std::vector<int> before, split;
-        int last;
-        bool jackpot;
         int special;
     } cases[] = {
-        {"ace and king", 0, {Card(0, 1)}, {}, Card(1, 13), false, DealCtrl2::SPECIAL_BLACKJACK},
-        {"the hearts pair", 0, {0x21}, {}, 0x2B, false, DealCtrl2::SPECIAL_BLACKJACK},
-        {"the spades pair", 1, {0x3B}, {}, 0x31, false, DealCtrl2::SPECIAL_SPADES},
-        {"the spades pair of the jackpot", 1, {0x31}, {}, 0x3B, true, DealCtrl2::SPECIAL_JACKPOT},
-        {"a blackjack of the jackpot",
-         2,
-         {Card(1, 1)},
-         {},
-         Card(1, 10),
-         true,
-         DealCtrl2::SPECIAL_JACKPOT},
-        {"a blackjack beside a split hand",
-         3,
-         {Card(0, 1)},
-         {Card(2, 1)},
-         Card(0, 12),
-         false,
-         DealCtrl2::SPECIAL_NONE},
-        {"three sevens",
-         3,
-         {Card(0, 7), Card(1, 7)},
-         {},
-         Card(3, 7),
-         false,
-         DealCtrl2::SPECIAL_SEVENS},
-        {"five cards of 21",
-         2,
-         {Card(0, 1), Card(1, 2), Card(2, 3), Card(3, 5)},
-         {},
-         Card(0, 10),
-         false,
-         DealCtrl2::SPECIAL_FIVE},
-        {"five cards of 22",
-         2,
-         {Card(0, 2), Card(1, 2), Card(2, 3), Card(3, 5)},
-         {},
-         Card(0, 10),
-         false,
-         DealCtrl2::SPECIAL_NONE},
-        {"two tens", 0, {Card(0, 10)}, {}, Card(0, 11), false, DealCtrl2::SPECIAL_NONE},
-        {"the banker's blackjack",
-         4,
-         {Card(0, 1)},
-         {},
-         Card(0, 13),
-         false,
-         DealCtrl2::SPECIAL_BLACKJACK},
+        {0, DealCtrl2::SPECIAL_NONE},      {1, DealCtrl2::SPECIAL_SEVENS},
+        {2, DealCtrl2::SPECIAL_SPADES},    {3, DealCtrl2::SPECIAL_FIVE},
+        {0, DealCtrl2::SPECIAL_BLACKJACK}, {1, DealCtrl2::SPECIAL_JACKPOT},
+        {4, DealCtrl2::SPECIAL_BLACKJACK},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.special * 10 + c.place);
         deal_->ClearDealItemList();
         SeatCards& row = *rows_[c.place];
         row.ClearHand();
-        for (int card : c.before)
-            row.AddCard(0, card);
-        for (int card : c.split)
-            row.AddCard(1, card);
-        if (c.jackpot) row.SetJackpot();
-        deal_->AddDealItem(c.last, c.place, 0, 300);
-        EXPECT_EQ(DealHead(), c.special);
+        deal_->AddDealItem(Card(1, 13), c.place, 0, 300, 1);
+        EXPECT_EQ(DealHead(c.special), c.special);
+        EXPECT_EQ(row.m_Cards[0], (std::vector<int>{Card(1, 13)}));
         EXPECT_EQ(row.EffectState() == 0, c.special >= 0 && c.special <= 3);
         EXPECT_EQ(deal_->Items().front().state, c.special == DealCtrl2::SPECIAL_JACKPOT
                                                     ? DealCtrl2::ITEM_HELD
                                                     : DealCtrl2::ITEM_PLACED);
     }
-    // The waste pile takes the card and tests nothing; an empty queue has nothing to place.
+    // The waste pile takes the card and shows nothing; an empty queue has nothing to place.
     deal_->ClearDealItemList();
     deal_->AddDealItem(Card(0, 1), 5, 0, 0);
-    EXPECT_EQ(DealHead(), DealCtrl2::SPECIAL_NONE);
+    EXPECT_EQ(DealHead(DealCtrl2::SPECIAL_BLACKJACK), DealCtrl2::SPECIAL_NONE);
     deal_->ClearDealItemList();
-    EXPECT_EQ(deal_->FinishHeadItem(), DealCtrl2::SPECIAL_NONE);
+    EXPECT_EQ(deal_->FinishHeadItem(DealCtrl2::SPECIAL_BLACKJACK), DealCtrl2::SPECIAL_NONE);
 }
 
 TEST_F(DealTest, TheJackpotHoldsTheDealUntilItIsReleased) {
@@ -347,7 +299,7 @@ TEST_F(DealTest, TheJackpotHoldsTheDealUntilItIsReleased) {
     rows_[1]->SetJackpot();
     deal_->AddDealItem(0x3B, 1, 0, 0);
     deal_->AddDealItem(Card(0, 9), 2, 0, 0);
-    ASSERT_EQ(DealHead(), DealCtrl2::SPECIAL_JACKPOT);
+    ASSERT_EQ(DealHead(DealCtrl2::SPECIAL_JACKPOT), DealCtrl2::SPECIAL_JACKPOT);
     deal_->ArmJackpot();
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(deal_->UpdateDealItemList(), DealCtrl2::UPDATE_NONE);

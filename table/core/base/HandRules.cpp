@@ -58,6 +58,19 @@ bool IsTripleSeven(Hand hand) {
     return true;
 }
 
+int SpecialHandOf(Hand hand, bool split, bool jackpot) {
+    if (hand.size() == 2) {
+        if (split) return SPECIAL_NONE;
+        if (IsSuitedBlackjack3(hand)) return jackpot ? SPECIAL_JACKPOT : SPECIAL_SPADES;
+        if (IsSuitedBlackjack2(hand) || IsBlackjack(hand))
+            return jackpot ? SPECIAL_JACKPOT : SPECIAL_BLACKJACK;
+        return SPECIAL_NONE;
+    }
+    if (IsTripleSeven(hand)) return SPECIAL_SEVENS;
+    if (IsFiveCardUnder22(hand)) return SPECIAL_FIVE;
+    return SPECIAL_NONE;
+}
+
 int ScoreMark(int p, int b) {
     if (p <= 0 || (p >= 22 && p <= 99) || p == 999) return -1;
     if (b >= 101 && p >= 101) return 2;

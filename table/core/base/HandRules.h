@@ -38,6 +38,21 @@ bool IsSuitedBlackjack2(Hand hand);
 bool IsFiveCardUnder22(Hand hand);
 bool IsTripleSeven(Hand hand);
 
+// The special hands that end a player's hand as their last card lands (the numbers are also the
+// seat rows' effects): three sevens, the ace and jack of spades, five cards not bust, any other
+// blackjack, and a blackjack of the deal's jackpot winner.
+enum SpecialHandKind : int {
+    SPECIAL_NONE = -1,
+    SPECIAL_SEVENS = 0,
+    SPECIAL_SPADES = 1,
+    SPECIAL_FIVE = 2,
+    SPECIAL_BLACKJACK = 3,
+    SPECIAL_JACKPOT = 5,
+};
+// The special hand of a hand whose last card has just landed. A two-card hand of a seat that
+// has split (its second group holds cards) is none; jackpot: the seat won the deal's jackpot.
+int SpecialHandOf(Hand hand, bool split, bool jackpot);
+
 // The cards of one seat: four hand groups (groups 0 and 1 are played; the protocol carries four).
 // A group's card count is its size.
 struct HandRecord {

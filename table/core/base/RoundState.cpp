@@ -50,6 +50,25 @@ void RoundState::RevealBankerCard(CardCode card) {
     ::AddCard(banker, card);
 }
 
+void RoundState::SplitHand(int seat) {
+    if (!IsPlayerSeat(seat)) return;
+    CardGroup& first = m_Hands[seat].group[0];
+    CardGroup& second = m_Hands[seat].group[1];
+    if (first.size() != 2 || !second.empty()) return;
+    second.push_back(first.back());
+    first.pop_back();
+}
+
+int RoundState::SpecialHand(int place, int group, std::size_t cards) const {
+    if (place < 0 || place > kBankerSeat || group < 0 || group >= HandRecord::kGroups)
+        return SPECIAL_NONE;
+    const CardGroup& hand = m_Hands[place].group[group];
+    if (cards == 0 || cards > hand.size()) return SPECIAL_NONE;
+    const bool split = !m_Hands[place].group[1].empty();
+    const bool jackpot = IsPlayerSeat(place) && m_JackpotMark[place];
+    return SpecialHandOf(Hand(hand.data(), cards), split, jackpot);
+}
+
 void RoundState::LowerJackpotPool(int amount) {
     const std::int64_t pool = static_cast<std::int64_t>(m_JackpotPool) - amount;
     m_JackpotPool = static_cast<int>(pool < 1000000 ? 1000000 : pool);
@@ -63,6 +82,12 @@ void MoneyBook::ClearRound() {
     m_SeatToMoneyIO = {};
     m_SeatToJP = {};
     m_JackpotUnrolled = 0;
+}
+
+void MoneyBook::ClearSeatMoney() {
+    m_SeatToMoneyChange = {};
+    m_CurrentMoneyValue = {};
+    m_SeatToMoneyIO = {};
 }
 
 void MoneyBook::OpenBook() {
@@ -109,6 +134,10 @@ void MoneyBook::Calculate_MoneyIO(const SeatedRecords& seated, bool onePlayer) {
 int MoneyBook::ShownMoney(int seat) const {
     if (!IsPlayerSeat(seat)) return 0;
     return ClampMoney(m_SeatToMoneyIO[seat] + m_SeatToJP[seat]);
+}
+
+std::array<int, 4> MoneyBook::ShownMoneys() const {
+    return {ShownMoney(0), ShownMoney(1), ShownMoney(2), ShownMoney(3)};
 }
 
 void MoneyBook::WriteBackMoney(const SeatedRecords& seated, bool onePlayer) {
@@ -202,8 +231,8 @@ void MoneyBook::CountJackpot(int box, int counted) {
 
 // ---- ScoreBoard ----
 
-void ScoreBoard::TakePoint(const ScPoint& m, const SeatCtrl& seats, const SeatedRecords& seated,
-                           PayoutTable& book) {
+void ScoreBoard::Score(const ScPoint& m, const SeatCtrl& seats, const SeatedRecords& seated,
+                       PayoutTable& book) {
     m_SeatPoint = m.point;
     m_BankerPoint = m.bankerPoint;
     m_SeatWinKind = m.winKind;

@@ -44,6 +44,8 @@ struct RoundState {
     int m_InsurSeat = -1;
     int m_JackpotPool = 0;
     std::string m_JackpotText;
+    // The seats whose hands won the deal's jackpot (a blackjack there is the jackpot's).
+    std::array<bool, 4> m_JackpotMark{};
 
     // A turn (SC_NEXTACTION, SC_NEXTACTION_AGAIN): the playing phase and the acting hand; a place
     // 0..4 holds the cards the message carries, none when it carries none.
@@ -52,6 +54,13 @@ struct RoundState {
     void AddCard(int place, int group, CardCode card);
     // The banker's hidden card turned: it takes the place of his last card.
     void RevealBankerCard(CardCode card);
+    // A seat's pair split: the second card of its first hand starts the second hand (a first
+    // hand of two cards, a second hand still empty; nothing otherwise).
+    void SplitHand(int seat);
+    // The special hand the first `cards` cards of a place's group make: what the card of that
+    // number makes of its hand as it lands. None for a place, group or count the hands do not
+    // hold.
+    int SpecialHand(int place, int group, std::size_t cards) const;
     // A jackpot win lowers the pool by its amount, never below 1,000,000.
     void LowerJackpotPool(int amount);
 };
@@ -81,6 +90,9 @@ struct MoneyBook {
     // A round starts: the money changes, the kept values, the money at the table, the round's
     // jackpots and a jackpot win still to roll start from nothing.
     void ClearRound();
+    // The member's type came: the money changes, the kept values and the money at the table
+    // start from nothing.
+    void ClearSeatMoney();
     // The betting time opens: an empty book (the seat options kept), no payout on its way.
     void OpenBook();
     // SC_BETTING_BET: the seat's bet in the seat table and in the book (a negative bet books 0).
@@ -96,6 +108,7 @@ struct MoneyBook {
     void Calculate_MoneyIO(const SeatedRecords& seated, bool onePlayer);
     // What a seat's panel shows: its money with the round's jackpot (0 for a seat outside 0..3).
     int ShownMoney(int seat) const;
+    std::array<int, 4> ShownMoneys() const;
     // The round's end: each seated seat's money, with its jackpot, becomes its record's, and the
     // round's amounts start from nothing. On a one-player table without seat 2's record nothing
     // is written and nothing is cleared.
@@ -135,8 +148,8 @@ struct ScoreBoard {
     // SC_POINT: the totals, kinds and amounts, each hand's mark, and every marked hand waiting
     // to be booked. A seated player whose record never came plays for nothing: the seat leaves
     // the book and its hands are not booked (the walk stops at a seat whose player has none).
-    void TakePoint(const ScPoint& m, const SeatCtrl& seats, const SeatedRecords& seated,
-                   PayoutTable& book);
+    void Score(const ScPoint& m, const SeatCtrl& seats, const SeatedRecords& seated,
+               PayoutTable& book);
     // Books what a scored hand wins, once; the amount its chips carry.
     int BookWinLoseHand(int seat, int group, PayoutTable& book);
     // Books the hands the display did not reach; true when any.

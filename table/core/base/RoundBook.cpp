@@ -1,0 +1,363 @@
+#include "RoundBook.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "MessageIds.h"
+
+namespace {
+
+// Hand types of PayoutTable::PayHand that land with their last card.
+constexpr int kPayFiveCards = 1;
+constexpr int kPaySevens = 3;
+
+}  // namespace
+
+// ---- The money at the table ----
+
+void RoundBook::Calculate_MoneyIO() {
+    MoneyBook::Calculate_MoneyIO(m_TablePlayers.Seated(m_SeatTable), OnePlayer());
+}
+
+std::int64_t RoundBook::MoneyAtTable(int seat) const {
+    if (!IsPlayerSeat(seat)) return 0;
+    return m_SeatToMoneyIO[OnePlayer() ? 2 : seat];
+}
+
+bool RoundBook::BookMemberBets(const std::array<int, 4>& bets) {
+    bool any = false;
+    if (OnePlayer()) {
+        for (int box = 0; box < 4; ++box) {
+            m_Payout.SetBet(box, bets[box]);
+            any = any || bets[box] > 0;
+        }
+    } else if (const int own = OwnSeat(); IsPlayerSeat(own)) {
+        m_Payout.SetBet(own, bets[own]);
+        any = bets[own] > 0;
+    }
+    Calculate_MoneyIO();
+    return any;
+}
+
+// ---- Turns ----
+
+int RoundBook::OwnSeat() const {
+    return m_SeatTable.SeatOf(m_TablePlayers.m_MyFreeID);
+}
+
+bool RoundBook::IsOwnTurn(int seat) const {
+    const int own = OwnSeat();
+    return OnePlayer() ? own == 2 : (own >= 0 && own == seat);
+}
+
+bool RoundBook::CanPlayTurn() const {
+    if (m_ServerPhase != PHASE_PLAYING) return false;
+    const int own = OwnSeat();
+    if (OnePlayer()) return own == 2 && m_SeatTable.SeatedPlayerID[2] == m_TablePlayers.m_MyFreeID;
+    return own >= 0 && own == m_CurrSeat;
+}
+
+bool RoundBook::AskInsurance(int seat, int canDoFlag) {
+    m_InsurSeat = seat;
+    const std::int64_t money = std::clamp<std::int64_t>(MoneyAtTable(seat), 0, INT_MAX);
+    m_InsurOpen = !((canDoFlag & CANDO_INSURANCE) && money < m_Payout.Bet(seat, 0) / 2);
+    return m_InsurOpen;
+}
+
+int RoundBook::CloseInsurance() {
+    if (!m_InsurOpen) return -1;
+    m_InsurOpen = false;
+    return m_InsurSeat;
+}
+
+// ---- The server's messages ----
+
+void RoundBook::TakeServerPhase(const ScServerPhase& m) {
+    if (m.phase < 0) return;
+    m_ServerPhase = m.phase;
+    if (m.phase == PHASE_WAITJOIN) m_SeatTable.ClearBets();
+}
+
+void RoundBook::TakeStartGame() {
+    m_FlagCtrl.Off(FLAG_DEALDONE);
+    ClearRound();
+    // A seat plays with its player's caste; the four boxes of a one-player table with the caste
+    // of the member at seat 2.
+    auto casteAt = [&](int seat) {
+        const int freeid = m_SeatTable.SeatedPlayerID[seat];
+        auto record = m_TablePlayers.m_FreeIDToDB.find(freeid);
+        return (freeid > 0 && record != m_TablePlayers.m_FreeIDToDB.end()) ? record->second.Caste()
+                                                                           : 0;
+    };
+    std::array<int, 4> caste{};
+    for (int seat = 0; seat < 4; ++seat)
+        caste[seat] = casteAt(OnePlayer() ? 2 : seat);
+    m_Payout.SetSeatOptions(caste[0], caste[1], caste[2], caste[3]);
+}
+
+void RoundBook::TakeShuffleCard(const ScShuffleCard& m) {
+    m_ServerPhase = PHASE_SHUFFLING;
+    m_UnUsedSize = m.shoeCount;
+}
+
+void RoundBook::TakeBettingStart() {
+    m_ServerPhase = PHASE_BETTING;
+    m_FlagCtrl.Off(FLAG_BETSENT);
+    OpenBook();
+    m_FlagCtrl.On(FLAG_FIRSTINSUR);
+}
+
+bool RoundBook::TakeBettingBet(const ScBettingBet& m) {
+    const bool own = m.freeid == m_TablePlayers.m_MyFreeID;
+    if (own) m_FlagCtrl.On(FLAG_INROUND);
+    TakeBet(m_SeatTable, m.seat, m.bet);
+    Calculate_MoneyIO();
+    return own;
+}
+
+bool RoundBook::TakeBettingFinish(const ScBettingFinish& m) {
+    m_FlagCtrl.Off(FLAG_BETSENT);
+    TakeBets(m_SeatTable, m);
+    // Without bets nobody plays this round: closing the table asks nothing.
+    if (m.placed == 0)
+        m_FlagCtrl.Off(FLAG_INROUND);
+    else
+        m_FlagCtrl.On(FLAG_INROUND);
+    Calculate_MoneyIO();
+    return m.placed != 0;
+}
+
+RoundBook::DealTaken RoundBook::TakeDealCard(const ScDealCard& m, bool jackpotRolls) {
+    DealTaken taken;
+    m_ServerPhase = PHASE_DEALING;
+    if (m_TablePlayers.OwnType() == GM) return taken;
+    taken.dealt = true;
+    m_Hands = m.hands;
+    m_UnUsedSize = m.shoeCount;
+    m_DealBusy = true;
+    m_FlagCtrl.Off(FLAG_JACKPOTDEAL);
+    if (!JackpotWinCounts(m, m_SeatTable, m_Room)) return taken;
+    taken.jackpotWin = true;
+    m_FlagCtrl.On(FLAG_JACKPOTDEAL);
+    m_JackpotMark[m.winnerSeat] = true;
+    LowerJackpotPool(m.jackpotAmount);
+    // The roll brings the win into the seat's money (a one-player table keeps it on seat 2).
+    // When nothing will roll it, it is the seat's at once, as the roll would make it.
+    HoldJackpot(OnePlayer() ? 2 : m.winnerSeat, m.jackpotAmount);
+    if (!jackpotRolls) taken.moneyChanged = BookUnrolledJackpot();
+    return taken;
+}
+
+void RoundBook::TakeHandCard() {
+    m_FlagCtrl.On(FLAG_HANDSDEALT);
+}
+
+bool RoundBook::DealLanded(int messageId) {
+    // A win whose card never made the jackpot hand (the server's finish put the cards down, or
+    // the hand was no blackjack) is not lost.
+    const bool booked = messageId == SC_DEALCARD && BookUnrolledJackpot();
+    m_FlagCtrl.On(FLAG_DEALDONE);
+    m_FlagCtrl.On(FLAG_HANDSDEALT);
+    m_DealBusy = false;
+    return booked;
+}
+
+void RoundBook::TakeHit(const ScHit& m) {
+    if (IsPlayerSeat(m.seat) && IsPlayedGroup(m.group)) AddCard(m.seat, m.group, m.card);
+    m_UnUsedSize = m.shoeCount;
+}
+
+bool RoundBook::TakeHitSplit(const ScHitSplit& m) {
+    m_UnUsedSize = m.shoeCount;
+    if (!IsPlayerSeat(m.seat)) return false;
+    AddCard(m.seat, 0, m.card0);
+    AddCard(m.seat, 1, m.card1);
+    const CardGroup& first = m_Hands[m.seat].group[0];
+    return !first.empty() && CardRank(first[0]) == 1;
+}
+
+void RoundBook::TakeSplit(const ScSplit& m) {
+    m_UnUsedSize = m.shoeCount;
+    m_Payout.CopySplitBet(m.seat);
+    SplitHand(m.seat);
+    Calculate_MoneyIO();
+}
+
+void RoundBook::TakeDouble(const ScDouble& m) {
+    if (IsPlayerSeat(m.seat) && IsPlayedGroup(m.group)) AddCard(m.seat, m.group, m.card);
+    m_UnUsedSize = m.shoeCount;
+    m_Payout.DoubleBet(m.seat, m.group);
+    Calculate_MoneyIO();
+}
+
+void RoundBook::TakeSurrender(const ScSurrender& m) {
+    m_Payout.Surrender(m.seat);
+    Calculate_MoneyIO();
+}
+
+bool RoundBook::TakeNextAction(const ScNextAction& m) {
+    BeginTurn(m.seat, m.group, m.cards);
+    m_IsMyTurn = IsOwnTurn(m.seat);
+    return m_IsMyTurn;
+}
+
+bool RoundBook::TakeNextActionAgain(const ScNextActionAgain& m) {
+    BeginTurn(m.seat, m.group, m.cards);
+    m_IsMyTurn = IsOwnTurn(m.seat);
+    return m_IsMyTurn;
+}
+
+bool RoundBook::TakeNextActionInsur(const ScNextActionInsur& m) {
+    m_CurrSeat = m.seat;
+    m_IsMyTurn = IsOwnTurn(m.seat);
+    return m_IsMyTurn;
+}
+
+bool RoundBook::TakeInsurAnima(const ScInsurAnima& m) {
+    // Insurance taken is staked at once; even money is paid when its chips arrive.
+    if (!m.accepted || m.IsEvenMoney()) return false;
+    m_Payout.SetInsurance(m.seat);
+    Calculate_MoneyIO();
+    return true;
+}
+
+void RoundBook::TakeInsurFinish() {
+    m_ServerPhase = PHASE_QUERING_INSUR2;
+    m_InsurOpen = false;
+}
+
+void RoundBook::TakeBankerAction(const ScBankerAction& m) {
+    m_UnUsedSize = m.shoeCount;
+    if (m.subCode == BANKER_ACTION_SHOWCOVER)
+        RevealBankerCard(m.card);
+    else if (m.subCode == BANKER_ACTION_HIT)
+        AddCard(kBankerSeat, 0, m.card);
+}
+
+void RoundBook::TakePoint(const ScPoint& m) {
+    m_ServerPhase = PHASE_SCORING;
+    m_FlagCtrl.Off(FLAG_INROUND);
+    // Done before the display starts: its first step may book a hand at once.
+    Score(m, m_SeatTable, m_TablePlayers.Seated(m_SeatTable), m_Payout);
+    // A display still running starts again from its first hand.
+    m_AnimaWinLoseStep = 0;
+    Calculate_MoneyIO();
+}
+
+std::array<int, 4> RoundBook::TakeWaitJoin() {
+    m_ServerPhase = PHASE_WAITJOIN;
+    for (auto& hand : m_Hands)
+        hand.Reset();
+    m_JackpotMark = {};
+    // The round is settled: each seat's money becomes its record's, the hands the display did
+    // not reach and the payouts whose chips were still on their way included.
+    BookPayoutsOnTheWay();
+    BookPendingHands(m_Payout);
+    Calculate_MoneyIO();
+    const std::array<int, 4> shown = ShownMoneys();
+    WriteBackMoney(m_TablePlayers.Seated(m_SeatTable), OnePlayer());
+    m_Payout.Reset();
+    return shown;
+}
+
+RoundBook::ReserveTaken RoundBook::TakeReserve(const ScReserve& m) {
+    ReserveTaken r;
+    if (m.freeid != m_TablePlayers.m_MyFreeID || m.kind < 0 || m.kind > 3) return r;
+    r.own = true;
+    r.reserved = m.kind == 1 || (m.kind == 2 && m.state == 1);
+    if (!r.reserved) {
+        m_FlagCtrl.Off(FLAG_RESERVED);
+        return r;
+    }
+    m_FlagCtrl.On(FLAG_RESERVED);
+    if (m.kind != 1) return r;
+    // The reservation takes the member's seat out of the round: its bet goes. A seat outside
+    // 0..3 has no bet to take out.
+    r.leaves = true;
+    if (IsPlayerSeat(m.seat)) {
+        m_Payout.SetBet(m.seat, 0);
+        r.moneyChanged = true;
+    }
+    // The four boxes of a one-player table are one player's bet.
+    if (m_ServerPhase == PHASE_BETTING && OnePlayer()) {
+        for (int box = 0; box < 4; ++box)
+            m_Payout.SetBet(box, 0);
+        r.moneyChanged = true;
+    }
+    if (r.moneyChanged) Calculate_MoneyIO();
+    return r;
+}
+
+bool RoundBook::TakePlayInfo(const ScPlayInfo& m) {
+    m_ServerPhase = m.phase;
+    switch (m.subCode) {
+        case PLAYINFO_SHOENUM:
+            if (m.shoeCount >= 0 && m.shoeCount <= 832) m_UnUsedSize = m.shoeCount;
+            return false;
+        case PLAYINFO_DEALCARDS:
+            m_Hands = m.hands;
+            m_JackpotMark = {};
+            return false;
+        case PLAYINFO_MONEYIO:
+            TakeMoneyIO(m);
+            // Arriving in the deal, the player sees the money as the book has it at once.
+            if (m.phase != PHASE_DEALING) return false;
+            Calculate_MoneyIO();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void RoundBook::TakeJackpotStake(const ScJackpotStake& m) {
+    m_JackpotPool = m.pool;
+}
+
+void RoundBook::TakeJackpotText(const ScJackpotText& m) {
+    m_JackpotText = m.text;
+}
+
+// ---- Between messages ----
+
+bool RoundBook::LandPayout(int seat, int group, int kind) {
+    PayoutLanded(seat, group, kind);
+    if (!BookPayout(seat, group, kind)) return false;
+    Calculate_MoneyIO();
+    return true;
+}
+
+bool RoundBook::PaySpecialHand(int seat, int group, int special, bool chips) {
+    const int handType = special == SPECIAL_SEVENS ? kPaySevens
+                         : special == SPECIAL_FIVE ? kPayFiveCards
+                                                   : 0;
+    if (handType == 0) return false;
+    m_Payout.PayHand(seat, group, handType);
+    if (chips) return false;
+    Calculate_MoneyIO();
+    return true;
+}
+
+bool RoundBook::JackpotLanded(bool rolls) {
+    if (!rolls) return BookUnrolledJackpot();
+    m_JackpotUnrolled = 0;  // the roll counts it in
+    return false;
+}
+
+bool RoundBook::RollJackpot(int seat, int counted) {
+    if (counted <= 0) return false;
+    // A one-player table keeps the seats' boxes on seat 2's player.
+    CountJackpot(OnePlayer() ? 2 : seat, counted);
+    return true;
+}
+
+RoundBook::HandSettled RoundBook::SettleHand(int seat, int group, bool chips) {
+    HandSettled h;
+    if (!IsPlayerSeat(seat) || !IsPlayedGroup(group) || !m_WinLosePending[seat][group]) return h;
+    h.settled = true;
+    h.amount = BookWinLoseHand(seat, group, m_Payout);
+    h.mark = m_ScoreMark[seat][group];
+    // Without chips to carry it, the money shows now.
+    h.moneyChanged = !chips || (h.mark == MARK_WIN && h.amount <= 0);
+    if (h.moneyChanged) Calculate_MoneyIO();
+    return h;
+}

@@ -1,0 +1,909 @@
+// The round's book without a frame: each server message is cut and read by its parser, then given
+// to the book's call for it, the call the frame's handler makes; between messages, what the
+// frame's animations report (chips that arrive, a card that lands, a hand the win/lose display
+// reaches) goes to the book's calls for them. The money at the table is read as the panels show
+// it, and the players' records after the round's end.
+#include "RoundBook.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GameMessage.h"
+#include "MessageIds.h"
+#include "ServerMessages.h"
+#include "StrBuf.h"
+
+namespace {
+
+template <typename Sc>
+Sc Read(const std::string& text) {
+    StrBuf buf;
+    GameMessage m;
+    EXPECT_TRUE(m.Cut(buf, text.data(), text.size())) << text;
+    std::optional<Sc> parsed = Sc::Parse(m);
+    EXPECT_TRUE(parsed.has_value()) << text;
+    return parsed.value_or(Sc{});
+}
+
+int IdOf(const std::string& text) {
+    return std::stoi(text.substr(0, text.find(' ')));
+}
+
+// Something that happens to the round, as the book hears of it.
+using Event = std::function<void(RoundBook&)>;
+
+// A server message given to the book's call for it.
+template <typename C, typename Result, typename Sc>
+Event Msg(Result (C::*take)(const Sc&), const std::string& text) {
+    return [take, text](RoundBook& book) { (book.*take)(Read<Sc>(text)); };
+}
+
+// SC_DEALCARD; rolls: a jackpot display will roll a jackpot win.
+Event Deal(const std::string& text, bool rolls = true) {
+    return [text, rolls](RoundBook& book) { book.TakeDealCard(Read<ScDealCard>(text), rolls); };
+}
+
+// The banker's chips of a payout (its chip message kind) arrive at a hand.
+Event ChipsArrive(int seat, int group, int kind) {
+    return [=](RoundBook& book) { book.LandPayout(seat, group, kind); };
+}
+
+// An instant win whose chips have arrived: its kind of message chooses what they pay.
+Event InstantWin(const std::string& text) {
+    return [text](RoundBook& book) {
+        const auto w = Read<ScInstantWin>(text);
+        book.LandPayout(w.seat, w.group, InstantWinChipMessage(IdOf(text), w.kind));
+    };
+}
+
+// The card of a hand's place `cards` lands (no chips move: its money shows at once).
+Event CardLands(int seat, int group, int cards) {
+    return [=](RoundBook& book) {
+        book.PaySpecialHand(seat, group, book.SpecialHand(seat, group, cards), false);
+    };
+}
+
+// The win/lose display reaches a hand, at a table without chips to move.
+Event Display(int seat, int group) {
+    return [=](RoundBook& book) { book.SettleHand(seat, group, false); };
+}
+
+const Event kStartGame = [](RoundBook& book) { book.TakeStartGame(); };
+const Event kBettingStart = [](RoundBook& book) { book.TakeBettingStart(); };
+
+// SC_POINT for one seat: its two hands' totals, kinds and amounts, and the banker's total.
+std::string Point(int seat, std::array<int, 2> total, std::array<int, 2> kind,
+                  std::array<int, 2> amount, int banker) {
+    std::array<int, 25> f{};
+    for (int g = 0; g < 2; ++g) {
+        f[seat * 2 + g] = total[g];
+        f[9 + seat * 2 + g] = kind[g];
+        f[17 + seat * 2 + g] = amount[g];
+    }
+    f[8] = banker;
+    std::string text = "247";
+    for (int v : f)
+        text += " " + std::to_string(v);
+    return text;
+}
+
+// SC_DEALCARD of a four-player table: seat 1's first hand as a count and its cards, the
+// banker's ace and hidden card, and a jackpot win (or none).
+std::string DealOf(const std::string& seat1, const std::string& jackpot = "0 0 0 0") {
+    return "154 0 0 0 0 0 1 " + seat1 + " 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 " + jackpot;
+}
+
+// A table of four seats, or one (the member's at seat 2), and its round's book. The member
+// (10001, 1000) sits at seat 1 of a four-player table next to Bob (1002, 500) at seat 2.
+struct Table {
+    explicit Table(bool onePlayer = false, int caste = 0) {
+        room.tableSize = onePlayer ? 1 : 4;
+        players.m_MyFreeID = 10001;
+        Sit(onePlayer ? 2 : 1, 10001, 1000, caste);
+        if (!onePlayer) Sit(2, 1002, 500);
+    }
+    void Sit(int seat, int freeid, int money, int caste = 0, bool recordCame = true) {
+        seats.bSeated[seat] = 1;
+        seats.SeatedPlayerID[seat] = freeid;
+        PlayerRecord& r = players.m_FreeIDToDB[freeid] = PlayerRecord{};
+        r.SetMoney(money);
+        r.keyValue[USERRECORD_CASTE] = caste;
+        if (recordCame) r.recordReceived.on();
+    }
+    void Run(const std::vector<Event>& events) {
+        for (const Event& e : events)
+            e(book);
+    }
+    int RecordMoney(int freeid) { return players.m_FreeIDToDB[freeid].Money(); }
+
+    TablePlayers players;
+    SeatCtrl seats;
+    ServerInfo room;
+    RoundBook book{players, seats, room};
+};
+
+// Whole rounds of the member at seat 1 with a bet of 100: where the payout rules leave the
+// book, the money at the table, and the record once the round has ended.
+TEST(RoundBook, EachKindOfRoundEndsWhereThePayoutRulesPutIt) {
+    const Event bet100 = Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0");
+    auto point = [](std::array<int, 2> total, std::array<int, 2> kind, std::array<int, 2> amount,
+                    int banker = 18) {
+        return Msg(&RoundBook::TakePoint, Point(1, total, kind, amount, banker));
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        int payout0, payout1, insurancePayout;
+        int atTable;  // the member's money at the table after the last event
+        int caste = 0;
+    };
+    const Case cases[] = {
+        {"a plain win", {bet100, point({20, 0}, {3, 0}, {100, 0}), Display(1, 0)}, 200, 0, 0, 1100},
+        {"a blackjack",
+         {bet100, point({101, 0}, {4, 0}, {999, 0}), Display(1, 0)},
+         250,
+         0,
+         0,
+         1150},
+        {"a blackjack, caste 3",
+         {bet100, point({101, 0}, {4, 0}, {0, 0}), Display(1, 0)},
+         300,
+         0,
+         0,
+         1200,
+         3},
+        {"a push", {bet100, point({18, 0}, {0, 0}, {100, 0}), Display(1, 0)}, 100, 0, 0, 1000},
+        {"a loss", {bet100, point({17, 0}, {0, 0}, {100, 0}), Display(1, 0)}, 0, 0, 0, 900},
+        {"a banker's bust",
+         {bet100, point({15, 0}, {3, 0}, {100, 0}, 0), Display(1, 0)},
+         200,
+         0,
+         0,
+         1100},
+        {"a double that wins",
+         {bet100, Msg(&RoundBook::TakeDouble, "218 1 0 26 0 305 0 200"),
+          point({21, 0}, {3, 0}, {200, 0}), Display(1, 0)},
+         400,
+         0,
+         0,
+         1200},
+        {"a split, a win and a loss",
+         {bet100, Msg(&RoundBook::TakeSplit, "214 1 0 0 0 308 0"),
+          point({20, 15}, {3, 0}, {100, 100}), Display(1, 0), Display(1, 1)},
+         200,
+         0,
+         0,
+         1000},
+        {"a surrender", {bet100, Msg(&RoundBook::TakeSurrender, "220 1 0 0 0")}, 50, 0, 0, 950},
+        {"insurance against a banker's blackjack",
+         {bet100, Msg(&RoundBook::TakeInsurAnima, "232 1 229 1 50"),
+          Msg(&RoundBook::TakeBankerAction, "244 4 0 50 300 1"),
+          ChipsArrive(1, 0, MSG_INSURANCE_PAYOUT), point({20, 0}, {0, 0}, {100, 0}, 101),
+          Display(1, 0)},
+         0,
+         0,
+         150,
+         1000},
+        {"insurance declined",
+         {bet100, Msg(&RoundBook::TakeInsurAnima, "232 0 229 1 0")},
+         0,
+         0,
+         0,
+         900},
+        {"even money",
+         {bet100, Msg(&RoundBook::TakeInsurAnima, "232 1 230 1 200"),
+          ChipsArrive(1, 0, MSG_EVENMONEY)},
+         0,
+         0,
+         200,
+         1100},
+        {"a blackjack paid before the turns",
+         {bet100, InstantWin("222 1 0 3 150")},
+         250,
+         0,
+         0,
+         1150},
+        {"a classic instant win", {bet100, InstantWin("224 1 0 2 600")}, 600, 0, 0, 1500},
+        {"a classic instant win, caste 3",
+         {bet100, InstantWin("222 1 0 2 850")},
+         850,
+         0,
+         0,
+         1750,
+         3},
+        {"a sub-classic instant win", {bet100, InstantWin("225 1 0 3 500")}, 500, 0, 0, 1400},
+        {"a sub-classic instant win, caste 3",
+         {bet100, InstantWin("224 1 0 3 700")},
+         700,
+         0,
+         0,
+         1600,
+         3},
+        {"an instant win whose chips book nothing",
+         {bet100, InstantWin("222 1 0 6 300")},
+         0,
+         0,
+         0,
+         900},
+        {"three sevens",
+         {bet100, Deal(DealOf("2 7 23")), Msg(&RoundBook::TakeHit, "209 1 0 39 0 305 300 0"),
+          CardLands(1, 0, 3)},
+         400,
+         0,
+         0,
+         1300},
+        {"three sevens, caste 3",
+         {bet100, Deal(DealOf("2 7 23")), Msg(&RoundBook::TakeHit, "209 1 0 39 0 305 450 0"),
+          CardLands(1, 0, 3)},
+         550,
+         0,
+         0,
+         1450,
+         3},
+        {"five cards",
+         {bet100, Deal(DealOf("2 2 3")), Msg(&RoundBook::TakeHit, "209 1 0 4 0 305 0 0"),
+          CardLands(1, 0, 3), Msg(&RoundBook::TakeHit, "209 1 0 5 0 304 0 0"), CardLands(1, 0, 4),
+          Msg(&RoundBook::TakeHit, "216 1 0 6 0 303 100 0"), CardLands(1, 0, 5)},
+         200,
+         0,
+         0,
+         1100},
+        {"five cards, caste 3",
+         {bet100, Deal(DealOf("2 2 3")), Msg(&RoundBook::TakeHit, "209 1 0 4 0 305 0 0"),
+          Msg(&RoundBook::TakeHit, "209 1 0 5 0 304 0 0"),
+          Msg(&RoundBook::TakeHit, "209 1 0 6 0 303 150 0"), CardLands(1, 0, 5)},
+         250,
+         0,
+         0,
+         1150,
+         3},
+        {"five cards of 22",
+         {bet100, Deal(DealOf("5 2 3 4 3 10")), CardLands(1, 0, 5)},
+         0,
+         0,
+         0,
+         900},
+        {"no bets placed",
+         {Msg(&RoundBook::TakeBettingBet, "240 10001 1 100"),
+          Msg(&RoundBook::TakeBettingFinish, "243 0 0 0 0 0")},
+         0,
+         0,
+         0,
+         1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table(false, c.caste);
+        table.Run({kStartGame, kBettingStart});
+        table.Run(c.events);
+        const PayoutTable& book = table.book.m_Payout;
+        EXPECT_EQ(book.Payout(1, 0), c.payout0);
+        EXPECT_EQ(book.Payout(1, 1), c.payout1);
+        EXPECT_EQ(book.InsurancePayout(1), c.insurancePayout);
+        EXPECT_EQ(table.book.m_SeatToMoneyIO[1], c.atTable);
+        EXPECT_EQ(table.book.ShownMoney(1), c.atTable);
+        // The round's end writes the money back and the book starts afresh.
+        EXPECT_EQ(table.book.TakeWaitJoin()[1], c.atTable);
+        EXPECT_EQ(table.RecordMoney(10001), c.atTable);
+        EXPECT_EQ(table.RecordMoney(1002), 500);
+        EXPECT_EQ(table.book.m_SeatToMoneyIO[1], 0);
+        EXPECT_EQ(book.Bet(1, 0), 0);
+        EXPECT_EQ(book.Payout(1, 0), 0);
+        EXPECT_EQ(table.book.m_ServerPhase, PHASE_WAITJOIN);
+        EXPECT_TRUE(table.book.m_Hands[1].group[0].empty());
+    }
+}
+
+TEST(RoundBook, BetsReachTheSeatTableAndTheBook) {
+    Table table;
+    RoundBook& book = table.book;
+    EXPECT_TRUE(book.TakeBettingBet(Read<ScBettingBet>("240 10001 1 300")));  // the member's
+    EXPECT_FALSE(book.TakeBettingBet(Read<ScBettingBet>("240 1002 2 -5")));   // books nothing
+    EXPECT_TRUE(table.seats.HasBet(1));
+    EXPECT_FALSE(table.seats.HasBet(2));
+    EXPECT_EQ(book.m_Payout.Bet(1, 0), 300);
+    EXPECT_EQ(book.m_Payout.Bet(2, 0), 0);
+    EXPECT_EQ(book.m_SeatToMoneyIO[1], 700);
+    EXPECT_EQ(book.m_SeatToMoneyIO[2], 500);
+    // The server's finish names every seat's bet; without bets it clears the book only.
+    EXPECT_TRUE(book.TakeBettingFinish(Read<ScBettingFinish>("243 1 0 100 200 0")));
+    EXPECT_EQ(book.m_Payout.Bet(1, 0), 100);
+    EXPECT_EQ(book.m_SeatToMoneyIO[2], 300);
+    EXPECT_FALSE(book.TakeBettingFinish(Read<ScBettingFinish>("243 0 0 0 0 0")));
+    EXPECT_EQ(book.m_Payout.Bet(1, 0), 0);
+    EXPECT_TRUE(table.seats.HasBet(1));
+    EXPECT_EQ(book.m_SeatToMoneyIO[1], 1000);
+    // The betting time opens an empty book; the waiting phase clears the seat table's bets.
+    book.TakeBettingFinish(Read<ScBettingFinish>("243 1 0 100 200 0"));
+    book.TakeBettingStart();
+    EXPECT_EQ(book.m_Payout.Bet(2, 0), 0);
+    EXPECT_TRUE(table.seats.HasBet(2));
+    book.TakeServerPhase(Read<ScServerPhase>("254 0"));
+    EXPECT_FALSE(table.seats.AnyBet());
+}
+
+// The member is in the round from its own bet until the scores, unless the betting time ends
+// without bets: then closing the table asks nothing.
+TEST(RoundBook, TheMemberIsInTheRoundFromItsBetToTheScores) {
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        bool inRound;
+    } cases[] = {
+        {"the member's bet", {Msg(&RoundBook::TakeBettingBet, "240 10001 1 100")}, true},
+        {"another player's bet", {Msg(&RoundBook::TakeBettingBet, "240 1002 2 100")}, false},
+        {"a betting time without bets",
+         {Msg(&RoundBook::TakeBettingBet, "240 10001 1 100"),
+          Msg(&RoundBook::TakeBettingFinish, "243 0 0 0 0 0")},
+         false},
+        {"a betting time with bets", {Msg(&RoundBook::TakeBettingFinish, "243 1 0 0 100 0")}, true},
+        {"the scores",
+         {Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
+          Msg(&RoundBook::TakePoint, Point(1, {20, 0}, {3, 0}, {100, 0}, 18))},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table;
+        table.Run(c.events);
+        EXPECT_EQ(table.book.m_FlagCtrl.IsTrue(FLAG_INROUND), c.inRound);
+    }
+}
+
+TEST(RoundBook, AOnePlayerTableKeepsItsFourBoxesOnSeatTwo) {
+    Table table(true);
+    table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 100 200 0 300")});
+    EXPECT_EQ(table.book.m_SeatToMoneyIO[2], 400);
+    table.Run({Msg(&RoundBook::TakePoint, Point(0, {20, 0}, {3, 0}, {100, 0}, 18)),
+               Display(0, 0),  // box 0 wins
+               Msg(&RoundBook::TakePoint, Point(3, {17, 0}, {0, 0}, {300, 0}, 18)),
+               Display(3, 0)});  // box 3 loses
+    EXPECT_EQ(table.book.m_SeatToMoneyIO[2], 600);
+    EXPECT_EQ(table.book.TakeWaitJoin()[2], 600);
+    EXPECT_EQ(table.RecordMoney(10001), 600);
+
+    // Without seat 2's player nothing is written and the round's jackpots stay; the book
+    // starts afresh all the same.
+    Table empty(true);
+    empty.seats = SeatCtrl{};
+    empty.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 100 0 0 0")});
+    empty.book.m_SeatToJP[0] = 50;
+    empty.book.TakeWaitJoin();
+    EXPECT_EQ(empty.RecordMoney(10001), 1000);
+    EXPECT_EQ(empty.book.m_SeatToJP[0], 50);
+    EXPECT_EQ(empty.book.m_Payout.Bet(0, 0), 0);
+}
+
+// A caste is its player's: each seat plays with the caste of who sits there, and every box of a
+// one-player table with the member's (a caste-3 blackjack pays three times its bet).
+TEST(RoundBook, EverySeatPlaysWithTheCasteOfWhoPlaysIt) {
+    const struct {
+        bool onePlayer;
+        int caste;
+        std::array<int, 4> options;
+        int blackjack;  // what a blackjack on 100 pays on each bet box
+    } cases[] = {
+        {false, 3, {0, 3, 0, 0}, 0},
+        {true, 3, {3, 3, 3, 3}, 300},
+        {true, 2, {2, 2, 2, 2}, 250},
+        {true, 0, {0, 0, 0, 0}, 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onePlayer * 10 + c.caste);
+        Table table(c.onePlayer, c.caste);
+        table.Run({kStartGame});
+        for (int seat = 0; seat < 4; ++seat)
+            EXPECT_EQ(table.book.m_Payout.SeatOption(seat), c.options[seat]) << seat;
+        if (!c.onePlayer) continue;
+        table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 100 100 100 100"),
+                   Msg(&RoundBook::TakePoint,
+                       "247 101 0 101 0 101 0 101 0 18 4 0 4 0 4 0 4 0 0 0 0 0 0 0 0 0")});
+        for (int box = 0; box < 4; ++box) {
+            table.Run({Display(box, 0)});
+            EXPECT_EQ(table.book.m_Payout.Payout(box, 0), c.blackjack) << box;
+        }
+        EXPECT_EQ(table.book.m_SeatToMoneyIO[2], 1000 - 400 + 4 * c.blackjack);
+    }
+}
+
+// The member's own bets as the bet dialog lays them: every box of a one-player table, else the
+// member's own seat alone. The money at the table of any box of a one-player table is the
+// member's.
+TEST(RoundBook, TheMembersBetsFromTheBetDialog) {
+    const struct {
+        bool onePlayer;
+        std::array<int, 4> laid, booked;
+        bool any;
+        std::array<int, 4> money;  // at the table of each seat
+    } cases[] = {
+        {true, {100, 0, 200, 0}, {100, 0, 200, 0}, true, {700, 700, 700, 700}},
+        {true, {0, 0, 0, 0}, {0, 0, 0, 0}, false, {1000, 1000, 1000, 1000}},
+        {false, {100, 300, 0, 0}, {0, 300, 0, 0}, true, {0, 700, 500, 0}},
+        {false, {100, 0, 0, 0}, {0, 0, 0, 0}, false, {0, 1000, 500, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onePlayer * 10000 + c.laid[0] + c.laid[1]);
+        Table table(c.onePlayer);
+        EXPECT_EQ(table.book.BookMemberBets(c.laid), c.any);
+        for (int seat = 0; seat < 4; ++seat) {
+            EXPECT_EQ(table.book.m_Payout.Bet(seat, 0), c.booked[seat]) << seat;
+            EXPECT_EQ(table.book.MoneyAtTable(seat), c.money[seat]) << seat;
+        }
+    }
+}
+
+// Three sevens and five cards are paid as their last card lands; the money shows when their
+// chips arrive, or at once without chips. The other special hands are paid otherwise.
+TEST(RoundBook, ASpecialHandIsPaidAsItsLastCardLands) {
+    const struct {
+        int special;
+        bool chips;
+        bool shownNow;
+        int payout;
+    } cases[] = {
+        {SPECIAL_SEVENS, false, true, 400}, {SPECIAL_SEVENS, true, false, 400},
+        {SPECIAL_FIVE, false, true, 200},   {SPECIAL_FIVE, true, false, 200},
+        {SPECIAL_SPADES, false, false, 0},  {SPECIAL_BLACKJACK, false, false, 0},
+        {SPECIAL_JACKPOT, false, false, 0}, {SPECIAL_NONE, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.special * 10 + c.chips);
+        Table table;
+        table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0")});
+        EXPECT_EQ(table.book.PaySpecialHand(1, 0, c.special, c.chips), c.shownNow);
+        EXPECT_EQ(table.book.m_Payout.Payout(1, 0), c.payout);
+        EXPECT_EQ(table.book.ShownMoney(1), c.shownNow ? 900 + c.payout : 900);
+    }
+}
+
+// A round starts from nothing: the last round's money changes, kept values, money at the table,
+// jackpots and a jackpot still to roll are gone, and the deal is not done. The member's type
+// coming clears what the panels showed of the money, the round's jackpots kept.
+TEST(RoundBook, ARoundStartsFromNothing) {
+    const struct {
+        const char* name;
+        Event event;
+        bool jackpotsKept;
+    } cases[] = {
+        {"a round starts", kStartGame, false},
+        {"the member's type came", [](RoundBook& book) { book.ClearSeatMoney(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table;
+        RoundBook& book = table.book;
+        table.Run({Msg(&RoundBook::TakeCurrentMoney, "183 1 50 2 60 3 70 4 80"),
+                   Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0")});
+        book.m_SeatToJP[1] = 300;
+        book.HoldJackpot(1, 500);
+        book.m_FlagCtrl.On(FLAG_DEALDONE);
+        ASSERT_EQ(book.m_SeatToMoneyChange, (std::array<int, 4>{50, 60, 70, 80}));
+        ASSERT_EQ(book.m_SeatToMoneyIO[1], 900);
+        c.event(book);
+        EXPECT_EQ(book.m_SeatToMoneyChange, (std::array<int, 4>{}));
+        EXPECT_EQ(book.m_CurrentMoneyValue, (std::array<int, 4>{}));
+        EXPECT_EQ(book.m_SeatToMoneyIO[1], 0);
+        EXPECT_EQ(book.m_SeatToJP[1], c.jackpotsKept ? 300 : 0);
+        EXPECT_EQ(book.BookUnrolledJackpot(), c.jackpotsKept);
+        EXPECT_EQ(book.m_FlagCtrl.IsTrue(FLAG_DEALDONE), c.jackpotsKept);
+    }
+}
+
+// The member's reservation: kinds 1 and 2 (with its state) reserve, the others free. Kind 1
+// takes the member's seat out of the round, its bet leaving the book, and in the betting time
+// of a one-player table every box's bet with it.
+TEST(RoundBook, TheMembersReservationTakesItsBetsOutOfTheBook) {
+    const struct {
+        const char* name;
+        bool onePlayer;
+        bool betting;
+        std::string reserve;
+        bool own, reserved, leaves;
+        std::array<int, 4> bets;  // after the reservation
+    } cases[] = {
+        {"one player in betting", true, true, "256 1 10001 2 1 1", true, true, true, {0, 0, 0, 0}},
+        {"one player in betting, no seat named",
+         true,
+         true,
+         "256 1 10001 -1 1 1",
+         true,
+         true,
+         true,
+         {0, 0, 0, 0}},
+        {"one player in the deal",
+         true,
+         false,
+         "256 1 10001 0 1 1",
+         true,
+         true,
+         true,
+         {0, 0, 0, 300}},
+        {"four players in betting",
+         false,
+         true,
+         "256 1 10001 1 1 1",
+         true,
+         true,
+         true,
+         {0, 0, 300, 0}},
+        {"kind 2 reserved", true, true, "256 2 10001 2 1 1", true, true, false, {100, 0, 0, 300}},
+        {"kind 2 not reserved",
+         true,
+         true,
+         "256 2 10001 2 0 1",
+         true,
+         false,
+         false,
+         {100, 0, 0, 300}},
+        {"freed", true, true, "256 0 10001 2 0 1", true, false, false, {100, 0, 0, 300}},
+        {"kind 4", true, true, "256 4 10001 2 1 1", false, false, false, {100, 0, 0, 300}},
+        {"another player's",
+         false,
+         true,
+         "256 1 1002 2 1 1",
+         false,
+         false,
+         false,
+         {0, 100, 300, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table(c.onePlayer);
+        table.Run({kBettingStart});
+        if (c.onePlayer)
+            table.Run({Msg(&RoundBook::TakeBettingBet, "240 10001 0 100"),
+                       Msg(&RoundBook::TakeBettingBet, "240 10001 3 300")});
+        else
+            table.Run({Msg(&RoundBook::TakeBettingBet, "240 10001 1 100"),
+                       Msg(&RoundBook::TakeBettingBet, "240 1002 2 300")});
+        if (!c.betting) table.Run({Msg(&RoundBook::TakeServerPhase, "254 3")});
+        const RoundBook::ReserveTaken taken = table.book.TakeReserve(Read<ScReserve>(c.reserve));
+        EXPECT_EQ(taken.own, c.own);
+        EXPECT_EQ(taken.reserved, c.reserved);
+        EXPECT_EQ(taken.leaves, c.leaves);
+        EXPECT_EQ(table.book.m_FlagCtrl.IsTrue(FLAG_RESERVED), c.reserved);
+        int member = 0;
+        for (int seat = 0; seat < 4; ++seat) {
+            EXPECT_EQ(table.book.m_Payout.Bet(seat, 0), c.bets[seat]) << seat;
+            if (c.onePlayer || seat == 1) member += c.bets[seat];
+        }
+        // The panel shows the money without the bets that left.
+        EXPECT_EQ(table.book.ShownMoney(c.onePlayer ? 2 : 1), 1000 - member);
+    }
+}
+
+// A jackpot win is rolled into the money of who plays its seat (seat 2's player on a one-player
+// table) as the display counts it, or is the seat's at once when nothing rolls it; it is written
+// back once.
+TEST(RoundBook, AJackpotJoinsTheMoneyOfWhoPlaysItsSeat) {
+    const struct {
+        const char* name;
+        bool onePlayer;
+        bool rolls;      // a display rolls the win
+        bool handLands;  // the jackpot hand lands (else the deal ends without it)
+        int box;         // whose money takes it
+    } cases[] = {
+        {"rolled at its seat", false, true, true, 1},
+        {"rolled into seat 2's money", true, true, true, 2},
+        {"without a display", false, false, true, 1},
+        {"without a display, one player", true, false, true, 2},
+        {"its hand never landed", true, true, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table(c.onePlayer);
+        table.room.jackpotOn = true;
+        RoundBook& book = table.book;
+        book.m_JackpotPool = 1200000;
+        table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0")});
+        const auto taken =
+            book.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59", "1 5000 10001 1")), c.rolls);
+        EXPECT_TRUE(taken.jackpotWin);
+        EXPECT_EQ(taken.moneyChanged, !c.rolls);
+        EXPECT_EQ(book.m_JackpotPool, 1195000);
+        EXPECT_EQ(book.SpecialHand(1, 0, 2), SPECIAL_JACKPOT);
+        const int before = c.onePlayer ? 1000 - 100 : 900;
+        if (c.handLands) {
+            EXPECT_FALSE(book.JackpotLanded(c.rolls));
+            if (c.rolls) {
+                EXPECT_EQ(book.ShownMoney(c.box), before);
+                EXPECT_FALSE(book.RollJackpot(1, 0));
+                EXPECT_TRUE(book.RollJackpot(1, 2000));
+                EXPECT_EQ(book.ShownMoney(c.box), before + 2000);
+                EXPECT_TRUE(book.RollJackpot(1, 5000));
+            }
+            EXPECT_FALSE(book.DealLanded(SC_DEALCARD));
+        } else {
+            EXPECT_TRUE(book.DealLanded(SC_DEALCARD));
+            EXPECT_FALSE(book.DealLanded(SC_DEALCARD));
+        }
+        EXPECT_EQ(book.m_SeatToJP[c.box], 5000);
+        EXPECT_EQ(book.ShownMoney(c.box), before + 5000);
+        EXPECT_EQ(book.TakeWaitJoin()[c.box], before + 5000);
+        EXPECT_EQ(table.RecordMoney(10001), before + 5000);
+        EXPECT_EQ(book.m_SeatToJP[c.box], 0);
+        EXPECT_EQ(book.SpecialHand(1, 0, 2), SPECIAL_NONE);  // the hands are gone
+        // The next round's blackjack at the seat is the seat's own.
+        book.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59")), c.rolls);
+        EXPECT_EQ(book.SpecialHand(1, 0, 2), SPECIAL_SPADES);
+    }
+    // A win for another player, or at a table without a jackpot, is none.
+    Table table;
+    table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0")});
+    EXPECT_FALSE(
+        table.book.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59", "1 5000 10001 1")), false)
+            .jackpotWin);
+    table.room.jackpotOn = true;
+    EXPECT_FALSE(
+        table.book.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59", "1 5000 1002 1")), false)
+            .jackpotWin);
+    EXPECT_EQ(table.book.SpecialHand(1, 0, 2), SPECIAL_SPADES);
+}
+
+// A player who arrives in the middle of a round gets the server's money book; arriving in the
+// deal, the panels show it at once.
+TEST(RoundBook, ALateArrivalInTheDealSeesTheMoneyBookAtOnce) {
+    const std::string seats =
+        " 0 0 0 0 0 0 0 0 200 0 0 0 0 0 0 0 100 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+    for (int phase : {PHASE_BETTING, PHASE_DEALING, PHASE_PLAYING}) {
+        SCOPED_TRACE(phase);
+        Table table;
+        const bool shown =
+            table.book.TakePlayInfo(Read<ScPlayInfo>("257 2 " + std::to_string(phase) + seats));
+        EXPECT_EQ(shown, phase == PHASE_DEALING);
+        EXPECT_EQ(table.book.m_ServerPhase, phase);
+        EXPECT_EQ(table.book.m_Payout.Bet(1, 0), 200);
+        EXPECT_EQ(table.book.ShownMoney(1), phase == PHASE_DEALING ? 800 : 0);
+        EXPECT_EQ(table.book.ShownMoney(2), phase == PHASE_DEALING ? 400 : 0);
+    }
+    // The cards and the shoe of a late arrival.
+    Table table;
+    table.book.m_JackpotMark[1] = true;
+    table.book.TakePlayInfo(Read<ScPlayInfo>("257 3 9 2 49 59 0 2 8 24 0 0 0 0 0 0 0 1 10"));
+    EXPECT_EQ(table.book.m_Hands[0].group[0], (CardGroup{49, 59}));
+    EXPECT_EQ(table.book.m_Hands[1].group[0], (CardGroup{8, 24}));
+    EXPECT_EQ(table.book.SpecialHand(0, 0, 2), SPECIAL_SPADES);
+    EXPECT_FALSE(table.book.m_JackpotMark[1]);
+    table.book.TakePlayInfo(Read<ScPlayInfo>("257 1 9 300 0"));
+    EXPECT_EQ(table.book.m_UnUsedSize, 300);
+    table.book.TakePlayInfo(Read<ScPlayInfo>("257 1 9 900 0"));
+    EXPECT_EQ(table.book.m_UnUsedSize, 300);
+}
+
+// A turn is the member's at the member's own seat; at a one-player table every box's, while
+// the member sits at seat 2. Only then can the member play the acting hand.
+TEST(RoundBook, TurnsAreTheMembersAtItsSeatOrEveryBoxFromSeatTwo) {
+    const struct {
+        bool onePlayer;
+        int memberSeat;  // -1: not seated
+        int turnSeat;
+        bool own;
+    } cases[] = {
+        {false, 1, 1, true}, {false, 1, 2, false}, {false, -1, 1, false}, {false, 3, 3, true},
+        {true, 2, 0, true},  {true, 2, 3, true},   {true, 2, 2, true},    {true, 1, 3, false},
+        {true, 1, 1, false}, {true, 0, 2, false},  {true, -1, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.onePlayer) + " member " + std::to_string(c.memberSeat) +
+                     " turn " + std::to_string(c.turnSeat));
+        Table table(c.onePlayer);
+        table.seats = SeatCtrl{};
+        if (c.memberSeat >= 0) table.Sit(c.memberSeat, 10001, 1000);
+        RoundBook& book = table.book;
+        const std::string seat = std::to_string(c.turnSeat);
+        EXPECT_EQ(book.TakeNextAction(Read<ScNextAction>("207 " + seat + " 1 15 20 1 0")), c.own);
+        EXPECT_EQ(book.m_IsMyTurn, c.own);
+        EXPECT_EQ(book.m_CurrSeat, c.turnSeat);
+        EXPECT_EQ(book.m_CurrGroup, 1);
+        EXPECT_EQ(book.CanPlayTurn(), c.own);
+        EXPECT_EQ(book.TakeNextActionAgain(Read<ScNextActionAgain>("208 0 0 " + seat + " 0 15 20")),
+                  c.own);
+        EXPECT_EQ(book.TakeNextActionInsur(Read<ScNextActionInsur>("226 " + seat + " 32")), c.own);
+        // Outside the playing phase nobody plays.
+        book.TakeServerPhase(Read<ScServerPhase>("254 10"));
+        EXPECT_FALSE(book.CanPlayTurn());
+    }
+}
+
+// The member's own insurance question: declined at once when the money at the table is below
+// half the bet and insurance is offered; answered once.
+TEST(RoundBook, TheMembersInsuranceQuestion) {
+    const struct {
+        const char* bets;
+        int canDo;
+        bool asked;
+    } cases[] = {
+        {"243 1 0 100 0 0", CANDO_INSURANCE, true},
+        {"243 1 0 668 0 0", CANDO_INSURANCE, false},  // 332 left, half the bet is 334
+        {"243 1 0 667 0 0", CANDO_INSURANCE, true},   // 333 left, half the bet is 333
+        {"243 1 0 668 0 0", CANDO_EVENMONEY, true},
+        {"243 1 0 2000 0 0", CANDO_INSURANCE, false},  // less than nothing left
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bets);
+        Table table;
+        RoundBook& book = table.book;
+        table.Run({Msg(&RoundBook::TakeBettingFinish, c.bets)});
+        EXPECT_EQ(book.AskInsurance(1, c.canDo), c.asked);
+        EXPECT_EQ(book.CloseInsurance(), c.asked ? 1 : -1);
+        EXPECT_EQ(book.CloseInsurance(), -1);
+    }
+    Table table;
+    table.book.AskInsurance(1, CANDO_INSURANCE);
+    table.book.TakeInsurFinish();
+    EXPECT_EQ(table.book.CloseInsurance(), -1);
+    EXPECT_EQ(table.book.m_ServerPhase, PHASE_QUERING_INSUR2);
+}
+
+// The hands follow the cards: the deal, hits, a split and its cards, a double, the banker's
+// hidden card and hits.
+TEST(RoundBook, TheHandsFollowTheCards) {
+    Table table;
+    RoundBook& book = table.book;
+    table.Run(
+        {Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
+         Deal("154 0 0 0 0 0 1 2 7 23 0 0 0 2 2 10 7 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0")});
+    EXPECT_EQ(book.m_ServerPhase, PHASE_DEALING);
+    EXPECT_EQ(book.m_UnUsedSize, 308);
+    EXPECT_TRUE(book.m_DealBusy);
+    EXPECT_FALSE(book.DealLanded(SC_DEALCARD));
+    EXPECT_FALSE(book.m_DealBusy);
+    EXPECT_TRUE(book.m_FlagCtrl.IsTrue(FLAG_DEALDONE));
+    // Split sevens: each hand takes a card; a seven on the first makes no three sevens.
+    table.Run({Msg(&RoundBook::TakeSplit, "214 1 0 0 0 307 0")});
+    EXPECT_EQ(book.m_Hands[1].group[0], (CardGroup{7}));
+    EXPECT_EQ(book.m_Hands[1].group[1], (CardGroup{23}));
+    EXPECT_EQ(book.m_Payout.Bet(1, 1), 100);
+    EXPECT_FALSE(book.TakeHitSplit(Read<ScHitSplit>("210 1 0 39 5 0 305")));
+    EXPECT_EQ(book.m_Hands[1].group[0], (CardGroup{7, 39}));
+    EXPECT_EQ(book.m_Hands[1].group[1], (CardGroup{23, 5}));
+    EXPECT_EQ(book.SpecialHand(1, 0, 2), SPECIAL_NONE);
+    EXPECT_EQ(book.m_UnUsedSize, 305);
+    table.Run({Msg(&RoundBook::TakeHit, "209 1 0 55 0 304 300 0")});
+    EXPECT_EQ(book.SpecialHand(1, 0, 3), SPECIAL_SEVENS);
+    table.Run({Msg(&RoundBook::TakeDouble, "218 1 1 10 0 303 0 200")});
+    EXPECT_EQ(book.m_Hands[1].group[1], (CardGroup{23, 5, 10}));
+    EXPECT_EQ(book.m_Payout.Bet(1, 1), 200);
+    // A card for a hand that is not played goes nowhere.
+    table.Run({Msg(&RoundBook::TakeHit, "209 1 2 10 0 302 0 0"),
+               Msg(&RoundBook::TakeHit, "209 7 0 10 0 301 0 0")});
+    EXPECT_TRUE(book.m_Hands[1].group[2].empty());
+    EXPECT_EQ(book.m_UnUsedSize, 301);
+    // The banker's hidden card turned, then a hit.
+    table.Run({Msg(&RoundBook::TakeBankerAction, "244 0 0 42 300"),
+               Msg(&RoundBook::TakeBankerAction, "244 1 0 5 299")});
+    EXPECT_EQ(book.m_Hands[kBankerSeat].group[0], (CardGroup{49, 42, 5}));
+    EXPECT_EQ(book.m_UnUsedSize, 299);
+    // Split aces take no further card.
+    table.Run({Deal("154 0 0 0 0 0 1 2 1 17 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0"),
+               Msg(&RoundBook::TakeSplit, "214 1 0 0 0 307 0")});
+    EXPECT_TRUE(book.TakeHitSplit(Read<ScHitSplit>("210 1 0 13 29 0 305")));
+    EXPECT_EQ(book.SpecialHand(1, 0, 2), SPECIAL_NONE);  // a split ace and king is no blackjack
+    // A deal for a GM sets the phase alone.
+    book.m_ServerPhase = PHASE_BETTING;
+    table.players.m_PlayerType[10001] = GM;
+    EXPECT_FALSE(book.TakeDealCard(Read<ScDealCard>(DealOf("2 3 4")), true).dealt);
+    EXPECT_EQ(book.m_ServerPhase, PHASE_DEALING);
+    EXPECT_EQ(book.m_Hands[1].group[0], (CardGroup{1, 13}));
+}
+
+// Payouts whose chips started are booked when they arrive, or at the round's end when it came
+// first; chips of a kind that books nothing book nothing.
+TEST(RoundBook, PayoutsOnTheirWayAreBookedOnceWhateverComesFirst) {
+    const struct {
+        const char* name;
+        int kind;
+        bool lands;  // the chips arrive before the round's end
+        int record;  // the member's record after the round
+    } cases[] = {
+        // 1000 less the bet of 100 and the insurance stake of 50; even money pays twice the
+        // bet, an instant-win blackjack two and a half times, the insurance its stake thrice.
+        {"even money that lands", MSG_EVENMONEY, true, 850 + 200},
+        {"even money cut short", MSG_EVENMONEY, false, 850 + 200},
+        {"an instant win cut short", MSG_INSTANTWIN_BJ_BEGIN, false, 850 + 250},
+        {"an insurance payout that lands", MSG_INSURANCE_PAYOUT, true, 850 + 150},
+        {"an insurance payout cut short", MSG_INSURANCE_PAYOUT, false, 850 + 150},
+        {"chips of a kind that books nothing", 2, false, 850},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table;
+        RoundBook& book = table.book;
+        table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
+                   Msg(&RoundBook::TakeInsurAnima, "232 1 229 1 50")});
+        book.StartPayout(1, 0, c.kind);
+        EXPECT_TRUE(book.IsPayoutOnTheWay(1, c.kind));
+        if (c.lands) {
+            EXPECT_TRUE(book.LandPayout(1, 0, c.kind));
+            EXPECT_FALSE(book.IsPayoutOnTheWay(1, c.kind));
+        }
+        book.TakeWaitJoin();
+        EXPECT_FALSE(book.IsPayoutOnTheWay(1, c.kind));
+        EXPECT_EQ(table.RecordMoney(10001), c.record);
+    }
+    // A seat or group outside the table has nothing on its way.
+    Table table;
+    table.book.StartPayout(4, 0, MSG_EVENMONEY);
+    table.book.StartPayout(1, 2, MSG_EVENMONEY);
+    EXPECT_FALSE(table.book.IsPayoutOnTheWay(4, MSG_EVENMONEY));
+    EXPECT_FALSE(table.book.IsPayoutOnTheWay(1, MSG_EVENMONEY));
+}
+
+TEST(RoundBook, TheScoresMarkTheHandsAndThePlayersWithoutRecords) {
+    Table table;
+    RoundBook& book = table.book;
+    book.m_AnimaWinLoseStep = 5;  // a display still running starts again
+    table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0"),
+               Msg(&RoundBook::TakePoint,
+                   "247 0 0 20 15 22 0 0 0 18 0 0 3 0 0 0 0 0 0 0 100 100 0 0 0 0")});
+    EXPECT_EQ(book.m_ServerPhase, PHASE_SCORING);
+    EXPECT_EQ(book.m_AnimaWinLoseStep, 0);
+    EXPECT_EQ(book.m_ScoreMark[1][0], MARK_WIN);
+    EXPECT_EQ(book.m_ScoreMark[1][1], MARK_LOSE);
+    EXPECT_EQ(book.m_ScoreMark[2][0], MARK_NONE);  // bust
+    EXPECT_EQ(book.m_WinLosePending[1], (std::array<bool, 2>{true, true}));
+    EXPECT_EQ(book.m_WinLosePending[2], (std::array<bool, 2>{false, false}));
+    // The hands the display did not reach are booked at the round's end.
+    EXPECT_EQ(book.TakeWaitJoin()[1], 1100);
+    EXPECT_EQ(table.RecordMoney(10001), 1100);
+    EXPECT_EQ(table.RecordMoney(1002), 300);
+
+    // Bob's record never came: his seat leaves the book and nothing of his is booked.
+    Table missing;
+    missing.Sit(2, 1002, 500, 0, false);
+    missing.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0"),
+                 Msg(&RoundBook::TakePoint, Point(2, {20, 0}, {3, 0}, {200, 0}, 18)),
+                 Display(2, 0)});
+    EXPECT_EQ(missing.book.m_Payout.Bet(2, 0), 0);
+    EXPECT_EQ(missing.book.m_Payout.Payout(2, 0), 0);
+    EXPECT_EQ(missing.book.m_Payout.Bet(1, 0), 100);
+    // The walk stops at a seated seat whose player the table does not know.
+    Table unknown;
+    unknown.Sit(2, 1002, 500, 0, false);
+    unknown.seats.SeatedPlayerID[0] = 4242;
+    unknown.seats.bSeated[0] = 1;
+    unknown.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0"),
+                 Msg(&RoundBook::TakePoint, Point(2, {20, 0}, {3, 0}, {200, 0}, 18)),
+                 Display(2, 0)});
+    EXPECT_EQ(unknown.book.m_Payout.Payout(2, 0), 400);
+}
+
+// The display settles each scored hand once, with the amount its chips carry; the money shows
+// at once when no chips carry it.
+TEST(RoundBook, AScoredHandCarriesWhatItWins) {
+    const struct {
+        int total, kind, amount, caste;
+        int mark, carried, payout;
+        bool chipsMove;  // the settled hand's money waits for its chips
+    } cases[] = {
+        {20, 3, 100, 0, MARK_WIN, 100, 200, true},   // a win carries the server's amount
+        {101, 4, 999, 0, MARK_WIN, 150, 250, true},  // a blackjack carries what it won
+        {101, 4, 0, 3, MARK_WIN, 200, 300, true},
+        {20, 7, 100, 0, MARK_WIN, 0, 0, false},      // another win kind pays nothing
+        {18, 0, 100, 0, MARK_PUSH, 100, 100, true},  // a push: its stack settles
+        {17, 0, 100, 0, MARK_LOSE, 100, 0, true},    // a loss: its stack goes to the banker
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total * 100 + c.kind);
+        Table table(false, c.caste);
+        RoundBook& book = table.book;
+        table.Run(
+            {kStartGame, Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
+             Msg(&RoundBook::TakePoint, Point(1, {c.total, 0}, {c.kind, 0}, {c.amount, 0}, 18))});
+        const RoundBook::HandSettled hand = book.SettleHand(1, 0, true);
+        EXPECT_TRUE(hand.settled);
+        EXPECT_EQ(hand.mark, c.mark);
+        EXPECT_EQ(hand.amount, c.carried);
+        EXPECT_EQ(hand.moneyChanged, !c.chipsMove);
+        EXPECT_EQ(book.m_Payout.Payout(1, 0), c.payout);
+        EXPECT_EQ(book.ShownMoney(1), c.chipsMove ? 900 : 900 + c.payout);
+        EXPECT_FALSE(book.SettleHand(1, 0, true).settled);   // once
+        EXPECT_FALSE(book.SettleHand(1, 1, false).settled);  // no hand
+    }
+}
+
+}  // namespace
