@@ -440,10 +440,15 @@ inline void Drive(DealCtrl2& deal, std::uint8_t knobs) {
     for (int i = 0; i < 7; ++i)
         deal.AddDealItem(i == 3 ? -1 : (knobs + i * 17) % 64, targets[i], (knobs >> i) % 3, i);
     deal.AddPlacedDealItem(0x22, 4, 0);
+    // The special hand the frame names for each landed card, the jackpot's hold among them.
+    constexpr int kSpecials[] = {DealCtrl2::SPECIAL_NONE,      DealCtrl2::SPECIAL_SEVENS,
+                                 DealCtrl2::SPECIAL_SPADES,    DealCtrl2::SPECIAL_FIVE,
+                                 DealCtrl2::SPECIAL_BLACKJACK, DealCtrl2::SPECIAL_JACKPOT};
+    int landed = 0;
     for (std::uint32_t now = 0; now < 20000; now += 40) {
         deal.UpdateDealItemList();
         if (deal.AnimaDealCard(now) == DealCtrl2::ANIMA_LANDED &&
-            deal.FinishHeadItem() == DealCtrl2::SPECIAL_JACKPOT) {
+            deal.FinishHeadItem(kSpecials[(knobs + landed++) % 6]) == DealCtrl2::SPECIAL_JACKPOT) {
             deal.ArmJackpot();
             deal.ReleaseJackpot();
         }
