@@ -8,26 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "GameMessage.h"
 #include "MessageIds.h"
 #include "ServerMessages.h"
-#include "StrBuf.h"
+#include "read_message.h"
 
 namespace {
-
-template <typename Sc>
-Sc Read(const std::string& text) {
-    StrBuf buf;
-    GameMessage m;
-    EXPECT_TRUE(m.Cut(buf, text.data(), text.size())) << text;
-    std::optional<Sc> parsed = Sc::Parse(m);
-    EXPECT_TRUE(parsed.has_value()) << text;
-    return parsed.value_or(Sc{});
-}
 
 int IdOf(const std::string& text) {
     return std::stoi(text.substr(0, text.find(' ')));

@@ -2,28 +2,16 @@
 // What each server message does to the round's records is held by the round book's tests.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "GameMessage.h"
 #include "MessageIds.h"
 #include "RoundState.h"
 #include "ServerMessages.h"
-#include "StrBuf.h"
 #include "TablePlayers.h"
+#include "read_message.h"
 
 namespace {
-
-template <typename Sc>
-Sc Read(const std::string& text) {
-    StrBuf buf;
-    GameMessage m;
-    EXPECT_TRUE(m.Cut(buf, text.data(), text.size())) << text;
-    std::optional<Sc> parsed = Sc::Parse(m);
-    EXPECT_TRUE(parsed.has_value()) << text;
-    return parsed.value_or(Sc{});
-}
 
 TEST(RoundState, TurnsCardsAndThePool) {
     RoundState round;
