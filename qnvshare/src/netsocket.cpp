@@ -47,7 +47,9 @@ void Socket::Update(unsigned ready) {
 }
 
 void Socket::Serve(unsigned ready) {
-    if ((ready & plat::sock::kRead) && input_length_ < SOCKET_BUFFER_SIZE) {
+    // What has arrived is cut before more is read: the peer's close, read behind a burst that
+    // the packet limit left in the buffer, would otherwise end the link before its frames.
+    if ((ready & plat::sock::kRead) && input_length_ < SOCKET_BUFFER_SIZE && !InputWaiting()) {
         const long n = descriptor_.Recv(input_buffer_.data() + input_length_,
                                         SOCKET_BUFFER_SIZE - input_length_);
         if (n == 0) {

@@ -213,6 +213,20 @@ TEST_F(SocketTest, InputWaitsWhenAnUpdateWithoutNewBytesTakesSomeOfIt) {
     EXPECT_FALSE(socket_->InputWaiting());
 }
 
+// The frames of a burst beyond the packet limit are all taken before the peer's close behind
+// them is read: a server that sends its last words and closes loses none of them.
+TEST_F(SocketTest, ABurstThatEndsWithTheCloseLosesNoFrame) {
+    std::string burst;
+    for (int i = 0; i < 300; ++i)
+        burst += Frame("m" + std::to_string(i), true);
+    qnvtest::SendAll(peer_, burst);
+    peer_.Close();
+    ASSERT_TRUE(UpdateUntil([&] { return socket_->GetState() == qnvshare::NETOP_ABORTED; }));
+    ASSERT_EQ(received_.size(), 300u);
+    EXPECT_EQ(received_.front(), "m0");
+    EXPECT_EQ(received_.back(), "m299");
+}
+
 TEST_F(SocketTest, EmptyPacketIsDroppedAndTheOneBehindGoesOutInTheSameUpdate) {
     socket_->PutPacket(std::make_unique<Packet>());
     socket_->PutPacket(nullptr);
