@@ -57,7 +57,7 @@ class StartedProcess:
     def child_of(cls, parent, pid, program):
         """The process pid when it is parent's child running program (the same file); None for
         any other process and for a pid that names none."""
-        if pid <= 0:
+        if pid <= 0 or parent <= 0:
             return None
         seen = _stat(pid)
         if not seen or seen[0] != parent:

@@ -394,40 +394,61 @@ TEST_F(Game, DrawsWhatChangedAtMostEvery40MsAndRestsOtherwise) {
 }
 
 // One update cuts at most the packet limit (128); the rest of a burst is already in the socket's
-// buffer, where no socket event will come for it. The loop must not sleep on it: the idle passes
-// alone, with the clock standing still, handle the whole burst.
+// buffer, where no socket event will come for it. The loop must not sleep on it, whether or not
+// the pass before has drawn the screen: the idle passes alone handle the whole burst.
 TEST_F(Game, ABurstInOneWriteIsHandledByIdlePassesAlone) {
-    OpenLobby();
-    Start();
-    ASSERT_EQ(Login().substr(0, 4), "101 ");
-    constexpr int kBurst = 300;
-    std::string burst;
-    for (int i = 1; i <= kBurst; ++i)
-        burst += Frame("110 0 0 0 0 " + std::to_string(i) + " 1 0");
-    ASSERT_EQ(server_.Send(burst.data(), burst.size()), static_cast<long>(burst.size()));
-    // Everything has arrived before the loop's one wake-up for the socket.
-    const int fd = game_->GetSocket()->Descriptor();
-    ASSERT_TRUE(qnvtest::PollUntil(
-        [&] {
-            int waiting = 0;
-            return ioctl(fd, FIONREAD, &waiting) == 0 && waiting == static_cast<int>(burst.size());
-        },
-        [] {}));
+    const struct {
+        const char* name;
+        std::uint32_t step;  // the clock's advance before each pass
+    } cases[] = {
+        {"the clock standing still", 0},
+        // Each pass then draws what it handled, and leaves nothing stale to wake up for.
+        {"a frame drawn by every pass", CShopGame::kFrameGap},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_.reset();
+        if (lobby_) plat::DestroyWindow(lobby_);
+        server_.Close();
+        OpenLobby();
+        Start();
+        ASSERT_EQ(Login().substr(0, 4), "101 ");
+        constexpr int kBurst = 300;
+        std::string burst;
+        for (int i = 1; i <= kBurst; ++i)
+            burst += Frame("110 0 0 0 0 " + std::to_string(i) + " 1 0");
+        ASSERT_EQ(server_.Send(burst.data(), burst.size()), static_cast<long>(burst.size()));
+        // Everything has arrived before the loop's one wake-up for the socket.
+        const int fd = game_->GetSocket()->Descriptor();
+        ASSERT_TRUE(qnvtest::PollUntil(
+            [&] {
+                int waiting = 0;
+                return ioctl(fd, FIONREAD, &waiting) == 0 &&
+                       waiting == static_cast<int>(burst.size());
+            },
+            [] {}));
 
-    plat::FakeClock clock(plat::NowMs());
-    plat::SetClock(&clock);
-    int passes = 1;
-    long wait = frame_->Tick();
-    while (wait == 0 && passes < 10) {
-        wait = frame_->Tick();
-        ++passes;
+        const plat::Display* display = frame_->GetDisplay();
+        const std::uint64_t framesBefore = display->FrameCount();
+        plat::FakeClock clock(plat::NowMs());
+        plat::SetClock(&clock);
+        int passes = 0;
+        long wait = 0;
+        do {
+            clock.Advance(c.step);
+            wait = frame_->Tick();
+            ++passes;
+        } while (wait == 0 && passes < 10);
+        plat::SetClock(nullptr);
+        // The messages are handled in order: the last one's money stands.
+        EXPECT_EQ(game_->Money(), kBurst);
+        EXPECT_EQ(game_->GetSocket()->GetInputLength(), 0);
+        EXPECT_EQ(passes, 3);
+        EXPECT_NE(wait, 0);
+        if (c.step > 0) {
+            EXPECT_EQ(display->FrameCount() - framesBefore, 3u);
+        }
     }
-    plat::SetClock(nullptr);
-    // The messages are handled in order: the last one's money stands.
-    EXPECT_EQ(game_->Money(), kBurst);
-    EXPECT_EQ(game_->GetSocket()->GetInputLength(), 0);
-    EXPECT_EQ(passes, 3);
-    EXPECT_NE(wait, 0);
 }
 
 TEST_F(Game, AServerCloseIsToldOnceAndShowsNothing) {

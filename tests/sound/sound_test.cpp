@@ -1,7 +1,9 @@
 #include "plat/sound.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "sdl/sdl_sound.h"
 
@@ -311,6 +313,49 @@ TEST_F(SdlSoundTest, AFailedFileIsReadAgainOnceItChanges) {
     ASSERT_TRUE(plat::WriteFileAtomic(Path("sound/later.wav"), good));
     EXPECT_TRUE(buffer->Load(Path("sound/junk.wav")));
     EXPECT_TRUE(buffer->Load(Path("sound/later.wav")));
+}
+
+// A file that failed and is then mended where it lies (the same file, written over) is read
+// again: a new size is a change, and so is a new time of change at the same size.
+TEST_F(SdlSoundTest, AFailedFileMendedInPlaceIsReadAgain) {
+    const std::string good = Wav(22050, 16, 1, {1, 2, 3});
+    const struct {
+        const char* file;
+        std::string broken;
+        long later_ns;  // added to the time of change; 0 keeps it
+    } cases[] = {
+        {"sound/smaller.wav", "not a wave", 0},
+        {"sound/same_size.wav", std::string(good.size(), 'x'), 1000000},
+    };
+    auto buffer = device_->CreateBuffer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = Path(c.file);
+        ASSERT_TRUE(plat::WriteFileAtomic(path, c.broken));
+        ASSERT_FALSE(buffer->Load(path));
+        struct stat before;
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+        const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, good.data(), good.size()), static_cast<ssize_t>(good.size()));
+        // The write's own time may fall in the clock tick of the first one: the time is set.
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        times[1].tv_nsec += c.later_ns;
+        if (times[1].tv_nsec >= 1000000000) {
+            times[1].tv_nsec -= 1000000000;
+            ++times[1].tv_sec;
+        }
+        ASSERT_EQ(futimens(fd, times), 0);
+        close(fd);
+        struct stat after;
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);  // mended in place
+        ASSERT_EQ(after.st_size == before.st_size, c.later_ns != 0);
+
+        EXPECT_TRUE(buffer->Load(path));
+        EXPECT_TRUE(buffer->Play(false, 0, 0));
+    }
 }
 
 TEST_F(SdlSoundTest, PlainPlayerPlaysOneFileAtATime) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,21 +59,33 @@ TEST(RuntimeTreeCopy, LeavesOutWhatARunWroteAndKeepsWhatTheBuildLaidOut) {
     EXPECT_TRUE(fs::is_directory(copy / "Picture"));
 }
 
-// A shell of the test's own that starts a sleeper, as the lobby starts the table; the shell says
-// the sleeper's pid.
-struct Starter {
-    Starter() : shell({"/bin/sh", "-c", "sleep 60 & echo $!; wait"}) {
-        if (auto line = shell.ReadLine(10000)) sleeper = std::stoi(*line);
-    }
-    ChildProcess shell;
-    pid_t sleeper = 0;
-};
-
 fs::path SleepProgram() {
     std::string path;
     testing_support::Shell("command -v sleep", &path);
     return fs::canonical(path.substr(0, path.find('\n')));
 }
+
+// A shell of the test's own that starts a sleeper, as the lobby starts the table; the shell says
+// the sleeper's pid. The sleeper is taken once it runs sleep: until then it is a copy of the
+// shell.
+struct Starter {
+    Starter() : shell({"/bin/sh", "-c", "sleep 60 & echo $!; wait"}) {
+        auto line = shell.ReadLine(10000);
+        if (!line) return;
+        const pid_t pid = std::stoi(*line);
+        const fs::path exe = "/proc/" + std::to_string(pid) + "/exe", sleep = SleepProgram();
+        for (long long end = testing_support::MonotonicMs() + 30000;
+             testing_support::MonotonicMs() < end; usleep(10000)) {
+            std::error_code error;
+            if (fs::equivalent(exe, sleep, error)) {
+                sleeper = pid;
+                return;
+            }
+        }
+    }
+    ChildProcess shell;
+    pid_t sleeper = 0;
+};
 
 TEST(StartedProcess, OnlyTheChildOfTheTestsOwnProcessRunningTheExpectedProgramIsTaken) {
     Starter starter;

@@ -141,6 +141,26 @@ protected:
         from_ = sounds_.calls.size();
         if (firstBuffer_ < 0) firstBuffer_ = sounds_.nextBuffer;
     }
+    // A new table with the member at seat own and a player at each other seat (freeid 2000 +
+    // seat); the buffers are named anew from the next mark.
+    void SeatedAt(int own) {
+        std::string list = "139 4", seats = "205 0 0 4";
+        for (int seat = 0; seat < 4; ++seat) {
+            const std::string id = seat == own ? "10001" : std::to_string(FreeId(seat));
+            list += " " + id + (seat == own ? " me" : " P" + std::to_string(seat)) + " 0";
+            seats += " 1 " + id;
+        }
+        JoinedAtTable(4, list.substr(4));
+        for (int seat = 0; seat < 4; ++seat) {
+            if (seat == own) continue;
+            const std::string id = std::to_string(FreeId(seat));
+            Server("144 " + id + " 1 5 P" + std::to_string(seat) + " 3 0 " + id + " 0");
+            Server("145 " + id + " 0 18 500 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+        }
+        Server(seats);
+        firstBuffer_ = -1;
+    }
+    static int FreeId(int seat) { return 2000 + seat; }
     std::size_t from_ = 0;
     int firstBuffer_ = -1;
 };
@@ -161,6 +181,33 @@ TEST_F(SeatedSounds, AnotherSeatsMiracleSoundsFromItsSeatBesideTheMembersOwn) {
     Server("175 1002 6");
     EXPECT_EQ(CallsFromHere(), (Strings{"delete #2", "load #3 sound/miracle6.wav",
                                         "play #3 loop=0 pan=0 vol=-500"}));
+}
+
+// Every other seat's miracle sounds from that seat, on a buffer of its own, wherever the member
+// sits: it takes neither the member's place in the stereo field nor the member's own miracle.
+TEST_F(SeatedSounds, EveryOtherSeatsMiracleSoundsFromItsSeatWhereverTheMemberSits) {
+    // Each seat's place in the stereo field: "pan=<p> vol=<v>".
+    const char* const place[4] = {"pan=0 vol=0", "pan=5000 vol=0", "pan=0 vol=-500",
+                                  "pan=-5000 vol=0"};
+    for (int own = 0; own < 4; ++own) {
+        SCOPED_TRACE("the member at seat " + std::to_string(own));
+        SeatedAt(own);
+        ASSERT_EQ(g_SeatCtrl.SeatOf(10001), own);
+        frame_->OnLButtonUp(IDC_MIRACLE);  // the menu
+        Mark();
+        frame_->OnLButtonUp(IDC_MIRACLE_FIRST + 2);
+        Strings expected = {"load #1 sound/miracle2.wav",
+                            "play #1 loop=0 " + std::string(place[own])};
+        int buffer = 1;
+        for (int seat = 0; seat < 4; ++seat) {
+            if (seat == own) continue;
+            Server("175 " + std::to_string(FreeId(seat)) + " 4");
+            const std::string b = "#" + std::to_string(++buffer);
+            expected.push_back("load " + b + " sound/miracle4.wav");
+            expected.push_back("play " + b + " loop=0 " + place[seat]);
+        }
+        EXPECT_EQ(CallsFromHere(), expected);
+    }
 }
 
 }  // namespace

@@ -212,12 +212,16 @@ TEST_F(Turn, TheInsuranceOfferIsLoadedForTheQuestionAndReleasedAfterIt) {
     Server("226 2 32");  // Bob's question
     EXPECT_EQ(frame_->Widgets().m_pInsuranceDlg.Get(), nullptr);
     EXPECT_EQ(Circles(), std::vector<int>{2});
+    // The banker asks aloud, with the offer's line, every question of a four-player table.
     const struct {
         int flag;
         bool insurance;
-    } offers[] = {{32, true}, {64, false}};
+        const char* voice;
+    } offers[] = {{32, true, "sound/banker0_02.wav"}, {64, false, "sound/banker0_03.wav"}};
     for (const auto& o : offers) {
+        const int heard = Played(o.voice);
         Server("226 1 " + std::to_string(o.flag));
+        EXPECT_EQ(Played(o.voice), heard + 1);
         InsuranceDlg* offer = frame_->Widgets().m_pInsuranceDlg.Get();
         ASSERT_NE(offer, nullptr);
         EXPECT_GE(frame_->FindDialog(offer), 0);
@@ -239,10 +243,75 @@ TEST_F(Turn, TheInsuranceOfferIsLoadedForTheQuestionAndReleasedAfterIt) {
             EXPECT_NE(r.id, IDD_INSURANCE);
     }
     EXPECT_TRUE(boxes_.boxes.empty());
+    // The line of a one-player table's first question is never a four-player table's.
+    EXPECT_EQ(Played("sound/banker0_41.wav"), 0);
     // With auto-play on the question loads nothing.
     Server("166 1 10001 5 1 0");
     Server("226 1 32");
     EXPECT_EQ(frame_->Widgets().m_pInsuranceDlg.Get(), nullptr);
+}
+
+// A one-player table: the member bets on the boxes of seat 2, and the banker asks aloud only
+// the first insurance question of each round, with a line of its own.
+class OnePlayerTurn : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        JoinedAtTable(1, "1 10001 me 0");
+        Server("145 10001 0 18 100000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+        Server("205 0 0 1 0 0 0 0 1 10001 0 0");
+    }
+    void TearDown() override {
+        SessionTest::TearDown();
+        ResetTableRecords();
+    }
+    // The member bets 100 on boxes 0 and 1; the cards are dealt.
+    void Dealt() {
+        Server("238");
+        frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
+        frame_->OnLButtonUp(IDC_BET_OK);
+        frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
+        frame_->OnLButtonUp(IDC_BET_FINISH);
+        Server("243 1 100 100 0 0");
+        Pass(300);
+    }
+    // The banker's lines heard since the last call.
+    Strings Voices() {
+        Strings heard;
+        for (std::size_t i = from_; i + 1 < sounds_.calls.size(); ++i) {
+            const std::string& c = sounds_.calls[i];
+            const std::size_t file = c.rfind(' ') + 1;
+            if (c.starts_with("load ") && c.compare(file, 12, "sound/banker") == 0 &&
+                sounds_.calls[i + 1].starts_with("play"))
+                heard.push_back(c.substr(file));
+        }
+        from_ = sounds_.calls.size();
+        return heard;
+    }
+    std::size_t from_ = 0;
+};
+
+TEST_F(OnePlayerTurn, TheBankerAsksOnlyTheRoundsFirstInsuranceQuestionAloud) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Dealt();
+        Voices();
+        // Insurance first in one round, even money first in the other: the line is the same.
+        const struct {
+            std::string question;
+            Strings voices;
+        } questions[] = {
+            {round == 0 ? "226 0 32" : "226 0 64", {"sound/banker0_41.wav"}},
+            {"226 1 32", {}},
+            {"226 1 64", {}},
+        };
+        for (const auto& q : questions) {
+            Server(q.question);
+            ASSERT_NE(frame_->Widgets().m_pInsuranceDlg.Get(), nullptr) << q.question;
+            EXPECT_EQ(Voices(), q.voices) << q.question;
+        }
+        Server("234");
+    }
 }
 
 TEST_F(Turn, DialogsKeepTheirOrderAndTheAutoPlayDialogStaysOnTop) {
