@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "plat/files.h"
+#include "plat/trace.h"
 
 namespace {
 
-constexpr int kGrowth = 10;
+constexpr int kFirstSlots = 10;
 
 bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -25,18 +26,19 @@ std::string SectionName(const char* line) {
 IniFile::~IniFile() = default;
 
 void IniFile::Clear() {
-    m_Lines = std::make_unique<std::unique_ptr<char[]>[]>(kGrowth);
-    m_Capacity = kGrowth;
+    m_Lines = std::make_unique<std::unique_ptr<char[]>[]>(kFirstSlots);
+    m_Capacity = kFirstSlots;
     m_Count = 0;
 }
 
 void IniFile::Append(const char* line) {
     if (m_Count == m_Capacity) {
-        auto grown = std::make_unique<std::unique_ptr<char[]>[]>(m_Capacity + kGrowth);
+        // Doubling: a long file costs a few moves of the list, not one per ten lines.
+        auto grown = std::make_unique<std::unique_ptr<char[]>[]>(2 * m_Capacity);
         for (int i = 0; i < m_Count; ++i)
             grown[i] = std::move(m_Lines[i]);
         m_Lines = std::move(grown);
-        m_Capacity += kGrowth;
+        m_Capacity *= 2;
     }
     std::size_t length = std::strlen(line);
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
@@ -53,7 +55,21 @@ void IniFile::Append(const char* line) {
 int IniFile::Read(const char* path, const char* section) {
     Clear();
     if (!path) return -1;
-    plat::FilePtr file = plat::OpenFile(path, "r");
+    std::string text;
+    {
+        plat::FilePtr disk = plat::OpenFile(path, "r");
+        if (!disk) return -1;
+        char chunk[16384];
+        while (std::size_t n = std::fread(chunk, 1, sizeof chunk, disk.get())) {
+            if (text.size() + n > kMaxFileBytes) {
+                plat::Trace("shop: %s is larger than %zu bytes: not read", path, kMaxFileBytes);
+                return -1;
+            }
+            text.append(chunk, n);
+        }
+    }
+    // The lines are taken from the bytes read exactly as from the disk.
+    plat::FilePtr file(fmemopen(text.data(), text.size(), "r"));
     if (!file) return -1;
     if (section) {
         bool found = false;

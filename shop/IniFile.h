@@ -7,6 +7,7 @@
 // indented, a digit or a sign first) is skipped. Lines are read at most 511 characters at a
 // time, so a longer physical line arrives in pieces, each judged by its own first character.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,10 @@ class IniFile {
 public:
     // The caller's buffer for Get: no value is longer than 510 characters.
     static constexpr int kBufferSize = 512;
+    // The largest file read. The shop's settings files are a few kilobytes; a file hundreds of
+    // times that size is none of them, and reading it would hold the shop before its window
+    // shows.
+    static constexpr std::size_t kMaxFileBytes = 1u << 20;
 
     IniFile() = default;
     IniFile(const IniFile&) = delete;
@@ -22,7 +27,8 @@ public:
 
     // Drops what was kept and reads the file: all key lines, or with a section name only those
     // of the first section of that name (exact, case-sensitive). 0, or -1 when the file does not
-    // open or the section is not there (nothing is kept then).
+    // open, is larger than kMaxFileBytes (said in a trace line) or the section is not there
+    // (nothing is kept then).
     int Read(const char* path, const char* section = nullptr);
     // Copies the value of the first line with this key into buffer (kBufferSize bytes) and
     // returns 0; -1 with an empty text in buffer when there is none.

@@ -32,8 +32,10 @@ inline long long MonotonicMs() {
 
 class ChildProcess {
 public:
-    // argv[0] is the program's path. cwd empty: the test's working folder.
-    explicit ChildProcess(const std::vector<std::string>& argv, const std::string& cwd = "") {
+    // argv[0] is the program's path. cwd empty: the test's working folder. errors_to, when
+    // given, is the file the child's stderr goes to (else it shares the test's).
+    explicit ChildProcess(const std::vector<std::string>& argv, const std::string& cwd = "",
+                          const std::string& errors_to = "") {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0) return;
         if (pipe2(out, O_CLOEXEC) != 0) {
@@ -45,6 +47,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (!errors_to.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errors_to.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         std::vector<char*> args;
         for (const auto& a : argv)

@@ -8,7 +8,9 @@
 // asks for the game command line when a "session created" command (12, 15) arrives, as the
 // zone API library does.
 // Started with no arguments or with an option ("-join"), it plays a program the lobby starts:
-// it writes started.txt in its working folder (arguments, folder, ..\qnvrun.dat) and ends.
+// it writes started.txt in its working folder (arguments, folder, ..\qnvrun.dat) and
+// descriptors.txt (each descriptor it was started with and what it refers to), and ends.
+#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -110,7 +112,25 @@ void Command(const std::string& line) {
     }
 }
 
+// "N TARGET" lines, one per open descriptor but the one that lists them.
+std::string OpenDescriptors() {
+    std::string out;
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return "(no list)\n";
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.' || std::atoi(e->d_name) == dirfd(d)) continue;
+        char target[4096] = {};
+        const std::string link = std::string("/proc/self/fd/") + e->d_name;
+        if (readlink(link.c_str(), target, sizeof target - 1) < 0) continue;
+        out += std::string(e->d_name) + " " + target + "\n";
+    }
+    closedir(d);
+    return out;
+}
+
 int PlayStartedProgram(int argc, char** argv) {
+    const std::string descriptors = OpenDescriptors();
+    if (!plat::WriteFileAtomic("descriptors.txt", descriptors)) return 1;
     std::string args;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) args += ' ';

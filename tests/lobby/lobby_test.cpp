@@ -2,12 +2,15 @@
 // zone API library and the shop talk to it.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,22 @@ std::uint32_t Le(const std::string& rec, std::size_t offset, int bytes) {
     return v;
 }
 
+// The descriptors every program this test starts is given: the standard three and those the
+// test was itself given without close-on-exec (by the shell that ran it, say).
+std::set<int> PassedOnByThisTest() {
+    std::set<int> passed{0, 1, 2};
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return passed;
+    while (dirent* e = readdir(d)) {
+        const int fd = std::atoi(e->d_name);
+        if (e->d_name[0] == '.' || fd == dirfd(d) || fd <= 2) continue;
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC)) passed.insert(fd);
+    }
+    closedir(d);
+    return passed;
+}
+
 class LobbyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,11 +110,12 @@ protected:
     }
     void TearDown() override { plat::StopLobbyLink(); }
 
-    // Writes lobby.ini (the literals are CP950 already) and starts the lobby.
-    void StartLobby(const std::string& ini) {
+    // Writes lobby.ini (the literals are CP950 already) and starts the lobby, its stderr going
+    // to the file errors_to when one is given.
+    void StartLobby(const std::string& ini, const std::string& errors_to = "") {
         ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/lobby.ini", ini));
         lobby_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{LOBBY_PROGRAM, "--ini", zone_ + "/lobby.ini"});
+            std::vector<std::string>{LOBBY_PROGRAM, "--ini", zone_ + "/lobby.ini"}, "", errors_to);
         auto line = lobby_->ReadLine();
         ASSERT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
         lobby_window_ = std::stoul(line->substr(6));
@@ -403,6 +423,76 @@ TEST_F(LobbyTest, StartsTheProgramsInTheirFolders) {
                              "\nqnvrun=" + c.qnvrun + "\n");
         lobby_.reset();
     }
+}
+
+// The program the lobby starts gets the standard descriptors and nothing of the lobby's own:
+// not its log, which a table would otherwise hold open for as long as it runs.
+TEST_F(LobbyTest, TheStartedProgramInheritsNoneOfTheLobbysFiles) {
+    mkdir((zone_ + "/vxk40217").c_str(), 0755);
+    symlink(LOBBY_CLIENT, (zone_ + "/vxk40217/vxk40217").c_str());
+    StartLobby("[Lobby]\nGame=vxk40217/vxk40217\nStart=join\n");
+    std::optional<std::string> started;
+    for (long long end = MonotonicMs() + 30000; !started && MonotonicMs() < end; usleep(20000))
+        started = plat::ReadWholeFile(zone_ + "/vxk40217/started.txt");
+    ASSERT_TRUE(started) << "the program was not started";
+    const std::string descriptors =
+        plat::ReadWholeFile(zone_ + "/vxk40217/descriptors.txt").value_or("(none)");
+    const std::set<int> passed = PassedOnByThisTest();
+    std::set<int> numbers, more;
+    for (std::size_t at = 0; at < descriptors.size();) {
+        const std::size_t end = descriptors.find('\n', at);
+        const int fd = std::atoi(descriptors.c_str() + at);
+        numbers.insert(fd);
+        if (!passed.count(fd)) more.insert(fd);
+        at = end == std::string::npos ? descriptors.size() : end + 1;
+    }
+    EXPECT_TRUE(more.empty()) << descriptors;
+    for (int fd : {0, 1, 2})
+        EXPECT_TRUE(numbers.count(fd)) << fd << "\n" << descriptors;
+    EXPECT_NE(LogText().find("started pid="), std::string::npos);  // the log was written
+}
+
+// A log path that names no regular file is refused at once, said on stderr, and the lobby runs
+// without a log: a named pipe no one reads would otherwise hold it before its window for good.
+TEST_F(LobbyTest, ALogThatIsNoRegularFileIsRefusedAndTheLobbyRunsWithoutOne) {
+    const std::string errors = root_.path() + "/errors.txt";
+    ASSERT_EQ(mkfifo((zone_ + "/pipe.log").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((zone_ + "/folder.log").c_str(), 0755), 0);
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {{"pipe.log", "not a regular file"}, {"folder.log", "Is a directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLobby(std::string("[Lobby]\nLog=") + c.name + "\n", errors);
+        if (HasFatalFailure()) return;
+        auto table = StartClient("TableFrame", "vxk40217");
+        EXPECT_EQ(Send(*table, "self", 0x1B, "").arrivals.size(), 1u);  // it answers
+        table.reset();
+        lobby_.reset();
+        EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"),
+                  "lobby: no log: " + zone_ + "/" + c.name + ": " + c.why + "\n");
+    }
+    struct stat st {};
+    ASSERT_EQ(stat((zone_ + "/pipe.log").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// When qnvrun.dat cannot be written the lobby does not start the table client (which would read
+// no start order, or an old one) and stops, saying why.
+TEST_F(LobbyTest, AnUnwritableRunFileStopsTheLobbyWithItsReason) {
+    const std::string errors = root_.path() + "/errors.txt";
+    mkdir((zone_ + "/vxk40217").c_str(), 0755);
+    symlink(LOBBY_CLIENT, (zone_ + "/vxk40217/vxk40217").c_str());
+    ASSERT_EQ(mkdir((zone_ + "/qnvrun.dat").c_str(), 0755), 0);  // no file can take its place
+    StartLobby("[Lobby]\nGame=vxk40217/vxk40217\nStart=join\n", errors);
+    auto status = lobby_->Wait();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+    EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"),
+              "lobby: cannot write " + zone_ + "/qnvrun.dat (Is a directory): stopping without " +
+                  "starting " + zone_ + "/vxk40217/vxk40217\n");
+    EXPECT_FALSE(plat::PathExists(zone_ + "/vxk40217/started.txt"));
 }
 
 TEST_F(LobbyTest, StopSignalEndsTheLobbyCleanly) {

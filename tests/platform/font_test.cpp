@@ -2,13 +2,22 @@
 // backend's face mapping and cell height.
 #include "plat/font.h"
 
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
+#include "pipe_watch.h"
+#include "plat/files.h"
 
 namespace {
 
@@ -193,6 +202,72 @@ TEST(RealFont, AGlyphTheFirstFaceLacksComesFromTheNextFaceThatHasIt) {
     EXPECT_NE(std::count(from_hk.px.begin(), from_hk.px.end(), 0x7FFF), 0);
     EXPECT_EQ(from_chain.px, from_hk.px);
     EXPECT_EQ(ming->Advance(U'\uE000'), hk->Advance(U'\uE000'));
+}
+
+// The installed file of a family, as the system's font configuration names it.
+std::string InstalledFaceFile(const char* family) {
+    std::string path;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            path = reinterpret_cast<const char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return path;
+}
+
+// A face file that fontconfig's cache still names but that has since become a named pipe is
+// passed over at once, as a missing one is: the text gets the same stand-in either way. The
+// cache is made while the file is there; the folder's times are then put back, so that
+// fontconfig keeps trusting it.
+TEST(RealFont, AFaceFileThatBecameAPipeIsPassedOverAsAMissingOne) {
+    const std::string installed = InstalledFaceFile("AR PL UMing TW");
+    ASSERT_FALSE(installed.empty()) << "install fonts-arphic-uming";
+    testing_support::TempFolder root;
+    const std::string fonts = root.path() + "/fonts", face = fonts + "/uming.ttc";
+    const std::string config = root.path() + "/fonts.conf";
+    ASSERT_EQ(mkdir(fonts.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(installed.c_str(), face.c_str()), 0);
+    ASSERT_TRUE(plat::WriteFileAtomic(config, "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" +
+                                                  fonts + "</dir>\n<cachedir>" + root.path() +
+                                                  "/cache</cachedir>\n</fontconfig>\n"));
+    const char* kept = std::getenv("FONTCONFIG_FILE");
+    const std::string kept_value = kept ? kept : "";
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    auto family = [] {
+        testing_support::ChildProcess probe({FONT_PROBE});
+        std::string line = probe.ReadLine().value_or("(nothing)");
+        EXPECT_TRUE(probe.Wait());
+        return line;
+    };
+
+    EXPECT_EQ(family(), "AR PL UMing TW");  // the face as the cache names it
+    struct stat folder {};
+    ASSERT_EQ(stat(fonts.c_str(), &folder), 0);
+    const timespec times[2] = {folder.st_atim, folder.st_mtim};
+    ASSERT_EQ(unlink(face.c_str()), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, fonts.c_str(), times, 0), 0);
+    const std::string missing = family();
+    EXPECT_NE(missing, "AR PL UMing TW");
+    {
+        testing_support::PipeWatch pipe(face);
+        ASSERT_TRUE(pipe.Made());
+        ASSERT_EQ(utimensat(AT_FDCWD, fonts.c_str(), times, 0), 0);
+        EXPECT_EQ(family(), missing);
+        EXPECT_FALSE(pipe.Waited());
+    }
+
+    if (kept)
+        setenv("FONTCONFIG_FILE", kept_value.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // what a lookup gives.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <string>
 
 #include "IniFile.h"
 #include "child_process.h"
+#include "plat/trace.h"
 #include "shop_testing.h"
 
 namespace {
@@ -85,15 +89,88 @@ TEST_F(IniTest, Sections) {
     EXPECT_EQ(Get("shared"), "B");
 }
 
-TEST_F(IniTest, ListGrowsByTen) {
-    std::string text;
-    for (int i = 0; i < 15; ++i)
-        text += "k" + std::to_string(i) + "=" + std::to_string(i * 7) + "\n";
-    ASSERT_EQ(Read(text), 0);
-    EXPECT_EQ(ini_.Count(), 15);
-    EXPECT_EQ(ini_.Capacity(), 20);
-    for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(Get(("k" + std::to_string(i)).c_str()), std::to_string(i * 7));
+// The list starts with ten slots and doubles when full, so a long file is not copied over
+// again and again while it is read.
+TEST_F(IniTest, ListDoublesWhenFull) {
+    const struct {
+        int lines;
+        int slots;
+    } cases[] = {{0, 10}, {10, 10}, {15, 20}, {41, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::string text;
+        for (int i = 0; i < c.lines; ++i)
+            text += "k" + std::to_string(i) + "=" + std::to_string(i * 7) + "\n";
+        ASSERT_EQ(Read(text), 0);
+        EXPECT_EQ(ini_.Count(), c.lines);
+        EXPECT_EQ(ini_.Capacity(), c.slots);
+        for (int i = 0; i < c.lines; ++i)
+            EXPECT_EQ(Get(("k" + std::to_string(i)).c_str()), std::to_string(i * 7));
+    }
+}
+
+// A file up to the reader's limit is read whole, however many keys it holds, with every value
+// as a smaller file gives it; one byte more and it is refused whole, with a trace line, so that
+// its caller treats it as a file that cannot be read.
+TEST_F(IniTest, FilesUpToTheLimitAreReadWholeAndLargerOnesRefused) {
+    setenv("QNV_TRACE", "1", 1);
+    constexpr int kKeys = 50000;
+    // "[S]", then kKeys key lines, comment lines up to size, and "last=end" without a line end
+    // as its final bytes; "k0" again just before it, which the first k0 hides.
+    auto file = [](std::size_t size) {
+        std::string text = "[S]\n";
+        for (int i = 0; i < kKeys; ++i)
+            text += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+        text += "k0=again\n";
+        const std::string tail = "last=end";
+        while (text.size() + tail.size() < size) {
+            const std::size_t line = std::min<std::size_t>(size - text.size() - tail.size(), 500);
+            text += line == 1 ? "\n" : ";" + std::string(line - 2, '-') + "\n";
+        }
+        return text + tail;
+    };
+    const struct {
+        const char* name;
+        std::size_t size;
+        bool read;
+    } cases[] = {
+        {"well under the limit", IniFile::kMaxFileBytes * 3 / 4, true},
+        {"at the limit", IniFile::kMaxFileBytes, true},
+        {"one byte over", IniFile::kMaxFileBytes + 1, false},
+        {"five megabytes", 5u << 20, false},
+    };
+    const std::string path = (fs::path(temp_.path()) / "test.ini").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = file(c.size);
+        ASSERT_EQ(text.size(), c.size);
+        shoptest::WriteText(path, text);
+        for (const char* section : {static_cast<const char*>(nullptr), "S"}) {
+            testing::internal::CaptureStderr();
+            const int result = ini_.Read(path.c_str(), section);
+            const std::string trace = testing::internal::GetCapturedStderr();
+            if (!c.read) {
+                EXPECT_EQ(result, -1);
+                EXPECT_EQ(ini_.Count(), 0);
+                Get("k1", -1);
+                // The switch is read once a process: it was read before this test set it when
+                // others ran first in the same process.
+                if (plat::TraceEnabled()) {
+                    EXPECT_EQ(trace, "shop: " + path + " is larger than 1048576 bytes: not read\n");
+                }
+                continue;
+            }
+            ASSERT_EQ(result, 0);
+            EXPECT_EQ(trace, "");
+            EXPECT_EQ(ini_.Count(), kKeys + 2);
+            for (int i = 0; i < kKeys; i += 997)
+                EXPECT_EQ(Get(("k" + std::to_string(i)).c_str()), "v" + std::to_string(i));
+            EXPECT_EQ(Get(("k" + std::to_string(kKeys - 1)).c_str()),
+                      "v" + std::to_string(kKeys - 1));
+            EXPECT_EQ(Get("k0"), "v0");
+            EXPECT_EQ(Get("last"), "end");
+        }
+    }
 }
 
 TEST_F(IniTest, LongLinesArriveInPieces) {

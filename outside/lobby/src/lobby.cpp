@@ -1,5 +1,6 @@
 #include "lobby.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -62,10 +64,26 @@ std::string Stamp() {
     return buf;
 }
 
+// The log is appended to and kept from the programs the lobby starts. Only a regular file is
+// taken: a named pipe would hold the lobby in its open until a reader came. A log that cannot be
+// had is said once; the lobby then runs without one, as with an empty Log=, since its answers
+// and the programs it starts need no log, and the hall should not fail for a record.
+plat::FilePtr OpenLog(const std::string& path) {
+    const int fd =
+        plat::OpenRegularFile(plat::ResolvePath(path), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    if (!f) {
+        const char* why = errno == EINVAL ? "not a regular file" : std::strerror(errno);
+        if (fd >= 0) close(fd);
+        std::fprintf(stderr, "lobby: no log: %s: %s\n", path.c_str(), why);
+    }
+    return plat::FilePtr(f);
+}
+
 }  // namespace
 
 Lobby::Lobby(Config config) : config_(std::move(config)) {
-    if (!config_.log_path.empty()) log_ = plat::OpenFile(config_.log_path, "ab");
+    if (!config_.log_path.empty()) log_ = OpenLog(config_.log_path);
 }
 
 Lobby::~Lobby() {
@@ -438,8 +456,13 @@ bool Lobby::StartConfiguredProgram() {
     }
     // No line end: the first line is the whole file, whatever a reader makes of line ends.
     std::string line = std::string(mode) + " -room " + config_.room;
-    if (!plat::WriteFileAtomic(config_.zone_folder + "/qnvrun.dat", line)) {
-        Log("cannot write qnvrun.dat");
+    const std::string run_file = config_.zone_folder + "/qnvrun.dat";
+    if (!plat::WriteFileAtomic(run_file, line)) {
+        const std::string why = std::strerror(errno);
+        Log("cannot write qnvrun.dat: " + why);
+        // Without it the table client would find no start order, or an old one.
+        std::fprintf(stderr, "lobby: cannot write %s (%s): stopping without starting %s\n",
+                     run_file.c_str(), why.c_str(), config_.game_path.c_str());
         return false;
     }
     Log("wrote qnvrun.dat \"" + Escape(line) + "\"");
@@ -474,6 +497,8 @@ bool Lobby::Spawn(const std::string& program, const std::vector<std::string>& ar
         shown += " " + a;
     if (rc != 0) {
         Log("cannot start " + program + ": error " + std::to_string(rc));
+        std::fprintf(stderr, "lobby: cannot start %s (%s): stopping\n", program.c_str(),
+                     std::strerror(rc));
         return false;
     }
     children_.insert(pid);

@@ -32,7 +32,8 @@ public:
     bool Open();
     plat::WindowId window() const { return window_; }
 
-    // Writes qnvrun.dat and starts the program the configuration names (if any).
+    // Writes qnvrun.dat and starts the program the configuration names (if any). False, said
+    // on standard error, when either fails: the lobby then stops.
     bool StartConfiguredProgram();
 
     // One line of the control input: "send CMD [ARG]" sends a lobby command to the library's

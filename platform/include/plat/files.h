@@ -36,6 +36,13 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // at once, as a missing file is.
 FilePtr OpenFile(std::string_view path, const char* mode);
 
+// open(2) of path as it stands (no mapping) that takes only a regular file and never waits for
+// a named pipe's other end: a pipe, a device or a folder is refused at once. flags as open's
+// (O_RDONLY, O_RDWR, O_WRONLY | O_CREAT | O_APPEND; O_CLOEXEC as the caller wants); a file it
+// makes gets 0666 less the umask. The descriptor returned blocks as usual. -1 on failure, with
+// errno EISDIR for a folder and EINVAL for anything else there that is no regular file.
+int OpenRegularFile(const std::string& path, int flags);
+
 // Files served from memory in place of the disk's (fuzz targets, which would otherwise spend
 // their time in system calls): while a set is given, OpenFile for reading serves a path whose
 // normalised spelling names one of them from its bytes, read-only; every other path goes to

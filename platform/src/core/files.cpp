@@ -113,24 +113,35 @@ FilePtr OpenFile(std::string_view path, const char* mode) {
     }
     std::string p = ResolvePath(path);
     if (!mode || mode[0] != 'r') return FilePtr(std::fopen(p.c_str(), mode));
-    // Only a regular file is read. A named pipe would hold the open until some writer came,
-    // for ever at a start; a folder or a device holds no file's bytes. The open does not wait,
-    // and what it opened is looked at before anything is read.
-    int flags = (std::strchr(mode, '+') ? O_RDWR : O_RDONLY) | O_NONBLOCK;
+    // Only a regular file is read: a named pipe would hold the open until some writer came,
+    // for ever at a start; a folder or a device holds no file's bytes.
+    int flags = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
     if (std::strchr(mode, 'e')) flags |= O_CLOEXEC;
-    const int fd = open(p.c_str(), flags);
+    const int fd = OpenRegularFile(p, flags);
     if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return FilePtr(f);
+}
+
+int OpenRegularFile(const std::string& path, int flags) {
+    // The open does not wait, and what it opened is looked at before anything is read or
+    // written.
+    const int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        // A pipe without a reader (opened to write) or a device without its device.
+        if (errno == ENXIO) errno = EINVAL;
+        return -1;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         close(fd);
         errno = error;
-        return nullptr;
+        return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = fdopen(fd, mode);
-    if (!f) close(fd);
-    return FilePtr(f);
+    return fd;
 }
 
 bool PathExists(std::string_view path) {

@@ -25,6 +25,7 @@
 
 #include "font/fixed_cell.h"
 #include "plat/codec.h"
+#include "plat/files.h"
 #include "plat/font.h"
 #include "plat/trace.h"
 
@@ -92,12 +93,14 @@ void CloseFaceFile(FT_Stream stream) {
 }
 
 // FreeType closes the stream (and so the file) when the face is done with, or at once when
-// the face does not open.
+// the face does not open. A face file that fontconfig's cache still names may since have become
+// a named pipe: that is passed over at once, as a missing file is, instead of holding the
+// program's start until a writer comes.
 FT_Face OpenFaceFile(FT_Library library, const std::string& path, int index) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    if (fstat(fd, &st) != 0 || st.st_size <= 0) {
         close(fd);
         return nullptr;
     }
