@@ -9,19 +9,23 @@
 
 namespace testing_support {
 
-// 0x00RRGGBB, each channel widened to 8 bits; 0xFFFFFFFF when the pixel cannot be read.
-inline std::uint32_t WindowPixel(Display* display, Window w, int x, int y) {
-    XImage* image = XGetImage(display, w, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0xFFFFFFFF;
-    const unsigned long v = XGetPixel(image, 0, 0);
+// A pixel value of an image as 0x00RRGGBB, each channel widened to 8 bits.
+inline std::uint32_t PixelRgb(const XImage* image, unsigned long v) {
     auto channel = [v](unsigned long mask) {
         int shift = 0;
         while (mask && !(mask & 1))
             mask >>= 1, ++shift;
         return static_cast<std::uint32_t>(((v >> shift) & mask) * 255 / (mask ? mask : 1));
     };
-    const std::uint32_t rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
-                              channel(image->blue_mask);
+    return channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
+           channel(image->blue_mask);
+}
+
+// 0x00RRGGBB, each channel widened to 8 bits; 0xFFFFFFFF when the pixel cannot be read.
+inline std::uint32_t WindowPixel(Display* display, Window w, int x, int y) {
+    XImage* image = XGetImage(display, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xFFFFFFFF;
+    const std::uint32_t rgb = PixelRgb(image, XGetPixel(image, 0, 0));
     XDestroyImage(image);
     return rgb;
 }

@@ -2,14 +2,18 @@
 // sequence of commands shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ShopDlg.h"
 #include "ToolTip.h"
+#include "picture/bmp.h"
 #include "picture/pic16.h"
 #include "plat/clock.h"
 #include "plat/font.h"
@@ -17,6 +21,7 @@
 #include "plat/loop.h"
 #include "shop_testing.h"
 #include "shoplayout.h"
+#include "text_ink.h"
 #include "ui/screen.h"
 
 namespace {
@@ -570,6 +575,64 @@ TEST_F(Dialog, SelectCurrentCaste) {
         EXPECT_EQ(dlg_->Highlight(row)->screenY, ys[row]);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Shown(dlg_->CasteLabel(i)), i == chosen[row] - 1);
+    }
+}
+
+// The current caste's highlight holds the caste's whole name, for every caste: each pixel of
+// the name on the background (read back by drawing the name the shop read from its item file in
+// the name's face) and each pixel beside it lie under the highlight's translucent fill, clear of
+// its frame (the picture's opaque part) and of its edges.
+TEST_F(Dialog, TheCurrentCastesHighlightHoldsItsWholeName) {
+    ASSERT_TRUE(Build(ini_));
+    BmpReader background;
+    ASSERT_TRUE(background.Open(Resource("dlgshop_bg.bmp").c_str()));
+    const int w = background.Width(), h = background.Height();
+    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(w) * h);
+    ASSERT_TRUE(background.ReadRect32(0, 0, w, h, rgb.data(), 0));
+    const testing_support::Ink light = testing_support::DarkInk(rgb, w, h, false);
+    // The names in the face the background is drawn with.
+    plat::UseFontBackend(plat::RealFontBackend());
+
+    std::istringstream fields(ValueOf(ini_, "lblHighlight"));
+    std::vector<std::string> highlights{std::istream_iterator<std::string>(fields), {}};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        dlg_->SelectCurrentCaste(row);
+        const Sprite* highlight = dlg_->Highlight(row);
+        ASSERT_TRUE(Shown(dlg_->Highlight(row)));
+        // Its alpha picture, as lblHighlight names it.
+        ASSERT_GT(highlights.size(), static_cast<std::size_t>(2 + row * 6));
+        std::string alphaPath = highlights[static_cast<std::size_t>(2 + row * 6)];
+        std::replace(alphaPath.begin(), alphaPath.end(), '\\', '/');
+        BmpReader alpha;
+        ASSERT_TRUE(alpha.Open((root_ / alphaPath).c_str())) << alphaPath;
+        auto underFill = [&](int x, int y) {
+            const int ax = x - highlight->screenX, ay = y - highlight->screenY;
+            if (ax < 0 || ay < 0 || ax >= alpha.Width() || ay >= alpha.Height()) return false;
+            std::uint32_t a = 0;
+            alpha.Pixel(ax, ay, nullptr, &a);
+            return (a & 0xFF) > 0 && (a & 0xFF) < 128;
+        };
+
+        const testing_support::Ink name =
+            testing_support::TextInk(dlg_->CasteName(row), layout::kCasteNameFont);
+        const std::vector<testing_support::TextPlace> at = testing_support::FindText(light, name);
+        ASSERT_EQ(at.size(), 1u) << "the background does not show the name once";
+        int outside = 0, lowest = -1;
+        for (int j = 0; j < name.h; ++j)
+            for (int i = 0; i < name.w; ++i) {
+                if (!name.At(i, j)) continue;
+                const int x = at[0].x + name.dx + i, y = at[0].y + name.dy + j;
+                for (int ny = y - 1; ny <= y + 1; ++ny)
+                    for (int nx = x - 1; nx <= x + 1; ++nx)
+                        if (!underFill(nx, ny)) {
+                            ++outside;
+                            lowest = std::max(lowest, ny);
+                        }
+            }
+        EXPECT_EQ(outside, 0) << "pixels of the name or beside it outside the fill, the lowest "
+                                 "at y "
+                              << lowest;
     }
 }
 

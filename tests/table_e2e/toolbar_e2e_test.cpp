@@ -9,7 +9,10 @@
 #include "archives.h"
 #include "layout.h"
 #include "plat/clock.h"
+#include "text_ink.h"
 #include "window_test.h"
+// Last: Xlib's macros (None, Status, ...) would clash with the headers above.
+#include "window_pixel.h"
 
 namespace {
 
@@ -17,7 +20,11 @@ namespace fs = std::filesystem;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
+using testing_support::DarkInk;
+using testing_support::FindText;
+using testing_support::Ink;
 using testing_support::Shell;
+using testing_support::TextInk;
 
 // The centre of a box of a panel at group (screen coordinates).
 struct Point {
@@ -75,6 +82,23 @@ protected:
                             (base + ".bmp").c_str(), (base + "a.bmp").c_str(), 0, 0,
                             mkres::kBookClose.x, mkres::kBookNext.y, mkres::kBookGroup.x + b.x,
                             mkres::kBookGroup.y + b.y);
+    }
+
+    // The dark pixels of the book as the window shows it.
+    Ink ShownBook(Window w) {
+        const int x0 = mkres::kBookGroup.x + mkres::kBook.x,
+                  y0 = mkres::kBookGroup.y + mkres::kBook.y;
+        const int bw = mkres::kBook.w, bh = mkres::kBook.h;
+        std::vector<std::uint32_t> rgb(static_cast<std::size_t>(bw) * bh, 0xFFFFFF);
+        if (XImage* image = XGetImage(display_, w, x0, y0, static_cast<unsigned>(bw),
+                                      static_cast<unsigned>(bh), AllPlanes, ZPixmap)) {
+            for (int y = 0; y < bh; ++y)
+                for (int x = 0; x < bw; ++x)
+                    rgb[static_cast<std::size_t>(y) * bw + x] =
+                        testing_support::PixelRgb(image, XGetPixel(image, x, y));
+            XDestroyImage(image);
+        }
+        return DarkInk(rgb, bw, bh);
     }
 
     // The settings file the table wrote, or "".
@@ -191,7 +215,8 @@ TEST_F(ToolbarE2e, AHeldSpinnerLetGoOutsideTheWindowStopsStepping) {
 }
 
 // The contents on the opened book name its chapters; the next button turns to each of them, in
-// the order listed, down to the last.
+// the order listed, down to the last: each page is headed by its chapter, read back from the
+// window.
 TEST_F(ToolbarE2e, TheRulesBookTurnsToEveryChapterItsContentsList) {
     const Window window = OpenSeatedTable();
     ASSERT_NE(window, 0u) << log_;
@@ -204,15 +229,14 @@ TEST_F(ToolbarE2e, TheRulesBookTurnsToEveryChapterItsContentsList) {
     const std::vector<std::string> chapters = mkres::BookContents();
     ASSERT_FALSE(chapters.empty());
     for (std::size_t i = 0; i < chapters.size(); ++i) {
-        // The page picture that holds the chapter, of the book's five.
-        int picture = 0;
-        while (picture < 5 && mkres::BookPageTitle(picture) != chapters[i])
-            ++picture;
-        ASSERT_LT(picture, 5) << "no page picture holds chapter " << i + 1;
         ASSERT_TRUE(Click(window, kBookNextButton));
-        const std::vector<Pixel> page = Book("book_page" + std::to_string(picture));
-        EXPECT_EQ(Shown(window, page, 5000, &miss), page.size())
-            << "chapter " << i + 1 << ": " << miss;
+        const Ink title = TextInk(chapters[i], mkres::kBookTitleHeight, true);
+        bool headed = false;
+        const std::uint32_t start = plat::NowMs();
+        while (!(headed = !FindText(ShownBook(window), title).empty()) &&
+               plat::NowMs() - start < 5000)
+            plat::SleepMs(100);
+        EXPECT_TRUE(headed) << "page " << i + 1 << " is not headed by its chapter";
     }
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }

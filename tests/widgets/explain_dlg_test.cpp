@@ -1,10 +1,20 @@
 #include "ExplainDlg.h"
+#include "PayoutTable.h"
 #include "WidgetTable.h"
+#include "layout.h"
+#include "plat/codec.h"
+#include "text_ink.h"
 #include "widget_testing.h"
 
 namespace {
 
 using namespace widget_testing;
+using testing_support::DarkInk;
+using testing_support::FindText;
+using testing_support::Ink;
+using testing_support::ShowsLine;
+using testing_support::TextInk;
+using testing_support::TextPlace;
 
 constexpr const char* kPath = "resource//explain.wad";
 
@@ -24,6 +34,21 @@ protected:
                book_->m_pCloseBtn->IsVisible();
     }
     const Image* Shown() const { return book_->m_pBook->image; }
+    // The dark pixels of the book as the screen shows it.
+    Ink ShownBook() {
+        screen_.Render();
+        const std::vector<std::uint8_t> rgb = ScreenRgb(screen_);
+        const mkres::Box at = {mkres::kBookGroup.x + mkres::kBook.x,
+                               mkres::kBookGroup.y + mkres::kBook.y, mkres::kBook.w,
+                               mkres::kBook.h};
+        std::vector<std::uint32_t> book;
+        for (int y = at.y; y < at.y + at.h; ++y)
+            for (int x = at.x; x < at.x + at.w; ++x) {
+                const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * 800 + x) * 3];
+                book.push_back(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
+            }
+        return DarkInk(book, at.w, at.h);
+    }
     void Open() {
         for (int i = 0; i < 20 && Step() != ExplainDlg::ANIMA_OPENED; ++i) {
         }
@@ -91,19 +116,118 @@ TEST_F(Book, PagesStayWithinTheBook) {
 }
 
 // The contents on the opened book promise chapters: the next button turns to each of them in
-// the order listed, and to no page they leave out.
-TEST_F(Book, TheNextButtonTurnsToEveryChapterTheContentsList) {
+// the order listed, each page under its chapter's title and with its number, which stands clear
+// of the spine where the two pages meet. The pages are read back from the screen.
+TEST_F(Book, EveryPageShowsTheChapterTheContentsListForItAndItsNumber) {
     ASSERT_TRUE(Build());
     Open();
-    std::vector<std::string> turnedTo;
-    for (int page = book_->GetPage(); book_->NextPage(), book_->GetPage() != page;
-         page = book_->GetPage()) {
-        int picture = -1;
-        for (int k = 0; k < ExplainDlg::kPagePictures; ++k)
-            if (Shown() == book_->m_pPageImage[k].Get()) picture = k;
-        turnedTo.push_back(mkres::BookPageTitle(picture));
+    const std::vector<std::string> chapters = mkres::BookContents();
+    ASSERT_FALSE(chapters.empty());
+    const Ink contents = ShownBook();
+    for (const std::string& chapter : chapters)
+        EXPECT_FALSE(FindText(contents, TextInk(chapter, mkres::kBookLineHeight)).empty())
+            << "the contents do not list " << plat::Cp950ToUtf8(chapter);
+
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+        const int page = book_->GetPage();
+        book_->NextPage();
+        ASSERT_NE(book_->GetPage(), page) << "no page for chapter " << i + 1;
+        const Ink shown = ShownBook();
+        EXPECT_FALSE(FindText(shown, TextInk(chapters[i], mkres::kBookTitleHeight, true)).empty())
+            << "page " << i + 1 << " is not headed " << plat::Cp950ToUtf8(chapters[i]);
+        const Ink number = TextInk(std::to_string(i + 1), mkres::kBookNumberHeight);
+        const std::vector<TextPlace> numbers = FindText(shown, number);
+        EXPECT_FALSE(numbers.empty()) << "page " << i + 1 << " shows no number";
+        const int spine = mkres::kBook.w / 2;
+        for (const TextPlace& at : numbers) {
+            const int left = at.x + number.dx, right = left + number.w;
+            EXPECT_TRUE(right < spine - 4 || left > spine + 4)
+                << "page " << i + 1 << "'s number at x " << left << " to " << right
+                << " touches the spine at " << spine;
+        }
     }
-    EXPECT_EQ(turnedTo, mkres::BookContents());
+}
+
+// Every payout the table's payout table books is listed with its odds, booked by the payout
+// table itself: for a player without a caste, and for each caste that it pays more (named in the
+// table's head), a row: the payout's name and the odds, on one line.
+TEST_F(Book, TheOddsListEveryPayoutThePayoutTableBooks) {
+    using Booking = mkres::PayoutBooking;
+    constexpr int kStake = 1000;
+    // What a stake returns under a booking for a seat of the given caste; returned 0 when the
+    // table books nothing for it.
+    struct Booked {
+        int stake, returned;
+    };
+    auto book = [](Booking b, int caste) -> Booked {
+        PayoutTable t;
+        t.SetSeatOptions(caste, caste, caste, caste);
+        t.SetBet(0, kStake);
+        switch (b.kind) {
+            case Booking::Hand:
+                t.PayHand(0, 0, b.code);
+                return {kStake, t.Payout(0, 0)};
+            case Booking::Result:
+                t.PayResult(0, 0, b.code);
+                return {kStake, t.Payout(0, 0)};
+            case Booking::Insurance:
+                t.SetInsurance(0);
+                t.PayInsurance(0);
+                return {t.InsuranceBet(0), t.InsurancePayout(0)};
+            case Booking::EvenMoney:
+                t.PayEvenMoney(0);
+                return {kStake, t.InsurancePayout(0)};
+            case Booking::Surrender:
+                t.Surrender(0);
+                return {kStake, t.Payout(0, 0)};
+        }
+        return {kStake, 0};
+    };
+    std::vector<Booking> bookings = {
+        {Booking::Insurance}, {Booking::EvenMoney}, {Booking::Surrender}};
+    for (int code = -1; code <= 16; ++code)
+        for (Booking::Kind kind : {Booking::Hand, Booking::Result})
+            if (book({kind, code}, 0).returned > 0) bookings.push_back({kind, code});
+    auto odds = [&](Booking b, int caste) {
+        const Booked booked = book(b, caste);
+        return mkres::BookOdds(booked.stake, booked.returned);
+    };
+    std::vector<int> raised;
+    for (int caste = 1; caste < kCasteCount; ++caste)
+        for (Booking b : bookings)
+            if (odds(b, caste) != odds(b, 0)) {
+                raised.push_back(caste);
+                break;
+            }
+    ASSERT_FALSE(raised.empty());
+
+    ASSERT_TRUE(Build());
+    Open();
+    std::vector<Ink> pages;
+    for (int page = -1; page != book_->GetPage(); book_->NextPage()) {
+        page = book_->GetPage();
+        pages.push_back(ShownBook());
+    }
+    auto shown = [&](const std::vector<std::string>& line, int height) {
+        const std::vector<std::string_view> texts(line.begin(), line.end());
+        for (const Ink& page : pages)
+            if (ShowsLine(page, texts, height)) return true;
+        return false;
+    };
+    for (int caste : raised)
+        EXPECT_TRUE(shown({mkres::CasteName(caste)}, mkres::kBookLineHeight))
+            << "no column for caste " << caste;
+    for (Booking b : bookings) {
+        const std::string name = mkres::BookPayoutName(b);
+        std::vector<std::string> row = {name, odds(b, 0)};
+        for (int caste : raised)
+            row.push_back(odds(b, caste));
+        std::string described;
+        for (const std::string& text : row)
+            described += plat::Cp950ToUtf8(text) + " ";
+        EXPECT_TRUE(!name.empty() && shown(row, mkres::kBookLineHeight))
+            << "booking kind " << b.kind << " code " << b.code << ": no row " << described;
+    }
 }
 
 TEST_F(Book, ClosingTurnsBackThePagesThenPlaysTheFramesBackwards) {

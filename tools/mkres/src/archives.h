@@ -44,10 +44,27 @@ PackFiles ShuffleCtrlArchive();
 PackFiles SettingDlgArchive();
 PackFiles PinchDlgArchive();
 PackFiles ExplainArchive();
-// The rules book's chapters as its contents page lists them, and the chapter page picture k
-// shows ("" for a page picture that holds none).
+// The rules book's chapters as its contents page lists them.
 std::vector<std::string> BookContents();
-std::string BookPageTitle(int picture);
+// The heights of the book's text: chapter titles (bold), lines, page numbers.
+inline constexpr int kBookTitleHeight = 20;
+inline constexpr int kBookLineHeight = 15;
+inline constexpr int kBookNumberHeight = 12;
+// A payout of the money book: a special hand (PayoutTable::PayHand's hand type), a scored hand
+// (PayoutTable::PayResult's result), insurance, even money or a surrender.
+struct PayoutBooking {
+    enum Kind { Hand, Result, Insurance, EvenMoney, Surrender } kind;
+    int code = 0;  // the hand type or the result
+};
+// The name of the row of the book's odds chapter that lists a payout ("" for none). The row
+// gives what the payout returns for a player without a caste, then for each caste that the
+// payout table pays more, named in the table's head.
+std::string BookPayoutName(PayoutBooking booking);
+// How the book writes what a stake returns (the stake included): the odds of a gain ("三比二"),
+// or what comes back of the stake.
+std::string BookOdds(int stake, int returned);
+// The name of a caste (1 to 4; "" for none).
+const char* CasteName(int caste);
 
 // Where the table finds the script it is given as path ("resource//bankerdlg.scp",
 // "resource\\betdlg.wad"): the entry name.scp of the archive dir/name.wad, or without the archive

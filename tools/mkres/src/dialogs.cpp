@@ -2,8 +2,11 @@
 // dialog, the auto-play dialog and the rules book.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
+#include <vector>
 
+#include "PayoutTable.h"
 #include "archives.h"
 
 namespace mkres {
@@ -269,14 +272,202 @@ ScriptText PinchScript() {
 
 // ---- The rules book ----
 
-// The table's rules, one chapter a page. The book shows its page pictures 0 to 3 as pages 1 to
-// 4 and never its fifth, so the rules take four chapters, which the contents on page 0 list.
-struct BookPage {
+const Rgb kBookInk = FromHex(0x2A1A10);
+const Rgb kBookMuted = FromHex(0x6A5A40);
+// The left page's text column, and its middle, under which the title and the number stand.
+constexpr int kLeftPageX = 30;
+constexpr int kLeftPageCentre = kBook.w / 4 + 8;
+constexpr int kRightPageX = kBook.w / 2 + 16;
+
+// The book open at a page: two paper pages on a leather cover, the spine where they meet; the
+// page's number under the left page unless it is 0, clear of the spine.
+Canvas BookSpread(int number) {
+    const Box& b = kBook;
+    Canvas c(b.w, b.h);
+    c.FillRoundRect(0, 0, b.w, b.h, 12, kLeather);
+    c.StrokeRoundRect(0, 0, b.w, b.h, 12, 2, kGold, 0.8f);
+    c.FillRect(16, 14, b.w - 32, b.h - 28, kPaper);
+    c.FillRect(b.w / 2 - 1, 14, 2, b.h - 28, FromHex(0xB8A888));
+    if (number > 0)
+        c.TextCentred(std::to_string(number), kLeftPageCentre, b.h - 40, kBookNumberHeight,
+                      kBookMuted);
+    return c;
+}
+
+void BookTitle(Canvas& c, const char* title) {
+    c.BoldTextCentred(title, kLeftPageCentre, 36, kBookTitleHeight, kLeather, kPaper);
+}
+
+// The right page of a chapter of prose: an ace and a king, the hand the game is named after.
+void BookCards(Canvas& c) {
+    const char* const ranks[2] = {"A", "K"};
+    for (int k = 0; k < 2; ++k) {
+        const int x = kBook.w / 2 + 60 + k * 70, y = 110 + k * 20;
+        c.FillRoundRect(x + 3, y + 4, 84, 118, 6, kInk, 0.25f);
+        c.FillRoundRect(x, y, 84, 118, 6, FromHex(0xFFFFFF));
+        c.StrokeRoundRect(x, y, 84, 118, 6, 1, FromHex(0x8A8478));
+        c.BoldText(ranks[k], x + 8, y + 6, 22, kCardBack, FromHex(0xFFFFFF));
+        c.BoldTextCentred(ranks[k], x + 42, y + 40, 36, kCardBack, FromHex(0xFFFFFF));
+    }
+}
+
+// A page of prose: the title, its lines on the left page, the cards on the right.
+struct ProsePage {
     const char* title;
     const char* lines[6];
 };
+
+Canvas DrawProse(const ProsePage& page, int number) {
+    Canvas c = BookSpread(number);
+    BookTitle(c, page.title);
+    for (int k = 0; k < 6; ++k)
+        if (page.lines[k] && *page.lines[k])
+            c.Text(page.lines[k], kLeftPageX, 80 + k * 36, kBookLineHeight, kBookInk);
+    BookCards(c);
+    return c;
+}
+
+// ---- The odds chapter: every payout of the money book, its figures booked by the table's own
+// payout table, so that the book says what the table pays ----
+
+using enum PayoutBooking::Kind;
+
+// The rows, in the order the book lists them; bookings of one name share a row (a blackjack
+// paid as it lands pays as one paid at the scoring).
+struct PayoutName {
+    PayoutBooking booking;
+    const char* name;
+};
+constexpr PayoutName kPayoutNames[] = {
+    {{Result, 1}, "一般勝局"}, {{Result, 2}, "黑傑克"}, {{Hand, 2}, "黑傑克"},
+    {{Hand, 1}, "過五關"},     {{Hand, 3}, "三條七"},   {{Hand, 4}, "紅心BJ"},
+    {{Hand, 5}, "黑桃BJ"},     {{Insurance}, "保險"},   {{EvenMoney}, "現賠"},
+    {{Result, 4}, "平手"},     {{Surrender}, "投降"},
+};
+
+struct Booked {
+    int stake, returned;
+};
+
+// What the payout table books for a stake under a booking, for a player of the given caste.
+constexpr int kBookStake = 1000;
+Booked BookPayout(PayoutBooking b, int caste) {
+    PayoutTable t;
+    t.SetSeatOptions(caste, 0, 0, 0);
+    t.SetBet(0, kBookStake);
+    switch (b.kind) {
+        case Hand:
+            t.PayHand(0, 0, b.code);
+            break;
+        case Result:
+            t.PayResult(0, 0, b.code);
+            break;
+        case Insurance:
+            t.SetInsurance(0);
+            t.PayInsurance(0);
+            return {t.InsuranceBet(0), t.InsurancePayout(0)};
+        case EvenMoney:
+            t.PayEvenMoney(0);
+            return {kBookStake, t.InsurancePayout(0)};
+        case Surrender:
+            t.Surrender(0);
+            break;
+    }
+    return {kBookStake, t.Payout(0, 0)};
+}
+
+std::string BookedOdds(PayoutBooking b, int caste) {
+    const Booked booked = BookPayout(b, caste);
+    return BookOdds(booked.stake, booked.returned);
+}
+
+// Chinese numerals up to 99, digits beyond.
+std::string Numeral(int n) {
+    static const char* const kDigits[10] = {"零", "一", "二", "三", "四",
+                                            "五", "六", "七", "八", "九"};
+    if (n < 0 || n > 99) return std::to_string(n);
+    if (n < 10) return kDigits[n];
+    return std::string(n >= 20 ? kDigits[n / 10] : "") + "十" + (n % 10 ? kDigits[n % 10] : "");
+}
+
+// A part of a whole: "一半", or a fraction ("三分之一").
+std::string Share(int part, int whole) {
+    if (2 * part == whole) return "一半";
+    const int g = std::gcd(part, whole);
+    return g > 0 ? Numeral(whole / g) + "分之" + Numeral(part / g) : Numeral(part);
+}
+
+// The castes the payout table pays more than a player without one, each a column of the table.
+std::vector<int> RaisedCastes() {
+    std::vector<int> raised;
+    for (int caste = 1; caste < kCasteCount; ++caste)
+        for (const PayoutName& p : kPayoutNames)
+            if (BookedOdds(p.booking, caste) != BookedOdds(p.booking, 0)) {
+                raised.push_back(caste);
+                break;
+            }
+    return raised;
+}
+
+// The left page: a table of the payouts, a row each, a column for a player without a caste and
+// one for each caste paid more; the right page: insurance, even money and the special hands.
+Canvas DrawOdds(const char* title, int number) {
+    Canvas c = BookSpread(number);
+    BookTitle(c, title);
+    const std::vector<int> raised = RaisedCastes();
+    constexpr int kFiguresX = 100, kFiguresEnd = kBook.w / 2 - 4;
+    const int column = (kFiguresEnd - kFiguresX) / static_cast<int>(raised.size() + 1);
+    int y = 70;
+    c.Text("牌型", kLeftPageX, y, kBookLineHeight, kBookMuted);
+    c.Text("一般", kFiguresX, y, kBookLineHeight, kBookMuted);
+    for (std::size_t k = 0; k < raised.size(); ++k)
+        c.Text(CasteName(raised[k]), kFiguresX + static_cast<int>(k + 1) * column, y,
+               kBookLineHeight, kBookMuted);
+    c.FillRect(kLeftPageX, y + kBookLineHeight + 3, kFiguresEnd - kLeftPageX, 1, kBookMuted, 0.6f);
+    y += 24;
+    std::vector<std::string> listed;
+    for (const PayoutName& p : kPayoutNames) {
+        if (std::find(listed.begin(), listed.end(), p.name) != listed.end()) continue;
+        listed.push_back(p.name);
+        c.Text(p.name, kLeftPageX, y, kBookLineHeight, kBookInk);
+        c.Text(BookedOdds(p.booking, 0), kFiguresX, y, kBookLineHeight, kBookInk);
+        for (std::size_t k = 0; k < raised.size(); ++k)
+            c.Text(BookedOdds(p.booking, raised[k]), kFiguresX + static_cast<int>(k + 1) * column,
+                   y, kBookLineHeight, kBookInk);
+        y += 22;
+    }
+
+    const std::string notes[] = {
+        "莊家明牌為 A 時可買保險，",
+        "保險金為押注的" + Share(BookPayout({Insurance}, 0).stake, kBookStake) + "，",
+        "莊家為黑傑克時賠" + BookedOdds({Insurance}, 0) + "。",
+        "手持黑傑克時可選現賠，",
+        "立即" + BookedOdds({EvenMoney}, 0) + "賠付。",
+        "",
+        "過五關：五張牌未爆牌。",
+        "三條七：三張七。",
+        "紅心BJ：紅心 A 與 J。",
+        "黑桃BJ：黑桃 A 與 J。",
+        "",
+        "祝您遊戲愉快！",
+    };
+    y = 70;
+    for (const std::string& line : notes) {
+        if (line.empty()) {
+            y += 11;
+            continue;
+        }
+        c.Text(line, kRightPageX, y, kBookLineHeight, kBookInk);
+        y += 22;
+    }
+    return c;
+}
+
+// The table's rules, one chapter a page. The book shows its page pictures 0 to 3 as pages 1 to
+// 4 and never its fifth, so the rules take four chapters, which the contents on page 0 list;
+// the last is the odds chapter.
 constexpr int kBookChapters = 4;
-constexpr BookPage kChapters[kBookChapters] = {
+constexpr ProsePage kProse[kBookChapters - 1] = {
     {"一、遊戲目的",
      {"點數接近二十一點而不超過，", "並大於莊家者為勝。", "A 可算一點或十一點，",
       "J、Q、K 皆算十點，", "其餘依牌面點數計算。", "超過二十一點即爆牌。"}},
@@ -286,59 +477,34 @@ constexpr BookPage kChapters[kBookChapters] = {
     {"三、玩家動作",
      {"要牌：再拿一張牌。", "停牌：不再拿牌。", "加倍：押注加倍，只拿一張。",
       "分牌：對子可分成兩手。", "投降：放棄此局，退回半注。", ""}},
-    {"四、賠率與保險",
-     {"一般勝局：一賠一。", "黑傑克：三賠二。", "莊家明牌為 A 時可買保險，", "保險金為押注的一半。",
-      "莊家為黑傑克時保險二賠一。", "祝您遊戲愉快！"}},
 };
+constexpr const char* kOddsTitle = "四、賠率與保險";
+
+const char* ChapterTitle(int k) {
+    return k < kBookChapters - 1 ? kProse[k].title : kOddsTitle;
+}
 
 // Page 0, the open book: the contents.
-BookPage BookContentsPage() {
-    BookPage page = {"二十一點 遊戲規則", {}};
+ProsePage BookContentsPage() {
+    ProsePage page = {"二十一點 遊戲規則", {}};
     for (int k = 0; k < kBookChapters; ++k)
-        page.lines[k] = kChapters[k].title;
+        page.lines[k] = ChapterTitle(k);
     page.lines[kBookChapters] = "";
     page.lines[kBookChapters + 1] = "按「下一頁」翻閱";
     return page;
 }
 
-// The book open at a page: two paper pages on a leather cover, the text on the left one; the
-// page's number below unless it is 0. A page without a title is the blank end of the book.
-Canvas BookPageFrame(const BookPage& page, int number) {
-    const Box& b = kBook;
-    Canvas c(b.w, b.h);
-    c.FillRoundRect(0, 0, b.w, b.h, 12, kLeather);
-    c.StrokeRoundRect(0, 0, b.w, b.h, 12, 2, kGold, 0.8f);
-    c.FillRect(16, 14, b.w - 32, b.h - 28, kPaper);
-    c.FillRect(b.w / 2 - 1, 14, 2, b.h - 28, FromHex(0xB8A888));
-    if (!*page.title) return c;
-    c.BoldTextCentred(page.title, b.w / 4 + 8, 36, 20, FromHex(0x5A1A14), kPaper);
-    for (int k = 0; k < 6; ++k)
-        if (page.lines[k] && *page.lines[k])
-            c.Text(page.lines[k], 30, 80 + k * 36, 15, FromHex(0x2A1A10));
-    // The right page: an ace and a king, the hand the game is named after.
-    const char* const ranks[2] = {"A", "K"};
-    for (int k = 0; k < 2; ++k) {
-        const int x = b.w / 2 + 60 + k * 70, y = 110 + k * 20;
-        c.FillRoundRect(x + 3, y + 4, 84, 118, 6, kInk, 0.25f);
-        c.FillRoundRect(x, y, 84, 118, 6, FromHex(0xFFFFFF));
-        c.StrokeRoundRect(x, y, 84, 118, 6, 1, FromHex(0x8A8478));
-        c.BoldText(ranks[k], x + 8, y + 6, 22, kCardBack, FromHex(0xFFFFFF));
-        c.BoldTextCentred(ranks[k], x + 42, y + 40, 36, kCardBack, FromHex(0xFFFFFF));
-    }
-    if (number > 0) c.TextCentred(std::to_string(number), b.w / 2, b.h - 40, 12, FromHex(0x6A5A40));
-    return c;
-}
-
 // Page picture k: chapter k, shown as page k + 1; the fifth is never shown and stays blank.
 Canvas BookChapterFrame(int k) {
-    static constexpr BookPage kBlank = {"", {}};
-    return k < kBookChapters ? BookPageFrame(kChapters[k], k + 1) : BookPageFrame(kBlank, 0);
+    if (k < kBookChapters - 1) return DrawProse(kProse[k], k + 1);
+    if (k == kBookChapters - 1) return DrawOdds(kOddsTitle, k + 1);
+    return BookSpread(0);
 }
 
 // Opening frame f of 8: the cover turns over from the right half to the left; frame 7 is the
 // open book at page 0.
 Canvas BookOpenFrame(int f) {
-    if (f == 7) return BookPageFrame(BookContentsPage(), 0);
+    if (f == 7) return DrawProse(BookContentsPage(), 0);
     const Box& b = kBook;
     Canvas c(b.w, b.h);
     const int half = b.w / 2;
@@ -424,12 +590,23 @@ PackFiles ExplainArchive() {
 }
 
 std::vector<std::string> BookContents() {
-    const BookPage page = BookContentsPage();
+    const ProsePage page = BookContentsPage();
     return {page.lines, page.lines + kBookChapters};
 }
 
-std::string BookPageTitle(int picture) {
-    return picture >= 0 && picture < kBookChapters ? kChapters[picture].title : "";
+std::string BookPayoutName(PayoutBooking booking) {
+    for (const PayoutName& p : kPayoutNames)
+        if (p.booking.kind == booking.kind && p.booking.code == booking.code) return p.name;
+    return "";
+}
+
+std::string BookOdds(int stake, int returned) {
+    if (stake <= 0 || returned <= 0) return "不賠";
+    if (returned == stake) return "退回押注";
+    if (2 * returned == stake) return "退回半注";
+    if (returned < stake) return "退回押注的" + Share(returned, stake);
+    const int gain = returned - stake, g = std::gcd(gain, stake);
+    return Numeral(gain / g) + "比" + Numeral(stake / g);
 }
 
 }  // namespace mkres

@@ -214,11 +214,16 @@ PackFiles PoolArchive() {
     return files;
 }
 
-PackFiles CasteArchive() {
-    // Caste 0 (none) is only the badge's frame: the seat panel lays it over the caste shown, so
-    // every badge wears the same frame. Castes 1 to 3 are those the member shop rents.
+const char* CasteName(int caste) {
+    // Castes 1 to 3 are those the member shop rents.
     constexpr const char* kNames[kCasteCount] = {"", "銅卡會員", "銀卡會員", "金卡會員",
                                                  "鑽卡會員"};
+    return caste >= 0 && caste < kCasteCount ? kNames[caste] : "";
+}
+
+PackFiles CasteArchive() {
+    // Caste 0 (none) is only the badge's frame: the seat panel lays it over the caste shown, so
+    // every badge wears the same frame.
     constexpr std::uint32_t kColours[kCasteCount] = {0xE8C25A, 0xC07A3A, 0xC8CCD8, 0xF0C040,
                                                      0x9AE0FF};
     const int w = kCasteBadge.x, h = kCasteBadge.y;
@@ -234,7 +239,7 @@ PackFiles CasteArchive() {
             c.FillRoundRect(3, 3, w - 6, h / 2 - 3, r - 3, metal, 0.18f);
             for (int star = 0; star < caste; ++star)
                 c.FillEllipse(r + star * 12.0f, r, 4.5f, 4.5f, metal);
-            c.BoldTextCentred(kNames[caste], w / 2 + 24, (h - 16) / 2, 16, metal, kInk);
+            c.BoldTextCentred(CasteName(caste), w / 2 + 24, (h - 16) / 2, 16, metal, kInk);
         }
         const PictureFiles names = CastePicture(caste);
         files.push_back({WadReduceName(names.colour), c.ColourBmp()});

@@ -25,7 +25,7 @@ inline constexpr int kTableTitleTop = 124;
 inline constexpr int kTableHeaderTop = 150;
 inline constexpr int kRowZeroShown = 173;
 inline constexpr int kRowTop[4] = {149, 201, 248, 320};
-inline constexpr int kRowBottom[4] = {199, 246, 318, 372};
+inline constexpr int kRowBottom[4] = {201, 246, 318, 372};
 inline constexpr int kHighlightX = 18;
 inline constexpr int kHighlightW = 532;
 // The item table's first cell; the others follow the shop's fixed steps.
@@ -33,6 +33,8 @@ inline constexpr Box kFirstCell = {250, 183, 90, 16};
 inline constexpr int kCellStep = 101;
 inline constexpr int kCellRowY[4] = {183, 205, 261, 332};
 inline constexpr int kCellFont = 14;
+// Each row's caste name, drawn on the background at the left of its cells.
+inline constexpr int kCasteNameFont = 16;
 
 // The settings column at the right of the table.
 inline constexpr Box kSettings = {562, 118, 228, 260};

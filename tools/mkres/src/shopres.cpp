@@ -352,7 +352,8 @@ Canvas Background() {
         const float cy = kCellRowY[row] + kCellFont / 2.0f;
         c.FillEllipse(46, cy, 9, 9, kCasteColour[row]);
         c.FillRing(46, cy, 9, 9, 1.5f, kPaleGold, 0.8f);
-        c.Text(kCasteNames[row], 62, kCellRowY[row] - 1, 16, row == 0 ? kMuted : kCream);
+        c.Text(kCasteNames[row], 62, kCellRowY[row] - 1, kCasteNameFont,
+               row == 0 ? kMuted : kCream);
     }
     const char* const perks[4][2] = {{"", ""},
                                      {"館內專屬銅卡頭銜", ""},
