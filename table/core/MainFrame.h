@@ -139,6 +139,9 @@ public:
     // The listed dialog goes to the top of the list and of the screen (the auto-play dialog
     // stays above it while open).
     void BringDialogToTop(DialogBase* dialog);
+    // Raised above every widget but the dialogs the member opened and still shows (the pickers,
+    // the settings, the rules book, the auto-play dialog): it goes under the lowest of them.
+    void RaiseUnderOpenDialogs(DialogBase* dialog);
     const std::vector<DialogRecord>& Dialogs() const { return m_DialogList; }
     InputDispatch& Input() { return m_Input; }
 

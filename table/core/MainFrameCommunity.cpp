@@ -212,7 +212,7 @@ void CMainFrame::ActionEmotion(int seat, int emotion) {
         return;
     }
     if (emotion < 0 || emotion >= EmotionCtrl::kEmotions) return;
-    BringDialogToTop(emotions);
+    RaiseUnderOpenDialogs(emotions);
     emotions->Show(seat, emotion, nullptr);
     PlayEmotionSound(seat, SND_EMOTION);
     emotions->SetBusy(seat);

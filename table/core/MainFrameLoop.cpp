@@ -1,7 +1,9 @@
 // The frame loop: the frame tick, timed actions, presentation, screenshots, the keyboard poll,
 // the child view's procedure, the open-dialog list and the command switch that sends a click on
 // a control to its area's command.
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 #include "AllWidgets.h"
@@ -207,6 +209,25 @@ void CMainFrame::BringDialogToTop(DialogBase* dialog) {
     if (m_FlagCtrl.IsTrue(FLAG_PINCHOPEN)) raise(m_pPinchDlg.Get());
 }
 
+void CMainFrame::RaiseUnderOpenDialogs(DialogBase* dialog) {
+    BringDialogToTop(dialog);
+    const int at = FindDialog(dialog);
+    const DialogBase* opened[] = {m_pEmoDlg.Get(), m_pMiracleDlg.Get(), m_pSystemDlg.Get(),
+                                  m_pExplainDlg.Get(), m_pPinchDlg.Get()};
+    for (int i = 0; i < at; ++i) {
+        DialogBase* d = m_DialogList[static_cast<std::size_t>(i)].dialog;
+        if (!d || d->hidden ||
+            std::find(std::begin(opened), std::end(opened), d) == std::end(opened))
+            continue;
+        const DialogRecord record = m_DialogList[static_cast<std::size_t>(at)];
+        m_DialogList.erase(m_DialogList.begin() + at);
+        m_DialogList.insert(m_DialogList.begin() + i, record);
+        if (m_pScreen.Get() && dialog->panel.Get() && d->panel.Get())
+            m_pScreen->MoveTo(dialog->panel.Get(), m_pScreen->IndexOf(d->panel.Get()));
+        return;
+    }
+}
+
 void CMainFrame::SendDialogToBack(DialogBase* dialog) {
     const int i = dialog ? FindDialog(dialog) : -1;
     if (i < 0) return;
@@ -223,11 +244,12 @@ void CMainFrame::RestoreDialogOrder() {
     BringDialogToTop(m_pChipDlg.Get());
     for (auto& info : m_pInfoDialog)
         BringDialogToTop(info.Get());
+    // The bubbles, which stand on the seat panels, stay under the dialogs the member opened.
     for (DialogBase* d : std::initializer_list<DialogBase*>{
              m_pChatInfoDlg.Get(), m_pExitDlg.Get(), m_pJPDlg.Get(), m_pDealCtrl.Get(),
-             m_pBankerDlg.Get(), m_pFunction.Get(), m_pCurrentSeatCtrl.Get(), m_pEmoDlg.Get(),
-             m_pMiracleDlg.Get(), m_pSystemDlg.Get(), m_pExplainDlg.Get(), m_pEffectCtrl.Get(),
-             m_pEmotionCtrl.Get(), m_pMiracleCtrl.Get(), m_pPinchDlg.Get(), m_pPhraseCtrl.Get(),
+             m_pBankerDlg.Get(), m_pFunction.Get(), m_pCurrentSeatCtrl.Get(), m_pEmotionCtrl.Get(),
+             m_pPhraseCtrl.Get(), m_pEmoDlg.Get(), m_pMiracleDlg.Get(), m_pSystemDlg.Get(),
+             m_pExplainDlg.Get(), m_pEffectCtrl.Get(), m_pMiracleCtrl.Get(), m_pPinchDlg.Get(),
              m_pBetDlg.Get()})
         BringDialogToTop(d);
 }

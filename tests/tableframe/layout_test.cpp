@@ -1,13 +1,16 @@
 // The table's layout, as the generated pack places every widget: the frame plays the phases a
 // member sees (betting, the insurance offer, a turn with split hands at each seat, the tool
-// bar's dialogs, the result) with the member at each seat, and in each phase no widget may
-// cover the pixels of another, nor the room's name and the deal shoe printed on the felt,
-// unless the table of intended overlaps below lists the pair. Each phase is also kept as a
-// golden picture (QNV_BLESS=1 rewrites them).
+// bar's dialogs, the result) with the member at each seat of a four-player table and at the
+// one-player table's seat, and in each phase no widget may cover the pixels of another, nor the
+// room's name and the deal shoe printed on the felt, unless the table of intended overlaps below
+// lists the pair. Each phase is looked at twice: with a chat bubble of four lines over every
+// seat that can speak, and with an emotion there. Each phase is also kept as a golden picture
+// (QNV_BLESS=1 rewrites them).
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "AllWidgets.h"
+#include "EmotionCtrl.h"
+#include "PhraseCtrl.h"
 #include "golden.h"
 #include "layout.h"
 #include "session_testing.h"
@@ -29,6 +34,7 @@ struct Part {
     std::string name;  // the widget's class, and for a seat's widget "own" or "other"
     std::vector<std::uint8_t> drawn;         // 800 x 600: 1 where it draws
     int x0 = 800, y0 = 600, x1 = 0, y1 = 0;  // the drawn pixels' bounds (x1, y1 past them)
+    int seat = -1;                           // a seat's widget or bubble: its seat
 
     void Draw(int x, int y) {
         drawn[static_cast<std::size_t>(y) * 800 + x] = 1;
@@ -65,6 +71,7 @@ struct Intended {
     const char* upper;
     const char* lower;
     const char* why;
+    bool sameSeat = false;  // only over the lower part of its own seat
 };
 const Intended kIntended[] = {
     {"", "SystemDlg", "*", "the settings the member opened stand over the table until closed"},
@@ -77,12 +84,12 @@ const Intended kIntended[] = {
     {"", "ChipDlg", "felt own circle", "the bet stands on its circle"},
     {"", "CurrentSeatCtrl", "felt own circle", "the ring runs round the acting seat's circle"},
     {"", "CurrentSeatCtrl", "ChipDlg", "and its bet"},
+    {"betting", "BetDlg", "CurrentSeatCtrl", "the bet's buttons lie on the rim of that ring"},
     {"", "MiracleCtrl", "felt own circle", "a miracle plays over its seat's circle a moment"},
     {"", "MiracleCtrl", "ChipDlg", "and its bet"},
-    {"", "MiracleCtrl", "EmotionCtrl", "and the seat's bubble"},
-    {"", "EmotionCtrl", "SeatCards *", "a bubble stands 2.5 s over its seat"},
-    {"", "EmotionCtrl", "ChipDlg", "likewise"},
-    {"", "EmotionCtrl", "felt own circle", "likewise"},
+    {"", "PhraseCtrl *", "InfoDialog *", "a seat's bubble stands on its panel beside the face",
+     true},
+    {"", "EmotionCtrl *", "InfoDialog *", "likewise", true},
     {"result", "ChipDlg", "SeatCards *", "the payouts fly between the banker and the seats"},
     {"result", "SeatCards *", "felt own circle", "a hand's mark reaches a neighbour's rim"},
 };
@@ -146,42 +153,102 @@ protected:
         const int r = mkres::kSeatCircleRadius;
         mark("own circle", {c.x - r, c.y - r, 2 * r, 2 * r});
         // Each widget drawn alone over two plain grounds: a pixel it draws differs from one.
-        // Only the rectangle its elements reach is looked at.
+        // Only the rectangle its elements reach is looked at. The bubbles of each seat count as
+        // a part of their own.
         constexpr std::uint16_t kGrounds[2] = {0x7C1F, 0x03E0};
         std::vector<std::uint16_t> pixels(800 * 600);
-        for (const Screen::Entry& e : screen.Entries()) {
-            if (!e.element->visible) continue;
+        auto draw = [&](Element& e, Part p) {
             int x0 = 800, y0 = 600, x1 = 0, y1 = 0;
-            Reach(*e.element, x0, y0, x1, y1);
+            Reach(e, x0, y0, x1, y1);
             x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, 800);
             y1 = std::min(y1, 600);
-            if (x0 >= x1 || y0 >= y1) continue;
-            Part p{NameOf(e.element), std::vector<std::uint8_t>(800 * 600)};
+            if (x0 >= x1 || y0 >= y1) return;
+            p.drawn.assign(800 * 600, 0);
             for (std::uint16_t ground : kGrounds) {
                 for (int y = y0; y < y1; ++y)
                     std::fill_n(&pixels[static_cast<std::size_t>(y) * 800 + x0], x1 - x0, ground);
-                e.element->Draw(DrawTarget{pixels.data(), 1600, 800, 600});
+                e.Draw(DrawTarget{pixels.data(), 1600, 800, 600});
                 for (int y = y0; y < y1; ++y)
                     for (int x = x0; x < x1; ++x)
                         if (pixels[static_cast<std::size_t>(y) * 800 + x] != ground) p.Draw(x, y);
             }
             if (p.x0 < p.x1) parts.push_back(std::move(p));
+        };
+        for (const Screen::Entry& e : screen.Entries()) {
+            if (!e.element->visible) continue;
+            Part whole = PartOf(e.element);
+            auto* panel = dynamic_cast<::Panel*>(e.element);
+            const auto bubbles = BubblesOf(panel);
+            if (!bubbles) {
+                draw(*e.element, std::move(whole));
+                continue;
+            }
+            // Seat by seat, then what belongs to no seat: the others' elements hidden meanwhile.
+            std::vector<std::uint8_t> shown;
+            for (const Panel::Child& c : panel->Children())
+                shown.push_back(c.element->visible);
+            for (int seat = -1; seat < 4; ++seat) {
+                for (std::size_t i = 0; i < shown.size(); ++i) {
+                    const Element* child = panel->Children()[i].element;
+                    int owner = -1;
+                    for (int s = 0; s < 4; ++s)
+                        if (std::ranges::count((*bubbles)[static_cast<std::size_t>(s)], child))
+                            owner = s;
+                    VisibleFlag(*panel, i) = owner == seat ? shown[i] : 0;
+                }
+                Part p = whole;
+                if (seat >= 0) {
+                    p.name += seat == own_ ? " own" : " other";
+                    p.seat = seat;
+                }
+                draw(*panel, std::move(p));
+            }
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                VisibleFlag(*panel, i) = shown[i];
         }
         return parts;
     }
+    static std::uint8_t& VisibleFlag(const ::Panel& panel, std::size_t i) {
+        return panel.Children()[i].element->visible;
+    }
 
-    std::string NameOf(Element* e) const {
+    // The elements of each seat's bubble, for the widgets that hold the four seats' bubbles.
+    std::optional<std::array<std::vector<const Element*>, 4>> BubblesOf(const ::Panel* panel) {
+        const TableWidgets& w = frame_->Widgets();
+        const DialogBase* d = panel ? panel->Owner() : nullptr;
+        if (!d) return std::nullopt;
+        std::array<std::vector<const Element*>, 4> seats;
+        if (d == w.m_pPhraseCtrl.Get()) {
+            for (std::size_t s = 0; s < 4; ++s)
+                seats[s] = {w.m_pPhraseCtrl->m_pBubble[s].Get(), w.m_pPhraseCtrl->m_pText[s].Get()};
+            return seats;
+        }
+        if (d == w.m_pEmotionCtrl.Get()) {
+            const EmotionCtrl& e = *w.m_pEmotionCtrl;
+            for (std::size_t s = 0; s < 4; ++s)
+                seats[s] = {e.m_pBubble[s].Get(), e.m_pEmotion[s].Get(), e.m_pText[s].Get()};
+            return seats;
+        }
+        return std::nullopt;
+    }
+
+    // A widget's part, named by its class, and for a seat's widget by whose seat it is.
+    Part PartOf(Element* e) const {
         const auto* panel = dynamic_cast<::Panel*>(e);
         const DialogBase* d = panel ? panel->Owner() : nullptr;
-        if (!d) return "element";
+        Part p;
+        p.name = "element";
+        if (!d) return p;
         const WidgetInfo* info = FindWidget(d->id);
-        std::string name = info ? info->className : "dialog " + std::to_string(d->id);
-        int seat = -1;
-        if (d->id == IDD_BANKERCARDS) return name + " banker";
-        if (d->id <= IDD_SEATCARDS0 && d->id > IDD_SEATCARDS0 - 4) seat = IDD_SEATCARDS0 - d->id;
-        if (d->id >= IDD_SEATINFO0 && d->id < IDD_SEATINFO0 + 4) seat = d->id - IDD_SEATINFO0;
-        if (seat >= 0) name += seat == own_ ? " own" : " other";
-        return name;
+        p.name = info ? info->className : "dialog " + std::to_string(d->id);
+        if (d->id == IDD_BANKERCARDS) {
+            p.name += " banker";
+            return p;
+        }
+        if (d->id <= IDD_SEATCARDS0 && d->id > IDD_SEATCARDS0 - 4) p.seat = IDD_SEATCARDS0 - d->id;
+        if (d->id >= IDD_SEATINFO0 && d->id < IDD_SEATINFO0 + 4) p.seat = d->id - IDD_SEATINFO0;
+        if (p.seat >= 0) p.name += p.seat == own_ ? " own" : " other";
+        return p;
     }
 
     // The overlaps of the phase that the table of intended ones does not list.
@@ -202,7 +269,7 @@ protected:
                         y0 = std::min(y0, y);
                         y1 = std::max(y1, y);
                     }
-                if (n == 0 || IsIntended(phase, parts[b].name, parts[a].name)) continue;
+                if (n == 0 || IsIntended(phase, parts[b], parts[a])) continue;
                 out << phase << ": " << parts[b].name << " over " << parts[a].name << ", " << n
                     << " px in (" << x0 << ", " << y0 << ")-(" << x1 << ", " << y1 << ")\n";
             }
@@ -217,11 +284,10 @@ protected:
         if (pattern.starts_with('*')) return name.ends_with(pattern.substr(1));
         return pattern == name;
     }
-    static bool IsIntended(const std::string& phase, const std::string& upper,
-                           const std::string& lower) {
+    static bool IsIntended(const std::string& phase, const Part& upper, const Part& lower) {
         for (const Intended& i : kIntended)
-            if ((!*i.phase || phase.starts_with(i.phase)) && Matches(i.upper, upper) &&
-                Matches(i.lower, lower))
+            if ((!*i.phase || phase.starts_with(i.phase)) && Matches(i.upper, upper.name) &&
+                Matches(i.lower, lower.name) && (!i.sameSeat || upper.seat == lower.seat))
                 return true;
         return false;
     }
@@ -375,14 +441,68 @@ protected:
         Pass(300);
     }
 
+    // The bubbles every seat that speaks shows at once: a chat line as long as the chat box
+    // takes (four lines in its bubble), or an emotion with its words. Whatever bubble showed
+    // before goes first; kNone leaves none.
+    enum class Bubbles { kNone, kChat, kEmotion };
+    void Show(Bubbles kind) {
+        PhraseCtrl& chat = *frame_->Widgets().m_pPhraseCtrl;
+        EmotionCtrl& emotions = *frame_->Widgets().m_pEmotionCtrl;
+        const std::uint32_t later = clock_.NowMs() + 10 * PhraseCtrl::kLongTime;
+        chat.Tick(later);
+        emotions.Tick(later);
+        for (int seat : speakers_)
+            if (kind == Bubbles::kChat) {
+                chat.SetBubbleText(seat,
+                                   "大家好，祝各位好運！今天手氣如何？"
+                                   "我們一起加油，莊家快點爆牌吧！");
+                chat.ShowBubble(seat, 0);
+            } else if (kind == Bubbles::kEmotion) {
+                emotions.Show(seat, 13, "哈哈，來吧！");
+            }
+    }
+    // The shown bubbles that do not lie whole on the screen.
+    std::string OffScreen(const std::string& phase) {
+        std::string found;
+        const std::array<const ::Panel*, 2> widgets = {
+            frame_->Widgets().m_pPhraseCtrl->panel.Get(),
+            frame_->Widgets().m_pEmotionCtrl->panel.Get()};
+        for (const ::Panel* panel : widgets)
+            for (const Panel::Child& c : panel->Children()) {
+                const Element& e = *c.element;
+                if (e.visible && (e.screenX < 0 || e.screenY < 0 || e.screenX + e.width > 800 ||
+                                  e.screenY + e.height > 600))
+                    found += phase + ": a bubble's element off the screen at (" +
+                             std::to_string(e.screenX) + ", " + std::to_string(e.screenY) + ")\n";
+            }
+        return found;
+    }
+    // The phase's overlaps with each kind of bubble over every seat that speaks; the bubbles
+    // are gone after it. The phase's golden picture is taken before (and golden names one
+    // of the phase with each kind of bubble).
+    std::string Look(const std::string& phase, const std::string& golden = "",
+                     const std::string& bubbles = "") {
+        if (!golden.empty()) Golden(golden);
+        std::string found;
+        for (Bubbles kind : {Bubbles::kChat, Bubbles::kEmotion}) {
+            Show(kind);
+            const char* with = kind == Bubbles::kChat ? "chat" : "emotion";
+            found += Overlaps(phase + " with " + with + " bubbles") + OffScreen(phase);
+            if (!bubbles.empty()) Golden(bubbles + "_" + with);
+        }
+        Show(Bubbles::kNone);
+        return found;
+    }
+
     int own_ = 1;
+    std::vector<int> speakers_ = {0, 1, 2, 3};  // the seats that show bubbles
 };
 
 TEST_F(TableLayout, TheTableInEachPhaseCoversNothingAPlayerReads) {
     std::string found;
     auto look = [&](const std::string& phase, int own) {
-        found += Overlaps(phase + " at seat " + std::to_string(own));
-        if (own == 1) Golden("phase_" + phase);
+        found += Look(phase + " at seat " + std::to_string(own), own == 1 ? "phase_" + phase : "",
+                      own == 1 && phase == "turn_split_full" ? "phase_bubbles" : "");
     };
     for (int own = 0; own < 4; ++own) {
         SeatedAt(own);
@@ -440,6 +560,58 @@ TEST_F(TableLayout, TheTableInEachPhaseCoversNothingAPlayerReads) {
         lobby_.reset();
         Pump();
     }
+    EXPECT_EQ(found, "");
+}
+
+// The one-player table: the member at seat 2 bets and plays the four boxes, and every bubble
+// shows over seat 2, the words of each box's decision too.
+TEST_F(TableLayout, TheOnePlayerTableInEachPhaseCoversNothingAPlayerReads) {
+    own_ = 2;
+    speakers_ = {2};
+    g_SeatCtrl = SeatCtrl{};
+    g_ServerInfo = ServerInfo{};
+    Joined();
+    Server("142 0 0");
+    Server("131 0 100 5000 20 T R 0 0 0 0 1 1 0");
+    Server("139 1 10001 me 0");
+    Server("144 10001 1 5 me 5 0 10001 0");
+    Server("145 10001 0 18 " + std::to_string(kMoney) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    Server("205 0 0 1 0 0 0 0 1 10001 0 0");
+    Server("185 1234567");
+    Pass(2000);
+    Server("133");
+    Server("238");
+    Pass(1000);
+    std::string found;
+    // The member bets box after box: the bet's buttons follow the box.
+    for (int box = 0; box < 4; ++box) {
+        frame_->OnLButtonUp(IDC_BET_SEAT0 + box);
+        frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
+        Pass(500);
+        found += Look("betting at box " + std::to_string(box));
+    }
+    Dealt();
+    for (int box = 0; box < 4; ++box) {
+        Server("226 " + std::to_string(box) + " 32");
+        Pass(300);
+        found += Look("insurance at box " + std::to_string(box));
+    }
+    InsuranceOver();
+    SplitHands(2, 2);
+    for (int box = 0; box < 4; ++box) {
+        Turn(box, 0);
+        found += Look("turn_split at box " + std::to_string(box));
+    }
+    SplitHands(4, 4);
+    for (int box = 0; box < 4; ++box) {
+        Turn(box, 1);
+        found += Look("turn_split_full at box " + std::to_string(box), "",
+                      box == 3 ? "one_player_bubbles" : "");
+    }
+    BankerPlays();
+    Pass(3000);
+    Scored();
+    found += Look("result");
     EXPECT_EQ(found, "");
 }
 

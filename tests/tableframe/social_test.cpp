@@ -203,8 +203,18 @@ TEST_F(Social, TheMembersEmotionsFromThePickerAndTheKeys) {
     EXPECT_TRUE(emotions.IsBusy(1));
     EXPECT_EQ(emotions.m_pEmotion[1]->image, emotions.m_pEmotionImage[3].Get());
     EXPECT_TRUE(Played("sound//pk_emotion.wav", "pan=5000 vol=0"));  // seat 1, at the right
-    // The bubble is raised above the other widgets.
-    EXPECT_EQ(frame_->Widgets().m_pScreen->Entries().back().element, emotions.panel.Get());
+    // The bubbles are raised above the other widgets but stay under the open picker, whose
+    // buttons they would hide; so they do when a betting time puts the widgets in order again.
+    const Screen& screen = *frame_->Widgets().m_pScreen;
+    const auto drawn = [&](const DialogBase& d) { return screen.IndexOf(d.panel.Get()); };
+    EXPECT_EQ(drawn(emotions), screen.Count() - 2);
+    EXPECT_EQ(drawn(*picker), screen.Count() - 1);
+    EXPECT_EQ(frame_->FindDialog(&emotions) + 1, frame_->FindDialog(picker));
+    Server("238");
+    EXPECT_LT(drawn(emotions), drawn(*picker));
+    EXPECT_LT(drawn(*frame_->Widgets().m_pPhraseCtrl), drawn(*picker));
+    EXPECT_GT(drawn(emotions), drawn(*frame_->Widgets().m_pInfoDialog[1]));
+    EXPECT_GT(drawn(*frame_->Widgets().m_pPhraseCtrl), drawn(*frame_->Widgets().m_pInfoDialog[1]));
     // Busy: dropped; free again after its time.
     Click(IDC_EMO_FIRST + 4);
     EXPECT_EQ(Sends().size(), 1u);

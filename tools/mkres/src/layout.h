@@ -143,18 +143,21 @@ inline constexpr Box kChatEdit = {10, 89, 182, 18};
 // The fourteen emotions and the seven miracles.
 inline constexpr int kEmotionKinds = 14;
 inline constexpr int kMiracleKinds = 7;
-// A seat's speech bubble (phrases and emotions alike), screen coordinates; its tail points
-// down from the middle of its lower edge.
-inline constexpr Spot kBubble = {132, 72};
+// A seat's speech bubble (phrases and emotions alike), screen coordinates: its tail, at the left,
+// points at the face of the seat's panel, which the bubble stands on. The circles, hands and
+// stakes above the panels leave it no room that stays free in every phase: on the panel it hides
+// the player's money and caste for its seconds, but never a card, a total, a stake or a button,
+// and the face and the name stay in view. The picture is the tail and a body right of it; where
+// it stands on each seat's panel: kBubbleAt, with the panels below.
+inline constexpr Spot kBubble = {142, 62};
 inline constexpr int kBubbleTail = 10;
-// The bottom seats' bubbles stand above their circles, clear of the side seats' panels.
-inline constexpr Spot kBubbleAt[4] = {{434, 292}, {668, 228}, {234, 292}, {0, 228}};
+inline constexpr int kBubbleTailY = 26;  // where the tail's tip lies, down from the top
 // A phrase, inside the bubble: four lines of its 12-pixel font, as many as the longest chat line
 // (64 bytes) breaks into at this width (nine two-byte or eighteen one-byte characters a line).
-inline constexpr Box kBubbleText = {10, 8, 114, 48};
-inline constexpr Box kEmotionFace = {6, 11, 40, 40};       // an emotion's picture, inside it
-inline constexpr Box kEmotionText = {50, 8, 76, 44};       // and its text
-inline constexpr Box kEmotionSprite = {752, 463, 26, 93};  // a mark beside the tool bar
+inline constexpr Box kBubbleText = {kBubbleTail + 10, 8, 114, 48};
+inline constexpr Box kEmotionFace = {kBubbleTail + 6, 11, 40, 40};  // an emotion's picture
+inline constexpr Box kEmotionText = {kBubbleTail + 50, 8, 76, 44};  // and its text
+inline constexpr Box kEmotionSprite = {752, 463, 26, 93};           // a mark beside the tool bar
 // The seat marks, from a seat circle's centre: the auto-play mark on the circle's top, the
 // reserve mark over the circle with its countdown (the widget puts the number 30 and the
 // minutes or seconds sign 49 pixels right of the mark's left, both about 36 down).
@@ -277,6 +280,13 @@ inline constexpr Box kSeatMoney = {82, 32, 106, 14};
 inline constexpr Box kSeatCaste = {0, 76, kCasteBadge.x, kCasteBadge.y};
 inline constexpr Spot kSeatCasteOffset = {0, 0};
 inline constexpr Box kSeatJoin = {47, 26, 96, 28};
+// A seat's speech bubble from the panel's corner: the tail's tip on the face, the body right of
+// it, below the name and left of the tool bar at seat 0.
+inline constexpr Spot kBubbleOnPanel = {50, 28};
+inline constexpr Spot BubbleAt(int seat) {
+    return {kSeatPanel[seat].x + kBubbleOnPanel.x, kSeatPanel[seat].y + kBubbleOnPanel.y};
+}
+inline constexpr Spot kBubbleAt[4] = {BubbleAt(0), BubbleAt(1), BubbleAt(2), BubbleAt(3)};
 
 // ---- The jackpot display (screen coordinates; its GROUP is the whole screen) ----
 // Lines 0..3 lie over the seats' circles, the pool (line 4) in the top left corner.

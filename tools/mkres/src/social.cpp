@@ -33,20 +33,18 @@ Canvas ToolButtonStrip(const Box& b, std::string_view label) {
     return ButtonStrip(b.w, b.h, label, height);
 }
 
-// A speech bubble: a rounded body with a tail down from the middle of its lower edge.
+// A speech bubble: a rounded body with a tail out of its left edge, a little downwards.
 Canvas Bubble() {
-    const int w = kBubble.x, h = kBubble.y, body = h - kBubbleTail;
+    const int w = kBubble.x, h = kBubble.y, left = kBubbleTail;
     Canvas c(w, h);
-    const float mid = w / 2.0f;
-    const Canvas::Vertex tail[] = {
-        {mid - 10, body - 2.0f}, {mid + 8, body - 2.0f}, {mid - 6, static_cast<float>(h)}};
+    const float tip = kBubbleTailY, base = left + 2.0f;
+    const Canvas::Vertex tail[] = {{base, tip - 14}, {base, tip + 2}, {0, tip}};
     c.FillPolygon(tail, kBubbleInk);
-    c.FillRoundRect(0, 0, w, body, 14, kBubbleInk);
-    const Canvas::Vertex inner[] = {
-        {mid - 8, body - 3.0f}, {mid + 6, body - 3.0f}, {mid - 5, h - 2.5f}};
+    c.FillRoundRect(left, 0, w - left, h, 14, kBubbleInk);
+    const Canvas::Vertex inner[] = {{base + 1, tip - 12}, {base + 1, tip}, {2.5f, tip - 0.5f}};
     c.FillPolygon(inner, kWhite);
-    c.FillRoundRect(1, 1, w - 2, body - 2, 13, kWhite);
-    c.FillRoundRect(4, 3, w - 8, 10, 6, FromHex(0xF2F6FF), 0.8f);
+    c.FillRoundRect(left + 1, 1, w - left - 2, h - 2, 13, kWhite);
+    c.FillRoundRect(left + 4, 3, w - left - 8, 10, 6, FromHex(0xF2F6FF), 0.8f);
     return c;
 }
 
