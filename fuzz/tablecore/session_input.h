@@ -21,10 +21,10 @@ inline void ResetTableRecords(std::uint8_t setup) {
 // own-seat paths run too.
 inline void SeatMember(CMainFrame& frame, std::uint8_t setup) {
     frame.Players().m_MyFreeID = 10001;
-    frame.Round().m_ServerPhase = setup & 0x0F;
-    if (setup & 0x20) frame.Round().m_FlagCtrl.On(FLAG_GAMEREADY);
-    if (setup & 0x40) frame.Round().m_FlagCtrl.On(FLAG_ANONYMOUS);
-    if (setup & 0x80) frame.Round().m_FlagCtrl.On(FLAG_AUTOPLAY);
+    frame.Book().TakeServerPhase(ScServerPhase{setup & 0x0F});
+    if (setup & 0x20) frame.TableFlags().On(FLAG_GAMEREADY);
+    if (setup & 0x40) frame.TableFlags().On(FLAG_ANONYMOUS);
+    if (setup & 0x80) frame.TableFlags().On(FLAG_AUTOPLAY);
     frame.Players().m_PlayerType[10001] = SEATED;
     frame.Players().m_FreeIDToName[10001] = "me";
     frame.Players().m_FreeIDToDB[10001] = PlayerRecord{};

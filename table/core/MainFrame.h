@@ -2,9 +2,9 @@
 // table does: the child view, the Screen compositor, the widgets, the sounds, the settings,
 // the lobby's answers and the table state. Its code is split by the areas of the table, one
 // file each (README, "Layout"); what it knows of the table stands in plain records it holds:
-// the round (RoundBook: RoundState, MoneyBook, ScoreBoard, with one call for what each game
-// message does to them), the players (TablePlayers), the lobby's answers, the widgets and the
-// sounds (TableWidgets, TableSounds).
+// the round (RoundBook, the only door to RoundState, MoneyBook and ScoreBoard: one call for what
+// each game message does to them), the players (TablePlayers), the lobby's answers, the widgets and
+// the sounds (TableWidgets, TableSounds).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -146,9 +146,12 @@ public:
     InputDispatch& Input() { return m_Input; }
 
     // ---- What the frame knows, in its records (the tests' driver builds and checks them) ----
-    RoundState& Round() { return *this; }
-    MoneyBook& Money() { return *this; }
-    ScoreBoard& Scores() { return *this; }
+    // The round's records are the book's: read here, changed only by the book's calls.
+    using RoundBook::Money;
+    using RoundBook::Round;
+    using RoundBook::Scores;
+    using RoundBook::TableFlags;
+    RoundBook& Book() { return *this; }
     TablePlayers& Players() { return *this; }
     LobbyAnswers& Lobby() { return *this; }
     TableWidgets& Widgets() { return *this; }
@@ -304,7 +307,7 @@ private:
     void TakeScreenshot();
     bool SaveScreenshot(const char* path);
     void OpenPictureFolder();
-    bool IsSpectator() const { return m_FlagCtrl.IsTrue(FLAG_SPECTATOR); }
+    bool IsSpectator() const { return TableFlags().IsTrue(FLAG_SPECTATOR); }
     // To the bottom of the list and of the screen.
     void SendDialogToBack(DialogBase* dialog);
     // The drawing and input order of the table's widgets, the bet dialog topmost.

@@ -169,8 +169,8 @@ std::uint16_t CMainFrame::UpdateDealCtrl2(std::uint32_t, std::uint16_t) {
             const int message = deal->GetDealMsg();
             const int place = deal->GetLastSeat(), group = deal->GetLastGroup();
             deal->ClearDealMsg();
-            if (m_pExitDlg.Get() && m_UnUsedSize >= 0 && m_UnUsedSize <= 832)
-                m_pExitDlg->SetShoe(m_UnUsedSize);
+            if (m_pExitDlg.Get() && Round().m_UnUsedSize >= 0 && Round().m_UnUsedSize <= 832)
+                m_pExitDlg->SetShoe(Round().m_UnUsedSize);
             AnnounceClosing(place, group);
             DealComplete(message, place, group);
             break;
@@ -204,7 +204,8 @@ void CMainFrame::CardLanded(DealCtrl2& deal) {
     DealCtrl2::Item item{};
     if (!deal.GetHeadItem(item)) return;
     // The round's hand up to the landed card tells its special hand; the deal control shows it.
-    const int special = deal.FinishHeadItem(SpecialHand(item.target, item.group, item.handCards));
+    const int special =
+        deal.FinishHeadItem(Round().SpecialHand(item.target, item.group, item.handCards));
     if (special == SPECIAL_NONE || !IsPlayerSeat(item.target)) return;
     const int seat = item.target, group = item.group;
     // The banker pays a special hand at once: its chips slide to the seat, and the money shows
@@ -250,7 +251,7 @@ void CMainFrame::OnHit(const GameMessage& m) {
     TakeHit(*h);
     if (IsPlayerSeat(h->seat) && IsPlayedGroup(h->group))
         QueueCard(h->card, h->seat, h->group, h->specialAmount, m.Id(),
-                  m_Hands[h->seat].Count(h->group));
+                  Round().m_Hands[h->seat].Count(h->group));
     StopTurn();
     AwaitDeal(m.Id(), h->seat, h->group);
 }
@@ -260,8 +261,8 @@ void CMainFrame::OnHitSplit(const GameMessage& m) {
     if (!h) return;
     const bool splitAces = TakeHitSplit(*h);
     if (IsPlayerSeat(h->seat)) {
-        QueueCard(h->card0, h->seat, 0, 0, SC_HIT, m_Hands[h->seat].Count(0));
-        QueueCard(h->card1, h->seat, 1, 0, SC_HIT, m_Hands[h->seat].Count(1));
+        QueueCard(h->card0, h->seat, 0, 0, SC_HIT, Round().m_Hands[h->seat].Count(0));
+        QueueCard(h->card1, h->seat, 1, 0, SC_HIT, Round().m_Hands[h->seat].Count(1));
     }
     StopTurn();
     // Split aces take no further card.
@@ -293,7 +294,7 @@ void CMainFrame::OnDouble(const GameMessage& m) {
     const bool hand = IsPlayerSeat(d->seat) && IsPlayedGroup(d->group);
     if (hand)
         QueueCard(d->card, d->seat, d->group, d->specialAmount, SC_DOUBLE,
-                  m_Hands[d->seat].Count(d->group));
+                  Round().m_Hands[d->seat].Count(d->group));
     StopTurn();
     CloseGroup(d->seat, d->group, SC_DOUBLE);
     if (hand && m_pSeatCards[d->seat].Get()) m_pSeatCards[d->seat]->ShowTell(2);
@@ -309,7 +310,7 @@ void CMainFrame::OnDouble(const GameMessage& m) {
 void CMainFrame::CheckHandEnd(int seat, int group) {
     if (!IsPlayerSeat(seat) || !IsPlayedGroup(group)) return;
     int hard = 0, soft = 0;
-    const Hand hand = m_Hands[seat].Cards(group);
+    const Hand hand = Round().m_Hands[seat].Cards(group);
     HandTotal(hand, hard, soft);
     SeatCards* row = m_pSeatCards[seat].Get();
     if (hard > 21 && soft > 21) {
@@ -361,7 +362,7 @@ void CMainFrame::TurnBankerCard(int card) {
         std::vector<CardCode>& cards = banker->m_Cards[0];
         if (!cards.empty() && cards.back() == kFaceDownCard) cards.pop_back();
     }
-    const int cards = m_Hands[kBankerSeat].Count(0);
+    const int cards = Round().m_Hands[kBankerSeat].Count(0);
     if (DealCtrl2* deal = m_pDealCtrl.Get()) {
         deal->AddPlacedDealItem(card, kBankerSeat, 0, cards);
         deal->SetDealMsg(SC_BANKER_ACTION);
@@ -387,7 +388,7 @@ std::uint16_t CMainFrame::BankerRelayoutTick(std::uint32_t now, std::uint16_t) {
 Hand CMainFrame::PlaceHand(int place, int group) const {
     if (place < 0 || place > kBankerSeat || group < 0 || group >= HandRecord::kGroups) return {};
     const SeatCards* row = place == kBankerSeat ? m_pBankerCards.Get() : m_pSeatCards[place].Get();
-    return row ? Hand(row->m_Cards[group]) : m_Hands[place].Cards(group);
+    return row ? Hand(row->m_Cards[group]) : Round().m_Hands[place].Cards(group);
 }
 
 // The banker's two cards, the second turned up: blackjack, 17..20 or up to 16.

@@ -57,14 +57,14 @@ void CMainFrame::OnInstantWin(const GameMessage& m) {
 void CMainFrame::SendPayoutChips(int seat, int group, int amount, int kind) {
     m_pChipDlg->SetAnimaChip_B2P(seat, group, amount, kind);
     AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
-    StartPayout(seat, group, kind);
+    PayoutStarted(seat, group, kind);
 }
 
 void CMainFrame::PayInsuranceChips(int seat, int stake) {
     if (ChipDlg* chips = m_pChipDlg.Get(); chips && stake > 0) {
         chips->SetAnimaChip_I2P(seat, stake, MSG_INSURANCE_PAYOUT);
         AddTimedAction(&CMainFrame::AnimaInsurPay, kChipGap, 3);
-        StartPayout(seat, 0, MSG_INSURANCE_PAYOUT);
+        PayoutStarted(seat, 0, MSG_INSURANCE_PAYOUT);
         return;
     }
     if (LandPayout(seat, 0, MSG_INSURANCE_PAYOUT)) RefreshSeat_MoneyIO();
@@ -187,7 +187,7 @@ void CMainFrame::OnCurrentMoney(const GameMessage& m) {
 }
 
 void CMainFrame::RefreshSeat_MoneyIO() {
-    ShowSeatMoney(ShownMoneys());
+    ShowSeatMoney(Money().ShownMoneys());
 }
 
 void CMainFrame::ShowSeatMoney(const std::array<int, 4>& money) {

@@ -20,7 +20,7 @@ constexpr int kRollBuffer = 1;
 void CMainFrame::OnAnnounceJp(const GameMessage& m) {
     auto a = ScAnnounceJp::Parse(m);
     if (!a) return;
-    if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
+    if (TableFlags().IsFalse(FLAG_LIMITOUT))
         LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
     RunJackpotMarquee(a->text.c_str());
 }
@@ -78,14 +78,14 @@ bool CMainFrame::StartSeatJackpot(int seat) {
     JPDlg2* jackpot = m_pJPDlg.Get();
     const bool rolls = jackpot && IsPlayerSeat(seat);
     if (rolls) {
-        ShowJackpotPool(m_JackpotPool);
+        ShowJackpotPool(Round().m_JackpotPool);
         jackpot->ShowSeatLine(seat);
         jackpot->StartRoll(seat, plat::NowMs());
         AddTimedAction(&CMainFrame::AnimaJackpot2, kJackpotGap, 3);
     }
-    if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
-        LogMessage(m_JackpotText.c_str(), kBoardNotice);
-        RunJackpotMarquee(m_JackpotText.c_str());
+    if (TableFlags().IsFalse(FLAG_LIMITOUT)) {
+        LogMessage(Round().m_JackpotText.c_str(), kBoardNotice);
+        RunJackpotMarquee(Round().m_JackpotText.c_str());
     }
     return rolls;
 }

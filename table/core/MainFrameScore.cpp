@@ -13,13 +13,12 @@ namespace {
 
 constexpr std::uint16_t kWinLoseGap = 80;
 
-// The steps of the display: two hands a seat, then the scores hidden, the rows cleaned, the
-// answer.
-constexpr std::uint16_t kHandSteps = 8;
-constexpr std::uint16_t kHideScores = 8;
-constexpr std::uint16_t kCleanRows = 9;
-constexpr std::uint16_t kAnswer = 10;
-constexpr std::uint16_t kOver = 11;
+// The steps of the display, which the book keeps: two hands a seat, then the scores hidden,
+// the rows cleaned, the answer.
+constexpr std::uint16_t kHandSteps = ScoreBoard::kWinLoseHands;
+constexpr std::uint16_t kHideScores = ScoreBoard::kWinLoseHideScores;
+constexpr std::uint16_t kCleanRows = ScoreBoard::kWinLoseCleanRows;
+constexpr std::uint16_t kAnswer = ScoreBoard::kWinLoseAnswer;
 
 // Codes of SeatCards::AnimaScore.
 constexpr int kScoreChips = 2;
@@ -36,23 +35,24 @@ void CMainFrame::OnPoint(const GameMessage& message) {
         if (SeatCards* row = m_pSeatCards[seat].Get()) {
             row->ResetScore();
             for (int group = 0; group < 2; ++group)
-                if (m_ScoreMark[seat][group] >= 0)
-                    row->SetScoreResult(group, m_ScoreMark[seat][group]);
+                if (Scores().m_ScoreMark[seat][group] >= 0)
+                    row->SetScoreResult(group, Scores().m_ScoreMark[seat][group]);
         }
     RefreshSeat_MoneyIO();
     AddTimedAction(&CMainFrame::AnimaWinLose, kWinLoseGap, 3);
 }
 
 std::uint16_t CMainFrame::AnimaWinLose(std::uint32_t now, std::uint16_t) {
-    if (m_AnimaWinLoseStep < kHandSteps) {
-        const int seat = m_AnimaWinLoseStep / 2, group = m_AnimaWinLoseStep % 2;
+    const int step = Scores().m_AnimaWinLoseStep;
+    if (step < kHandSteps) {
+        const int seat = step / 2, group = step % 2;
         if (SeatCards* row = m_pSeatCards[seat].Get())
             OnWinLoseHand(row->AnimaScore(group, now), seat, group);
         else
             OnWinLoseHand(kScoreDone, seat, group);
         return TIMEDACTION_RUNNING;
     }
-    switch (m_AnimaWinLoseStep) {
+    switch (step) {
         case kHideScores:
             for (auto& row : m_pSeatCards)
                 if (row.Get()) {
@@ -61,18 +61,18 @@ std::uint16_t CMainFrame::AnimaWinLose(std::uint32_t now, std::uint16_t) {
                     row->HideGroupScore(1);
                     row->m_AnimaCleanAllStep = 0;
                 }
-            m_AnimaWinLoseStep = kCleanRows;
+            NextWinLoseStep();
             return TIMEDACTION_RUNNING;
         case kCleanRows: {
             // Every row is stepped on each pass; the display goes on once all are done.
             bool done = true;
             for (auto& row : m_pSeatCards)
                 if (row.Get() && row->AnimaCleanAll(now) != 2) done = false;
-            if (done) m_AnimaWinLoseStep = kAnswer;
+            if (done) NextWinLoseStep();
             return TIMEDACTION_RUNNING;
         }
         case kAnswer:
-            m_AnimaWinLoseStep = kOver;
+            NextWinLoseStep();
             if (FormatWinLoseDone(m_StrBuf)) SendToServer();
             return TIMEDACTION_FINISHED;
         default:
@@ -103,7 +103,7 @@ void CMainFrame::OnWinLoseHand(int code, int seat, int group) {
         case kScoreDone:
             // A hand whose chips never started (no row to show it) is settled as it ends.
             SettleWinLoseHand(seat, group);
-            ++m_AnimaWinLoseStep;
+            NextWinLoseStep();
             break;
         case kScoreChips:
             SettleWinLoseHand(seat, group);

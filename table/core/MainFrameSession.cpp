@@ -43,7 +43,7 @@ int CMainFrame::InitQNVApi() {
     else
         return -1;
     if (!started) return -1;
-    m_FlagCtrl.On(FLAG_SESSIONREADY);
+    TableFlags().On(FLAG_SESSIONREADY);
     return 0;
 }
 
@@ -92,7 +92,7 @@ void CMainFrame::JoinEvent(const char* text, int length) {
 }
 
 void CMainFrame::CloseEvent() {
-    m_FlagCtrl.Off(FLAG_INROUND);
+    LeaveRound();
     if (m_bTableEnded) {
         // The board says why the table ended; the member closes it after reading that.
         plat::Trace("frame: the server closed an ended table; it stays open");
@@ -205,13 +205,13 @@ const CMainFrame::MessageRoute* CMainFrame::FindRoute(int id) {
 void CMainFrame::HandleGameMessage(const GameMessage& m) {
     const MessageInfo* info = FindServerMessage(m.Id());
     if (!info) return;
-    if (info->needsGameReady && m_FlagCtrl.IsFalse(FLAG_GAMEREADY)) {
+    if (info->needsGameReady && TableFlags().IsFalse(FLAG_GAMEREADY)) {
         plat::Trace("session: %d before the player type, dropped", m.Id());
         return;
     }
     const MessageRoute* route = FindRoute(m.Id());
     if (!route) return;
     for (int flag = 0; flag < 64; ++flag)
-        if ((route->droppedWhile & Flag(flag)) && m_FlagCtrl.IsTrue(flag)) return;
+        if ((route->droppedWhile & Flag(flag)) && TableFlags().IsTrue(flag)) return;
     (this->*route->handler)(m);
 }

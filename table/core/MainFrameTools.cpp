@@ -45,7 +45,7 @@ void CMainFrame::OnAuto(const GameMessage& m) {
 }
 
 void CMainFrame::AutoPlayLine(int seat, const char* onOff) {
-    if (m_FlagCtrl.IsTrue(FLAG_LIMITOUT)) return;
+    if (TableFlags().IsTrue(FLAG_LIMITOUT)) return;
     const std::string name = IsPlayerSeat(seat) ? NameOf(m_SeatToFreeID[seat]) : std::string();
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s %s%s功能。", name.c_str(), onOff, "代打");
@@ -53,7 +53,7 @@ void CMainFrame::AutoPlayLine(int seat, const char* onOff) {
 }
 
 void CMainFrame::AutoPlayOn(int seat, int dealsLeft) {
-    m_FlagCtrl.On(FLAG_AUTOPLAY);
+    TableFlags().On(FLAG_AUTOPLAY);
     // The pinch mark needs a seat; a message without one still turns the member's auto-play.
     if (EffectCtrl* effect = m_pEffectCtrl.Get(); effect && IsPlayerSeat(seat))
         effect->SetPinch(seat);
@@ -69,7 +69,7 @@ void CMainFrame::AutoPlayOn(int seat, int dealsLeft) {
 }
 
 void CMainFrame::AutoPlayOff(int seat, bool buttonEnabled) {
-    m_FlagCtrl.Off(FLAG_AUTOPLAY);
+    TableFlags().Off(FLAG_AUTOPLAY);
     if (EffectCtrl* effect = m_pEffectCtrl.Get(); effect && IsPlayerSeat(seat))
         effect->ClearPinch(seat);
     Function* function = m_pFunction.Get();
@@ -86,13 +86,14 @@ void CMainFrame::OwnAutoPlay(const ScAuto& a) {
         AutoPlayOn(seat, a.dealsLeft);
         AutoPlayLine(seat, "開啟");
         // What the member was being asked is auto-play's to answer now.
-        if (m_ServerPhase == PHASE_BETTING && m_pBetDlg.Get()) m_pBetDlg->Hide();
-        if ((m_ServerPhase == PHASE_QUERING_INSUR || m_ServerPhase == PHASE_QUERING_INSUR2 ||
-             m_ServerPhase == PHASE_PLAYING) &&
+        if (Round().m_ServerPhase == PHASE_BETTING && m_pBetDlg.Get()) m_pBetDlg->Hide();
+        if ((Round().m_ServerPhase == PHASE_QUERING_INSUR ||
+             Round().m_ServerPhase == PHASE_QUERING_INSUR2 ||
+             Round().m_ServerPhase == PHASE_PLAYING) &&
             m_pInsuranceDlg.Get() && !m_pInsuranceDlg->hidden)
             m_pInsuranceDlg->Hide();
     } else if (a.mode == AUTO_DISABLE) {
-        m_FlagCtrl.Off(FLAG_SPECTATOR);
+        TableFlags().Off(FLAG_SPECTATOR);
         AutoPlayOff(seat, true);
         if (m_pFunction.Get()) ReserveAfterAutoPlay(seat, a.state);
         AutoPlayLine(seat, "關閉");
@@ -101,7 +102,7 @@ void CMainFrame::OwnAutoPlay(const ScAuto& a) {
     } else if (a.mode == AUTO_FAIL && a.state == 0) {
         AutoPlayOff(seat, false);
         if (Function* function = m_pFunction.Get()) {
-            if (m_ServerPhase <= PHASE_BETTING)
+            if (Round().m_ServerPhase <= PHASE_BETTING)
                 function->EnableReserve();
             else
                 function->DisableReserve();
@@ -111,8 +112,8 @@ void CMainFrame::OwnAutoPlay(const ScAuto& a) {
 
 void CMainFrame::ReserveAfterAutoPlay(int seat, int state) {
     Function& function = *m_pFunction;
-    const bool betSent = m_FlagCtrl.IsTrue(FLAG_BETSENT);
-    if (m_ServerPhase <= PHASE_BETTING && !betSent) {
+    const bool betSent = TableFlags().IsTrue(FLAG_BETSENT);
+    if (Round().m_ServerPhase <= PHASE_BETTING && !betSent) {
         if (state == 0) function.EnableReserve();
         return;
     }
@@ -159,8 +160,8 @@ void CMainFrame::OnPinchOpen(int) {
     RefreshMoney();
     const int own = GetMySeat();
     const bool seated = IsPlayerSeat(own) && OwnType() == SEATED;
-    m_pPinchDlg->SetPlayerMoney(seated ? ClampMoney(m_SeatToMoneyIO[own]) : 0);
-    m_FlagCtrl.On(FLAG_PINCHOPEN);
+    m_pPinchDlg->SetPlayerMoney(seated ? ClampMoney(Money().m_SeatToMoneyIO[own]) : 0);
+    TableFlags().On(FLAG_PINCHOPEN);
 }
 
 void CMainFrame::SendAutoPlay(int mode) {
@@ -176,7 +177,7 @@ void CMainFrame::SendAutoPlay(int mode) {
         const bool recorded = m_pChipDlg.Get() && m_pChipDlg->RecordMoney(seat) > 0;
         g_PinchSetting.seatSwitches[seat] = recorded ? 1 : 0;
         block.seatSwitches[seat] = g_PinchSetting.seatSwitches[seat];
-        block.bets[seat] = mode == 1 ? m_Payout.Bet(seat, 0) : 0;
+        block.bets[seat] = mode == 1 ? Money().m_Payout.Bet(seat, 0) : 0;
     }
     if (FormatAuto(m_StrBuf, own, mode, block)) SendToServer();
 }
@@ -202,13 +203,13 @@ void CMainFrame::OnPinchCancel(int) {
         function->ShowAutoPlayCount(false);
     }
     IfLoaded(m_pPinchDlg, &PinchDlg::Hide);
-    m_FlagCtrl.Off(FLAG_PINCHOPEN);
+    TableFlags().Off(FLAG_PINCHOPEN);
 }
 
 bool CMainFrame::LoadPinchDlg() {
     if (!BuildWidget(m_pPinchDlg, IDD_PINCH)) return false;
     m_pPinchDlg->Hide();
-    m_FlagCtrl.Off(FLAG_PINCHOPEN);
+    TableFlags().Off(FLAG_PINCHOPEN);
     AddTimedAction(&CMainFrame::PinchTick, kQuickGap, 3);
     return true;
 }
@@ -367,5 +368,5 @@ void CMainFrame::WriteSettings() {
     p.WriteInt(kSettingSection, "Table", s ? s->Table : 1);
     p.WriteInt(kSettingSection, "Picture", s ? s->Picture : 1);
     p.WriteInt(kSettingSection, "Bubble", s ? s->Bubble : 1);
-    p.WriteInt(kSettingSection, "Sound", m_FlagCtrl.IsTrue(FLAG_SOUND) ? 1 : 0);
+    p.WriteInt(kSettingSection, "Sound", TableFlags().IsTrue(FLAG_SOUND) ? 1 : 0);
 }

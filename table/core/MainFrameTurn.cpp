@@ -44,18 +44,18 @@ void CMainFrame::OnNextActionAgain(const GameMessage& m) {
 
 void CMainFrame::NextAction(int seat, int group, int canDoFlag) {
     if (IsPlayerSeat(seat) && m_pSeatCards[seat].Get()) m_pSeatCards[seat]->SetCurrGroup(group);
-    if (m_IsMyTurn)
+    if (Round().m_IsMyTurn)
         NextSeat_MyTurn(seat, group, canDoFlag);
     else
         ShowTurnCircle(seat);
     PlayCountDown2(seat, g_ServerInfo.actionTime, kHideActions);
     plat::Trace("turn: seat %d group %d offers %#x%s", seat, group, canDoFlag,
-                m_IsMyTurn ? " (own)" : "");
+                Round().m_IsMyTurn ? " (own)" : "");
 }
 
 void CMainFrame::NextAction_Again(int seat, int group, int canDoFlag) {
     if (IsPlayerSeat(seat) && m_pSeatCards[seat].Get()) m_pSeatCards[seat]->SetCurrGroup(group);
-    if (!m_IsMyTurn) {
+    if (!Round().m_IsMyTurn) {
         ShowTurnCircle(seat);
         return;
     }
@@ -65,13 +65,13 @@ void CMainFrame::NextAction_Again(int seat, int group, int canDoFlag) {
 }
 
 void CMainFrame::NextSeat_MyTurn(int seat, int group, int canDoFlag) {
-    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY)) return;
+    if (TableFlags().IsTrue(FLAG_AUTOPLAY)) return;
     ShowTurnCircle(seat);
     AutoSelect* actions = m_pAutoSelect.Get();
     if (!actions || !IsPlayerSeat(seat)) return;
     const std::int64_t money = std::clamp<std::int64_t>(MoneyAtTable(seat), 0, INT_MAX);
-    actions->SetCanDoFlag(canDoFlag, seat, static_cast<int>(money), m_Payout.Bet(seat, 0),
-                          m_Hands[seat].Count(group));
+    actions->SetCanDoFlag(canDoFlag, seat, static_cast<int>(money), Money().m_Payout.Bet(seat, 0),
+                          Round().m_Hands[seat].Count(group));
     BringDialogToTop(actions);
 }
 
@@ -87,7 +87,7 @@ void CMainFrame::OnStand(const GameMessage& m) {
     if (!s) return;
     SeatCards* row = IsPlayerSeat(s->seat) ? m_pSeatCards[s->seat].Get() : nullptr;
     if (IsPlayerSeat(s->seat) && IsPlayedGroup(s->group))
-        PlayBankerNumSound(HandBestTotal(m_Hands[s->seat].Cards(s->group)));
+        PlayBankerNumSound(HandBestTotal(Round().m_Hands[s->seat].Cards(s->group)));
     CloseGroup(s->seat, s->group, SC_STAND);
     if (row) row->RefreshPoint();
     if (FormatStandReply(m_StrBuf, GetMySeat())) SendToServer();
@@ -137,7 +137,8 @@ void CMainFrame::PlayerAction(int action, bool hidePanel) {
     // The button is heard even when the click does nothing.
     PlaySound(SND_BUTTON);
     if (!CanPlayTurn()) return;
-    if (FormatPlayerAction(m_StrBuf, action, m_CurrSeat, m_CurrGroup)) SendToServer();
+    if (FormatPlayerAction(m_StrBuf, action, Round().m_CurrSeat, Round().m_CurrGroup))
+        SendToServer();
     if (AutoSelect* panel = m_pAutoSelect.Get()) {
         panel->DisableAll();
         // The answer to a double, split or surrender redraws the panel.
@@ -167,9 +168,9 @@ void CMainFrame::OnNextActionInsur(const GameMessage& m) {
 void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
     // Another seat's question leaves the member's own open question as it is: the member may
     // still answer it, for the seat it was asked for.
-    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || !IsPlayerSeat(seat)) return;
+    if (TableFlags().IsTrue(FLAG_AUTOPLAY) || !IsPlayerSeat(seat)) return;
     ShowTurnCircle(seat);
-    if (!m_IsMyTurn) return;
+    if (!Round().m_IsMyTurn) return;
     if (!m_pInsuranceDlg.Get()) LoadInsuranceDlg();
     // A player who cannot pay for insurance is declined without a question.
     if (!AskInsurance(seat, canDoFlag)) {
@@ -178,17 +179,15 @@ void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
     }
     const std::int64_t money = std::clamp<std::int64_t>(MoneyAtTable(seat), 0, INT_MAX);
     if (m_pInsuranceDlg.Get()) {
-        m_pInsuranceDlg->ShowDoMode(canDoFlag, static_cast<int>(money), m_Payout.Bet(seat, 0));
+        m_pInsuranceDlg->ShowDoMode(canDoFlag, static_cast<int>(money),
+                                    Money().m_Payout.Bet(seat, 0));
         m_pInsuranceDlg->Show();
     }
     // Five seconds to answer, counted without a seat's bulb.
     PlayCountDown2(-1, kInsuranceSeconds, kHideActions);
     ShowBanker(BankerDlg::STATE_INSURANCE, seat);
     if (!g_ServerInfo.IsOnePlayerTable()) PlayBankerSound((canDoFlag & CANDO_INSURANCE) ? 2 : 3);
-    if (g_ServerInfo.IsOnePlayerTable() && m_FlagCtrl.IsTrue(FLAG_FIRSTINSUR)) {
-        PlayBankerSound(41);
-        m_FlagCtrl.Off(FLAG_FIRSTINSUR);
-    }
+    if (g_ServerInfo.IsOnePlayerTable() && AskFirstInsurance()) PlayBankerSound(41);
 }
 
 void CMainFrame::OnInsuranceButton(int id) {
@@ -244,7 +243,8 @@ void CMainFrame::OnBankerAction(const GameMessage& m) {
             BankerTakesTurn();
             break;
         case BANKER_ACTION_HIT:
-            QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION, m_Hands[kBankerSeat].Count(0));
+            QueueCard(b->card, kBankerSeat, 0, 0, SC_BANKER_ACTION,
+                      Round().m_Hands[kBankerSeat].Count(0));
             IfLoaded(m_pAutoSelect, &AutoSelect::HideAll);
             break;
         case BANKER_ACTION_FINISH:
@@ -252,7 +252,7 @@ void CMainFrame::OnBankerAction(const GameMessage& m) {
             // to its seat (sent in the same breath as this) arrives and is booked.
             if (ChipDlg* chips = m_pChipDlg.Get())
                 for (int seat = 0; seat < 4; ++seat)
-                    if (!IsPayoutOnTheWay(seat, MSG_INSURANCE_PAYOUT))
+                    if (!Money().IsPayoutOnTheWay(seat, MSG_INSURANCE_PAYOUT))
                         chips->SetAnimaChip_P2I(seat, 0, MSG_INSURANCE_STAKE);
             break;
         case BANKER_ACTION_INSUR:

@@ -15,6 +15,12 @@
 #include "ServerMessages.h"
 #include "read_message.h"
 
+// The records of a round set up by hand, where no message brings them there.
+struct RoundBookTesting {
+    static RoundState& Round(RoundBook& book) { return book; }
+    static MoneyBook& Money(RoundBook& book) { return book; }
+};
+
 namespace {
 
 int IdOf(const std::string& text) {
@@ -51,7 +57,7 @@ Event InstantWin(const std::string& text) {
 // The card of a hand's place `cards` lands (no chips move: its money shows at once).
 Event CardLands(int seat, int group, int cards) {
     return [=](RoundBook& book) {
-        book.PaySpecialHand(seat, group, book.SpecialHand(seat, group, cards), false);
+        book.PaySpecialHand(seat, group, book.Round().SpecialHand(seat, group, cards), false);
     };
 }
 
@@ -268,21 +274,21 @@ TEST(RoundBook, EachKindOfRoundEndsWhereThePayoutRulesPutIt) {
         Table table(false, c.caste);
         table.Run({kStartGame, kBettingStart});
         table.Run(c.events);
-        const PayoutTable& book = table.book.m_Payout;
+        const PayoutTable& book = table.book.Money().m_Payout;
         EXPECT_EQ(book.Payout(1, 0), c.payout0);
         EXPECT_EQ(book.Payout(1, 1), c.payout1);
         EXPECT_EQ(book.InsurancePayout(1), c.insurancePayout);
-        EXPECT_EQ(table.book.m_SeatToMoneyIO[1], c.atTable);
-        EXPECT_EQ(table.book.ShownMoney(1), c.atTable);
+        EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[1], c.atTable);
+        EXPECT_EQ(table.book.Money().ShownMoney(1), c.atTable);
         // The round's end writes the money back and the book starts afresh.
         EXPECT_EQ(table.book.TakeWaitJoin()[1], c.atTable);
         EXPECT_EQ(table.RecordMoney(10001), c.atTable);
         EXPECT_EQ(table.RecordMoney(1002), 500);
-        EXPECT_EQ(table.book.m_SeatToMoneyIO[1], 0);
+        EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[1], 0);
         EXPECT_EQ(book.Bet(1, 0), 0);
         EXPECT_EQ(book.Payout(1, 0), 0);
-        EXPECT_EQ(table.book.m_ServerPhase, PHASE_WAITJOIN);
-        EXPECT_TRUE(table.book.m_Hands[1].group[0].empty());
+        EXPECT_EQ(table.book.Round().m_ServerPhase, PHASE_WAITJOIN);
+        EXPECT_TRUE(table.book.Round().m_Hands[1].group[0].empty());
     }
 }
 
@@ -293,22 +299,22 @@ TEST(RoundBook, BetsReachTheSeatTableAndTheBook) {
     EXPECT_FALSE(book.TakeBettingBet(Read<ScBettingBet>("240 1002 2 -5")));   // books nothing
     EXPECT_TRUE(table.seats.HasBet(1));
     EXPECT_FALSE(table.seats.HasBet(2));
-    EXPECT_EQ(book.m_Payout.Bet(1, 0), 300);
-    EXPECT_EQ(book.m_Payout.Bet(2, 0), 0);
-    EXPECT_EQ(book.m_SeatToMoneyIO[1], 700);
-    EXPECT_EQ(book.m_SeatToMoneyIO[2], 500);
+    EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 300);
+    EXPECT_EQ(book.Money().m_Payout.Bet(2, 0), 0);
+    EXPECT_EQ(book.Money().m_SeatToMoneyIO[1], 700);
+    EXPECT_EQ(book.Money().m_SeatToMoneyIO[2], 500);
     // The server's finish names every seat's bet; without bets it clears the book only.
     EXPECT_TRUE(book.TakeBettingFinish(Read<ScBettingFinish>("243 1 0 100 200 0")));
-    EXPECT_EQ(book.m_Payout.Bet(1, 0), 100);
-    EXPECT_EQ(book.m_SeatToMoneyIO[2], 300);
+    EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 100);
+    EXPECT_EQ(book.Money().m_SeatToMoneyIO[2], 300);
     EXPECT_FALSE(book.TakeBettingFinish(Read<ScBettingFinish>("243 0 0 0 0 0")));
-    EXPECT_EQ(book.m_Payout.Bet(1, 0), 0);
+    EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 0);
     EXPECT_TRUE(table.seats.HasBet(1));
-    EXPECT_EQ(book.m_SeatToMoneyIO[1], 1000);
+    EXPECT_EQ(book.Money().m_SeatToMoneyIO[1], 1000);
     // The betting time opens an empty book; the waiting phase clears the seat table's bets.
     book.TakeBettingFinish(Read<ScBettingFinish>("243 1 0 100 200 0"));
     book.TakeBettingStart();
-    EXPECT_EQ(book.m_Payout.Bet(2, 0), 0);
+    EXPECT_EQ(book.Money().m_Payout.Bet(2, 0), 0);
     EXPECT_TRUE(table.seats.HasBet(2));
     book.TakeServerPhase(Read<ScServerPhase>("254 0"));
     EXPECT_FALSE(table.seats.AnyBet());
@@ -338,19 +344,19 @@ TEST(RoundBook, TheMemberIsInTheRoundFromItsBetToTheScores) {
         SCOPED_TRACE(c.name);
         Table table;
         table.Run(c.events);
-        EXPECT_EQ(table.book.m_FlagCtrl.IsTrue(FLAG_INROUND), c.inRound);
+        EXPECT_EQ(table.book.Round().m_FlagCtrl.IsTrue(FLAG_INROUND), c.inRound);
     }
 }
 
 TEST(RoundBook, AOnePlayerTableKeepsItsFourBoxesOnSeatTwo) {
     Table table(true);
     table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 100 200 0 300")});
-    EXPECT_EQ(table.book.m_SeatToMoneyIO[2], 400);
+    EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[2], 400);
     table.Run({Msg(&RoundBook::TakePoint, Point(0, {20, 0}, {3, 0}, {100, 0}, 18)),
                Display(0, 0),  // box 0 wins
                Msg(&RoundBook::TakePoint, Point(3, {17, 0}, {0, 0}, {300, 0}, 18)),
                Display(3, 0)});  // box 3 loses
-    EXPECT_EQ(table.book.m_SeatToMoneyIO[2], 600);
+    EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[2], 600);
     EXPECT_EQ(table.book.TakeWaitJoin()[2], 600);
     EXPECT_EQ(table.RecordMoney(10001), 600);
 
@@ -359,11 +365,11 @@ TEST(RoundBook, AOnePlayerTableKeepsItsFourBoxesOnSeatTwo) {
     Table empty(true);
     empty.seats = SeatCtrl{};
     empty.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 100 0 0 0")});
-    empty.book.m_SeatToJP[0] = 50;
+    RoundBookTesting::Money(empty.book).m_SeatToJP[0] = 50;
     empty.book.TakeWaitJoin();
     EXPECT_EQ(empty.RecordMoney(10001), 1000);
-    EXPECT_EQ(empty.book.m_SeatToJP[0], 50);
-    EXPECT_EQ(empty.book.m_Payout.Bet(0, 0), 0);
+    EXPECT_EQ(empty.book.Money().m_SeatToJP[0], 50);
+    EXPECT_EQ(empty.book.Money().m_Payout.Bet(0, 0), 0);
 }
 
 // A caste is its player's: each seat plays with the caste of who sits there, and every box of a
@@ -385,16 +391,16 @@ TEST(RoundBook, EverySeatPlaysWithTheCasteOfWhoPlaysIt) {
         Table table(c.onePlayer, c.caste);
         table.Run({kStartGame});
         for (int seat = 0; seat < 4; ++seat)
-            EXPECT_EQ(table.book.m_Payout.SeatOption(seat), c.options[seat]) << seat;
+            EXPECT_EQ(table.book.Money().m_Payout.SeatOption(seat), c.options[seat]) << seat;
         if (!c.onePlayer) continue;
         table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 100 100 100 100"),
                    Msg(&RoundBook::TakePoint,
                        "247 101 0 101 0 101 0 101 0 18 4 0 4 0 4 0 4 0 0 0 0 0 0 0 0 0")});
         for (int box = 0; box < 4; ++box) {
             table.Run({Display(box, 0)});
-            EXPECT_EQ(table.book.m_Payout.Payout(box, 0), c.blackjack) << box;
+            EXPECT_EQ(table.book.Money().m_Payout.Payout(box, 0), c.blackjack) << box;
         }
-        EXPECT_EQ(table.book.m_SeatToMoneyIO[2], 1000 - 400 + 4 * c.blackjack);
+        EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[2], 1000 - 400 + 4 * c.blackjack);
     }
 }
 
@@ -418,7 +424,7 @@ TEST(RoundBook, TheMembersBetsFromTheBetDialog) {
         Table table(c.onePlayer);
         EXPECT_EQ(table.book.BookMemberBets(c.laid), c.any);
         for (int seat = 0; seat < 4; ++seat) {
-            EXPECT_EQ(table.book.m_Payout.Bet(seat, 0), c.booked[seat]) << seat;
+            EXPECT_EQ(table.book.Money().m_Payout.Bet(seat, 0), c.booked[seat]) << seat;
             EXPECT_EQ(table.book.MoneyAtTable(seat), c.money[seat]) << seat;
         }
     }
@@ -443,8 +449,8 @@ TEST(RoundBook, ASpecialHandIsPaidAsItsLastCardLands) {
         Table table;
         table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0")});
         EXPECT_EQ(table.book.PaySpecialHand(1, 0, c.special, c.chips), c.shownNow);
-        EXPECT_EQ(table.book.m_Payout.Payout(1, 0), c.payout);
-        EXPECT_EQ(table.book.ShownMoney(1), c.shownNow ? 900 + c.payout : 900);
+        EXPECT_EQ(table.book.Money().m_Payout.Payout(1, 0), c.payout);
+        EXPECT_EQ(table.book.Money().ShownMoney(1), c.shownNow ? 900 + c.payout : 900);
     }
 }
 
@@ -458,7 +464,7 @@ TEST(RoundBook, ARoundStartsFromNothing) {
         bool jackpotsKept;
     } cases[] = {
         {"a round starts", kStartGame, false},
-        {"the member's type came", [](RoundBook& book) { book.ClearSeatMoney(); }, true},
+        {"the member's type came", [](RoundBook& book) { book.TakePlayerType(); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -466,18 +472,18 @@ TEST(RoundBook, ARoundStartsFromNothing) {
         RoundBook& book = table.book;
         table.Run({Msg(&RoundBook::TakeCurrentMoney, "183 1 50 2 60 3 70 4 80"),
                    Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0")});
-        book.m_SeatToJP[1] = 300;
-        book.HoldJackpot(1, 500);
-        book.m_FlagCtrl.On(FLAG_DEALDONE);
-        ASSERT_EQ(book.m_SeatToMoneyChange, (std::array<int, 4>{50, 60, 70, 80}));
-        ASSERT_EQ(book.m_SeatToMoneyIO[1], 900);
+        RoundBookTesting::Money(book).m_SeatToJP[1] = 300;
+        RoundBookTesting::Money(book).HoldJackpot(1, 500);
+        book.TableFlags().On(FLAG_DEALDONE);
+        ASSERT_EQ(book.Money().m_SeatToMoneyChange, (std::array<int, 4>{50, 60, 70, 80}));
+        ASSERT_EQ(book.Money().m_SeatToMoneyIO[1], 900);
         c.event(book);
-        EXPECT_EQ(book.m_SeatToMoneyChange, (std::array<int, 4>{}));
-        EXPECT_EQ(book.m_CurrentMoneyValue, (std::array<int, 4>{}));
-        EXPECT_EQ(book.m_SeatToMoneyIO[1], 0);
-        EXPECT_EQ(book.m_SeatToJP[1], c.jackpotsKept ? 300 : 0);
-        EXPECT_EQ(book.BookUnrolledJackpot(), c.jackpotsKept);
-        EXPECT_EQ(book.m_FlagCtrl.IsTrue(FLAG_DEALDONE), c.jackpotsKept);
+        EXPECT_EQ(book.Money().m_SeatToMoneyChange, (std::array<int, 4>{}));
+        EXPECT_EQ(book.Money().m_CurrentMoneyValue, (std::array<int, 4>{}));
+        EXPECT_EQ(book.Money().m_SeatToMoneyIO[1], 0);
+        EXPECT_EQ(book.Money().m_SeatToJP[1], c.jackpotsKept ? 300 : 0);
+        EXPECT_EQ(RoundBookTesting::Money(book).BookUnrolledJackpot(), c.jackpotsKept);
+        EXPECT_EQ(book.Round().m_FlagCtrl.IsTrue(FLAG_DEALDONE), c.jackpotsKept);
     }
 }
 
@@ -553,14 +559,14 @@ TEST(RoundBook, TheMembersReservationTakesItsBetsOutOfTheBook) {
         EXPECT_EQ(taken.own, c.own);
         EXPECT_EQ(taken.reserved, c.reserved);
         EXPECT_EQ(taken.leaves, c.leaves);
-        EXPECT_EQ(table.book.m_FlagCtrl.IsTrue(FLAG_RESERVED), c.reserved);
+        EXPECT_EQ(table.book.Round().m_FlagCtrl.IsTrue(FLAG_RESERVED), c.reserved);
         int member = 0;
         for (int seat = 0; seat < 4; ++seat) {
-            EXPECT_EQ(table.book.m_Payout.Bet(seat, 0), c.bets[seat]) << seat;
+            EXPECT_EQ(table.book.Money().m_Payout.Bet(seat, 0), c.bets[seat]) << seat;
             if (c.onePlayer || seat == 1) member += c.bets[seat];
         }
         // The panel shows the money without the bets that left.
-        EXPECT_EQ(table.book.ShownMoney(c.onePlayer ? 2 : 1), 1000 - member);
+        EXPECT_EQ(table.book.Money().ShownMoney(c.onePlayer ? 2 : 1), 1000 - member);
     }
 }
 
@@ -586,22 +592,22 @@ TEST(RoundBook, AJackpotJoinsTheMoneyOfWhoPlaysItsSeat) {
         Table table(c.onePlayer);
         table.room.jackpotOn = true;
         RoundBook& book = table.book;
-        book.m_JackpotPool = 1200000;
+        RoundBookTesting::Round(book).m_JackpotPool = 1200000;
         table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0")});
         const auto taken =
             book.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59", "1 5000 10001 1")), c.rolls);
         EXPECT_TRUE(taken.jackpotWin);
         EXPECT_EQ(taken.moneyChanged, !c.rolls);
-        EXPECT_EQ(book.m_JackpotPool, 1195000);
-        EXPECT_EQ(book.SpecialHand(1, 0, 2), SPECIAL_JACKPOT);
+        EXPECT_EQ(book.Round().m_JackpotPool, 1195000);
+        EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_JACKPOT);
         const int before = c.onePlayer ? 1000 - 100 : 900;
         if (c.handLands) {
             EXPECT_FALSE(book.JackpotLanded(c.rolls));
             if (c.rolls) {
-                EXPECT_EQ(book.ShownMoney(c.box), before);
+                EXPECT_EQ(book.Money().ShownMoney(c.box), before);
                 EXPECT_FALSE(book.RollJackpot(1, 0));
                 EXPECT_TRUE(book.RollJackpot(1, 2000));
-                EXPECT_EQ(book.ShownMoney(c.box), before + 2000);
+                EXPECT_EQ(book.Money().ShownMoney(c.box), before + 2000);
                 EXPECT_TRUE(book.RollJackpot(1, 5000));
             }
             EXPECT_FALSE(book.DealLanded(SC_DEALCARD));
@@ -609,15 +615,15 @@ TEST(RoundBook, AJackpotJoinsTheMoneyOfWhoPlaysItsSeat) {
             EXPECT_TRUE(book.DealLanded(SC_DEALCARD));
             EXPECT_FALSE(book.DealLanded(SC_DEALCARD));
         }
-        EXPECT_EQ(book.m_SeatToJP[c.box], 5000);
-        EXPECT_EQ(book.ShownMoney(c.box), before + 5000);
+        EXPECT_EQ(book.Money().m_SeatToJP[c.box], 5000);
+        EXPECT_EQ(book.Money().ShownMoney(c.box), before + 5000);
         EXPECT_EQ(book.TakeWaitJoin()[c.box], before + 5000);
         EXPECT_EQ(table.RecordMoney(10001), before + 5000);
-        EXPECT_EQ(book.m_SeatToJP[c.box], 0);
-        EXPECT_EQ(book.SpecialHand(1, 0, 2), SPECIAL_NONE);  // the hands are gone
+        EXPECT_EQ(book.Money().m_SeatToJP[c.box], 0);
+        EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_NONE);  // the hands are gone
         // The next round's blackjack at the seat is the seat's own.
         book.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59")), c.rolls);
-        EXPECT_EQ(book.SpecialHand(1, 0, 2), SPECIAL_SPADES);
+        EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_SPADES);
     }
     // A win for another player, or at a table without a jackpot, is none.
     Table table;
@@ -629,7 +635,7 @@ TEST(RoundBook, AJackpotJoinsTheMoneyOfWhoPlaysItsSeat) {
     EXPECT_FALSE(
         table.book.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59", "1 5000 1002 1")), false)
             .jackpotWin);
-    EXPECT_EQ(table.book.SpecialHand(1, 0, 2), SPECIAL_SPADES);
+    EXPECT_EQ(table.book.Round().SpecialHand(1, 0, 2), SPECIAL_SPADES);
 }
 
 // A player who arrives in the middle of a round gets the server's money book; arriving in the
@@ -643,23 +649,23 @@ TEST(RoundBook, ALateArrivalInTheDealSeesTheMoneyBookAtOnce) {
         const bool shown =
             table.book.TakePlayInfo(Read<ScPlayInfo>("257 2 " + std::to_string(phase) + seats));
         EXPECT_EQ(shown, phase == PHASE_DEALING);
-        EXPECT_EQ(table.book.m_ServerPhase, phase);
-        EXPECT_EQ(table.book.m_Payout.Bet(1, 0), 200);
-        EXPECT_EQ(table.book.ShownMoney(1), phase == PHASE_DEALING ? 800 : 0);
-        EXPECT_EQ(table.book.ShownMoney(2), phase == PHASE_DEALING ? 400 : 0);
+        EXPECT_EQ(table.book.Round().m_ServerPhase, phase);
+        EXPECT_EQ(table.book.Money().m_Payout.Bet(1, 0), 200);
+        EXPECT_EQ(table.book.Money().ShownMoney(1), phase == PHASE_DEALING ? 800 : 0);
+        EXPECT_EQ(table.book.Money().ShownMoney(2), phase == PHASE_DEALING ? 400 : 0);
     }
     // The cards and the shoe of a late arrival.
     Table table;
-    table.book.m_JackpotMark[1] = true;
+    RoundBookTesting::Round(table.book).m_JackpotMark[1] = true;
     table.book.TakePlayInfo(Read<ScPlayInfo>("257 3 9 2 49 59 0 2 8 24 0 0 0 0 0 0 0 1 10"));
-    EXPECT_EQ(table.book.m_Hands[0].group[0], (CardGroup{49, 59}));
-    EXPECT_EQ(table.book.m_Hands[1].group[0], (CardGroup{8, 24}));
-    EXPECT_EQ(table.book.SpecialHand(0, 0, 2), SPECIAL_SPADES);
-    EXPECT_FALSE(table.book.m_JackpotMark[1]);
+    EXPECT_EQ(table.book.Round().m_Hands[0].group[0], (CardGroup{49, 59}));
+    EXPECT_EQ(table.book.Round().m_Hands[1].group[0], (CardGroup{8, 24}));
+    EXPECT_EQ(table.book.Round().SpecialHand(0, 0, 2), SPECIAL_SPADES);
+    EXPECT_FALSE(table.book.Round().m_JackpotMark[1]);
     table.book.TakePlayInfo(Read<ScPlayInfo>("257 1 9 300 0"));
-    EXPECT_EQ(table.book.m_UnUsedSize, 300);
+    EXPECT_EQ(table.book.Round().m_UnUsedSize, 300);
     table.book.TakePlayInfo(Read<ScPlayInfo>("257 1 9 900 0"));
-    EXPECT_EQ(table.book.m_UnUsedSize, 300);
+    EXPECT_EQ(table.book.Round().m_UnUsedSize, 300);
 }
 
 // A turn is the member's at the member's own seat; at a one-player table every box's, while
@@ -684,9 +690,9 @@ TEST(RoundBook, TurnsAreTheMembersAtItsSeatOrEveryBoxFromSeatTwo) {
         RoundBook& book = table.book;
         const std::string seat = std::to_string(c.turnSeat);
         EXPECT_EQ(book.TakeNextAction(Read<ScNextAction>("207 " + seat + " 1 15 20 1 0")), c.own);
-        EXPECT_EQ(book.m_IsMyTurn, c.own);
-        EXPECT_EQ(book.m_CurrSeat, c.turnSeat);
-        EXPECT_EQ(book.m_CurrGroup, 1);
+        EXPECT_EQ(book.Round().m_IsMyTurn, c.own);
+        EXPECT_EQ(book.Round().m_CurrSeat, c.turnSeat);
+        EXPECT_EQ(book.Round().m_CurrGroup, 1);
         EXPECT_EQ(book.CanPlayTurn(), c.own);
         EXPECT_EQ(book.TakeNextActionAgain(Read<ScNextActionAgain>("208 0 0 " + seat + " 0 15 20")),
                   c.own);
@@ -724,7 +730,7 @@ TEST(RoundBook, TheMembersInsuranceQuestion) {
     table.book.AskInsurance(1, CANDO_INSURANCE);
     table.book.TakeInsurFinish();
     EXPECT_EQ(table.book.CloseInsurance(), -1);
-    EXPECT_EQ(table.book.m_ServerPhase, PHASE_QUERING_INSUR2);
+    EXPECT_EQ(table.book.Round().m_ServerPhase, PHASE_QUERING_INSUR2);
 }
 
 // The hands follow the cards: the deal, hits, a split and its cards, a double, the banker's
@@ -735,48 +741,49 @@ TEST(RoundBook, TheHandsFollowTheCards) {
     table.Run(
         {Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
          Deal("154 0 0 0 0 0 1 2 7 23 0 0 0 2 2 10 7 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0")});
-    EXPECT_EQ(book.m_ServerPhase, PHASE_DEALING);
-    EXPECT_EQ(book.m_UnUsedSize, 308);
-    EXPECT_TRUE(book.m_DealBusy);
+    EXPECT_EQ(book.Round().m_ServerPhase, PHASE_DEALING);
+    EXPECT_EQ(book.Round().m_UnUsedSize, 308);
+    EXPECT_TRUE(book.Round().m_DealBusy);
     EXPECT_FALSE(book.DealLanded(SC_DEALCARD));
-    EXPECT_FALSE(book.m_DealBusy);
-    EXPECT_TRUE(book.m_FlagCtrl.IsTrue(FLAG_DEALDONE));
+    EXPECT_FALSE(book.Round().m_DealBusy);
+    EXPECT_TRUE(book.Round().m_FlagCtrl.IsTrue(FLAG_DEALDONE));
     // Split sevens: each hand takes a card; a seven on the first makes no three sevens.
     table.Run({Msg(&RoundBook::TakeSplit, "214 1 0 0 0 307 0")});
-    EXPECT_EQ(book.m_Hands[1].group[0], (CardGroup{7}));
-    EXPECT_EQ(book.m_Hands[1].group[1], (CardGroup{23}));
-    EXPECT_EQ(book.m_Payout.Bet(1, 1), 100);
+    EXPECT_EQ(book.Round().m_Hands[1].group[0], (CardGroup{7}));
+    EXPECT_EQ(book.Round().m_Hands[1].group[1], (CardGroup{23}));
+    EXPECT_EQ(book.Money().m_Payout.Bet(1, 1), 100);
     EXPECT_FALSE(book.TakeHitSplit(Read<ScHitSplit>("210 1 0 39 5 0 305")));
-    EXPECT_EQ(book.m_Hands[1].group[0], (CardGroup{7, 39}));
-    EXPECT_EQ(book.m_Hands[1].group[1], (CardGroup{23, 5}));
-    EXPECT_EQ(book.SpecialHand(1, 0, 2), SPECIAL_NONE);
-    EXPECT_EQ(book.m_UnUsedSize, 305);
+    EXPECT_EQ(book.Round().m_Hands[1].group[0], (CardGroup{7, 39}));
+    EXPECT_EQ(book.Round().m_Hands[1].group[1], (CardGroup{23, 5}));
+    EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_NONE);
+    EXPECT_EQ(book.Round().m_UnUsedSize, 305);
     table.Run({Msg(&RoundBook::TakeHit, "209 1 0 55 0 304 300 0")});
-    EXPECT_EQ(book.SpecialHand(1, 0, 3), SPECIAL_SEVENS);
+    EXPECT_EQ(book.Round().SpecialHand(1, 0, 3), SPECIAL_SEVENS);
     table.Run({Msg(&RoundBook::TakeDouble, "218 1 1 10 0 303 0 200")});
-    EXPECT_EQ(book.m_Hands[1].group[1], (CardGroup{23, 5, 10}));
-    EXPECT_EQ(book.m_Payout.Bet(1, 1), 200);
+    EXPECT_EQ(book.Round().m_Hands[1].group[1], (CardGroup{23, 5, 10}));
+    EXPECT_EQ(book.Money().m_Payout.Bet(1, 1), 200);
     // A card for a hand that is not played goes nowhere.
     table.Run({Msg(&RoundBook::TakeHit, "209 1 2 10 0 302 0 0"),
                Msg(&RoundBook::TakeHit, "209 7 0 10 0 301 0 0")});
-    EXPECT_TRUE(book.m_Hands[1].group[2].empty());
-    EXPECT_EQ(book.m_UnUsedSize, 301);
+    EXPECT_TRUE(book.Round().m_Hands[1].group[2].empty());
+    EXPECT_EQ(book.Round().m_UnUsedSize, 301);
     // The banker's hidden card turned, then a hit.
     table.Run({Msg(&RoundBook::TakeBankerAction, "244 0 0 42 300"),
                Msg(&RoundBook::TakeBankerAction, "244 1 0 5 299")});
-    EXPECT_EQ(book.m_Hands[kBankerSeat].group[0], (CardGroup{49, 42, 5}));
-    EXPECT_EQ(book.m_UnUsedSize, 299);
+    EXPECT_EQ(book.Round().m_Hands[kBankerSeat].group[0], (CardGroup{49, 42, 5}));
+    EXPECT_EQ(book.Round().m_UnUsedSize, 299);
     // Split aces take no further card.
     table.Run({Deal("154 0 0 0 0 0 1 2 1 17 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0"),
                Msg(&RoundBook::TakeSplit, "214 1 0 0 0 307 0")});
     EXPECT_TRUE(book.TakeHitSplit(Read<ScHitSplit>("210 1 0 13 29 0 305")));
-    EXPECT_EQ(book.SpecialHand(1, 0, 2), SPECIAL_NONE);  // a split ace and king is no blackjack
+    EXPECT_EQ(book.Round().SpecialHand(1, 0, 2),
+              SPECIAL_NONE);  // a split ace and king is no blackjack
     // A deal for a GM sets the phase alone.
-    book.m_ServerPhase = PHASE_BETTING;
+    RoundBookTesting::Round(book).m_ServerPhase = PHASE_BETTING;
     table.players.m_PlayerType[10001] = GM;
     EXPECT_FALSE(book.TakeDealCard(Read<ScDealCard>(DealOf("2 3 4")), true).dealt);
-    EXPECT_EQ(book.m_ServerPhase, PHASE_DEALING);
-    EXPECT_EQ(book.m_Hands[1].group[0], (CardGroup{1, 13}));
+    EXPECT_EQ(book.Round().m_ServerPhase, PHASE_DEALING);
+    EXPECT_EQ(book.Round().m_Hands[1].group[0], (CardGroup{1, 13}));
 }
 
 // Payouts whose chips started are booked when they arrive, or at the round's end when it came
@@ -803,38 +810,40 @@ TEST(RoundBook, PayoutsOnTheirWayAreBookedOnceWhateverComesFirst) {
         RoundBook& book = table.book;
         table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
                    Msg(&RoundBook::TakeInsurAnima, "232 1 229 1 50")});
-        book.StartPayout(1, 0, c.kind);
-        EXPECT_TRUE(book.IsPayoutOnTheWay(1, c.kind));
+        book.PayoutStarted(1, 0, c.kind);
+        EXPECT_TRUE(book.Money().IsPayoutOnTheWay(1, c.kind));
         if (c.lands) {
             EXPECT_TRUE(book.LandPayout(1, 0, c.kind));
-            EXPECT_FALSE(book.IsPayoutOnTheWay(1, c.kind));
+            EXPECT_FALSE(book.Money().IsPayoutOnTheWay(1, c.kind));
         }
         book.TakeWaitJoin();
-        EXPECT_FALSE(book.IsPayoutOnTheWay(1, c.kind));
+        EXPECT_FALSE(book.Money().IsPayoutOnTheWay(1, c.kind));
         EXPECT_EQ(table.RecordMoney(10001), c.record);
     }
     // A seat or group outside the table has nothing on its way.
     Table table;
-    table.book.StartPayout(4, 0, MSG_EVENMONEY);
-    table.book.StartPayout(1, 2, MSG_EVENMONEY);
-    EXPECT_FALSE(table.book.IsPayoutOnTheWay(4, MSG_EVENMONEY));
-    EXPECT_FALSE(table.book.IsPayoutOnTheWay(1, MSG_EVENMONEY));
+    table.book.PayoutStarted(4, 0, MSG_EVENMONEY);
+    table.book.PayoutStarted(1, 2, MSG_EVENMONEY);
+    EXPECT_FALSE(table.book.Money().IsPayoutOnTheWay(4, MSG_EVENMONEY));
+    EXPECT_FALSE(table.book.Money().IsPayoutOnTheWay(1, MSG_EVENMONEY));
 }
 
 TEST(RoundBook, TheScoresMarkTheHandsAndThePlayersWithoutRecords) {
     Table table;
     RoundBook& book = table.book;
-    book.m_AnimaWinLoseStep = 5;  // a display still running starts again
+    for (int step = 0; step < 5; ++step)  // a display still running starts again
+        book.NextWinLoseStep();
+    ASSERT_EQ(book.Scores().m_AnimaWinLoseStep, 5);
     table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0"),
                Msg(&RoundBook::TakePoint,
                    "247 0 0 20 15 22 0 0 0 18 0 0 3 0 0 0 0 0 0 0 100 100 0 0 0 0")});
-    EXPECT_EQ(book.m_ServerPhase, PHASE_SCORING);
-    EXPECT_EQ(book.m_AnimaWinLoseStep, 0);
-    EXPECT_EQ(book.m_ScoreMark[1][0], MARK_WIN);
-    EXPECT_EQ(book.m_ScoreMark[1][1], MARK_LOSE);
-    EXPECT_EQ(book.m_ScoreMark[2][0], MARK_NONE);  // bust
-    EXPECT_EQ(book.m_WinLosePending[1], (std::array<bool, 2>{true, true}));
-    EXPECT_EQ(book.m_WinLosePending[2], (std::array<bool, 2>{false, false}));
+    EXPECT_EQ(book.Round().m_ServerPhase, PHASE_SCORING);
+    EXPECT_EQ(book.Scores().m_AnimaWinLoseStep, 0);
+    EXPECT_EQ(book.Scores().m_ScoreMark[1][0], MARK_WIN);
+    EXPECT_EQ(book.Scores().m_ScoreMark[1][1], MARK_LOSE);
+    EXPECT_EQ(book.Scores().m_ScoreMark[2][0], MARK_NONE);  // bust
+    EXPECT_EQ(book.Scores().m_WinLosePending[1], (std::array<bool, 2>{true, true}));
+    EXPECT_EQ(book.Scores().m_WinLosePending[2], (std::array<bool, 2>{false, false}));
     // The hands the display did not reach are booked at the round's end.
     EXPECT_EQ(book.TakeWaitJoin()[1], 1100);
     EXPECT_EQ(table.RecordMoney(10001), 1100);
@@ -846,9 +855,9 @@ TEST(RoundBook, TheScoresMarkTheHandsAndThePlayersWithoutRecords) {
     missing.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0"),
                  Msg(&RoundBook::TakePoint, Point(2, {20, 0}, {3, 0}, {200, 0}, 18)),
                  Display(2, 0)});
-    EXPECT_EQ(missing.book.m_Payout.Bet(2, 0), 0);
-    EXPECT_EQ(missing.book.m_Payout.Payout(2, 0), 0);
-    EXPECT_EQ(missing.book.m_Payout.Bet(1, 0), 100);
+    EXPECT_EQ(missing.book.Money().m_Payout.Bet(2, 0), 0);
+    EXPECT_EQ(missing.book.Money().m_Payout.Payout(2, 0), 0);
+    EXPECT_EQ(missing.book.Money().m_Payout.Bet(1, 0), 100);
     // The walk stops at a seated seat whose player the table does not know.
     Table unknown;
     unknown.Sit(2, 1002, 500, 0, false);
@@ -857,7 +866,7 @@ TEST(RoundBook, TheScoresMarkTheHandsAndThePlayersWithoutRecords) {
     unknown.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0"),
                  Msg(&RoundBook::TakePoint, Point(2, {20, 0}, {3, 0}, {200, 0}, 18)),
                  Display(2, 0)});
-    EXPECT_EQ(unknown.book.m_Payout.Payout(2, 0), 400);
+    EXPECT_EQ(unknown.book.Money().m_Payout.Payout(2, 0), 400);
 }
 
 // The display settles each scored hand once, with the amount its chips carry; the money shows
@@ -887,8 +896,8 @@ TEST(RoundBook, AScoredHandCarriesWhatItWins) {
         EXPECT_EQ(hand.mark, c.mark);
         EXPECT_EQ(hand.amount, c.carried);
         EXPECT_EQ(hand.moneyChanged, !c.chipsMove);
-        EXPECT_EQ(book.m_Payout.Payout(1, 0), c.payout);
-        EXPECT_EQ(book.ShownMoney(1), c.chipsMove ? 900 : 900 + c.payout);
+        EXPECT_EQ(book.Money().m_Payout.Payout(1, 0), c.payout);
+        EXPECT_EQ(book.Money().ShownMoney(1), c.chipsMove ? 900 : 900 + c.payout);
         EXPECT_FALSE(book.SettleHand(1, 0, true).settled);   // once
         EXPECT_FALSE(book.SettleHand(1, 1, false).settled);  // no hand
     }

@@ -44,9 +44,9 @@ TEST_F(Commands, OnlyTheOwnTurnInPlaySendsAnAction) {
             for (const auto& b : buttons) {
                 SCOPED_TRACE("phase " + std::to_string(phase) + " seat " + std::to_string(acting) +
                              " control " + std::to_string(b.id));
-                frame_->Round().m_ServerPhase = phase;
-                frame_->Round().m_CurrSeat = acting;
-                frame_->Round().m_CurrGroup = 1;
+                RoundBookTesting::Round(frame_->Book()).m_ServerPhase = phase;
+                RoundBookTesting::Round(frame_->Book()).m_CurrSeat = acting;
+                RoundBookTesting::Round(frame_->Book()).m_CurrGroup = 1;
                 const bool allowed = phase == PHASE_PLAYING && acting == 1;
                 EXPECT_EQ(Click(b.id), allowed ? Strings{"236 " + std::to_string(b.action) + " 1 1"}
                                                : Strings{});
@@ -65,8 +65,8 @@ TEST_F(Commands, TheActionPanelGoesWithHitAndStandAndWaitsForTheOthers) {
     AutoSelect& actions = *frame_->Widgets().m_pAutoSelect;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        frame_->Round().m_ServerPhase = PHASE_PLAYING;
-        frame_->Round().m_CurrSeat = 1;
+        RoundBookTesting::Round(frame_->Book()).m_ServerPhase = PHASE_PLAYING;
+        RoundBookTesting::Round(frame_->Book()).m_CurrSeat = 1;
         actions.SetCanDoFlag(0x1F, 1, 10000, 100, 2);
         ASSERT_TRUE(actions.m_pButton[c.id - 400]->IsVisible());
         EXPECT_EQ(Click(c.id).size(), 1u);
@@ -86,9 +86,9 @@ TEST_F(Commands, BetsGoOutOnlyWhileTheSeatedMemberIsToBet) {
             for (int id : {IDC_BET_OK, IDC_BET_FINISH, IDC_BET_SAME}) {
                 SCOPED_TRACE("phase " + std::to_string(phase) + " type " + std::to_string(type) +
                              " control " + std::to_string(id));
-                frame_->Round().m_ServerPhase = phase;
+                RoundBookTesting::Round(frame_->Book()).m_ServerPhase = phase;
                 SetOwnType(type);
-                frame_->Round().m_FlagCtrl.Off(FLAG_BETSENT);
+                frame_->TableFlags().Off(FLAG_BETSENT);
                 Chips().SetMoney(1, 0, 300);
                 Chips().m_RecordMoney[1] = 300;
                 Bet().SetSeat(1);
@@ -98,7 +98,7 @@ TEST_F(Commands, BetsGoOutOnlyWhileTheSeatedMemberIsToBet) {
                 EXPECT_EQ(Click(id), Strings{});
                 EXPECT_EQ(frame_->Round().m_FlagCtrl.IsTrue(FLAG_BETSENT), allowed);
                 // Chips and CLEAR change nothing outside the betting time either.
-                frame_->Round().m_FlagCtrl.Off(FLAG_BETSENT);
+                frame_->TableFlags().Off(FLAG_BETSENT);
                 Click(IDC_BET_CHIP0 + 1);
                 EXPECT_EQ(Chips().m_Money[1][0], allowed ? 400 : 300);
                 Click(IDC_BET_CLEAR);
@@ -280,10 +280,10 @@ TEST_F(Commands, JoinReserveAndAutoPlayRequests) {
     EXPECT_EQ(Click(658), Strings{"206 2 10001"});
     EXPECT_EQ(Click(517), Strings{"255 1"});
     EXPECT_EQ(Click(518), Strings{"255 0"});
-    frame_->Round().m_FlagCtrl.On(FLAG_AUTOPLAY);
+    frame_->TableFlags().On(FLAG_AUTOPLAY);
     EXPECT_TRUE(Click(517).empty());
     EXPECT_TRUE(Click(518).empty());
-    frame_->Round().m_FlagCtrl.Off(FLAG_AUTOPLAY);
+    frame_->TableFlags().Off(FLAG_AUTOPLAY);
 
     // START with recorded bets on seats 0 and 2: the switches 1 0 1 0 and the book's bets.
     g_PinchSetting.point = 17;
@@ -292,7 +292,7 @@ TEST_F(Commands, JoinReserveAndAutoPlayRequests) {
     g_PinchSetting.options[0] = 1;
     Chips().m_RecordMoney[0] = 100;
     Chips().m_RecordMoney[2] = 300;
-    frame_->Money().m_Payout.SetBet(1, 200);
+    RoundBookTesting::Money(frame_->Book()).m_Payout.SetBet(1, 200);
     const std::string tabs(11, '\t');
     EXPECT_EQ(Click(2707), Strings{"123 1 1 17 5 300 " + tabs + "1 0 0 " + tabs + "1 0 1 0 " +
                                    tabs + "0 200 0 0"});
@@ -348,9 +348,9 @@ TEST_F(OnePlayerCommands, OkMovesToTheNextEmptyBoxUntilAllFourHoldABet) {
     EXPECT_EQ(chips.m_RecordMoney[1], 500);
 
     // The member plays every box: any box's turn is the member's.
-    frame_->Round().m_ServerPhase = PHASE_PLAYING;
-    frame_->Round().m_CurrSeat = 3;
-    frame_->Round().m_CurrGroup = 0;
+    RoundBookTesting::Round(frame_->Book()).m_ServerPhase = PHASE_PLAYING;
+    RoundBookTesting::Round(frame_->Book()).m_CurrSeat = 3;
+    RoundBookTesting::Round(frame_->Book()).m_CurrGroup = 0;
     frame_->OnLButtonUp(402);
     EXPECT_EQ(Sends().back(), "236 1 3 0");
 }
@@ -371,9 +371,9 @@ TEST_F(OnePlayerCommands, AnInsuranceAnswerNamesTheBoxLastAsked) {
 TEST_F(OnePlayerCommands, EveryBoxsTurnInPlayIsTheMembers) {
     for (int phase = PHASE_WAITJOIN; phase <= PHASE_SCORING; ++phase)
         for (int box = 0; box < 4; ++box) {
-            frame_->Round().m_ServerPhase = phase;
-            frame_->Round().m_CurrSeat = box;
-            frame_->Round().m_CurrGroup = 1;
+            RoundBookTesting::Round(frame_->Book()).m_ServerPhase = phase;
+            RoundBookTesting::Round(frame_->Book()).m_CurrSeat = box;
+            RoundBookTesting::Round(frame_->Book()).m_CurrGroup = 1;
             const std::size_t before = Sends().size();
             frame_->OnLButtonUp(402);
             const Strings sent = Sends();
@@ -384,7 +384,7 @@ TEST_F(OnePlayerCommands, EveryBoxsTurnInPlayIsTheMembers) {
         }
     // Risen from the seat, the member plays no box.
     Server("205 0 0 1 0 0 0 0 0 0 0 0");
-    frame_->Round().m_ServerPhase = PHASE_PLAYING;
+    RoundBookTesting::Round(frame_->Book()).m_ServerPhase = PHASE_PLAYING;
     const std::size_t before = Sends().size();
     frame_->OnLButtonUp(402);
     EXPECT_EQ(Sends().size(), before);

@@ -21,6 +21,13 @@
 #include "plat/sound.h"
 #include "plat/window.h"
 
+// A round set up by hand, for the tests only: the frame itself changes the round's records
+// through its book's calls alone.
+struct RoundBookTesting {
+    static RoundState& Round(RoundBook& book) { return book; }
+    static MoneyBook& Money(RoundBook& book) { return book; }
+};
+
 namespace frame_testing {
 
 namespace fs = std::filesystem;

@@ -105,9 +105,9 @@ TEST_F(Social, TheBoardShowsTheTableAndABubbleOverTheSpeaker) {
     frame_->Players().m_FreeIDToIgnore[1002] = false;
     for (int flag : {FLAG_ANONYMOUS, FLAG_LIMITOUT}) {
         const std::size_t lines = Lines().size();
-        frame_->Round().m_FlagCtrl.On(flag);
+        frame_->TableFlags().On(flag);
         Server("149 1002 在嗎");
-        frame_->Round().m_FlagCtrl.Off(flag);
+        frame_->TableFlags().Off(flag);
         EXPECT_EQ(Lines().size(), lines) << flag;
     }
     Server("149 1002 在嗎");

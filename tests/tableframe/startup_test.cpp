@@ -173,7 +173,7 @@ TEST_F(FrameTest, LobbyGoneClosesTheTableWithoutAsking) {
     JoinRoomR1(frame);
     ASSERT_TRUE(frame.CreateFrame());
     Pump([&] { return frame.StartupStep() == USERLIST; });
-    frame.Round().m_FlagCtrl.On(FLAG_INROUND);
+    frame.TableFlags().On(FLAG_INROUND);
     frame.Players().m_MyFreeID = 10001;
     frame.Players().m_PlayerType[10001] = SEATED;
     frame.OnTimer(TIMER_CHECKLOBBY);  // the lobby is still there
@@ -194,7 +194,7 @@ TEST_F(FrameTest, MemberClosingInARoundIsAsked) {
     Pump([&] { return frame.StartupStep() == USERLIST; });
     frame.Players().m_MyFreeID = 10001;
     frame.Players().m_PlayerType[10001] = SEATED;
-    frame.Round().m_FlagCtrl.On(FLAG_INROUND);
+    frame.TableFlags().On(FLAG_INROUND);
 
     boxes_.answers = {plat::box::kIdNo};
     plat::SendMessage(frame.GetSafeHwnd(), plat::msg::kClose);  // the window's close box

@@ -70,7 +70,25 @@ int RoundBook::CloseInsurance() {
     return m_InsurSeat;
 }
 
+void RoundBook::BetsSent() {
+    if (m_FlagCtrl.IsFalse(FLAG_RESERVED)) m_FlagCtrl.On(FLAG_BETSENT);
+}
+
+void RoundBook::LeaveRound() {
+    m_FlagCtrl.Off(FLAG_INROUND);
+}
+
+bool RoundBook::AskFirstInsurance() {
+    if (m_FlagCtrl.IsFalse(FLAG_FIRSTINSUR)) return false;
+    m_FlagCtrl.Off(FLAG_FIRSTINSUR);
+    return true;
+}
+
 // ---- The server's messages ----
+
+void RoundBook::TakePlayerType() {
+    ClearSeatMoney();
+}
 
 void RoundBook::TakeServerPhase(const ScServerPhase& m) {
     if (m.phase < 0) return;
@@ -317,7 +335,15 @@ void RoundBook::TakeJackpotText(const ScJackpotText& m) {
     m_JackpotText = m.text;
 }
 
+void RoundBook::TakeCurrentMoney(const ScCurrentMoney& m) {
+    MoneyBook::TakeCurrentMoney(m);
+}
+
 // ---- Between messages ----
+
+void RoundBook::PayoutStarted(int seat, int group, int kind) {
+    StartPayout(seat, group, kind);
+}
 
 bool RoundBook::LandPayout(int seat, int group, int kind) {
     PayoutLanded(seat, group, kind);
@@ -360,4 +386,8 @@ RoundBook::HandSettled RoundBook::SettleHand(int seat, int group, bool chips) {
     h.moneyChanged = !chips || (h.mark == MARK_WIN && h.amount <= 0);
     if (h.moneyChanged) Calculate_MoneyIO();
     return h;
+}
+
+void RoundBook::NextWinLoseStep() {
+    if (m_AnimaWinLoseStep < kWinLoseOver) ++m_AnimaWinLoseStep;
 }

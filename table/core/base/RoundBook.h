@@ -1,10 +1,12 @@
 // The round's book: the round's records (RoundState, MoneyBook, ScoreBoard) over the table's
 // players, seat table and room record, with one call for what each game message does to them,
 // and one for each thing that happens to the money or the hands between messages (chips that
-// arrive, a card that lands, a hand the win/lose display settles). The frame's handler makes
-// the call and then does the screen's part; the pure tests make the same calls. A call that
-// moves money recomputes each seat's money at the table where the frame shows it at once, and
-// says so: the frame then shows it on the panels.
+// start or arrive, a card that lands, a hand the win/lose display settles). The records are the
+// book's own: the frame reads them through the const views and changes them only by the calls,
+// so that nothing it does to the round goes unbooked. The frame's handler makes the call and
+// then does the screen's part; the pure tests make the same calls. A call that moves money
+// recomputes each seat's money at the table where the frame shows it at once, and says so: the
+// frame then shows it on the panels.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -14,10 +16,20 @@
 #include "TablePlayers.h"
 #include "TableState.h"
 
-class RoundBook : public RoundState, public MoneyBook, public ScoreBoard {
+class RoundBook : private RoundState, private MoneyBook, private ScoreBoard {
 public:
     RoundBook(TablePlayers& players, SeatCtrl& seats, const ServerInfo& room)
         : m_TablePlayers(players), m_SeatTable(seats), m_Room(room) {}
+
+    // ---- What the book holds, to read ----
+    const RoundState& Round() const { return *this; }
+    const MoneyBook& Money() const { return *this; }
+    const ScoreBoard& Scores() const { return *this; }
+    // The table's flag word. The session's, the sound's and the member's own flags in it are
+    // the frame's to set; the round's (the deal, the bets sent, the round entered, the first
+    // insurance question, the reservation) are set by the book's calls.
+    FlagSet64& TableFlags() { return m_FlagCtrl; }
+    const FlagSet64& TableFlags() const { return m_FlagCtrl; }
 
     // ---- The money at the table ----
     // Each seated seat's money at the table: its player's record and its balance in the book.
@@ -42,7 +54,18 @@ public:
     // or -1 when none is open.
     int CloseInsurance();
 
+    // The member's bets went out: no second bet this betting time, unless the member holds a
+    // reservation (then none went into the round).
+    void BetsSent();
+    // The member leaves the table (or the server ends it): closing asks nothing any more.
+    void LeaveRound();
+    // Whether the round's first insurance question is still to be asked (then it is asked now).
+    bool AskFirstInsurance();
+
     // ---- The server's messages ----
+    // SC_PLAYERTYPE: the money changes, the kept values and the money at the table start from
+    // nothing.
+    void TakePlayerType();
     void TakeServerPhase(const ScServerPhase& m);
     void TakeStartGame();
     void TakeShuffleCard(const ScShuffleCard& m);
@@ -93,8 +116,12 @@ public:
     bool TakePlayInfo(const ScPlayInfo& m);
     void TakeJackpotStake(const ScJackpotStake& m);
     void TakeJackpotText(const ScJackpotText& m);
+    void TakeCurrentMoney(const ScCurrentMoney& m);
 
     // ---- Between messages ----
+    // The banker's chips of a payout (its chip message kind) started for a hand: should the
+    // round end before they arrive, the round's end books it.
+    void PayoutStarted(int seat, int group, int kind);
     // The banker's chips of a payout (its chip message kind) arrived at a hand, or the payout
     // is made at once: booked (true) for a kind that books.
     bool LandPayout(int seat, int group, int kind);
@@ -117,8 +144,14 @@ public:
         bool moneyChanged = false;
     };
     HandSettled SettleHand(int seat, int group, bool chips);
+    // The win/lose display goes on to its next step (ScoreBoard's steps); SC_POINT starts it
+    // from the first.
+    void NextWinLoseStep();
 
 private:
+    // The tests that set a round up by hand reach the records themselves.
+    friend struct RoundBookTesting;
+
     int OwnSeat() const;
     bool OnePlayer() const { return m_Room.IsOnePlayerTable(); }
 

@@ -140,7 +140,12 @@ struct ScoreBoard {
     PerHand m_SeatWinAmount{};
     PerHand m_ScoreMark{};  // MARK_*
     // The display's step: the hands' scores one after the other (steps 0..7), the scores hidden
-    // (8), the rows cleaned (9), the answer (10).
+    // (8), the rows cleaned (9), the answer (10), over (11).
+    static constexpr std::uint16_t kWinLoseHands = 8;
+    static constexpr std::uint16_t kWinLoseHideScores = 8;
+    static constexpr std::uint16_t kWinLoseCleanRows = 9;
+    static constexpr std::uint16_t kWinLoseAnswer = 10;
+    static constexpr std::uint16_t kWinLoseOver = 11;
     std::uint16_t m_AnimaWinLoseStep = 0;
     // Scored hands the win/lose display has not booked yet.
     std::array<std::array<bool, 2>, 4> m_WinLosePending{};
