@@ -1,6 +1,6 @@
 // Every widget of the table, for the main frame that owns them.
 //
-// A widget is its class (WidgetScript.h is the recipe), its row in the widget table
+// A widget is its class (ScriptWidget.h is the recipe), its row in the widget table
 // (table/core/base/WidgetTable.cpp) and its archive in tools/mkres.
 #pragma once
 #include "AutoSelect.h"
