@@ -403,7 +403,7 @@ private:
     void EndShuffle();
     void OnReserve(const GameMessage& m);
     // SC_RESERVE about the member: reserved (kinds 1, and 2 with state 1) or not.
-    void OwnReservation(const ScReserve& m, const ReserveTaken& taken);
+    void OwnReservation(const ScReserve& m, const Report& taken);
     // The member's reservation took the seat out of the round: its chips go.
     void LeaveForReservation(int seat);
     // Reserve a seat, or cancel the reservation.
@@ -547,9 +547,9 @@ private:
     std::uint16_t StepChips(int (ChipDlg::*step)(std::uint32_t), std::uint32_t now, Done done);
     bool LoadChipDlg();
     void OnCurrentMoney(const GameMessage& m);
-    // The money refresh: the book recomputed and shown.
-    void RefreshMoney();
-    // Shows each seated seat's money and jackpot on its panel.
+    // Shows the money the book's calls moved (each seat's with its jackpot) on the seated seats'
+    // panels: the one place the money reaches them, once for each routed message, timed-action
+    // pass (a first run at registration included) and command.
     void RefreshSeat_MoneyIO();
     // Shows money (by seat) on the panels of the seated seats.
     void ShowSeatMoney(const std::array<int, 4>& money);

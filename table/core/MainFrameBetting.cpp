@@ -122,7 +122,7 @@ void CMainFrame::OnBettingBet(const GameMessage& message) {
     auto bet = ScBettingBet::Parse(message);
     if (!bet) return;
     const ScBettingBet& m = *bet;
-    if (TakeBettingBet(m)) {
+    if (TakeBettingBet(m).own) {
         // The member's own bet: the bet dialog's time is over.
         if (TableFlags().IsFalse(FLAG_RESERVED) && m_pFunction.Get()) m_pFunction->DisableReserve();
         RemoveTimedAction(&CMainFrame::AnimaBetting);
@@ -132,7 +132,6 @@ void CMainFrame::OnBettingBet(const GameMessage& message) {
         chips->SetMoney(m.seat, 0, m.bet);
         chips->RefreshChip(-1);
     }
-    RefreshSeat_MoneyIO();
 }
 
 void CMainFrame::OnBettingAnima(const GameMessage& m) {
@@ -173,17 +172,13 @@ void CMainFrame::OnBettingFinish(const GameMessage& message) {
     StopBankerCountdowns();
     IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
     IfLoaded(m_pBetDlg, &BetDlg::Hide);
-    if (!TakeBettingFinish(m)) {
-        RefreshSeat_MoneyIO();
-        return;
-    }
+    if (!TakeBettingFinish(m).betsPlaced) return;
     if (ChipDlg* chips = m_pChipDlg.Get()) {
         for (int seat = 0; seat < 4; ++seat)
             chips->SetMoney(seat, 0, m.bet[seat]);
         chips->RefreshChip(-1);
         chips->Show();
     }
-    RefreshSeat_MoneyIO();
     StartLimitSlide(false);
 }
 
@@ -207,8 +202,7 @@ void CMainFrame::BookBets() {
     ChipDlg* chips = m_pChipDlg.Get();
     BetDlg* bet = m_pBetDlg.Get();
     if (!chips || !bet) return;
-    const bool any = BookMemberBets(BetsOnTable());
-    RefreshSeat_MoneyIO();
+    const bool any = BookMemberBets(BetsOnTable()).betsPlaced;
     bet->SetFinishButton(FinishShown(*bet), any);
 }
 
@@ -235,7 +229,7 @@ void CMainFrame::OnBetChip(int id) {
     } else if (value < minBet) {
         value = minBet;
     }
-    RefreshMoney();
+    Calculate_MoneyIO();
     if (value > MoneyAtTable(seat)) return;
     chips->RefreshChip(-1);
     bet->StartChipFly(chip, plat::NowMs());

@@ -45,10 +45,9 @@ void CMainFrame::OnDealCard(const GameMessage& message) {
     const ScDealCard& m = *deal;
     // A jackpot win rolls into its seat's money as the winning card lands, when a display and
     // a deal are there to roll it.
-    const DealTaken taken = TakeDealCard(m, m_pJPDlg.Get() && m_pDealCtrl.Get());
+    const Report taken = TakeDealCard(m, m_pJPDlg.Get() && m_pDealCtrl.Get());
     if (!taken.dealt) return;
     if (taken.jackpotWin) DealJackpotWin(m);
-    if (taken.moneyChanged) RefreshSeat_MoneyIO();
     if (DealCtrl2* dealCtrl = m_pDealCtrl.Get()) {
         dealCtrl->ClearDealItemList();
         dealCtrl->AddDealItem(-1, 5, 0, 0);  // the burn card
@@ -96,7 +95,7 @@ void CMainFrame::FinishDeal() {
 }
 
 void CMainFrame::DealComplete(int messageId, int seat, int group) {
-    if (DealLanded(messageId)) RefreshSeat_MoneyIO();
+    DealLanded(messageId);
     const int own = GetMySeat();
     bool formatted = false;
     switch (messageId) {
@@ -213,7 +212,7 @@ void CMainFrame::CardLanded(DealCtrl2& deal) {
     auto payNow = [&] {
         ChipDlg* chips = m_pChipDlg.Get();
         const bool chipsMove = chips && item.payout > 0;
-        if (PaySpecialHand(seat, group, special, chipsMove)) RefreshSeat_MoneyIO();
+        PaySpecialHand(seat, group, special, chipsMove);
         if (chipsMove) {
             chips->SetAnimaChip_B2P(seat, group, item.payout, -1);
             AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
@@ -259,7 +258,7 @@ void CMainFrame::OnHit(const GameMessage& m) {
 void CMainFrame::OnHitSplit(const GameMessage& m) {
     auto h = ScHitSplit::Parse(m);
     if (!h) return;
-    const bool splitAces = TakeHitSplit(*h);
+    const bool splitAces = TakeHitSplit(*h).splitAces;
     if (IsPlayerSeat(h->seat)) {
         QueueCard(h->card0, h->seat, 0, 0, SC_HIT, Round().m_Hands[h->seat].Count(0));
         QueueCard(h->card1, h->seat, 1, 0, SC_HIT, Round().m_Hands[h->seat].Count(1));
@@ -282,7 +281,6 @@ void CMainFrame::OnSplit(const GameMessage& m) {
         m_pChipDlg->RefreshChip(s->seat);
     }
     StopTurn();
-    RefreshSeat_MoneyIO();
     // The second card moves to the new hand; the move's end answers.
     StartSplit(s->seat, s->group);
 }
@@ -303,7 +301,6 @@ void CMainFrame::OnDouble(const GameMessage& m) {
         m_pChipDlg->RefreshChip(d->seat);
     }
     ShowActionBubble(d->seat, "加倍");
-    RefreshSeat_MoneyIO();
     AwaitDeal(SC_DOUBLE, d->seat, d->group);
 }
 

@@ -18,7 +18,7 @@ void CMainFrame::OnInsurAnima(const GameMessage& m) {
     if (!parsed) return;
     const ScInsurAnima& a = *parsed;
     const bool even = a.IsEvenMoney();
-    if (TakeInsurAnima(a)) RefreshSeat_MoneyIO();
+    TakeInsurAnima(a);
     if (even)
         ShowActionBubble(a.seat, a.accepted ? "現賠" : "不現賠");
     else if (!a.accepted)
@@ -67,12 +67,12 @@ void CMainFrame::PayInsuranceChips(int seat, int stake) {
         PayoutStarted(seat, 0, MSG_INSURANCE_PAYOUT);
         return;
     }
-    if (LandPayout(seat, 0, MSG_INSURANCE_PAYOUT)) RefreshSeat_MoneyIO();
+    LandPayout(seat, 0, MSG_INSURANCE_PAYOUT);
 }
 
 void CMainFrame::PayoutArrived(int seat, int group, int kind) {
     const bool hand = IsPlayerSeat(seat) && IsPlayedGroup(group);
-    if (!LandPayout(seat, group, kind)) return;
+    if (!LandPayout(seat, group, kind).booked) return;
     bool formatted = false;
     switch (kind) {
         case MSG_EVENMONEY:
@@ -94,7 +94,6 @@ void CMainFrame::PayoutArrived(int seat, int group, int kind) {
         row->InitAnimaClean(plat::NowMs(), 0);
     }
     if (formatted) SendToServer();
-    RefreshSeat_MoneyIO();
 }
 
 // ---- The chip animations ----
@@ -111,7 +110,7 @@ std::uint16_t CMainFrame::StepChips(int (ChipDlg::*step)(std::uint32_t), std::ui
             PlaySound(SND_MONEY);
             break;
         case ChipDlg::ANIMA_INSUR_FULL:
-            RefreshMoney();
+            Calculate_MoneyIO();
             break;
         case ChipDlg::ANIMA_DONE: {
             int seat = 0, group = 0, kind = 0;
@@ -133,7 +132,7 @@ std::uint16_t CMainFrame::AnimaInsur(std::uint32_t now, std::uint16_t) {
 
 std::uint16_t CMainFrame::AnimaInsurPay(std::uint32_t now, std::uint16_t) {
     return StepChips(&ChipDlg::AnimaChip_I2P, now, [this](ChipDlg&, int seat, int, int) {
-        if (LandPayout(seat, 0, MSG_INSURANCE_PAYOUT)) RefreshSeat_MoneyIO();
+        LandPayout(seat, 0, MSG_INSURANCE_PAYOUT);
     });
 }
 
@@ -143,7 +142,7 @@ std::uint16_t CMainFrame::AnimaChip_B2P(std::uint32_t now, std::uint16_t) {
                          PayoutArrived(seat, group, kind);
                          chips.SetAnimaChip_O2D(seat, group, 0, -1);
                          AddTimedAction(&CMainFrame::AnimaChipFade, kChipGap, 3);
-                         RefreshMoney();
+                         Calculate_MoneyIO();
                      });
 }
 
@@ -167,7 +166,7 @@ std::uint16_t CMainFrame::AnimaChipFade(std::uint32_t now, std::uint16_t) {
                          if (kind != MSG_SETTLED) return;
                          if (IsPlayerSeat(seat) && m_pSeatCards[seat].Get())
                              m_pSeatCards[seat]->SetCurrGroup(group);
-                         RefreshMoney();
+                         Calculate_MoneyIO();
                      });
 }
 
@@ -187,16 +186,11 @@ void CMainFrame::OnCurrentMoney(const GameMessage& m) {
 }
 
 void CMainFrame::RefreshSeat_MoneyIO() {
-    ShowSeatMoney(Money().ShownMoneys());
+    if (const auto money = TakeMoneyToShow()) ShowSeatMoney(*money);
 }
 
 void CMainFrame::ShowSeatMoney(const std::array<int, 4>& money) {
     for (int seat = 0; seat < 4; ++seat)
         if (InfoDialog* panel = m_pInfoDialog[seat].Get(); panel && g_SeatCtrl.IsSeated(seat))
             panel->SetMoney(money[seat], 0);
-}
-
-void CMainFrame::RefreshMoney() {
-    Calculate_MoneyIO();
-    RefreshSeat_MoneyIO();
 }

@@ -71,7 +71,7 @@ void CMainFrame::StartJackpotWin(DealCtrl2& deal, int seat) {
     deal.ArmJackpot();
     const bool rolls = StartSeatJackpot(seat);
     if (!rolls) deal.ReleaseJackpot();
-    if (JackpotLanded(rolls)) RefreshSeat_MoneyIO();
+    JackpotLanded(rolls);
 }
 
 bool CMainFrame::StartSeatJackpot(int seat) {
@@ -118,7 +118,7 @@ std::uint16_t CMainFrame::AnimaJackpot2(std::uint32_t now, std::uint16_t) {
                 break;
             case JPDlg2::ROLL_COUNT:
                 PlaySound_JP(SND_JPROLL, kRollBuffer);
-                if (RollJackpot(seat, jackpot->GetCounted(seat))) RefreshSeat_MoneyIO();
+                RollJackpot(seat, jackpot->GetCounted(seat));
                 break;
             default:
                 break;

@@ -66,6 +66,8 @@ void CMainFrame::PresentFrame() {
 void CMainFrame::AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument) {
     if (!member) return;
     m_TimedActions.Add(this, member, interval, argument);
+    // Its first run is a pass of its own: the money it moved shows in the picture.
+    RefreshSeat_MoneyIO();
     IfLoaded(m_pScreen, &Screen::Render);
     PresentFrame();
 }
@@ -84,6 +86,7 @@ void CMainFrame::ClearTimedActions() {
 
 void CMainFrame::RunTimedActions(std::uint32_t now) {
     m_TimedActions.Run(now);
+    RefreshSeat_MoneyIO();
 }
 
 // ---- Screenshots ----
@@ -325,4 +328,5 @@ const CMainFrame::CommandRoute* CMainFrame::FindCommand(int controlId) {
 
 void CMainFrame::OnLButtonUp(int id) {
     if (const CommandRoute* route = FindCommand(id)) (this->*route->command)(id);
+    RefreshSeat_MoneyIO();
 }

@@ -85,8 +85,7 @@ void CMainFrame::OnWaitJoin(const GameMessage&) {
     for (auto& row : m_pSeatCards)
         IfLoaded(row, &SeatCards::ClearHand);
     CollectBankerCards();
-    // The panels show the settled round's money, which the records now hold.
-    ShowSeatMoney(TakeWaitJoin());
+    TakeWaitJoin();
     IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
     HideBanker();
     IfLoaded(m_pJPDlg, &JPDlg2::HideSeatLines);
@@ -152,9 +151,8 @@ void CMainFrame::OnReserve(const GameMessage& message) {
     auto reserve = ScReserve::Parse(message);
     if (!reserve) return;
     const ScReserve& m = *reserve;
-    const ReserveTaken taken = TakeReserve(m);
+    const Report taken = TakeReserve(m);
     if (taken.own) OwnReservation(m, taken);
-    if (taken.moneyChanged) RefreshSeat_MoneyIO();
     EffectCtrl* effect = m_pEffectCtrl.Get();
     if (!effect || !IsPlayerSeat(m.seat)) return;
     if (m.kind == 1 || (m.kind == 2 && m.allowed == 1))
@@ -163,7 +161,7 @@ void CMainFrame::OnReserve(const GameMessage& message) {
         effect->ClearReserve(m.seat);
 }
 
-void CMainFrame::OwnReservation(const ScReserve& m, const ReserveTaken& taken) {
+void CMainFrame::OwnReservation(const ScReserve& m, const Report& taken) {
     Function* function = m_pFunction.Get();
     if (!taken.reserved) {
         if (function) {
@@ -231,13 +229,12 @@ void CMainFrame::OnReserveButton(int id) {
 void CMainFrame::OnPlayInfo(const GameMessage& m) {
     auto p = ScPlayInfo::Parse(m);
     if (!p) return;
-    const bool moneyChanged = TakePlayInfo(*p);
+    TakePlayInfo(*p);
     if (p->subCode == PLAYINFO_SHOENUM) PlayInfoShoe(*p);
     if (p->subCode == PLAYINFO_DEALCARDS) PlayInfoCards(*p);
     if (p->subCode == PLAYINFO_CHIP) PlayInfoChips(*p);
     if (p->subCode == PLAYINFO_STATUS) PlayInfoStatus(*p);
     if (p->subCode == PLAYINFO_MONEYIO) PlayInfoMoneyChips(*p);
-    if (moneyChanged) RefreshSeat_MoneyIO();
 }
 
 void CMainFrame::PlayInfoStatus(const ScPlayInfo& p) {

@@ -38,7 +38,6 @@ void CMainFrame::OnPoint(const GameMessage& message) {
                 if (Scores().m_ScoreMark[seat][group] >= 0)
                     row->SetScoreResult(group, Scores().m_ScoreMark[seat][group]);
         }
-    RefreshSeat_MoneyIO();
     AddTimedAction(&CMainFrame::AnimaWinLose, kWinLoseGap, 3);
 }
 
@@ -115,9 +114,8 @@ void CMainFrame::OnWinLoseHand(int code, int seat, int group) {
 
 void CMainFrame::SettleWinLoseHand(int seat, int group) {
     ChipDlg* chips = m_pChipDlg.Get();
-    const HandSettled hand = SettleHand(seat, group, chips != nullptr);
-    if (!hand.settled) return;
-    if (hand.moneyChanged) RefreshSeat_MoneyIO();
+    const Report hand = SettleHand(seat, group, chips != nullptr);
+    if (!hand.booked) return;
     if (!chips) return;
     switch (hand.mark) {
         case MARK_WIN:

@@ -253,7 +253,7 @@ void CMainFrame::FillSeatInfo(int freeid) {
                         TableFlags().IsTrue(FLAG_DEALDONE) ? Money().m_SeatToMoneyChange[seat] : 0);
         panel->SetCaste(record->second.Caste());
     }
-    if (Round().m_ServerPhase >= PHASE_DEALING) RefreshMoney();
+    if (Round().m_ServerPhase >= PHASE_DEALING) Calculate_MoneyIO();
 }
 
 void CMainFrame::JoinButtonRule() {

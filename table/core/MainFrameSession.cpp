@@ -214,4 +214,5 @@ void CMainFrame::HandleGameMessage(const GameMessage& m) {
     for (int flag = 0; flag < 64; ++flag)
         if ((route->droppedWhile & Flag(flag)) && TableFlags().IsTrue(flag)) return;
     (this->*route->handler)(m);
+    RefreshSeat_MoneyIO();
 }

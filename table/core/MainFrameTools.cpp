@@ -157,7 +157,7 @@ void CMainFrame::OnPinchOpen(int) {
     }
     m_pPinchDlg->Show();
     BringDialogToTop(m_pPinchDlg.Get());
-    RefreshMoney();
+    Calculate_MoneyIO();
     const int own = GetMySeat();
     const bool seated = IsPlayerSeat(own) && OwnType() == SEATED;
     m_pPinchDlg->SetPlayerMoney(seated ? ClampMoney(Money().m_SeatToMoneyIO[own]) : 0);

@@ -116,7 +116,6 @@ void CMainFrame::OnSurrender(const GameMessage& m) {
         row->InitAnimaClean(plat::NowMs(), 0);
     }
     ShowActionBubble(s->seat, "投降");
-    RefreshSeat_MoneyIO();
 }
 
 void CMainFrame::StopTurn() {

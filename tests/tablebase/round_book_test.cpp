@@ -281,7 +281,7 @@ TEST(RoundBook, EachKindOfRoundEndsWhereThePayoutRulesPutIt) {
         EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[1], c.atTable);
         EXPECT_EQ(table.book.Money().ShownMoney(1), c.atTable);
         // The round's end writes the money back and the book starts afresh.
-        EXPECT_EQ(table.book.TakeWaitJoin()[1], c.atTable);
+        EXPECT_EQ(table.book.TakeWaitJoin().money[1], c.atTable);
         EXPECT_EQ(table.RecordMoney(10001), c.atTable);
         EXPECT_EQ(table.RecordMoney(1002), 500);
         EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[1], 0);
@@ -295,8 +295,8 @@ TEST(RoundBook, EachKindOfRoundEndsWhereThePayoutRulesPutIt) {
 TEST(RoundBook, BetsReachTheSeatTableAndTheBook) {
     Table table;
     RoundBook& book = table.book;
-    EXPECT_TRUE(book.TakeBettingBet(Read<ScBettingBet>("240 10001 1 300")));  // the member's
-    EXPECT_FALSE(book.TakeBettingBet(Read<ScBettingBet>("240 1002 2 -5")));   // books nothing
+    EXPECT_TRUE(book.TakeBettingBet(Read<ScBettingBet>("240 10001 1 300")).own);  // the member's
+    EXPECT_FALSE(book.TakeBettingBet(Read<ScBettingBet>("240 1002 2 -5")).own);   // books nothing
     EXPECT_TRUE(table.seats.HasBet(1));
     EXPECT_FALSE(table.seats.HasBet(2));
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 300);
@@ -304,10 +304,10 @@ TEST(RoundBook, BetsReachTheSeatTableAndTheBook) {
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[1], 700);
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[2], 500);
     // The server's finish names every seat's bet; without bets it clears the book only.
-    EXPECT_TRUE(book.TakeBettingFinish(Read<ScBettingFinish>("243 1 0 100 200 0")));
+    EXPECT_TRUE(book.TakeBettingFinish(Read<ScBettingFinish>("243 1 0 100 200 0")).betsPlaced);
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 100);
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[2], 300);
-    EXPECT_FALSE(book.TakeBettingFinish(Read<ScBettingFinish>("243 0 0 0 0 0")));
+    EXPECT_FALSE(book.TakeBettingFinish(Read<ScBettingFinish>("243 0 0 0 0 0")).betsPlaced);
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 0);
     EXPECT_TRUE(table.seats.HasBet(1));
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[1], 1000);
@@ -357,7 +357,7 @@ TEST(RoundBook, AOnePlayerTableKeepsItsFourBoxesOnSeatTwo) {
                Msg(&RoundBook::TakePoint, Point(3, {17, 0}, {0, 0}, {300, 0}, 18)),
                Display(3, 0)});  // box 3 loses
     EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[2], 600);
-    EXPECT_EQ(table.book.TakeWaitJoin()[2], 600);
+    EXPECT_EQ(table.book.TakeWaitJoin().money[2], 600);
     EXPECT_EQ(table.RecordMoney(10001), 600);
 
     // Without seat 2's player nothing is written and the round's jackpots stay; the book
@@ -422,7 +422,7 @@ TEST(RoundBook, TheMembersBetsFromTheBetDialog) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.onePlayer * 10000 + c.laid[0] + c.laid[1]);
         Table table(c.onePlayer);
-        EXPECT_EQ(table.book.BookMemberBets(c.laid), c.any);
+        EXPECT_EQ(table.book.BookMemberBets(c.laid).betsPlaced, c.any);
         for (int seat = 0; seat < 4; ++seat) {
             EXPECT_EQ(table.book.Money().m_Payout.Bet(seat, 0), c.booked[seat]) << seat;
             EXPECT_EQ(table.book.MoneyAtTable(seat), c.money[seat]) << seat;
@@ -448,7 +448,7 @@ TEST(RoundBook, ASpecialHandIsPaidAsItsLastCardLands) {
         SCOPED_TRACE(c.special * 10 + c.chips);
         Table table;
         table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0")});
-        EXPECT_EQ(table.book.PaySpecialHand(1, 0, c.special, c.chips), c.shownNow);
+        EXPECT_EQ(table.book.PaySpecialHand(1, 0, c.special, c.chips).moneyChanged, c.shownNow);
         EXPECT_EQ(table.book.Money().m_Payout.Payout(1, 0), c.payout);
         EXPECT_EQ(table.book.Money().ShownMoney(1), c.shownNow ? 900 + c.payout : 900);
     }
@@ -555,7 +555,7 @@ TEST(RoundBook, TheMembersReservationTakesItsBetsOutOfTheBook) {
             table.Run({Msg(&RoundBook::TakeBettingBet, "240 10001 1 100"),
                        Msg(&RoundBook::TakeBettingBet, "240 1002 2 300")});
         if (!c.betting) table.Run({Msg(&RoundBook::TakeServerPhase, "254 3")});
-        const RoundBook::ReserveTaken taken = table.book.TakeReserve(Read<ScReserve>(c.reserve));
+        const RoundBook::Report taken = table.book.TakeReserve(Read<ScReserve>(c.reserve));
         EXPECT_EQ(taken.own, c.own);
         EXPECT_EQ(taken.reserved, c.reserved);
         EXPECT_EQ(taken.leaves, c.leaves);
@@ -602,22 +602,22 @@ TEST(RoundBook, AJackpotJoinsTheMoneyOfWhoPlaysItsSeat) {
         EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_JACKPOT);
         const int before = c.onePlayer ? 1000 - 100 : 900;
         if (c.handLands) {
-            EXPECT_FALSE(book.JackpotLanded(c.rolls));
+            EXPECT_FALSE(book.JackpotLanded(c.rolls).moneyChanged);
             if (c.rolls) {
                 EXPECT_EQ(book.Money().ShownMoney(c.box), before);
-                EXPECT_FALSE(book.RollJackpot(1, 0));
-                EXPECT_TRUE(book.RollJackpot(1, 2000));
+                EXPECT_FALSE(book.RollJackpot(1, 0).moneyChanged);
+                EXPECT_TRUE(book.RollJackpot(1, 2000).moneyChanged);
                 EXPECT_EQ(book.Money().ShownMoney(c.box), before + 2000);
-                EXPECT_TRUE(book.RollJackpot(1, 5000));
+                EXPECT_TRUE(book.RollJackpot(1, 5000).moneyChanged);
             }
-            EXPECT_FALSE(book.DealLanded(SC_DEALCARD));
+            EXPECT_FALSE(book.DealLanded(SC_DEALCARD).moneyChanged);
         } else {
-            EXPECT_TRUE(book.DealLanded(SC_DEALCARD));
-            EXPECT_FALSE(book.DealLanded(SC_DEALCARD));
+            EXPECT_TRUE(book.DealLanded(SC_DEALCARD).moneyChanged);
+            EXPECT_FALSE(book.DealLanded(SC_DEALCARD).moneyChanged);
         }
         EXPECT_EQ(book.Money().m_SeatToJP[c.box], 5000);
         EXPECT_EQ(book.Money().ShownMoney(c.box), before + 5000);
-        EXPECT_EQ(book.TakeWaitJoin()[c.box], before + 5000);
+        EXPECT_EQ(book.TakeWaitJoin().money[c.box], before + 5000);
         EXPECT_EQ(table.RecordMoney(10001), before + 5000);
         EXPECT_EQ(book.Money().m_SeatToJP[c.box], 0);
         EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_NONE);  // the hands are gone
@@ -647,7 +647,8 @@ TEST(RoundBook, ALateArrivalInTheDealSeesTheMoneyBookAtOnce) {
         SCOPED_TRACE(phase);
         Table table;
         const bool shown =
-            table.book.TakePlayInfo(Read<ScPlayInfo>("257 2 " + std::to_string(phase) + seats));
+            table.book.TakePlayInfo(Read<ScPlayInfo>("257 2 " + std::to_string(phase) + seats))
+                .moneyChanged;
         EXPECT_EQ(shown, phase == PHASE_DEALING);
         EXPECT_EQ(table.book.Round().m_ServerPhase, phase);
         EXPECT_EQ(table.book.Money().m_Payout.Bet(1, 0), 200);
@@ -689,14 +690,17 @@ TEST(RoundBook, TurnsAreTheMembersAtItsSeatOrEveryBoxFromSeatTwo) {
         if (c.memberSeat >= 0) table.Sit(c.memberSeat, 10001, 1000);
         RoundBook& book = table.book;
         const std::string seat = std::to_string(c.turnSeat);
-        EXPECT_EQ(book.TakeNextAction(Read<ScNextAction>("207 " + seat + " 1 15 20 1 0")), c.own);
+        EXPECT_EQ(book.TakeNextAction(Read<ScNextAction>("207 " + seat + " 1 15 20 1 0")).own,
+                  c.own);
         EXPECT_EQ(book.Round().m_IsMyTurn, c.own);
         EXPECT_EQ(book.Round().m_CurrSeat, c.turnSeat);
         EXPECT_EQ(book.Round().m_CurrGroup, 1);
         EXPECT_EQ(book.CanPlayTurn(), c.own);
-        EXPECT_EQ(book.TakeNextActionAgain(Read<ScNextActionAgain>("208 0 0 " + seat + " 0 15 20")),
+        EXPECT_EQ(
+            book.TakeNextActionAgain(Read<ScNextActionAgain>("208 0 0 " + seat + " 0 15 20")).own,
+            c.own);
+        EXPECT_EQ(book.TakeNextActionInsur(Read<ScNextActionInsur>("226 " + seat + " 32")).own,
                   c.own);
-        EXPECT_EQ(book.TakeNextActionInsur(Read<ScNextActionInsur>("226 " + seat + " 32")), c.own);
         // Outside the playing phase nobody plays.
         book.TakeServerPhase(Read<ScServerPhase>("254 10"));
         EXPECT_FALSE(book.CanPlayTurn());
@@ -744,7 +748,7 @@ TEST(RoundBook, TheHandsFollowTheCards) {
     EXPECT_EQ(book.Round().m_ServerPhase, PHASE_DEALING);
     EXPECT_EQ(book.Round().m_UnUsedSize, 308);
     EXPECT_TRUE(book.Round().m_DealBusy);
-    EXPECT_FALSE(book.DealLanded(SC_DEALCARD));
+    EXPECT_FALSE(book.DealLanded(SC_DEALCARD).moneyChanged);
     EXPECT_FALSE(book.Round().m_DealBusy);
     EXPECT_TRUE(book.Round().m_FlagCtrl.IsTrue(FLAG_DEALDONE));
     // Split sevens: each hand takes a card; a seven on the first makes no three sevens.
@@ -752,7 +756,7 @@ TEST(RoundBook, TheHandsFollowTheCards) {
     EXPECT_EQ(book.Round().m_Hands[1].group[0], (CardGroup{7}));
     EXPECT_EQ(book.Round().m_Hands[1].group[1], (CardGroup{23}));
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 1), 100);
-    EXPECT_FALSE(book.TakeHitSplit(Read<ScHitSplit>("210 1 0 39 5 0 305")));
+    EXPECT_FALSE(book.TakeHitSplit(Read<ScHitSplit>("210 1 0 39 5 0 305")).splitAces);
     EXPECT_EQ(book.Round().m_Hands[1].group[0], (CardGroup{7, 39}));
     EXPECT_EQ(book.Round().m_Hands[1].group[1], (CardGroup{23, 5}));
     EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_NONE);
@@ -775,7 +779,7 @@ TEST(RoundBook, TheHandsFollowTheCards) {
     // Split aces take no further card.
     table.Run({Deal("154 0 0 0 0 0 1 2 1 17 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0"),
                Msg(&RoundBook::TakeSplit, "214 1 0 0 0 307 0")});
-    EXPECT_TRUE(book.TakeHitSplit(Read<ScHitSplit>("210 1 0 13 29 0 305")));
+    EXPECT_TRUE(book.TakeHitSplit(Read<ScHitSplit>("210 1 0 13 29 0 305")).splitAces);
     EXPECT_EQ(book.Round().SpecialHand(1, 0, 2),
               SPECIAL_NONE);  // a split ace and king is no blackjack
     // A deal for a GM sets the phase alone.
@@ -813,7 +817,7 @@ TEST(RoundBook, PayoutsOnTheirWayAreBookedOnceWhateverComesFirst) {
         book.PayoutStarted(1, 0, c.kind);
         EXPECT_TRUE(book.Money().IsPayoutOnTheWay(1, c.kind));
         if (c.lands) {
-            EXPECT_TRUE(book.LandPayout(1, 0, c.kind));
+            EXPECT_TRUE(book.LandPayout(1, 0, c.kind).booked);
             EXPECT_FALSE(book.Money().IsPayoutOnTheWay(1, c.kind));
         }
         book.TakeWaitJoin();
@@ -845,7 +849,7 @@ TEST(RoundBook, TheScoresMarkTheHandsAndThePlayersWithoutRecords) {
     EXPECT_EQ(book.Scores().m_WinLosePending[1], (std::array<bool, 2>{true, true}));
     EXPECT_EQ(book.Scores().m_WinLosePending[2], (std::array<bool, 2>{false, false}));
     // The hands the display did not reach are booked at the round's end.
-    EXPECT_EQ(book.TakeWaitJoin()[1], 1100);
+    EXPECT_EQ(book.TakeWaitJoin().money[1], 1100);
     EXPECT_EQ(table.RecordMoney(10001), 1100);
     EXPECT_EQ(table.RecordMoney(1002), 300);
 
@@ -891,15 +895,15 @@ TEST(RoundBook, AScoredHandCarriesWhatItWins) {
         table.Run(
             {kStartGame, Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
              Msg(&RoundBook::TakePoint, Point(1, {c.total, 0}, {c.kind, 0}, {c.amount, 0}, 18))});
-        const RoundBook::HandSettled hand = book.SettleHand(1, 0, true);
-        EXPECT_TRUE(hand.settled);
+        const RoundBook::Report hand = book.SettleHand(1, 0, true);
+        EXPECT_TRUE(hand.booked);
         EXPECT_EQ(hand.mark, c.mark);
         EXPECT_EQ(hand.amount, c.carried);
         EXPECT_EQ(hand.moneyChanged, !c.chipsMove);
         EXPECT_EQ(book.Money().m_Payout.Payout(1, 0), c.payout);
         EXPECT_EQ(book.Money().ShownMoney(1), c.chipsMove ? 900 : 900 + c.payout);
-        EXPECT_FALSE(book.SettleHand(1, 0, true).settled);   // once
-        EXPECT_FALSE(book.SettleHand(1, 1, false).settled);  // no hand
+        EXPECT_FALSE(book.SettleHand(1, 0, true).booked);   // once
+        EXPECT_FALSE(book.SettleHand(1, 1, false).booked);  // no hand
     }
 }
 

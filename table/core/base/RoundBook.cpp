@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "MessageIds.h"
 
@@ -15,8 +16,27 @@ constexpr int kPaySevens = 3;
 
 // ---- The money at the table ----
 
-void RoundBook::Calculate_MoneyIO() {
+void RoundBook::Recompute() {
     MoneyBook::Calculate_MoneyIO(m_TablePlayers.Seated(m_SeatTable), OnePlayer());
+}
+
+RoundBook::Report RoundBook::MoneyMoved(Report r, const std::array<int, 4>& before) {
+    r.moneyChanged = true;
+    r.money = ShownMoneys();
+    for (int seat = 0; seat < 4; ++seat)
+        r.seats[seat] = r.money[seat] != before[seat];
+    m_MoneyToShow = r.money;
+    return r;
+}
+
+RoundBook::Report RoundBook::Calculate_MoneyIO() {
+    const std::array<int, 4> before = ShownMoneys();
+    Recompute();
+    return MoneyMoved({}, before);
+}
+
+std::optional<std::array<int, 4>> RoundBook::TakeMoneyToShow() {
+    return std::exchange(m_MoneyToShow, std::nullopt);
 }
 
 std::int64_t RoundBook::MoneyAtTable(int seat) const {
@@ -24,7 +44,8 @@ std::int64_t RoundBook::MoneyAtTable(int seat) const {
     return m_SeatToMoneyIO[OnePlayer() ? 2 : seat];
 }
 
-bool RoundBook::BookMemberBets(const std::array<int, 4>& bets) {
+RoundBook::Report RoundBook::BookMemberBets(const std::array<int, 4>& bets) {
+    const std::array<int, 4> before = ShownMoneys();
     bool any = false;
     if (OnePlayer()) {
         for (int box = 0; box < 4; ++box) {
@@ -35,8 +56,10 @@ bool RoundBook::BookMemberBets(const std::array<int, 4>& bets) {
         m_Payout.SetBet(own, bets[own]);
         any = bets[own] > 0;
     }
-    Calculate_MoneyIO();
-    return any;
+    Recompute();
+    Report r;
+    r.betsPlaced = any;
+    return MoneyMoved(r, before);
 }
 
 // ---- Turns ----
@@ -125,15 +148,18 @@ void RoundBook::TakeBettingStart() {
     m_FlagCtrl.On(FLAG_FIRSTINSUR);
 }
 
-bool RoundBook::TakeBettingBet(const ScBettingBet& m) {
-    const bool own = m.freeid == m_TablePlayers.m_MyFreeID;
-    if (own) m_FlagCtrl.On(FLAG_INROUND);
+RoundBook::Report RoundBook::TakeBettingBet(const ScBettingBet& m) {
+    const std::array<int, 4> before = ShownMoneys();
+    Report r;
+    r.own = m.freeid == m_TablePlayers.m_MyFreeID;
+    if (r.own) m_FlagCtrl.On(FLAG_INROUND);
     TakeBet(m_SeatTable, m.seat, m.bet);
-    Calculate_MoneyIO();
-    return own;
+    Recompute();
+    return MoneyMoved(r, before);
 }
 
-bool RoundBook::TakeBettingFinish(const ScBettingFinish& m) {
+RoundBook::Report RoundBook::TakeBettingFinish(const ScBettingFinish& m) {
+    const std::array<int, 4> before = ShownMoneys();
     m_FlagCtrl.Off(FLAG_BETSENT);
     TakeBets(m_SeatTable, m);
     // Without bets nobody plays this round: closing the table asks nothing.
@@ -141,12 +167,15 @@ bool RoundBook::TakeBettingFinish(const ScBettingFinish& m) {
         m_FlagCtrl.Off(FLAG_INROUND);
     else
         m_FlagCtrl.On(FLAG_INROUND);
-    Calculate_MoneyIO();
-    return m.placed != 0;
+    Recompute();
+    Report r;
+    r.betsPlaced = m.placed != 0;
+    return MoneyMoved(r, before);
 }
 
-RoundBook::DealTaken RoundBook::TakeDealCard(const ScDealCard& m, bool jackpotRolls) {
-    DealTaken taken;
+RoundBook::Report RoundBook::TakeDealCard(const ScDealCard& m, bool jackpotRolls) {
+    const std::array<int, 4> before = ShownMoneys();
+    Report taken;
     m_ServerPhase = PHASE_DEALING;
     if (m_TablePlayers.OwnType() == GM) return taken;
     taken.dealt = true;
@@ -162,7 +191,7 @@ RoundBook::DealTaken RoundBook::TakeDealCard(const ScDealCard& m, bool jackpotRo
     // The roll brings the win into the seat's money (a one-player table keeps it on seat 2).
     // When nothing will roll it, it is the seat's at once, as the roll would make it.
     HoldJackpot(OnePlayer() ? 2 : m.winnerSeat, m.jackpotAmount);
-    if (!jackpotRolls) taken.moneyChanged = BookUnrolledJackpot();
+    if (!jackpotRolls && BookUnrolledJackpot()) return MoneyMoved(taken, before);
     return taken;
 }
 
@@ -170,14 +199,15 @@ void RoundBook::TakeHandCard() {
     m_FlagCtrl.On(FLAG_HANDSDEALT);
 }
 
-bool RoundBook::DealLanded(int messageId) {
+RoundBook::Report RoundBook::DealLanded(int messageId) {
+    const std::array<int, 4> before = ShownMoneys();
     // A win whose card never made the jackpot hand (the server's finish put the cards down, or
     // the hand was no blackjack) is not lost.
     const bool booked = messageId == SC_DEALCARD && BookUnrolledJackpot();
     m_FlagCtrl.On(FLAG_DEALDONE);
     m_FlagCtrl.On(FLAG_HANDSDEALT);
     m_DealBusy = false;
-    return booked;
+    return booked ? MoneyMoved({}, before) : Report{};
 }
 
 void RoundBook::TakeHit(const ScHit& m) {
@@ -185,58 +215,73 @@ void RoundBook::TakeHit(const ScHit& m) {
     m_UnUsedSize = m.shoeCount;
 }
 
-bool RoundBook::TakeHitSplit(const ScHitSplit& m) {
+RoundBook::Report RoundBook::TakeHitSplit(const ScHitSplit& m) {
+    Report r;
     m_UnUsedSize = m.shoeCount;
-    if (!IsPlayerSeat(m.seat)) return false;
+    if (!IsPlayerSeat(m.seat)) return r;
     AddCard(m.seat, 0, m.card0);
     AddCard(m.seat, 1, m.card1);
     const CardGroup& first = m_Hands[m.seat].group[0];
-    return !first.empty() && CardRank(first[0]) == 1;
+    r.splitAces = !first.empty() && CardRank(first[0]) == 1;
+    return r;
 }
 
-void RoundBook::TakeSplit(const ScSplit& m) {
+RoundBook::Report RoundBook::TakeSplit(const ScSplit& m) {
+    const std::array<int, 4> before = ShownMoneys();
     m_UnUsedSize = m.shoeCount;
     m_Payout.CopySplitBet(m.seat);
     SplitHand(m.seat);
-    Calculate_MoneyIO();
+    Recompute();
+    return MoneyMoved({}, before);
 }
 
-void RoundBook::TakeDouble(const ScDouble& m) {
+RoundBook::Report RoundBook::TakeDouble(const ScDouble& m) {
+    const std::array<int, 4> before = ShownMoneys();
     if (IsPlayerSeat(m.seat) && IsPlayedGroup(m.group)) AddCard(m.seat, m.group, m.card);
     m_UnUsedSize = m.shoeCount;
     m_Payout.DoubleBet(m.seat, m.group);
-    Calculate_MoneyIO();
+    Recompute();
+    return MoneyMoved({}, before);
 }
 
-void RoundBook::TakeSurrender(const ScSurrender& m) {
+RoundBook::Report RoundBook::TakeSurrender(const ScSurrender& m) {
+    const std::array<int, 4> before = ShownMoneys();
     m_Payout.Surrender(m.seat);
-    Calculate_MoneyIO();
+    Recompute();
+    return MoneyMoved({}, before);
 }
 
-bool RoundBook::TakeNextAction(const ScNextAction& m) {
+RoundBook::Report RoundBook::TakeNextAction(const ScNextAction& m) {
     BeginTurn(m.seat, m.group, m.cards);
     m_IsMyTurn = IsOwnTurn(m.seat);
-    return m_IsMyTurn;
+    Report r;
+    r.own = m_IsMyTurn;
+    return r;
 }
 
-bool RoundBook::TakeNextActionAgain(const ScNextActionAgain& m) {
+RoundBook::Report RoundBook::TakeNextActionAgain(const ScNextActionAgain& m) {
     BeginTurn(m.seat, m.group, m.cards);
     m_IsMyTurn = IsOwnTurn(m.seat);
-    return m_IsMyTurn;
+    Report r;
+    r.own = m_IsMyTurn;
+    return r;
 }
 
-bool RoundBook::TakeNextActionInsur(const ScNextActionInsur& m) {
+RoundBook::Report RoundBook::TakeNextActionInsur(const ScNextActionInsur& m) {
     m_CurrSeat = m.seat;
     m_IsMyTurn = IsOwnTurn(m.seat);
-    return m_IsMyTurn;
+    Report r;
+    r.own = m_IsMyTurn;
+    return r;
 }
 
-bool RoundBook::TakeInsurAnima(const ScInsurAnima& m) {
+RoundBook::Report RoundBook::TakeInsurAnima(const ScInsurAnima& m) {
     // Insurance taken is staked at once; even money is paid when its chips arrive.
-    if (!m.accepted || m.IsEvenMoney()) return false;
+    if (!m.accepted || m.IsEvenMoney()) return {};
+    const std::array<int, 4> before = ShownMoneys();
     m_Payout.SetInsurance(m.seat);
-    Calculate_MoneyIO();
-    return true;
+    Recompute();
+    return MoneyMoved({}, before);
 }
 
 void RoundBook::TakeInsurFinish() {
@@ -252,17 +297,20 @@ void RoundBook::TakeBankerAction(const ScBankerAction& m) {
         AddCard(kBankerSeat, 0, m.card);
 }
 
-void RoundBook::TakePoint(const ScPoint& m) {
+RoundBook::Report RoundBook::TakePoint(const ScPoint& m) {
+    const std::array<int, 4> before = ShownMoneys();
     m_ServerPhase = PHASE_SCORING;
     m_FlagCtrl.Off(FLAG_INROUND);
     // Done before the display starts: its first step may book a hand at once.
     Score(m, m_SeatTable, m_TablePlayers.Seated(m_SeatTable), m_Payout);
     // A display still running starts again from its first hand.
     m_AnimaWinLoseStep = 0;
-    Calculate_MoneyIO();
+    Recompute();
+    return MoneyMoved({}, before);
 }
 
-std::array<int, 4> RoundBook::TakeWaitJoin() {
+RoundBook::Report RoundBook::TakeWaitJoin() {
+    const std::array<int, 4> before = ShownMoneys();
     m_ServerPhase = PHASE_WAITJOIN;
     for (auto& hand : m_Hands)
         hand.Reset();
@@ -271,15 +319,18 @@ std::array<int, 4> RoundBook::TakeWaitJoin() {
     // not reach and the payouts whose chips were still on their way included.
     BookPayoutsOnTheWay();
     BookPendingHands(m_Payout);
-    Calculate_MoneyIO();
-    const std::array<int, 4> shown = ShownMoneys();
+    Recompute();
+    // The panels show the settled money, which the records now hold.
+    const Report shown = MoneyMoved({}, before);
     WriteBackMoney(m_TablePlayers.Seated(m_SeatTable), OnePlayer());
     m_Payout.Reset();
     return shown;
 }
 
-RoundBook::ReserveTaken RoundBook::TakeReserve(const ScReserve& m) {
-    ReserveTaken r;
+RoundBook::Report RoundBook::TakeReserve(const ScReserve& m) {
+    const std::array<int, 4> before = ShownMoneys();
+    Report r;
+    bool betLeft = false;
     if (m.freeid != m_TablePlayers.m_MyFreeID || m.kind < 0 || m.kind > 3) return r;
     r.own = true;
     r.reserved = m.kind == 1 || (m.kind == 2 && m.state == 1);
@@ -294,36 +345,37 @@ RoundBook::ReserveTaken RoundBook::TakeReserve(const ScReserve& m) {
     r.leaves = true;
     if (IsPlayerSeat(m.seat)) {
         m_Payout.SetBet(m.seat, 0);
-        r.moneyChanged = true;
+        betLeft = true;
     }
     // The four boxes of a one-player table are one player's bet.
     if (m_ServerPhase == PHASE_BETTING && OnePlayer()) {
         for (int box = 0; box < 4; ++box)
             m_Payout.SetBet(box, 0);
-        r.moneyChanged = true;
+        betLeft = true;
     }
-    if (r.moneyChanged) Calculate_MoneyIO();
-    return r;
+    if (!betLeft) return r;
+    Recompute();
+    return MoneyMoved(r, before);
 }
 
-bool RoundBook::TakePlayInfo(const ScPlayInfo& m) {
+RoundBook::Report RoundBook::TakePlayInfo(const ScPlayInfo& m) {
     m_ServerPhase = m.phase;
     switch (m.subCode) {
         case PLAYINFO_SHOENUM:
             if (m.shoeCount >= 0 && m.shoeCount <= 832) m_UnUsedSize = m.shoeCount;
-            return false;
+            return {};
         case PLAYINFO_DEALCARDS:
             m_Hands = m.hands;
             m_JackpotMark = {};
-            return false;
-        case PLAYINFO_MONEYIO:
+            return {};
+        case PLAYINFO_MONEYIO: {
             TakeMoneyIO(m);
             // Arriving in the deal, the player sees the money as the book has it at once.
-            if (m.phase != PHASE_DEALING) return false;
-            Calculate_MoneyIO();
-            return true;
+            if (m.phase != PHASE_DEALING) return {};
+            return Calculate_MoneyIO();
+        }
         default:
-            return false;
+            return {};
     }
 }
 
@@ -345,46 +397,57 @@ void RoundBook::PayoutStarted(int seat, int group, int kind) {
     StartPayout(seat, group, kind);
 }
 
-bool RoundBook::LandPayout(int seat, int group, int kind) {
+RoundBook::Report RoundBook::LandPayout(int seat, int group, int kind) {
+    const std::array<int, 4> before = ShownMoneys();
     PayoutLanded(seat, group, kind);
-    if (!BookPayout(seat, group, kind)) return false;
-    Calculate_MoneyIO();
-    return true;
+    if (!BookPayout(seat, group, kind)) return {};
+    Recompute();
+    Report r;
+    r.booked = true;
+    return MoneyMoved(r, before);
 }
 
-bool RoundBook::PaySpecialHand(int seat, int group, int special, bool chips) {
+RoundBook::Report RoundBook::PaySpecialHand(int seat, int group, int special, bool chips) {
     const int handType = special == SPECIAL_SEVENS ? kPaySevens
                          : special == SPECIAL_FIVE ? kPayFiveCards
                                                    : 0;
-    if (handType == 0) return false;
+    if (handType == 0) return {};
+    const std::array<int, 4> before = ShownMoneys();
+    Report r;
+    r.booked = true;
     m_Payout.PayHand(seat, group, handType);
-    if (chips) return false;
-    Calculate_MoneyIO();
-    return true;
+    if (chips) return r;
+    Recompute();
+    return MoneyMoved(r, before);
 }
 
-bool RoundBook::JackpotLanded(bool rolls) {
-    if (!rolls) return BookUnrolledJackpot();
+RoundBook::Report RoundBook::JackpotLanded(bool rolls) {
+    const std::array<int, 4> before = ShownMoneys();
+    if (!rolls) return BookUnrolledJackpot() ? MoneyMoved({}, before) : Report{};
     m_JackpotUnrolled = 0;  // the roll counts it in
-    return false;
+    return {};
 }
 
-bool RoundBook::RollJackpot(int seat, int counted) {
-    if (counted <= 0) return false;
+RoundBook::Report RoundBook::RollJackpot(int seat, int counted) {
+    if (counted <= 0) return {};
+    const std::array<int, 4> before = ShownMoneys();
     // A one-player table keeps the seats' boxes on seat 2's player.
     CountJackpot(OnePlayer() ? 2 : seat, counted);
-    return true;
+    return MoneyMoved({}, before);
 }
 
-RoundBook::HandSettled RoundBook::SettleHand(int seat, int group, bool chips) {
-    HandSettled h;
+RoundBook::Report RoundBook::SettleHand(int seat, int group, bool chips) {
+    Report h;
     if (!IsPlayerSeat(seat) || !IsPlayedGroup(group) || !m_WinLosePending[seat][group]) return h;
-    h.settled = true;
+    const std::array<int, 4> before = ShownMoneys();
+    h.booked = true;
     h.amount = BookWinLoseHand(seat, group, m_Payout);
     h.mark = m_ScoreMark[seat][group];
     // Without chips to carry it, the money shows now.
-    h.moneyChanged = !chips || (h.mark == MARK_WIN && h.amount <= 0);
-    if (h.moneyChanged) Calculate_MoneyIO();
+    if (!chips || (h.mark == MARK_WIN && h.amount <= 0)) {
+        Recompute();
+        return MoneyMoved(h, before);
+    }
     return h;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "RoundState.h"
 #include "ServerMessages.h"
@@ -20,6 +21,34 @@ class RoundBook : private RoundState, private MoneyBook, private ScoreBoard {
 public:
     RoundBook(TablePlayers& players, SeatCtrl& seats, const ServerInfo& room)
         : m_TablePlayers(players), m_SeatTable(seats), m_Room(room) {}
+
+    // What a call changed of what the frame shows, in one shape for every call. The money part
+    // also waits in the book until the frame shows it (TakeMoneyToShow): once for each routed
+    // message, each timed-action pass and each command, however many calls moved the money.
+    struct Report {
+        // The money at the table was recomputed, or a jackpot counted into it: the panels show
+        // money (each seat's as its panel shows it then); seats: whose money changed by it.
+        bool moneyChanged = false;
+        std::array<bool, 4> seats{};
+        std::array<int, 4> money{};
+        // About the member: its own bet, its turn, its reservation (kinds 0..3).
+        bool own = false;
+        // Bets lie in the round: placed at SC_BETTING_FINISH, or among the member's laid bets.
+        bool betsPlaced = false;
+        // SC_DEALCARD: the cards are dealt (not for a GM, who only sees the phase), and they
+        // carry a jackpot win that counts.
+        bool dealt = false;
+        bool jackpotWin = false;
+        // SC_HIT_SPLIT: the split hands are aces; both take no further card.
+        bool splitAces = false;
+        // SC_RESERVE: the member holds a reservation now, and its seat leaves the round (kind 1).
+        bool reserved = false;
+        bool leaves = false;
+        // A payout, or a scored hand, was booked: the hand's mark and the amount its chips carry.
+        bool booked = false;
+        int mark = MARK_NONE;
+        int amount = 0;
+    };
 
     // ---- What the book holds, to read ----
     const RoundState& Round() const { return *this; }
@@ -33,13 +62,16 @@ public:
 
     // ---- The money at the table ----
     // Each seated seat's money at the table: its player's record and its balance in the book.
-    void Calculate_MoneyIO();
+    Report Calculate_MoneyIO();
+    // The money that calls have changed since the frame last showed it, each seat's as its panel
+    // shows it; nothing when none changed.
+    std::optional<std::array<int, 4>> TakeMoneyToShow();
     // The money at the table of the player who plays seat (0..3): seat 2's on a one-player
     // table.
     std::int64_t MoneyAtTable(int seat) const;
     // The member's own bets as the bet dialog lays them (four boxes on a one-player table, else
-    // the own seat's) go into the book; true when any is above 0.
-    bool BookMemberBets(const std::array<int, 4>& bets);
+    // the own seat's) go into the book (betsPlaced: any is above 0).
+    Report BookMemberBets(const std::array<int, 4>& bets);
 
     // ---- Turns ----
     // Whether a turn of seat is the member's: every box's on a one-player table while the member
@@ -70,50 +102,38 @@ public:
     void TakeStartGame();
     void TakeShuffleCard(const ScShuffleCard& m);
     void TakeBettingStart();
-    // True for the member's own bet.
-    bool TakeBettingBet(const ScBettingBet& m);
-    // True when bets were placed (the round goes on).
-    bool TakeBettingFinish(const ScBettingFinish& m);
+    // own: the member's own bet.
+    Report TakeBettingBet(const ScBettingBet& m);
+    // betsPlaced: the round goes on.
+    Report TakeBettingFinish(const ScBettingFinish& m);
     // jackpotRolls: a jackpot display will roll a jackpot win into its seat's money as the
     // winning card lands; without one the win is the seat's at once.
-    struct DealTaken {
-        bool dealt = false;         // false for a GM, who only sees the phase
-        bool jackpotWin = false;    // the deal carries a jackpot win that counts
-        bool moneyChanged = false;  // the win is the seat's at once
-    };
-    DealTaken TakeDealCard(const ScDealCard& m, bool jackpotRolls);
+    Report TakeDealCard(const ScDealCard& m, bool jackpotRolls);
     void TakeHandCard();
     // The cards of a dealt message have landed (messageId: SC_DEALCARD, SC_HIT, ...): the deal
-    // is done, and a jackpot win that no roll carried is the seat's now (true: money changed).
-    bool DealLanded(int messageId);
+    // is done, and a jackpot win that no roll carried is the seat's now.
+    Report DealLanded(int messageId);
     // SC_HIT and SC_HIT_STAND.
     void TakeHit(const ScHit& m);
-    // True when the split hands are aces: both take no further card.
-    bool TakeHitSplit(const ScHitSplit& m);
-    void TakeSplit(const ScSplit& m);
-    void TakeDouble(const ScDouble& m);
-    void TakeSurrender(const ScSurrender& m);
-    // True when the turn is the member's.
-    bool TakeNextAction(const ScNextAction& m);
-    bool TakeNextActionAgain(const ScNextActionAgain& m);
-    bool TakeNextActionInsur(const ScNextActionInsur& m);
-    // True when an accepted insurance was staked (money changed).
-    bool TakeInsurAnima(const ScInsurAnima& m);
+    Report TakeHitSplit(const ScHitSplit& m);
+    Report TakeSplit(const ScSplit& m);
+    Report TakeDouble(const ScDouble& m);
+    Report TakeSurrender(const ScSurrender& m);
+    // own: the turn is the member's.
+    Report TakeNextAction(const ScNextAction& m);
+    Report TakeNextActionAgain(const ScNextActionAgain& m);
+    Report TakeNextActionInsur(const ScNextActionInsur& m);
+    // An accepted insurance is staked at once.
+    Report TakeInsurAnima(const ScInsurAnima& m);
     void TakeInsurFinish();
     void TakeBankerAction(const ScBankerAction& m);
-    void TakePoint(const ScPoint& m);
-    // The round is settled and written back into the players' records; what each seat's panel
-    // shows of it (its money before the book starts afresh).
-    std::array<int, 4> TakeWaitJoin();
-    struct ReserveTaken {
-        bool own = false;           // about the member (kinds 0..3)
-        bool reserved = false;      // the member holds a reservation now
-        bool leaves = false;        // the member's seat leaves the round (kind 1)
-        bool moneyChanged = false;  // a bet left the book
-    };
-    ReserveTaken TakeReserve(const ScReserve& m);
-    // True when the money book was taken and is shown at once (in the deal).
-    bool TakePlayInfo(const ScPlayInfo& m);
+    Report TakePoint(const ScPoint& m);
+    // The round is settled and written back into the players' records; the panels show its
+    // money as settled (before the book starts afresh).
+    Report TakeWaitJoin();
+    Report TakeReserve(const ScReserve& m);
+    // The money book taken is shown at once in the deal.
+    Report TakePlayInfo(const ScPlayInfo& m);
     void TakeJackpotStake(const ScJackpotStake& m);
     void TakeJackpotText(const ScJackpotText& m);
     void TakeCurrentMoney(const ScCurrentMoney& m);
@@ -123,27 +143,22 @@ public:
     // round end before they arrive, the round's end books it.
     void PayoutStarted(int seat, int group, int kind);
     // The banker's chips of a payout (its chip message kind) arrived at a hand, or the payout
-    // is made at once: booked (true) for a kind that books.
-    bool LandPayout(int seat, int group, int kind);
+    // is made at once: booked for a kind that books.
+    Report LandPayout(int seat, int group, int kind);
     // A player's special hand has landed: three sevens and five cards are paid. chips: its
     // chips carry the money to the seat, which shows when they arrive; else the money shows
-    // now (true).
-    bool PaySpecialHand(int seat, int group, int special, bool chips);
+    // now.
+    Report PaySpecialHand(int seat, int group, int special, bool chips);
     // The jackpot hand has landed: a display rolls the win into its seat's money (rolls), or
-    // it is the seat's at once (true: money changed).
-    bool JackpotLanded(bool rolls);
+    // it is the seat's at once.
+    Report JackpotLanded(bool rolls);
     // What the jackpot display has counted so far of a seat's win joins the money of the player
-    // who plays the seat; true when it counted anything.
-    bool RollJackpot(int seat, int counted);
-    // The win/lose display reaches a scored hand: booked once, with the amount its chips carry.
-    // chips: the chip dialog moves them (a win carrying nothing shows its money at once).
-    struct HandSettled {
-        bool settled = false;  // false when the hand was booked before or has nothing to book
-        int mark = MARK_NONE;
-        int amount = 0;
-        bool moneyChanged = false;
-    };
-    HandSettled SettleHand(int seat, int group, bool chips);
+    // who plays the seat.
+    Report RollJackpot(int seat, int counted);
+    // The win/lose display reaches a scored hand: booked once (not when booked before or with
+    // nothing to book), with its mark and the amount its chips carry. chips: the chip dialog
+    // moves them (a win carrying nothing shows its money at once).
+    Report SettleHand(int seat, int group, bool chips);
     // The win/lose display goes on to its next step (ScoreBoard's steps); SC_POINT starts it
     // from the first.
     void NextWinLoseStep();
@@ -154,8 +169,14 @@ private:
 
     int OwnSeat() const;
     bool OnePlayer() const { return m_Room.IsOnePlayerTable(); }
+    // The money at the table recomputed.
+    void Recompute();
+    // The report of a call that moved the money, from each seat's shown money before it.
+    Report MoneyMoved(Report r, const std::array<int, 4>& before);
 
     TablePlayers& m_TablePlayers;
     SeatCtrl& m_SeatTable;
     const ServerInfo& m_Room;
+    // The money moved since the frame last showed it.
+    std::optional<std::array<int, 4>> m_MoneyToShow;
 };
