@@ -437,8 +437,9 @@ private:
     bool CanBet() const;
     // The seat the bet dialog bets on (0..3), or -1.
     int BetSeat() const;
-    // A changed amount goes into the book, the money is shown and FINISH follows the bets.
-    void BookBets();
+    // The member lays amount on seat: the book takes it, the chip dialog shows it and FINISH
+    // follows the bets.
+    void LayMemberBet(int seat, int amount);
     void OnBetChip(int id);
     void OnBetClear(int id);
     void ChooseBetSeat(int seat);
@@ -484,13 +485,14 @@ private:
     // The banker's hidden card turned over where it lies.
     void TurnBankerCard(int card);
     void CollectBankerCards();
-    // The cards the place (seats 0..3, the banker 4) shows in group.
-    Hand PlaceHand(int place, int group) const;
+    // The round's hand of the place (seats 0..3, the banker 4) in group, as far as it has landed:
+    // its first `landed` cards.
+    Hand PlaceHand(int place, int group, int landed) const;
     // The banker's voice as a card lands (AnnounceCard) and when a dealt message's last card
-    // has landed (AnnounceClosing).
+    // has landed (AnnounceClosing), from the round's hand up to that card.
     void AnnounceBankerPair(Hand hand);
-    void AnnounceCard(int place, int group);
-    void AnnounceClosing(int place, int group);
+    void AnnounceCard(int place, int group, int landed);
+    void AnnounceClosing(int place, int group, int landed);
     void LoadMiddlePool(WadFile* archive);
     void LoadJackpotPool(WadFile* archive);
     void LoadSeatCardsRes();

@@ -1,6 +1,7 @@
 // The betting time at the frame: its start, the bets the server confirms and shows chip by
 // chip, its end; the bet dialog's commands and the one way the member's bets go out.
 #include <algorithm>
+#include <climits>
 
 #include "AllWidgets.h"
 #include "ClientMessages.h"
@@ -198,11 +199,12 @@ int CMainFrame::BetSeat() const {
     return IsPlayerSeat(seat) ? seat : -1;
 }
 
-void CMainFrame::BookBets() {
+void CMainFrame::LayMemberBet(int seat, int amount) {
     ChipDlg* chips = m_pChipDlg.Get();
     BetDlg* bet = m_pBetDlg.Get();
     if (!chips || !bet) return;
-    const bool any = BookMemberBets(BetsOnTable()).betsPlaced;
+    const bool any = LayBet(seat, amount).betsPlaced;
+    chips->SetMoney(seat, 0, Money().m_LaidBet[seat]);
     bet->SetFinishButton(FinishShown(*bet), any);
 }
 
@@ -216,7 +218,7 @@ void CMainFrame::OnBetChip(int id) {
     const std::size_t unit = static_cast<std::size_t>(bet->ChipSet() + chip);
     if (unit >= chips->m_MoneyUnit.size()) return;
     std::int64_t value = chips->m_MoneyUnit[unit];
-    const std::int64_t current = chips->Money(seat, 0);
+    const std::int64_t current = Money().m_LaidBet[seat];
     const int minBet = g_ServerInfo.minBet;
     const int maxBet = g_ServerInfo.maxBet;
     if (current > 0) {
@@ -233,25 +235,24 @@ void CMainFrame::OnBetChip(int id) {
     if (value > MoneyAtTable(seat)) return;
     chips->RefreshChip(-1);
     bet->StartChipFly(chip, plat::NowMs());
-    chips->AddMoney(seat, 0, static_cast<int>(value));
-    const bool placed = chips->Money(seat, 0) > 0;
+    LayMemberBet(seat,
+                 static_cast<int>(std::clamp<std::int64_t>(current + value, INT_MIN, INT_MAX)));
+    const bool placed = Money().m_LaidBet[seat] > 0;
     bet->EnableConfirm(placed);
     if (placed)
         bet->ShowSelect();
     else
         bet->HideSelect();
-    BookBets();
 }
 
 void CMainFrame::OnBetClear(int) {
     PlaySound(SND_BUTTON2);
     const int seat = BetSeat();
     if (!CanBet() || seat < 0) return;
-    m_pChipDlg->SetMoney(seat, 0, 0);
+    LayMemberBet(seat, 0);
     m_pChipDlg->RefreshChip(-1);
     m_pBetDlg->EnableConfirm(false);
     m_pBetDlg->HideSelect();
-    BookBets();
 }
 
 void CMainFrame::ChooseBetSeat(int seat) {
@@ -262,7 +263,7 @@ void CMainFrame::ChooseBetSeat(int seat) {
         circles->Show();
         circles->ShowCircle(seat);
     }
-    const bool placed = m_pChipDlg.Get() && m_pChipDlg->Money(seat, 0) > 0;
+    const bool placed = m_pChipDlg.Get() && Money().m_LaidBet[seat] > 0;
     bet->EnableConfirm(placed);
     if (placed)
         bet->ShowSelect();
@@ -278,7 +279,7 @@ void CMainFrame::OnBetOk(int) {
         // The next box without a bet is bet next; the four boxes go out together.
         for (int k = 0; k < 4; ++k) {
             const int box = (seat + k) % 4;
-            if (m_pChipDlg->Money(box, 0) <= 0) {
+            if (Money().m_LaidBet[box] <= 0) {
                 ChooseBetSeat(box);
                 return;
             }
@@ -295,18 +296,16 @@ void CMainFrame::OnBetSame(int) {
     const int own = GetMySeat();
     auto place = [&](int seat) {
         const int recorded = chips->RecordMoney(seat);
-        chips->SetMoney(seat, 0, 0);
-        BookBets();
+        LayMemberBet(seat, 0);
         // What the seat cannot pay is cut to what it has, in whole hundreds.
         const std::int64_t money = std::max<std::int64_t>(MoneyAtTable(seat), 0);
         const std::int64_t amount = money < recorded ? money / 100 * 100 : recorded;
-        chips->SetMoney(seat, 0, static_cast<int>(amount));
-        BookBets();
+        LayMemberBet(seat, static_cast<int>(amount));
         return amount;
     };
     if (onePlayer) {
         for (int box = 0; box < 4; ++box)
-            chips->SetMoney(box, 0, 0);
+            LayMemberBet(box, 0);
         for (int box = 0; box < 4; ++box)
             place(box);
         chips->RefreshChip(-1);
@@ -343,13 +342,9 @@ void CMainFrame::BankerCountdownTick(std::uint32_t timer) {
 }
 
 std::array<int, 4> CMainFrame::BetsOnTable() const {
-    std::array<int, 4> bets{};
-    const ChipDlg* chips = m_pChipDlg.Get();
-    if (!chips) return bets;
-    const int own = GetMySeat();
-    for (int seat = 0; seat < 4; ++seat)
-        if (g_ServerInfo.IsOnePlayerTable() || seat == own) bets[seat] = chips->Money(seat, 0);
-    return bets;
+    // Without the chip dialog no bet lies on the table.
+    if (!m_pChipDlg.Get()) return {};
+    return MemberBets();
 }
 
 void CMainFrame::SendBets(bool record) {

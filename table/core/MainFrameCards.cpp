@@ -162,15 +162,16 @@ std::uint16_t CMainFrame::UpdateDealCtrl2(std::uint32_t, std::uint16_t) {
             PlaySound(SND_DEAL);
             break;
         case DealCtrl2::UPDATE_NEXT:
-            AnnounceCard(deal->GetLastSeat(), deal->GetLastGroup());
+            AnnounceCard(deal->GetLastSeat(), deal->GetLastGroup(), deal->GetLastHandCards());
             break;
         case DealCtrl2::UPDATE_DONE: {
             const int message = deal->GetDealMsg();
             const int place = deal->GetLastSeat(), group = deal->GetLastGroup();
+            const int landed = deal->GetLastHandCards();
             deal->ClearDealMsg();
             if (m_pExitDlg.Get() && Round().m_UnUsedSize >= 0 && Round().m_UnUsedSize <= 832)
                 m_pExitDlg->SetShoe(Round().m_UnUsedSize);
-            AnnounceClosing(place, group);
+            AnnounceClosing(place, group, landed);
             DealComplete(message, place, group);
             break;
         }
@@ -382,10 +383,11 @@ std::uint16_t CMainFrame::BankerRelayoutTick(std::uint32_t now, std::uint16_t) {
 
 // ---- What the banker says ----
 
-Hand CMainFrame::PlaceHand(int place, int group) const {
+Hand CMainFrame::PlaceHand(int place, int group, int landed) const {
     if (place < 0 || place > kBankerSeat || group < 0 || group >= HandRecord::kGroups) return {};
-    const SeatCards* row = place == kBankerSeat ? m_pBankerCards.Get() : m_pSeatCards[place].Get();
-    return row ? Hand(row->m_Cards[group]) : Round().m_Hands[place].Cards(group);
+    const CardGroup& cards = Round().m_Hands[place].group[group];
+    const std::size_t count = landed < 0 ? 0 : static_cast<std::size_t>(landed);
+    return Hand(cards.data(), std::min(count, cards.size()));
 }
 
 // The banker's two cards, the second turned up: blackjack, 17..20 or up to 16.
@@ -403,8 +405,8 @@ void CMainFrame::AnnounceBankerPair(Hand hand) {
     }
 }
 
-void CMainFrame::AnnounceCard(int place, int group) {
-    const Hand hand = PlaceHand(place, group);
+void CMainFrame::AnnounceCard(int place, int group, int landed) {
+    const Hand hand = PlaceHand(place, group, landed);
     const int total = HandBestTotal(hand);
     if (hand.empty()) return;
     if (place == kBankerSeat) {
@@ -419,7 +421,7 @@ void CMainFrame::AnnounceCard(int place, int group) {
         IsAce(hand[0]) ? PlayBankerSound(LINE_ACE) : PlayBankerNumSound(total);
     } else if (hand.size() == 2) {
         // A blackjack after split aces counts as 21.
-        const Hand second = PlaceHand(place, 1);
+        const Hand second = Round().m_Hands[place].Cards(1);
         const bool splitAces = !second.empty() && IsAce(second[0]);
         IsBlackjack(hand) && !splitAces ? PlayBankerSound(LINE_BLACKJACK)
                                         : PlayBankerNumSound(total);
@@ -428,8 +430,8 @@ void CMainFrame::AnnounceCard(int place, int group) {
     }
 }
 
-void CMainFrame::AnnounceClosing(int place, int group) {
-    const Hand hand = PlaceHand(place, group);
+void CMainFrame::AnnounceClosing(int place, int group, int landed) {
+    const Hand hand = PlaceHand(place, group, landed);
     const int total = HandBestTotal(hand);
     if (hand.empty()) return;
     if (place == kBankerSeat) {

@@ -146,6 +146,7 @@ int DealCtrl2::UpdateDealItemList() {
         Item& head = m_Items.front();
         m_LastTarget = head.target;
         m_LastGroup = head.group;
+        m_LastHandCards = head.handCards;
         SeatCards* row = Row(head.target);
         const bool starts = head.state == ITEM_QUEUED || head.state == ITEM_TURN_ONLY;
         // A hand that holds its most cards has no slot left: the card is refused before it

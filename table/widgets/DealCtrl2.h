@@ -112,6 +112,8 @@ public:
     void ClearDealMsg() { m_DealMsg = 0; }
     int GetLastSeat() const { return m_LastTarget; }
     int GetLastGroup() const { return m_LastGroup; }
+    // The last card's Item::handCards: how much of its hand has landed with it.
+    int GetLastHandCards() const { return m_LastHandCards; }
 
     // The queue and where the animation stands, for the frame's checks and the tests.
     const std::vector<Item>& Items() const { return m_Items; }
@@ -151,7 +153,7 @@ private:
     std::array<SeatCards*, 5> m_Rows{};
     std::vector<Item> m_Items;
     int m_DealMsg = 0;
-    int m_LastTarget = 0, m_LastGroup = 0;
+    int m_LastTarget = 0, m_LastGroup = 0, m_LastHandCards = 0;
     std::uint16_t m_AnimaDealCardStep = STEP_FLY;
     bool m_Jump = false;
 };

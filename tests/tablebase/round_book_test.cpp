@@ -422,7 +422,10 @@ TEST(RoundBook, TheMembersBetsFromTheBetDialog) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.onePlayer * 10000 + c.laid[0] + c.laid[1]);
         Table table(c.onePlayer);
-        EXPECT_EQ(table.book.BookMemberBets(c.laid).betsPlaced, c.any);
+        RoundBook::Report laid;
+        for (int seat = 0; seat < 4; ++seat)
+            laid = table.book.LayBet(seat, c.laid[seat]);
+        EXPECT_EQ(laid.betsPlaced, c.any);
         for (int seat = 0; seat < 4; ++seat) {
             EXPECT_EQ(table.book.Money().m_Payout.Bet(seat, 0), c.booked[seat]) << seat;
             EXPECT_EQ(table.book.MoneyAtTable(seat), c.money[seat]) << seat;

@@ -90,6 +90,7 @@ TEST_F(Commands, BetsGoOutOnlyWhileTheSeatedMemberIsToBet) {
                 SetOwnType(type);
                 frame_->TableFlags().Off(FLAG_BETSENT);
                 Chips().SetMoney(1, 0, 300);
+                RoundBookTesting::Money(frame_->Book()).m_LaidBet[1] = 300;
                 Chips().m_RecordMoney[1] = 300;
                 Bet().SetSeat(1);
                 const bool allowed = phase == PHASE_BETTING && type == SEATED;
@@ -118,11 +119,13 @@ TEST_F(Commands, ChipsAreCutToTheLimitsAndTheMoney) {
     EXPECT_TRUE(Bet().m_pOkBtn->IsVisible());
     // A bet below the minimum (as the server may have set it) is made up to it by a chip.
     Chips().SetMoney(1, 0, 30);
+    RoundBookTesting::Money(frame_->Book()).m_LaidBet[1] = 30;
     Click(IDC_BET_CHIP0);  // 50 would leave 80
     EXPECT_EQ(Chips().m_Money[1][0], 100);
     EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 100);
     // A 500 on 4800 under a maximum of 5000 adds 200; at the maximum nothing more goes on.
     Chips().SetMoney(1, 0, 4800);
+    RoundBookTesting::Money(frame_->Book()).m_LaidBet[1] = 4800;
     Click(IDC_BET_CHIP0 + 2);
     EXPECT_EQ(Chips().m_Money[1][0], 5000);
     EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 5000);

@@ -44,8 +44,18 @@ std::int64_t RoundBook::MoneyAtTable(int seat) const {
     return m_SeatToMoneyIO[OnePlayer() ? 2 : seat];
 }
 
-RoundBook::Report RoundBook::BookMemberBets(const std::array<int, 4>& bets) {
+std::array<int, 4> RoundBook::MemberBets() const {
+    std::array<int, 4> bets{};
+    const int own = OwnSeat();
+    for (int seat = 0; seat < 4; ++seat)
+        if (OnePlayer() || seat == own) bets[seat] = m_LaidBet[seat];
+    return bets;
+}
+
+RoundBook::Report RoundBook::LayBet(int seat, int amount) {
     const std::array<int, 4> before = ShownMoneys();
+    if (IsPlayerSeat(seat)) m_LaidBet[seat] = amount;
+    const std::array<int, 4> bets = MemberBets();
     bool any = false;
     if (OnePlayer()) {
         for (int box = 0; box < 4; ++box) {
@@ -145,6 +155,7 @@ void RoundBook::TakeBettingStart() {
     m_ServerPhase = PHASE_BETTING;
     m_FlagCtrl.Off(FLAG_BETSENT);
     OpenBook();
+    m_LaidBet = {};
     m_FlagCtrl.On(FLAG_FIRSTINSUR);
 }
 
@@ -152,7 +163,11 @@ RoundBook::Report RoundBook::TakeBettingBet(const ScBettingBet& m) {
     const std::array<int, 4> before = ShownMoneys();
     Report r;
     r.own = m.freeid == m_TablePlayers.m_MyFreeID;
-    if (r.own) m_FlagCtrl.On(FLAG_INROUND);
+    if (r.own) {
+        m_FlagCtrl.On(FLAG_INROUND);
+        // The server's word on the member's bet is what lies on the table.
+        if (IsPlayerSeat(m.seat)) m_LaidBet[m.seat] = m.bet;
+    }
     TakeBet(m_SeatTable, m.seat, m.bet);
     Recompute();
     return MoneyMoved(r, before);
@@ -163,10 +178,12 @@ RoundBook::Report RoundBook::TakeBettingFinish(const ScBettingFinish& m) {
     m_FlagCtrl.Off(FLAG_BETSENT);
     TakeBets(m_SeatTable, m);
     // Without bets nobody plays this round: closing the table asks nothing.
-    if (m.placed == 0)
+    if (m.placed == 0) {
         m_FlagCtrl.Off(FLAG_INROUND);
-    else
+    } else {
         m_FlagCtrl.On(FLAG_INROUND);
+        m_LaidBet = m.bet;
+    }
     Recompute();
     Report r;
     r.betsPlaced = m.placed != 0;
@@ -315,6 +332,7 @@ RoundBook::Report RoundBook::TakeWaitJoin() {
     for (auto& hand : m_Hands)
         hand.Reset();
     m_JackpotMark = {};
+    m_LaidBet = {};
     // The round is settled: each seat's money becomes its record's, the hands the display did
     // not reach and the payouts whose chips were still on their way included.
     BookPayoutsOnTheWay();
@@ -345,12 +363,14 @@ RoundBook::Report RoundBook::TakeReserve(const ScReserve& m) {
     r.leaves = true;
     if (IsPlayerSeat(m.seat)) {
         m_Payout.SetBet(m.seat, 0);
+        m_LaidBet[m.seat] = 0;
         betLeft = true;
     }
     // The four boxes of a one-player table are one player's bet.
     if (m_ServerPhase == PHASE_BETTING && OnePlayer()) {
         for (int box = 0; box < 4; ++box)
             m_Payout.SetBet(box, 0);
+        m_LaidBet = {};
         betLeft = true;
     }
     if (!betLeft) return r;

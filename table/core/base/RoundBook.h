@@ -69,9 +69,12 @@ public:
     // The money at the table of the player who plays seat (0..3): seat 2's on a one-player
     // table.
     std::int64_t MoneyAtTable(int seat) const;
-    // The member's own bets as the bet dialog lays them (four boxes on a one-player table, else
-    // the own seat's) go into the book (betsPlaced: any is above 0).
-    Report BookMemberBets(const std::array<int, 4>& bets);
+    // The member lays amount on seat (a box of a one-player table, else the own seat) in the bet
+    // dialog: the member's laid bets go into the book (betsPlaced: any is above 0).
+    Report LayBet(int seat, int amount);
+    // The member's bets on the table: the four boxes of a one-player table, else the own seat's;
+    // 0 elsewhere.
+    std::array<int, 4> MemberBets() const;
 
     // ---- Turns ----
     // Whether a turn of seat is the member's: every box's on a one-player table while the member

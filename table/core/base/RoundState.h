@@ -75,6 +75,9 @@ struct MoneyBook {
     std::array<int, 4> m_CurrentMoneyValue{};
     std::array<std::int64_t, 4> m_SeatToMoneyIO{};  // the money each seat has at the table
     std::array<int, 4> m_SeatToJP{};                // the jackpot each seat won this round
+    // The member's bets as the bet dialog lays them, by seat: the four boxes of a one-player
+    // table, else the own seat's. The chip dialog shows them.
+    std::array<int, 4> m_LaidBet{};
     // A jackpot win the display is to roll into its seat's money: its box (seat) and amount;
     // 0 once rolled or booked.
     int m_JackpotBox = 0;
