@@ -911,3 +911,164 @@ TEST(RoundBook, AScoredHandCarriesWhatItWins) {
 }
 
 }  // namespace
+
+namespace {
+
+// SC_BETTING_FINISH with the four seats' bets (all 0: none placed).
+std::string BettingFinish(std::array<int, 4> bets) {
+    const bool placed = bets != std::array<int, 4>{};
+    std::string text = std::string("243 ") + (placed ? "1" : "0");
+    for (int bet : bets)
+        text += " " + std::to_string(bet);
+    return text;
+}
+
+// SC_SPLIT of a seat's first hand, the shoe then holding 307.
+std::string Split(int seat) {
+    return "214 " + std::to_string(seat) + " 0 0 0 307 0";
+}
+
+// SC_PLAYINFO's money book in a phase: each seat's first bet.
+std::string PlayInfoBets(int phase, std::array<int, 4> bets) {
+    std::string text = "257 2 " + std::to_string(phase);
+    for (int bet : bets)
+        text += " " + std::to_string(bet) + " 0 0 0 0 0 0 0";
+    return text;
+}
+
+// The banker's chips of a payout start for a hand.
+Event ChipsStart(int seat, int group, int kind) {
+    return [=](RoundBook& book) { book.PayoutStarted(seat, group, kind); };
+}
+
+const Event kWaitJoin = [](RoundBook& book) { book.TakeWaitJoin(); };
+
+}  // namespace
+
+// The payouts whose chips are still on their way when the round ends are booked at its end,
+// every one of them and each once: chips that arrived before the end are not booked again, and
+// chips that arrive after it book nothing more. The member's even money at seat 1 (a bet of
+// 100: 200 back) beside Bob's instant blackjack at seat 2 (a bet of 100: 250 back).
+TEST(RoundBook, PayoutsOnTheirWayAtTheRoundsEndAreBookedOnceEach) {
+    const Event bets = Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 100, 0}));
+    const Event evenMoney = ChipsStart(1, 0, MSG_EVENMONEY);
+    const Event instantWin = ChipsStart(2, 0, MSG_INSTANTWIN_BJ_BEGIN);
+    const Event evenMoneyArrives = ChipsArrive(1, 0, MSG_EVENMONEY);
+    const Event instantWinArrives = ChipsArrive(2, 0, MSG_INSTANTWIN_BJ_BEGIN);
+    const struct {
+        const char* name;
+        std::vector<Event> round;
+        int member, bob;  // their records after it
+    } cases[] = {
+        {"both on their way", {bets, evenMoney, instantWin, kWaitJoin}, 1100, 650},
+        {"one arrived", {bets, evenMoney, instantWin, evenMoneyArrives, kWaitJoin}, 1100, 650},
+        {"both arrived",
+         {bets, evenMoney, instantWin, evenMoneyArrives, instantWinArrives, kWaitJoin},
+         1100,
+         650},
+        {"arriving after the end", {bets, evenMoney, kWaitJoin, evenMoneyArrives}, 1100, 400},
+        {"never started", {bets, kWaitJoin}, 900, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table;
+        table.Run(c.round);
+        EXPECT_EQ(table.RecordMoney(10001), c.member);
+        EXPECT_EQ(table.RecordMoney(1002), c.bob);
+    }
+}
+
+// SC_POINT recomputes every seat's money and shows it: a member whose money book came in the
+// playing phase (not shown then) sees each seat's money with the scores.
+TEST(RoundBook, ThePointShowsTheMoneyOfEverySeat) {
+    Table table;
+    RoundBook& book = table.book;
+    EXPECT_FALSE(book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoBets(PHASE_PLAYING, {0, 200, 100, 0})))
+                     .moneyChanged);
+    EXPECT_FALSE(book.TakeMoneyToShow().has_value());
+    const RoundBook::Report point =
+        book.TakePoint(Read<ScPoint>(Point(1, {20, 0}, {0, 0}, {0, 0}, 20)));
+    EXPECT_TRUE(point.moneyChanged);
+    EXPECT_EQ(point.seats, (std::array<bool, 4>{false, true, true, false}));
+    EXPECT_EQ(point.money, (std::array<int, 4>{0, 800, 400, 0}));
+    EXPECT_EQ(book.TakeMoneyToShow(), point.money);
+    EXPECT_FALSE(book.TakeMoneyToShow().has_value());  // shown once
+}
+
+// A split stakes the bet again on the second hand: the seat's money shows it at once.
+TEST(RoundBook, ASplitShowsTheSecondStakeAtOnce) {
+    Table table;
+    RoundBook& book = table.book;
+    table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0})),
+               Deal(DealOf("2 1 14"))});
+    ASSERT_EQ(book.TakeMoneyToShow(), (std::array<int, 4>{0, 900, 500, 0}));
+    const RoundBook::Report split = book.TakeSplit(Read<ScSplit>(Split(1)));
+    EXPECT_EQ(split.seats, (std::array<bool, 4>{false, true, false, false}));
+    EXPECT_EQ(split.money[1], 800);
+    EXPECT_EQ(book.TakeMoneyToShow(), split.money);
+    EXPECT_EQ(book.Money().m_Payout.Bet(1, 1), 100);
+}
+
+// The member lays bets in the bet dialog: on a one-player table every box's, the fourth's too,
+// goes into the book; on a four-player table only the own seat's. The book keeps what is laid.
+TEST(RoundBook, EveryLaidBoxReachesTheBook) {
+    const struct {
+        const char* name;
+        bool onePlayer;
+        int seat, amount;
+        std::array<int, 4> booked;  // the bets in the book after 200 laid on seat or box 0
+        int money;                  // the member's money at the table then
+    } cases[] = {
+        {"the fourth box", true, 3, 100, {200, 0, 0, 100}, 700},
+        {"the second box", true, 1, 300, {200, 300, 0, 0}, 500},
+        {"the own seat", false, 1, 300, {0, 300, 0, 0}, 700},
+        {"another seat", false, 2, 300, {0, 0, 0, 0}, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table(c.onePlayer);
+        RoundBook& book = table.book;
+        book.TakeBettingStart();
+        book.LayBet(0, 200);
+        const RoundBook::Report laid = book.LayBet(c.seat, c.amount);
+        EXPECT_EQ(laid.betsPlaced, (c.booked != std::array<int, 4>{}));
+        EXPECT_EQ(book.Money().m_LaidBet[c.seat], c.amount);
+        for (int seat = 0; seat < 4; ++seat)
+            EXPECT_EQ(book.Money().m_Payout.Bet(seat, 0), c.booked[seat]) << seat;
+        EXPECT_EQ(book.MemberBets(), c.booked);
+        EXPECT_EQ(book.MoneyAtTable(c.onePlayer ? 2 : 1), c.money);
+        // The next betting time starts with nothing laid.
+        book.TakeBettingStart();
+        EXPECT_EQ(book.MemberBets(), (std::array<int, 4>{}));
+    }
+}
+
+// The member's bets went out: no second bet until the next betting time opens, or the betting
+// time ends; a member holding a reservation sent no bet into the round.
+TEST(RoundBook, TheBettingStartLetsTheMemberBetAgain) {
+    Table table;
+    RoundBook& book = table.book;
+    book.TakeBettingStart();
+    book.BetsSent();
+    EXPECT_TRUE(book.Round().m_FlagCtrl.IsTrue(FLAG_BETSENT));
+    book.TakeBettingStart();
+    EXPECT_TRUE(book.Round().m_FlagCtrl.IsFalse(FLAG_BETSENT));
+    book.BetsSent();
+    book.TakeBettingFinish(Read<ScBettingFinish>(BettingFinish({0, 100, 0, 0})));
+    EXPECT_TRUE(book.Round().m_FlagCtrl.IsFalse(FLAG_BETSENT));
+    book.TakeReserve(Read<ScReserve>("256 1 10001 1 1 1"));
+    ASSERT_TRUE(book.Round().m_FlagCtrl.IsTrue(FLAG_RESERVED));
+    book.BetsSent();
+    EXPECT_TRUE(book.Round().m_FlagCtrl.IsFalse(FLAG_BETSENT));
+}
+
+// The win/lose display's steps go one by one up to its end, and SC_POINT starts them again.
+TEST(RoundBook, TheWinLoseDisplayStepsToItsEndAndStartsAgainWithThePoint) {
+    Table table;
+    RoundBook& book = table.book;
+    for (int step = 0; step < 20; ++step)
+        book.NextWinLoseStep();
+    EXPECT_EQ(book.Scores().m_AnimaWinLoseStep, ScoreBoard::kWinLoseOver);
+    book.TakePoint(Read<ScPoint>(Point(1, {20, 0}, {0, 0}, {0, 0}, 20)));
+    EXPECT_EQ(book.Scores().m_AnimaWinLoseStep, 0);
+}

@@ -574,6 +574,31 @@ TEST_F(ChipMoves, AnInsurancePayoutCutShortByTheRoundsEndIsKept) {
     EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), 1000 - 200 - 100 + 300);
 }
 
+// The round's end that comes while the banker's chips of even money or of an instant win are
+// still on their way keeps the payout, once.
+TEST_F(ChipMoves, EvenMoneyOrAnInstantWinCutShortByTheRoundsEndIsKeptOnce) {
+    const struct {
+        const char* name;
+        const char* payout;
+        int paid;  // on the bet of 200
+    } cases[] = {
+        {"even money", "232 1 230 1 200", 400},
+        {"an instant blackjack", "222 1 0 3 300", 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Server("238");
+        Server("243 1 0 200 100 0");
+        const int before = frame_->Players().m_FreeIDToDB[10001].Money();
+        zone_.Push(103, c.payout);
+        zone_.Push(103, "246");
+        Pump();
+        EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), before - 200 + c.paid);
+        Pass(3000);  // the chips that arrive after the round's end pay nothing more
+        EXPECT_EQ(frame_->Players().m_FreeIDToDB[10001].Money(), before - 200 + c.paid);
+    }
+}
+
 TEST_F(ChipMoves, EvenMoneyAndInstantWinsArePaidWhenTheirChipsArrive) {
     Server("232 1 230 1 200");
     EXPECT_EQ(Money(), 800);
