@@ -66,7 +66,13 @@ Event Display(int seat, int group) {
     return [=](RoundBook& book) { book.SettleHand(seat, group, false); };
 }
 
+// The banker's chips of a payout start for a hand.
+Event ChipsStart(int seat, int group, int kind) {
+    return [=](RoundBook& book) { book.PayoutStarted(seat, group, kind); };
+}
+
 const Event kStartGame = [](RoundBook& book) { book.TakeStartGame(); };
+const Event kWaitJoin = [](RoundBook& book) { book.TakeWaitJoin(); };
 const Event kBettingStart = [](RoundBook& book) { book.TakeBettingStart(); };
 
 // SC_POINT for one seat: its two hands' totals, kinds and amounts, and the banker's total.
@@ -85,10 +91,136 @@ std::string Point(int seat, std::array<int, 2> total, std::array<int, 2> kind,
     return text;
 }
 
-// SC_DEALCARD of a four-player table: seat 1's first hand as a count and its cards, the
-// banker's ace and hidden card, and a jackpot win (or none).
-std::string DealOf(const std::string& seat1, const std::string& jackpot = "0 0 0 0") {
-    return "154 0 0 0 0 0 1 " + seat1 + " 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 " + jackpot;
+// SC_POINT for every seat: the hands' totals, kinds and amounts by seat, and the banker's total.
+using PerHand = std::array<std::array<int, 2>, 4>;
+std::string Points(const PerHand& total, const PerHand& kind, const PerHand& amount, int banker) {
+    std::string text = "247";
+    for (const auto& seat : total)
+        text += " " + std::to_string(seat[0]) + " " + std::to_string(seat[1]);
+    text += " " + std::to_string(banker);
+    for (const PerHand* hands : {&kind, &amount})
+        for (const auto& seat : *hands)
+            text += " " + std::to_string(seat[0]) + " " + std::to_string(seat[1]);
+    return text;
+}
+
+// SC_DEALCARD of a four-player table: seat 1's first hand as a count and its cards (and seat
+// 2's), the banker's ace and hidden card, and a jackpot win (or none).
+std::string DealOf(const std::string& seat1, const std::string& jackpot = "0 0 0 0",
+                   const std::string& seat2 = "0") {
+    return "154 0 0 0 0 0 1 " + seat1 + " 0 0 0 2 " + seat2 + " 0 0 0 3 0 0 0 0 4 2 49 -1 308 " +
+           jackpot;
+}
+
+std::string Fields(int id, std::initializer_list<int> fields) {
+    std::string text = std::to_string(id);
+    for (int f : fields)
+        text += " " + std::to_string(f);
+    return text;
+}
+
+// SC_BETTING_BET: a player's bet on a seat.
+std::string BettingBet(int freeid, int seat, int bet) {
+    return Fields(SC_BETTING_BET, {freeid, seat, bet});
+}
+
+// SC_BETTING_FINISH with the four seats' bets (all 0: none placed).
+std::string BettingFinish(std::array<int, 4> bets) {
+    const bool placed = bets != std::array<int, 4>{};
+    return Fields(SC_BETTING_FINISH, {placed ? 1 : 0, bets[0], bets[1], bets[2], bets[3]});
+}
+
+std::string ServerPhase(int phase) {
+    return Fields(SC_SERVER_PHASE, {phase});
+}
+
+// SC_CURRENTMONEY: each seat's kept value and change.
+std::string CurrentMoney(std::array<int, 4> value, std::array<int, 4> change) {
+    return Fields(SC_CURRENTMONEY, {value[0], change[0], value[1], change[1], value[2], change[2],
+                                    value[3], change[3]});
+}
+
+// A card dealt to a hand (SC_HIT, or SC_HIT_STAND that closes it), the shoe then holding shoe;
+// special: what the banker pays at once for the special hand it makes.
+std::string Hit(int seat, int group, int card, int shoe, int special = 0, int id = SC_HIT) {
+    return Fields(id, {seat, group, card, 0, shoe, special, 0});
+}
+
+// SC_HIT_SPLIT: a card to each of a seat's split hands.
+std::string HitSplit(int seat, int card0, int card1, int shoe) {
+    return Fields(SC_HIT_SPLIT, {seat, 0, card0, card1, 0, shoe});
+}
+
+// SC_SPLIT of a seat's first hand.
+std::string Split(int seat, int shoe = 307) {
+    return Fields(SC_SPLIT, {seat, 0, 0, 0, shoe, 0});
+}
+
+// SC_DOUBLE: a hand's doubled bet and its one card.
+std::string Double(int seat, int group, int card, int shoe, int doubled) {
+    return Fields(SC_DOUBLE, {seat, group, card, 0, shoe, 0, doubled});
+}
+
+std::string Surrender(int seat) {
+    return Fields(SC_SURRENDER, {seat, 0, 0, 0});
+}
+
+// SC_INSUR_ANIMA: insurance taken (a stake) or declined, and even money taken.
+std::string Insured(int seat, int stake) {
+    return Fields(SC_INSUR_ANIMA, {1, CS_INSURANCE_REPLY, seat, stake});
+}
+std::string InsuranceDeclined(int seat) {
+    return Fields(SC_INSUR_ANIMA, {0, CS_INSURANCE_REPLY, seat, 0});
+}
+std::string EvenMoney(int seat, int amount) {
+    return Fields(SC_INSUR_ANIMA, {1, INSUR_ANIMA_EVENMONEY, seat, amount});
+}
+
+// SC_BANKER_ACTION: the banker's card (turned or hit), and his blackjack paying a seat's
+// insurance stake back.
+std::string BankerCard(int subCode, int card, int shoe) {
+    return Fields(SC_BANKER_ACTION, {subCode, 0, card, shoe});
+}
+std::string BankerPaysInsurance(int seat, int stake) {
+    return Fields(SC_BANKER_ACTION, {BANKER_ACTION_INSUR, 0, stake, 300, seat});
+}
+
+// An instant win of a seat's first hand (SC_INSTANTWIN, SC_INSTANTWIN_BEGIN, ..._BEGIN_S): its
+// kind and the amount its chips carry.
+std::string InstantWinOf(int id, int seat, int kind, int amount) {
+    return Fields(id, {seat, 0, kind, amount});
+}
+
+// SC_RESERVE about a player's seat.
+std::string Reserve(int kind, int freeid, int seat, int state = 1, int allowed = 1) {
+    return Fields(SC_RESERVE, {kind, freeid, seat, state, allowed});
+}
+
+// SC_PLAYINFO: the shoe, seats 0's and 1's first hands, or the money book (each seat's first
+// bet), in a phase.
+std::string PlayInfoShoe(int phase, int cards) {
+    return Fields(SC_PLAYINFO, {PLAYINFO_SHOENUM, phase, cards, 0});
+}
+std::string PlayInfoHands(int phase, const std::string& seat0, const std::string& seat1) {
+    return Fields(SC_PLAYINFO, {PLAYINFO_DEALCARDS, phase}) + " " + seat0 + " 0 " + seat1 +
+           " 0 0 0 0 0 0 0 1 10";
+}
+std::string PlayInfoBets(int phase, std::array<int, 4> bets) {
+    std::string text = Fields(SC_PLAYINFO, {PLAYINFO_MONEYIO, phase});
+    for (int bet : bets)
+        text += " " + std::to_string(bet) + " 0 0 0 0 0 0 0";
+    return text;
+}
+
+// The turn messages of a seat's hand: SC_NEXTACTION, SC_NEXTACTION_AGAIN, SC_NEXTACTION_INSUR.
+std::string NextAction(int seat) {
+    return Fields(SC_NEXTACTION, {seat, 1, 15, 20, 1, 0});
+}
+std::string NextActionAgain(int seat) {
+    return Fields(SC_NEXTACTION_AGAIN, {0, 0, seat, 0, 15, 20});
+}
+std::string NextActionInsur(int seat) {
+    return Fields(SC_NEXTACTION_INSUR, {seat, 32});
 }
 
 // A table of four seats, or one (the member's at seat 2), and its round's book. The member
@@ -123,7 +255,7 @@ struct Table {
 // Whole rounds of the member at seat 1 with a bet of 100: where the payout rules leave the
 // book, the money at the table, and the record once the round has ended.
 TEST(RoundBook, EachKindOfRoundEndsWhereThePayoutRulesPutIt) {
-    const Event bet100 = Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0");
+    const Event bet100 = Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0}));
     auto point = [](std::array<int, 2> total, std::array<int, 2> kind, std::array<int, 2> amount,
                     int banker = 18) {
         return Msg(&RoundBook::TakePoint, Point(1, total, kind, amount, banker));
@@ -135,140 +267,34 @@ TEST(RoundBook, EachKindOfRoundEndsWhereThePayoutRulesPutIt) {
         int atTable;  // the member's money at the table after the last event
         int caste = 0;
     };
+    // clang-format off
     const Case cases[] = {
         {"a plain win", {bet100, point({20, 0}, {3, 0}, {100, 0}), Display(1, 0)}, 200, 0, 0, 1100},
-        {"a blackjack",
-         {bet100, point({101, 0}, {4, 0}, {999, 0}), Display(1, 0)},
-         250,
-         0,
-         0,
-         1150},
-        {"a blackjack, caste 3",
-         {bet100, point({101, 0}, {4, 0}, {0, 0}), Display(1, 0)},
-         300,
-         0,
-         0,
-         1200,
-         3},
+        {"a blackjack", {bet100, point({101, 0}, {4, 0}, {999, 0}), Display(1, 0)}, 250, 0, 0, 1150},
+        {"a blackjack, caste 3", {bet100, point({101, 0}, {4, 0}, {0, 0}), Display(1, 0)}, 300, 0, 0, 1200, 3},
         {"a push", {bet100, point({18, 0}, {0, 0}, {100, 0}), Display(1, 0)}, 100, 0, 0, 1000},
         {"a loss", {bet100, point({17, 0}, {0, 0}, {100, 0}), Display(1, 0)}, 0, 0, 0, 900},
-        {"a banker's bust",
-         {bet100, point({15, 0}, {3, 0}, {100, 0}, 0), Display(1, 0)},
-         200,
-         0,
-         0,
-         1100},
-        {"a double that wins",
-         {bet100, Msg(&RoundBook::TakeDouble, "218 1 0 26 0 305 0 200"),
-          point({21, 0}, {3, 0}, {200, 0}), Display(1, 0)},
-         400,
-         0,
-         0,
-         1200},
-        {"a split, a win and a loss",
-         {bet100, Msg(&RoundBook::TakeSplit, "214 1 0 0 0 308 0"),
-          point({20, 15}, {3, 0}, {100, 100}), Display(1, 0), Display(1, 1)},
-         200,
-         0,
-         0,
-         1000},
-        {"a surrender", {bet100, Msg(&RoundBook::TakeSurrender, "220 1 0 0 0")}, 50, 0, 0, 950},
-        {"insurance against a banker's blackjack",
-         {bet100, Msg(&RoundBook::TakeInsurAnima, "232 1 229 1 50"),
-          Msg(&RoundBook::TakeBankerAction, "244 4 0 50 300 1"),
-          ChipsArrive(1, 0, MSG_INSURANCE_PAYOUT), point({20, 0}, {0, 0}, {100, 0}, 101),
-          Display(1, 0)},
-         0,
-         0,
-         150,
-         1000},
-        {"insurance declined",
-         {bet100, Msg(&RoundBook::TakeInsurAnima, "232 0 229 1 0")},
-         0,
-         0,
-         0,
-         900},
-        {"even money",
-         {bet100, Msg(&RoundBook::TakeInsurAnima, "232 1 230 1 200"),
-          ChipsArrive(1, 0, MSG_EVENMONEY)},
-         0,
-         0,
-         200,
-         1100},
-        {"a blackjack paid before the turns",
-         {bet100, InstantWin("222 1 0 3 150")},
-         250,
-         0,
-         0,
-         1150},
-        {"a classic instant win", {bet100, InstantWin("224 1 0 2 600")}, 600, 0, 0, 1500},
-        {"a classic instant win, caste 3",
-         {bet100, InstantWin("222 1 0 2 850")},
-         850,
-         0,
-         0,
-         1750,
-         3},
-        {"a sub-classic instant win", {bet100, InstantWin("225 1 0 3 500")}, 500, 0, 0, 1400},
-        {"a sub-classic instant win, caste 3",
-         {bet100, InstantWin("224 1 0 3 700")},
-         700,
-         0,
-         0,
-         1600,
-         3},
-        {"an instant win whose chips book nothing",
-         {bet100, InstantWin("222 1 0 6 300")},
-         0,
-         0,
-         0,
-         900},
-        {"three sevens",
-         {bet100, Deal(DealOf("2 7 23")), Msg(&RoundBook::TakeHit, "209 1 0 39 0 305 300 0"),
-          CardLands(1, 0, 3)},
-         400,
-         0,
-         0,
-         1300},
-        {"three sevens, caste 3",
-         {bet100, Deal(DealOf("2 7 23")), Msg(&RoundBook::TakeHit, "209 1 0 39 0 305 450 0"),
-          CardLands(1, 0, 3)},
-         550,
-         0,
-         0,
-         1450,
-         3},
-        {"five cards",
-         {bet100, Deal(DealOf("2 2 3")), Msg(&RoundBook::TakeHit, "209 1 0 4 0 305 0 0"),
-          CardLands(1, 0, 3), Msg(&RoundBook::TakeHit, "209 1 0 5 0 304 0 0"), CardLands(1, 0, 4),
-          Msg(&RoundBook::TakeHit, "216 1 0 6 0 303 100 0"), CardLands(1, 0, 5)},
-         200,
-         0,
-         0,
-         1100},
-        {"five cards, caste 3",
-         {bet100, Deal(DealOf("2 2 3")), Msg(&RoundBook::TakeHit, "209 1 0 4 0 305 0 0"),
-          Msg(&RoundBook::TakeHit, "209 1 0 5 0 304 0 0"),
-          Msg(&RoundBook::TakeHit, "209 1 0 6 0 303 150 0"), CardLands(1, 0, 5)},
-         250,
-         0,
-         0,
-         1150,
-         3},
-        {"five cards of 22",
-         {bet100, Deal(DealOf("5 2 3 4 3 10")), CardLands(1, 0, 5)},
-         0,
-         0,
-         0,
-         900},
-        {"no bets placed",
-         {Msg(&RoundBook::TakeBettingBet, "240 10001 1 100"),
-          Msg(&RoundBook::TakeBettingFinish, "243 0 0 0 0 0")},
-         0,
-         0,
-         0,
-         1000},
+        {"a banker's bust", {bet100, point({15, 0}, {3, 0}, {100, 0}, 0), Display(1, 0)}, 200, 0, 0, 1100},
+        {"a double that wins", {bet100, Msg(&RoundBook::TakeDouble, Double(1, 0, 26, 305, 200)), point({21, 0}, {3, 0}, {200, 0}), Display(1, 0)}, 400, 0, 0, 1200},
+        {"a split, a win and a loss", {bet100, Msg(&RoundBook::TakeSplit, Split(1, 308)), point({20, 15}, {3, 0}, {100, 100}), Display(1, 0), Display(1, 1)}, 200, 0, 0, 1000},
+        {"a surrender", {bet100, Msg(&RoundBook::TakeSurrender, Surrender(1))}, 50, 0, 0, 950},
+        {"insurance against a banker's blackjack", {bet100, Msg(&RoundBook::TakeInsurAnima, Insured(1, 50)), Msg(&RoundBook::TakeBankerAction, BankerPaysInsurance(1, 50)), ChipsArrive(1, 0, MSG_INSURANCE_PAYOUT), point({20, 0}, {0, 0}, {100, 0}, 101), Display(1, 0)}, 0, 0, 150, 1000},
+        {"insurance declined", {bet100, Msg(&RoundBook::TakeInsurAnima, InsuranceDeclined(1))}, 0, 0, 0, 900},
+        {"even money", {bet100, Msg(&RoundBook::TakeInsurAnima, EvenMoney(1, 200)), ChipsArrive(1, 0, MSG_EVENMONEY)}, 0, 0, 200, 1100},
+        {"a blackjack paid before the turns", {bet100, InstantWin(InstantWinOf(SC_INSTANTWIN, 1, 3, 150))}, 250, 0, 0, 1150},
+        {"a classic instant win", {bet100, InstantWin(InstantWinOf(SC_INSTANTWIN_BEGIN, 1, 2, 600))}, 600, 0, 0, 1500},
+        {"a classic instant win, caste 3", {bet100, InstantWin(InstantWinOf(SC_INSTANTWIN, 1, 2, 850))}, 850, 0, 0, 1750, 3},
+        {"a sub-classic instant win", {bet100, InstantWin(InstantWinOf(SC_INSTANTWIN_BEGIN_S, 1, 3, 500))}, 500, 0, 0, 1400},
+        {"a sub-classic instant win, caste 3", {bet100, InstantWin(InstantWinOf(SC_INSTANTWIN_BEGIN, 1, 3, 700))}, 700, 0, 0, 1600, 3},
+        {"an instant win whose chips book nothing", {bet100, InstantWin(InstantWinOf(SC_INSTANTWIN, 1, 6, 300))}, 0, 0, 0, 900},
+        {"three sevens", {bet100, Deal(DealOf("2 7 23")), Msg(&RoundBook::TakeHit, Hit(1, 0, 39, 305, 300)), CardLands(1, 0, 3)}, 400, 0, 0, 1300},
+        {"three sevens, caste 3", {bet100, Deal(DealOf("2 7 23")), Msg(&RoundBook::TakeHit, Hit(1, 0, 39, 305, 450)), CardLands(1, 0, 3)}, 550, 0, 0, 1450, 3},
+        {"five cards", {bet100, Deal(DealOf("2 2 3")), Msg(&RoundBook::TakeHit, Hit(1, 0, 4, 305)), CardLands(1, 0, 3), Msg(&RoundBook::TakeHit, Hit(1, 0, 5, 304)), CardLands(1, 0, 4), Msg(&RoundBook::TakeHit, Hit(1, 0, 6, 303, 100, SC_HIT_STAND)), CardLands(1, 0, 5)}, 200, 0, 0, 1100},
+        {"five cards, caste 3", {bet100, Deal(DealOf("2 2 3")), Msg(&RoundBook::TakeHit, Hit(1, 0, 4, 305)), Msg(&RoundBook::TakeHit, Hit(1, 0, 5, 304)), Msg(&RoundBook::TakeHit, Hit(1, 0, 6, 303, 150)), CardLands(1, 0, 5)}, 250, 0, 0, 1150, 3},
+        {"five cards of 22", {bet100, Deal(DealOf("5 2 3 4 3 10")), CardLands(1, 0, 5)}, 0, 0, 0, 900},
+        {"no bets placed", {Msg(&RoundBook::TakeBettingBet, BettingBet(10001, 1, 100)), Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 0, 0, 0}))}, 0, 0, 0, 1000},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Table table(false, c.caste);
@@ -295,8 +321,10 @@ TEST(RoundBook, EachKindOfRoundEndsWhereThePayoutRulesPutIt) {
 TEST(RoundBook, BetsReachTheSeatTableAndTheBook) {
     Table table;
     RoundBook& book = table.book;
-    EXPECT_TRUE(book.TakeBettingBet(Read<ScBettingBet>("240 10001 1 300")).own);  // the member's
-    EXPECT_FALSE(book.TakeBettingBet(Read<ScBettingBet>("240 1002 2 -5")).own);   // books nothing
+    EXPECT_TRUE(
+        book.TakeBettingBet(Read<ScBettingBet>(BettingBet(10001, 1, 300))).own);  // the member's
+    EXPECT_FALSE(
+        book.TakeBettingBet(Read<ScBettingBet>(BettingBet(1002, 2, -5))).own);  // books nothing
     EXPECT_TRUE(table.seats.HasBet(1));
     EXPECT_FALSE(table.seats.HasBet(2));
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 300);
@@ -304,19 +332,21 @@ TEST(RoundBook, BetsReachTheSeatTableAndTheBook) {
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[1], 700);
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[2], 500);
     // The server's finish names every seat's bet; without bets it clears the book only.
-    EXPECT_TRUE(book.TakeBettingFinish(Read<ScBettingFinish>("243 1 0 100 200 0")).betsPlaced);
+    EXPECT_TRUE(
+        book.TakeBettingFinish(Read<ScBettingFinish>(BettingFinish({0, 100, 200, 0}))).betsPlaced);
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 100);
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[2], 300);
-    EXPECT_FALSE(book.TakeBettingFinish(Read<ScBettingFinish>("243 0 0 0 0 0")).betsPlaced);
+    EXPECT_FALSE(
+        book.TakeBettingFinish(Read<ScBettingFinish>(BettingFinish({0, 0, 0, 0}))).betsPlaced);
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 0);
     EXPECT_TRUE(table.seats.HasBet(1));
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[1], 1000);
     // The betting time opens an empty book; the waiting phase clears the seat table's bets.
-    book.TakeBettingFinish(Read<ScBettingFinish>("243 1 0 100 200 0"));
+    book.TakeBettingFinish(Read<ScBettingFinish>(BettingFinish({0, 100, 200, 0})));
     book.TakeBettingStart();
     EXPECT_EQ(book.Money().m_Payout.Bet(2, 0), 0);
     EXPECT_TRUE(table.seats.HasBet(2));
-    book.TakeServerPhase(Read<ScServerPhase>("254 0"));
+    book.TakeServerPhase(Read<ScServerPhase>(ServerPhase(PHASE_WAITJOIN)));
     EXPECT_FALSE(table.seats.AnyBet());
 }
 
@@ -327,19 +357,15 @@ TEST(RoundBook, TheMemberIsInTheRoundFromItsBetToTheScores) {
         const char* name;
         std::vector<Event> events;
         bool inRound;
+        // clang-format off
     } cases[] = {
-        {"the member's bet", {Msg(&RoundBook::TakeBettingBet, "240 10001 1 100")}, true},
-        {"another player's bet", {Msg(&RoundBook::TakeBettingBet, "240 1002 2 100")}, false},
-        {"a betting time without bets",
-         {Msg(&RoundBook::TakeBettingBet, "240 10001 1 100"),
-          Msg(&RoundBook::TakeBettingFinish, "243 0 0 0 0 0")},
-         false},
-        {"a betting time with bets", {Msg(&RoundBook::TakeBettingFinish, "243 1 0 0 100 0")}, true},
-        {"the scores",
-         {Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
-          Msg(&RoundBook::TakePoint, Point(1, {20, 0}, {3, 0}, {100, 0}, 18))},
-         false},
+        {"the member's bet", {Msg(&RoundBook::TakeBettingBet, BettingBet(10001, 1, 100))}, true},
+        {"another player's bet", {Msg(&RoundBook::TakeBettingBet, BettingBet(1002, 2, 100))}, false},
+        {"a betting time without bets", {Msg(&RoundBook::TakeBettingBet, BettingBet(10001, 1, 100)), Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 0, 0, 0}))}, false},
+        {"a betting time with bets", {Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 0, 100, 0}))}, true},
+        {"the scores", {Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0})), Msg(&RoundBook::TakePoint, Point(1, {20, 0}, {3, 0}, {100, 0}, 18))}, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Table table;
@@ -350,7 +376,7 @@ TEST(RoundBook, TheMemberIsInTheRoundFromItsBetToTheScores) {
 
 TEST(RoundBook, AOnePlayerTableKeepsItsFourBoxesOnSeatTwo) {
     Table table(true);
-    table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 100 200 0 300")});
+    table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({100, 200, 0, 300}))});
     EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[2], 400);
     table.Run({Msg(&RoundBook::TakePoint, Point(0, {20, 0}, {3, 0}, {100, 0}, 18)),
                Display(0, 0),  // box 0 wins
@@ -364,7 +390,7 @@ TEST(RoundBook, AOnePlayerTableKeepsItsFourBoxesOnSeatTwo) {
     // starts afresh all the same.
     Table empty(true);
     empty.seats = SeatCtrl{};
-    empty.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 100 0 0 0")});
+    empty.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({100, 0, 0, 0}))});
     RoundBookTesting::Money(empty.book).m_SeatToJP[0] = 50;
     empty.book.TakeWaitJoin();
     EXPECT_EQ(empty.RecordMoney(10001), 1000);
@@ -393,9 +419,9 @@ TEST(RoundBook, EverySeatPlaysWithTheCasteOfWhoPlaysIt) {
         for (int seat = 0; seat < 4; ++seat)
             EXPECT_EQ(table.book.Money().m_Payout.SeatOption(seat), c.options[seat]) << seat;
         if (!c.onePlayer) continue;
-        table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 100 100 100 100"),
-                   Msg(&RoundBook::TakePoint,
-                       "247 101 0 101 0 101 0 101 0 18 4 0 4 0 4 0 4 0 0 0 0 0 0 0 0 0")});
+        table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({100, 100, 100, 100})),
+                   Msg(&RoundBook::TakePoint, Points({{{101, 0}, {101, 0}, {101, 0}, {101, 0}}},
+                                                     {{{4, 0}, {4, 0}, {4, 0}, {4, 0}}}, {}, 18))});
         for (int box = 0; box < 4; ++box) {
             table.Run({Display(box, 0)});
             EXPECT_EQ(table.book.Money().m_Payout.Payout(box, 0), c.blackjack) << box;
@@ -450,7 +476,7 @@ TEST(RoundBook, ASpecialHandIsPaidAsItsLastCardLands) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.special * 10 + c.chips);
         Table table;
-        table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0")});
+        table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0}))});
         EXPECT_EQ(table.book.PaySpecialHand(1, 0, c.special, c.chips).moneyChanged, c.shownNow);
         EXPECT_EQ(table.book.Money().m_Payout.Payout(1, 0), c.payout);
         EXPECT_EQ(table.book.Money().ShownMoney(1), c.shownNow ? 900 + c.payout : 900);
@@ -473,8 +499,8 @@ TEST(RoundBook, ARoundStartsFromNothing) {
         SCOPED_TRACE(c.name);
         Table table;
         RoundBook& book = table.book;
-        table.Run({Msg(&RoundBook::TakeCurrentMoney, "183 1 50 2 60 3 70 4 80"),
-                   Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0")});
+        table.Run({Msg(&RoundBook::TakeCurrentMoney, CurrentMoney({1, 2, 3, 4}, {50, 60, 70, 80})),
+                   Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0}))});
         RoundBookTesting::Money(book).m_SeatToJP[1] = 300;
         RoundBookTesting::Money(book).HoldJackpot(1, 500);
         book.TableFlags().On(FLAG_DEALDONE);
@@ -501,63 +527,30 @@ TEST(RoundBook, TheMembersReservationTakesItsBetsOutOfTheBook) {
         std::string reserve;
         bool own, reserved, leaves;
         std::array<int, 4> bets;  // after the reservation
+        // clang-format off
     } cases[] = {
-        {"one player in betting", true, true, "256 1 10001 2 1 1", true, true, true, {0, 0, 0, 0}},
-        {"one player in betting, no seat named",
-         true,
-         true,
-         "256 1 10001 -1 1 1",
-         true,
-         true,
-         true,
-         {0, 0, 0, 0}},
-        {"one player in the deal",
-         true,
-         false,
-         "256 1 10001 0 1 1",
-         true,
-         true,
-         true,
-         {0, 0, 0, 300}},
-        {"four players in betting",
-         false,
-         true,
-         "256 1 10001 1 1 1",
-         true,
-         true,
-         true,
-         {0, 0, 300, 0}},
-        {"kind 2 reserved", true, true, "256 2 10001 2 1 1", true, true, false, {100, 0, 0, 300}},
-        {"kind 2 not reserved",
-         true,
-         true,
-         "256 2 10001 2 0 1",
-         true,
-         false,
-         false,
-         {100, 0, 0, 300}},
-        {"freed", true, true, "256 0 10001 2 0 1", true, false, false, {100, 0, 0, 300}},
-        {"kind 4", true, true, "256 4 10001 2 1 1", false, false, false, {100, 0, 0, 300}},
-        {"another player's",
-         false,
-         true,
-         "256 1 1002 2 1 1",
-         false,
-         false,
-         false,
-         {0, 100, 300, 0}},
+        {"one player in betting", true, true, Reserve(1, 10001, 2, 1, 1), true, true, true, {0, 0, 0, 0}},
+        {"one player in betting, no seat named", true, true, Reserve(1, 10001, -1, 1, 1), true, true, true, {0, 0, 0, 0}},
+        {"one player in the deal", true, false, Reserve(1, 10001, 0, 1, 1), true, true, true, {0, 0, 0, 300}},
+        {"four players in betting", false, true, Reserve(1, 10001, 1, 1, 1), true, true, true, {0, 0, 300, 0}},
+        {"kind 2 reserved", true, true, Reserve(2, 10001, 2, 1, 1), true, true, false, {100, 0, 0, 300}},
+        {"kind 2 not reserved", true, true, Reserve(2, 10001, 2, 0, 1), true, false, false, {100, 0, 0, 300}},
+        {"freed", true, true, Reserve(0, 10001, 2, 0, 1), true, false, false, {100, 0, 0, 300}},
+        {"kind 4", true, true, Reserve(4, 10001, 2, 1, 1), false, false, false, {100, 0, 0, 300}},
+        {"another player's", false, true, Reserve(1, 1002, 2, 1, 1), false, false, false, {0, 100, 300, 0}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Table table(c.onePlayer);
         table.Run({kBettingStart});
         if (c.onePlayer)
-            table.Run({Msg(&RoundBook::TakeBettingBet, "240 10001 0 100"),
-                       Msg(&RoundBook::TakeBettingBet, "240 10001 3 300")});
+            table.Run({Msg(&RoundBook::TakeBettingBet, BettingBet(10001, 0, 100)),
+                       Msg(&RoundBook::TakeBettingBet, BettingBet(10001, 3, 300))});
         else
-            table.Run({Msg(&RoundBook::TakeBettingBet, "240 10001 1 100"),
-                       Msg(&RoundBook::TakeBettingBet, "240 1002 2 300")});
-        if (!c.betting) table.Run({Msg(&RoundBook::TakeServerPhase, "254 3")});
+            table.Run({Msg(&RoundBook::TakeBettingBet, BettingBet(10001, 1, 100)),
+                       Msg(&RoundBook::TakeBettingBet, BettingBet(1002, 2, 300))});
+        if (!c.betting) table.Run({Msg(&RoundBook::TakeServerPhase, ServerPhase(PHASE_DEALING))});
         const RoundBook::Report taken = table.book.TakeReserve(Read<ScReserve>(c.reserve));
         EXPECT_EQ(taken.own, c.own);
         EXPECT_EQ(taken.reserved, c.reserved);
@@ -595,8 +588,8 @@ TEST(RoundBook, AJackpotJoinsTheMoneyOfWhoPlaysItsSeat) {
         Table table(c.onePlayer);
         table.room.jackpotOn = true;
         RoundBook& book = table.book;
-        RoundBookTesting::Round(book).m_JackpotPool = 1200000;
-        table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0")});
+        book.TakeJackpotStake(Read<ScJackpotStake>(Fields(SC_JACKPOT_STAKE, {1200000})));
+        table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0}))});
         const auto taken =
             book.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59", "1 5000 10001 1")), c.rolls);
         EXPECT_TRUE(taken.jackpotWin);
@@ -630,7 +623,7 @@ TEST(RoundBook, AJackpotJoinsTheMoneyOfWhoPlaysItsSeat) {
     }
     // A win for another player, or at a table without a jackpot, is none.
     Table table;
-    table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0")});
+    table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 200, 0}))});
     EXPECT_FALSE(
         table.book.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59", "1 5000 10001 1")), false)
             .jackpotWin);
@@ -644,13 +637,11 @@ TEST(RoundBook, AJackpotJoinsTheMoneyOfWhoPlaysItsSeat) {
 // A player who arrives in the middle of a round gets the server's money book; arriving in the
 // deal, the panels show it at once.
 TEST(RoundBook, ALateArrivalInTheDealSeesTheMoneyBookAtOnce) {
-    const std::string seats =
-        " 0 0 0 0 0 0 0 0 200 0 0 0 0 0 0 0 100 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
     for (int phase : {PHASE_BETTING, PHASE_DEALING, PHASE_PLAYING}) {
         SCOPED_TRACE(phase);
         Table table;
         const bool shown =
-            table.book.TakePlayInfo(Read<ScPlayInfo>("257 2 " + std::to_string(phase) + seats))
+            table.book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoBets(phase, {0, 200, 100, 0})))
                 .moneyChanged;
         EXPECT_EQ(shown, phase == PHASE_DEALING);
         EXPECT_EQ(table.book.Round().m_ServerPhase, phase);
@@ -661,14 +652,14 @@ TEST(RoundBook, ALateArrivalInTheDealSeesTheMoneyBookAtOnce) {
     // The cards and the shoe of a late arrival.
     Table table;
     RoundBookTesting::Round(table.book).m_JackpotMark[1] = true;
-    table.book.TakePlayInfo(Read<ScPlayInfo>("257 3 9 2 49 59 0 2 8 24 0 0 0 0 0 0 0 1 10"));
+    table.book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoHands(PHASE_PLAYING, "2 49 59", "2 8 24")));
     EXPECT_EQ(table.book.Round().m_Hands[0].group[0], (CardGroup{49, 59}));
     EXPECT_EQ(table.book.Round().m_Hands[1].group[0], (CardGroup{8, 24}));
     EXPECT_EQ(table.book.Round().SpecialHand(0, 0, 2), SPECIAL_SPADES);
     EXPECT_FALSE(table.book.Round().m_JackpotMark[1]);
-    table.book.TakePlayInfo(Read<ScPlayInfo>("257 1 9 300 0"));
+    table.book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoShoe(PHASE_PLAYING, 300)));
     EXPECT_EQ(table.book.Round().m_UnUsedSize, 300);
-    table.book.TakePlayInfo(Read<ScPlayInfo>("257 1 9 900 0"));
+    table.book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoShoe(PHASE_PLAYING, 900)));
     EXPECT_EQ(table.book.Round().m_UnUsedSize, 300);
 }
 
@@ -692,20 +683,18 @@ TEST(RoundBook, TurnsAreTheMembersAtItsSeatOrEveryBoxFromSeatTwo) {
         table.seats = SeatCtrl{};
         if (c.memberSeat >= 0) table.Sit(c.memberSeat, 10001, 1000);
         RoundBook& book = table.book;
-        const std::string seat = std::to_string(c.turnSeat);
-        EXPECT_EQ(book.TakeNextAction(Read<ScNextAction>("207 " + seat + " 1 15 20 1 0")).own,
-                  c.own);
+        const int seat = c.turnSeat;
+        EXPECT_EQ(book.TakeNextAction(Read<ScNextAction>(NextAction(seat))).own, c.own);
         EXPECT_EQ(book.Round().m_IsMyTurn, c.own);
         EXPECT_EQ(book.Round().m_CurrSeat, c.turnSeat);
         EXPECT_EQ(book.Round().m_CurrGroup, 1);
         EXPECT_EQ(book.CanPlayTurn(), c.own);
-        EXPECT_EQ(
-            book.TakeNextActionAgain(Read<ScNextActionAgain>("208 0 0 " + seat + " 0 15 20")).own,
-            c.own);
-        EXPECT_EQ(book.TakeNextActionInsur(Read<ScNextActionInsur>("226 " + seat + " 32")).own,
+        EXPECT_EQ(book.TakeNextActionAgain(Read<ScNextActionAgain>(NextActionAgain(seat))).own,
+                  c.own);
+        EXPECT_EQ(book.TakeNextActionInsur(Read<ScNextActionInsur>(NextActionInsur(seat))).own,
                   c.own);
         // Outside the playing phase nobody plays.
-        book.TakeServerPhase(Read<ScServerPhase>("254 10"));
+        book.TakeServerPhase(Read<ScServerPhase>(ServerPhase(10)));
         EXPECT_FALSE(book.CanPlayTurn());
     }
 }
@@ -714,21 +703,21 @@ TEST(RoundBook, TurnsAreTheMembersAtItsSeatOrEveryBoxFromSeatTwo) {
 // half the bet and insurance is offered; answered once.
 TEST(RoundBook, TheMembersInsuranceQuestion) {
     const struct {
-        const char* bets;
+        int bet;  // the member's, at seat 1
         int canDo;
         bool asked;
     } cases[] = {
-        {"243 1 0 100 0 0", CANDO_INSURANCE, true},
-        {"243 1 0 668 0 0", CANDO_INSURANCE, false},  // 332 left, half the bet is 334
-        {"243 1 0 667 0 0", CANDO_INSURANCE, true},   // 333 left, half the bet is 333
-        {"243 1 0 668 0 0", CANDO_EVENMONEY, true},
-        {"243 1 0 2000 0 0", CANDO_INSURANCE, false},  // less than nothing left
+        {100, CANDO_INSURANCE, true},
+        {668, CANDO_INSURANCE, false},  // 332 left, half the bet is 334
+        {667, CANDO_INSURANCE, true},   // 333 left, half the bet is 333
+        {668, CANDO_EVENMONEY, true},
+        {2000, CANDO_INSURANCE, false},  // less than nothing left
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bets);
+        SCOPED_TRACE(c.bet);
         Table table;
         RoundBook& book = table.book;
-        table.Run({Msg(&RoundBook::TakeBettingFinish, c.bets)});
+        table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, c.bet, 0, 0}))});
         EXPECT_EQ(book.AskInsurance(1, c.canDo), c.asked);
         EXPECT_EQ(book.CloseInsurance(), c.asked ? 1 : -1);
         EXPECT_EQ(book.CloseInsurance(), -1);
@@ -745,9 +734,8 @@ TEST(RoundBook, TheMembersInsuranceQuestion) {
 TEST(RoundBook, TheHandsFollowTheCards) {
     Table table;
     RoundBook& book = table.book;
-    table.Run(
-        {Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
-         Deal("154 0 0 0 0 0 1 2 7 23 0 0 0 2 2 10 7 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0")});
+    table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0})),
+               Deal(DealOf("2 7 23", "0 0 0 0", "2 10 7"))});
     EXPECT_EQ(book.Round().m_ServerPhase, PHASE_DEALING);
     EXPECT_EQ(book.Round().m_UnUsedSize, 308);
     EXPECT_TRUE(book.Round().m_DealBusy);
@@ -755,38 +743,37 @@ TEST(RoundBook, TheHandsFollowTheCards) {
     EXPECT_FALSE(book.Round().m_DealBusy);
     EXPECT_TRUE(book.Round().m_FlagCtrl.IsTrue(FLAG_DEALDONE));
     // Split sevens: each hand takes a card; a seven on the first makes no three sevens.
-    table.Run({Msg(&RoundBook::TakeSplit, "214 1 0 0 0 307 0")});
+    table.Run({Msg(&RoundBook::TakeSplit, Split(1))});
     EXPECT_EQ(book.Round().m_Hands[1].group[0], (CardGroup{7}));
     EXPECT_EQ(book.Round().m_Hands[1].group[1], (CardGroup{23}));
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 1), 100);
-    EXPECT_FALSE(book.TakeHitSplit(Read<ScHitSplit>("210 1 0 39 5 0 305")).splitAces);
+    EXPECT_FALSE(book.TakeHitSplit(Read<ScHitSplit>(HitSplit(1, 39, 5, 305))).splitAces);
     EXPECT_EQ(book.Round().m_Hands[1].group[0], (CardGroup{7, 39}));
     EXPECT_EQ(book.Round().m_Hands[1].group[1], (CardGroup{23, 5}));
     EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_NONE);
     EXPECT_EQ(book.Round().m_UnUsedSize, 305);
-    table.Run({Msg(&RoundBook::TakeHit, "209 1 0 55 0 304 300 0")});
+    table.Run({Msg(&RoundBook::TakeHit, Hit(1, 0, 55, 304, 300))});
     EXPECT_EQ(book.Round().SpecialHand(1, 0, 3), SPECIAL_SEVENS);
-    table.Run({Msg(&RoundBook::TakeDouble, "218 1 1 10 0 303 0 200")});
+    table.Run({Msg(&RoundBook::TakeDouble, Double(1, 1, 10, 303, 200))});
     EXPECT_EQ(book.Round().m_Hands[1].group[1], (CardGroup{23, 5, 10}));
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 1), 200);
     // A card for a hand that is not played goes nowhere.
-    table.Run({Msg(&RoundBook::TakeHit, "209 1 2 10 0 302 0 0"),
-               Msg(&RoundBook::TakeHit, "209 7 0 10 0 301 0 0")});
+    table.Run({Msg(&RoundBook::TakeHit, Hit(1, 2, 10, 302)),
+               Msg(&RoundBook::TakeHit, Hit(7, 0, 10, 301))});
     EXPECT_TRUE(book.Round().m_Hands[1].group[2].empty());
     EXPECT_EQ(book.Round().m_UnUsedSize, 301);
     // The banker's hidden card turned, then a hit.
-    table.Run({Msg(&RoundBook::TakeBankerAction, "244 0 0 42 300"),
-               Msg(&RoundBook::TakeBankerAction, "244 1 0 5 299")});
+    table.Run({Msg(&RoundBook::TakeBankerAction, BankerCard(BANKER_ACTION_SHOWCOVER, 42, 300)),
+               Msg(&RoundBook::TakeBankerAction, BankerCard(BANKER_ACTION_HIT, 5, 299))});
     EXPECT_EQ(book.Round().m_Hands[kBankerSeat].group[0], (CardGroup{49, 42, 5}));
     EXPECT_EQ(book.Round().m_UnUsedSize, 299);
     // Split aces take no further card.
-    table.Run({Deal("154 0 0 0 0 0 1 2 1 17 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 49 -1 308 0 0 0 0"),
-               Msg(&RoundBook::TakeSplit, "214 1 0 0 0 307 0")});
-    EXPECT_TRUE(book.TakeHitSplit(Read<ScHitSplit>("210 1 0 13 29 0 305")).splitAces);
+    table.Run({Deal(DealOf("2 1 17")), Msg(&RoundBook::TakeSplit, Split(1))});
+    EXPECT_TRUE(book.TakeHitSplit(Read<ScHitSplit>(HitSplit(1, 13, 29, 305))).splitAces);
     EXPECT_EQ(book.Round().SpecialHand(1, 0, 2),
               SPECIAL_NONE);  // a split ace and king is no blackjack
     // A deal for a GM sets the phase alone.
-    RoundBookTesting::Round(book).m_ServerPhase = PHASE_BETTING;
+    book.TakeServerPhase(Read<ScServerPhase>(ServerPhase(PHASE_BETTING)));
     table.players.m_PlayerType[10001] = GM;
     EXPECT_FALSE(book.TakeDealCard(Read<ScDealCard>(DealOf("2 3 4")), true).dealt);
     EXPECT_EQ(book.Round().m_ServerPhase, PHASE_DEALING);
@@ -815,8 +802,8 @@ TEST(RoundBook, PayoutsOnTheirWayAreBookedOnceWhateverComesFirst) {
         SCOPED_TRACE(c.name);
         Table table;
         RoundBook& book = table.book;
-        table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
-                   Msg(&RoundBook::TakeInsurAnima, "232 1 229 1 50")});
+        table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0})),
+                   Msg(&RoundBook::TakeInsurAnima, Insured(1, 50))});
         book.PayoutStarted(1, 0, c.kind);
         EXPECT_TRUE(book.Money().IsPayoutOnTheWay(1, c.kind));
         if (c.lands) {
@@ -841,9 +828,9 @@ TEST(RoundBook, TheScoresMarkTheHandsAndThePlayersWithoutRecords) {
     for (int step = 0; step < 5; ++step)  // a display still running starts again
         book.NextWinLoseStep();
     ASSERT_EQ(book.Scores().m_AnimaWinLoseStep, 5);
-    table.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0"),
-               Msg(&RoundBook::TakePoint,
-                   "247 0 0 20 15 22 0 0 0 18 0 0 3 0 0 0 0 0 0 0 100 100 0 0 0 0")});
+    table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 200, 0})),
+               Msg(&RoundBook::TakePoint, Points({{{0, 0}, {20, 15}, {22, 0}, {0, 0}}},
+                                                 {{{0, 0}, {3, 0}}}, {{{0, 0}, {100, 100}}}, 18))});
     EXPECT_EQ(book.Round().m_ServerPhase, PHASE_SCORING);
     EXPECT_EQ(book.Scores().m_AnimaWinLoseStep, 0);
     EXPECT_EQ(book.Scores().m_ScoreMark[1][0], MARK_WIN);
@@ -859,7 +846,7 @@ TEST(RoundBook, TheScoresMarkTheHandsAndThePlayersWithoutRecords) {
     // Bob's record never came: his seat leaves the book and nothing of his is booked.
     Table missing;
     missing.Sit(2, 1002, 500, 0, false);
-    missing.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0"),
+    missing.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 200, 0})),
                  Msg(&RoundBook::TakePoint, Point(2, {20, 0}, {3, 0}, {200, 0}, 18)),
                  Display(2, 0)});
     EXPECT_EQ(missing.book.Money().m_Payout.Bet(2, 0), 0);
@@ -870,7 +857,7 @@ TEST(RoundBook, TheScoresMarkTheHandsAndThePlayersWithoutRecords) {
     unknown.Sit(2, 1002, 500, 0, false);
     unknown.seats.SeatedPlayerID[0] = 4242;
     unknown.seats.bSeated[0] = 1;
-    unknown.Run({Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 200 0"),
+    unknown.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 200, 0})),
                  Msg(&RoundBook::TakePoint, Point(2, {20, 0}, {3, 0}, {200, 0}, 18)),
                  Display(2, 0)});
     EXPECT_EQ(unknown.book.Money().m_Payout.Payout(2, 0), 400);
@@ -896,7 +883,7 @@ TEST(RoundBook, AScoredHandCarriesWhatItWins) {
         Table table(false, c.caste);
         RoundBook& book = table.book;
         table.Run(
-            {kStartGame, Msg(&RoundBook::TakeBettingFinish, "243 1 0 100 0 0"),
+            {kStartGame, Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0})),
              Msg(&RoundBook::TakePoint, Point(1, {c.total, 0}, {c.kind, 0}, {c.amount, 0}, 18))});
         const RoundBook::Report hand = book.SettleHand(1, 0, true);
         EXPECT_TRUE(hand.booked);
@@ -909,39 +896,6 @@ TEST(RoundBook, AScoredHandCarriesWhatItWins) {
         EXPECT_FALSE(book.SettleHand(1, 1, false).booked);  // no hand
     }
 }
-
-}  // namespace
-
-namespace {
-
-// SC_BETTING_FINISH with the four seats' bets (all 0: none placed).
-std::string BettingFinish(std::array<int, 4> bets) {
-    const bool placed = bets != std::array<int, 4>{};
-    std::string text = std::string("243 ") + (placed ? "1" : "0");
-    for (int bet : bets)
-        text += " " + std::to_string(bet);
-    return text;
-}
-
-// SC_SPLIT of a seat's first hand, the shoe then holding 307.
-std::string Split(int seat) {
-    return "214 " + std::to_string(seat) + " 0 0 0 307 0";
-}
-
-// SC_PLAYINFO's money book in a phase: each seat's first bet.
-std::string PlayInfoBets(int phase, std::array<int, 4> bets) {
-    std::string text = "257 2 " + std::to_string(phase);
-    for (int bet : bets)
-        text += " " + std::to_string(bet) + " 0 0 0 0 0 0 0";
-    return text;
-}
-
-// The banker's chips of a payout start for a hand.
-Event ChipsStart(int seat, int group, int kind) {
-    return [=](RoundBook& book) { book.PayoutStarted(seat, group, kind); };
-}
-
-const Event kWaitJoin = [](RoundBook& book) { book.TakeWaitJoin(); };
 
 }  // namespace
 
@@ -959,16 +913,15 @@ TEST(RoundBook, PayoutsOnTheirWayAtTheRoundsEndAreBookedOnceEach) {
         const char* name;
         std::vector<Event> round;
         int member, bob;  // their records after it
+        // clang-format off
     } cases[] = {
         {"both on their way", {bets, evenMoney, instantWin, kWaitJoin}, 1100, 650},
         {"one arrived", {bets, evenMoney, instantWin, evenMoneyArrives, kWaitJoin}, 1100, 650},
-        {"both arrived",
-         {bets, evenMoney, instantWin, evenMoneyArrives, instantWinArrives, kWaitJoin},
-         1100,
-         650},
+        {"both arrived", {bets, evenMoney, instantWin, evenMoneyArrives, instantWinArrives, kWaitJoin}, 1100, 650},
         {"arriving after the end", {bets, evenMoney, kWaitJoin, evenMoneyArrives}, 1100, 400},
         {"never started", {bets, kWaitJoin}, 900, 400},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Table table;
@@ -1056,7 +1009,7 @@ TEST(RoundBook, TheBettingStartLetsTheMemberBetAgain) {
     book.BetsSent();
     book.TakeBettingFinish(Read<ScBettingFinish>(BettingFinish({0, 100, 0, 0})));
     EXPECT_TRUE(book.Round().m_FlagCtrl.IsFalse(FLAG_BETSENT));
-    book.TakeReserve(Read<ScReserve>("256 1 10001 1 1 1"));
+    book.TakeReserve(Read<ScReserve>(Reserve(1, 10001, 1, 1, 1)));
     ASSERT_TRUE(book.Round().m_FlagCtrl.IsTrue(FLAG_RESERVED));
     book.BetsSent();
     EXPECT_TRUE(book.Round().m_FlagCtrl.IsFalse(FLAG_BETSENT));
