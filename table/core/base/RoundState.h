@@ -1,8 +1,8 @@
-// The round at the table as the frame keeps it, in plain records that the frame owns and the
-// tests build and check without a window: the table's phase and flags, the hands and the acting
-// hand (RoundState), the money book with the payouts under way (MoneyBook) and the scores of
-// the round's end (ScoreBoard), each with the rules that change it. The frame's handlers call
-// these rules for what a message does to the round, and drive the widgets themselves.
+// The round at the table, in plain records that the tests build and check without a window: the
+// table's phase and flags, the hands and the acting hand (RoundState), the money book with the
+// payouts under way (MoneyBook) and the scores of the round's end (ScoreBoard), each with the
+// rules that change it. The round's book (RoundBook) holds them as its own: the frame reads
+// them through it and changes them only by its calls.
 #pragma once
 #include <array>
 #include <cstddef>
