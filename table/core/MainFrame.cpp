@@ -64,7 +64,7 @@ CMainFrame::CMainFrame() : RoundBook(*this, g_SeatCtrl, g_ServerInfo) {
     m_Input.onPress = [this](int id) { OnLButtonDown(id); };
     m_Input.onClick = [this](int id) { OnLButtonUp(id); };
     m_Input.onEnter = [this](int dialogId, int id) { PressEnter(dialogId, id); };
-    TableFlags().On(FLAG_SOUND);
+    m_FlagCtrl.On(FLAG_SOUND);
     ResetLobbyRecords();
     g_pMainFrame = this;
 }
@@ -340,7 +340,7 @@ void CMainFrame::OnTimer(std::uint32_t id) {
 
 void CMainFrame::OnClose() {
     CloseMsgBox("close");
-    if (!m_bCloseWithoutAsking && TableFlags().IsTrue(FLAG_INROUND)) {
+    if (!m_bCloseWithoutAsking && m_FlagCtrl.IsTrue(FLAG_INROUND)) {
         if (OwnType() == SEATED &&
             MessageBox("確定離開遊戲！", plat::box::kYesNo | plat::box::kIconQuestion) !=
                 plat::box::kIdYes)

@@ -307,7 +307,7 @@ private:
     void TakeScreenshot();
     bool SaveScreenshot(const char* path);
     void OpenPictureFolder();
-    bool IsSpectator() const { return TableFlags().IsTrue(FLAG_SPECTATOR); }
+    bool IsSpectator() const { return m_FlagCtrl.IsTrue(FLAG_SPECTATOR); }
     // To the bottom of the list and of the screen.
     void SendDialogToBack(DialogBase* dialog);
     // The drawing and input order of the table's widgets, the bet dialog topmost.
@@ -619,6 +619,9 @@ private:
                 const char* failText, const char* reason);
 
     // ---- The frame's own state ----
+    // The table's flag word, which the book keeps: the frame sets the session's, the sound's and
+    // the member's own flags in it; the round's are set by the book's calls.
+    FlagSet64& m_FlagCtrl = TableFlags();
     plat::WindowId m_hWnd = 0;
     plat::WindowId m_wndView = 0;
     plat::WindowProc m_OldViewProc;

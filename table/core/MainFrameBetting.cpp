@@ -37,7 +37,7 @@ void CMainFrame::OnBettingStart(const GameMessage&) {
     BetDlg* bet = m_pBetDlg.Get();
     ChipDlg* chips = m_pChipDlg.Get();
     if (chips) chips->ResetAll();
-    if (TableFlags().IsTrue(FLAG_AUTOPLAY) || TableFlags().IsTrue(FLAG_RESERVED)) {
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || m_FlagCtrl.IsTrue(FLAG_RESERVED)) {
         ShowBanker(BankerDlg::STATE_BET, 0);
         PlayBankerSound(0);
         if (bet) bet->Hide();
@@ -125,7 +125,7 @@ void CMainFrame::OnBettingBet(const GameMessage& message) {
     const ScBettingBet& m = *bet;
     if (TakeBettingBet(m).own) {
         // The member's own bet: the bet dialog's time is over.
-        if (TableFlags().IsFalse(FLAG_RESERVED) && m_pFunction.Get()) m_pFunction->DisableReserve();
+        if (m_FlagCtrl.IsFalse(FLAG_RESERVED) && m_pFunction.Get()) m_pFunction->DisableReserve();
         RemoveTimedAction(&CMainFrame::AnimaBetting);
         IfLoaded(m_pBetDlg, &BetDlg::Hide);
     }
@@ -189,7 +189,7 @@ bool CMainFrame::CanBet() const {
     // Outside the betting phase, or with the bet already sent, a bet command would change the
     // chips of a round under way or send a second bet.
     const int own = GetMySeat();
-    return Round().m_ServerPhase == PHASE_BETTING && TableFlags().IsFalse(FLAG_BETSENT) &&
+    return Round().m_ServerPhase == PHASE_BETTING && m_FlagCtrl.IsFalse(FLAG_BETSENT) &&
            OwnType() == SEATED && own >= 0 && own <= 3 && m_pBetDlg.Get() && m_pChipDlg.Get();
 }
 
@@ -335,7 +335,7 @@ void CMainFrame::BankerCountdownTick(std::uint32_t timer) {
     IfLoaded(m_pBetDlg, &BetDlg::Hide);
     if (timer == TIMER_BANKER_COUNTDOWN_INSUR) return;
     // A bet that already went out is not sent a second time.
-    if (OwnType() != SEATED || TableFlags().IsTrue(FLAG_BETSENT)) return;
+    if (OwnType() != SEATED || m_FlagCtrl.IsTrue(FLAG_BETSENT)) return;
     // The betting time is over: what is on the table is the bet, and the last bets when any.
     const std::array<int, 4> bets = BetsOnTable();
     SendBets(std::any_of(bets.begin(), bets.end(), [](int bet) { return bet > 0; }));

@@ -84,7 +84,7 @@ std::string CMainFrame::NoticePrefix() const {
 }
 
 void CMainFrame::OnAnnounce(const GameMessage& m) {
-    if (auto a = ScAnnounce::Parse(m); a && TableFlags().IsFalse(FLAG_LIMITOUT))
+    if (auto a = ScAnnounce::Parse(m); a && m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
         LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
 }
 
@@ -116,7 +116,7 @@ void CMainFrame::PressEnter(int, int controlId) {
     const std::string text = edit->GetText();
     chat->ClearInput();
     if (g_ServerInfo.featureLocks & LOCK_CHAT) {
-        if (TableFlags().IsFalse(FLAG_LIMITOUT))
+        if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
             LogMessage((NoticePrefix() + "對話功能不開放。").c_str(), kBoardNotice);
         return;
     }
@@ -207,7 +207,7 @@ void CMainFrame::ActionEmotion(int seat, int emotion) {
     if (!IsPlayerSeat(seat) || !emotions || emotions->IsBusy(seat) || !setting || !setting->Picture)
         return;
     if (g_ServerInfo.featureLocks & LOCK_EMOTION) {
-        if (TableFlags().IsFalse(FLAG_LIMITOUT))
+        if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
             LogMessage((NoticePrefix() + "心情泡泡功能不開放。").c_str(), kBoardNotice);
         return;
     }
@@ -226,7 +226,7 @@ void CMainFrame::ActionMiracle(int seat, int item) {
     if (!IsPlayerSeat(seat) || !miracles || miracles->IsBusy(seat) || !setting || !setting->Picture)
         return;
     if (g_ServerInfo.featureLocks & LOCK_EFFECT) {
-        if (TableFlags().IsFalse(FLAG_LIMITOUT))
+        if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
             LogMessage((NoticePrefix() + "特效功能不開放。").c_str(), kBoardNotice);
         return;
     }

@@ -20,19 +20,19 @@ void CMainFrame::OnPlayerType(const GameMessage& m) {
     if (!t) return;
     m_PlayerType[m_MyFreeID] = t->type;
     if (t->anonymous)
-        TableFlags().On(FLAG_ANONYMOUS);
+        m_FlagCtrl.On(FLAG_ANONYMOUS);
     else
-        TableFlags().Off(FLAG_ANONYMOUS);
-    TableFlags().On(FLAG_GAMEREADY);
+        m_FlagCtrl.Off(FLAG_ANONYMOUS);
+    m_FlagCtrl.On(FLAG_GAMEREADY);
     // Sitting down enables them again.
     IfLoaded(m_pExitDlg, &ExitDlg::EnableButton, false);
     IfLoaded(m_pFunction, &Function::EnableToolButtons, false, false);
     TakePlayerType();
     if (t->type == VIEWER) {
-        TableFlags().On(FLAG_SPECTATOR);
-        TableFlags().Off(FLAG_ANONYMOUS);
+        m_FlagCtrl.On(FLAG_SPECTATOR);
+        m_FlagCtrl.Off(FLAG_ANONYMOUS);
     }
-    if (TableFlags().IsTrue(FLAG_ANONYMOUS)) TableFlags().On(FLAG_SPECTATOR);
+    if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) m_FlagCtrl.On(FLAG_SPECTATOR);
     if (FormatPlayerTypeReply(m_StrBuf, m_Tone)) SendToServer();
 }
 
@@ -46,14 +46,14 @@ void CMainFrame::OnError(const GameMessage& m) {
 
 void CMainFrame::OnKickOut(const GameMessage&) {
     if (FormatAck(m_StrBuf, SC_KICKOUT)) SendToServer();
-    TableFlags().On(FLAG_SENTAWAY);
+    m_FlagCtrl.On(FLAG_SENTAWAY);
     m_bNotifyClose = false;
 }
 
 void CMainFrame::OnCloseConnect(const GameMessage&) {
     m_bNotifyClose = false;
     if (FormatCloseConnect(m_StrBuf)) SendToServer();
-    TableFlags().Off(FLAG_SESSIONREADY);
+    m_FlagCtrl.Off(FLAG_SESSIONREADY);
 }
 
 void CMainFrame::OnExit(const GameMessage& m) {
@@ -71,7 +71,7 @@ void CMainFrame::OnExit(const GameMessage& m) {
     }
     // Any other reason keeps the table open, also through the server's close that follows.
     m_bTableEnded = true;
-    if (e->reason >= 0 && e->hasText && TableFlags().IsFalse(FLAG_LIMITOUT)) {
+    if (e->reason >= 0 && e->hasText && m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
         std::string line = NoticePrefix();
         char tail[256];
         std::snprintf(tail, sizeof tail, "%s(%s)", "本桌遊戲結束", CutBig5(e->text, 200).c_str());
@@ -102,7 +102,7 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
         line = false;
     }
     const std::string text = NoticePrefix() + buf;
-    if (line && TableFlags().IsFalse(FLAG_LIMITOUT) && TableFlags().IsFalse(FLAG_ANONYMOUS))
+    if (line && m_FlagCtrl.IsFalse(FLAG_LIMITOUT) && m_FlagCtrl.IsFalse(FLAG_ANONYMOUS))
         LogMessage(text.c_str(), kBoardNotice);
     if (l->freeid != m_MyFreeID) return;
     IfLoaded(m_pDealCtrl, &DealCtrl2::Hide);
@@ -115,8 +115,8 @@ void CMainFrame::OnLimitOut(const GameMessage& m) {
     IfLoaded(m_pBankerCards, &SeatCards::Hide);
     IfLoaded(m_pExitDlg, &ExitDlg::ShowShoe, false);
     IfLoaded(m_pTimeInfoDlg, &TimeInfoDlg::HideLimitPanel);
-    TableFlags().On(FLAG_LIMITOUT);
-    TableFlags().On(FLAG_SENTAWAY);
+    m_FlagCtrl.On(FLAG_LIMITOUT);
+    m_FlagCtrl.On(FLAG_SENTAWAY);
     CloseMsgBox("LIMITOUT");
     // A reason without a line of its own still tells the member why the table closes.
     MessageBox(line ? text.c_str() : NoticePrefix().c_str(), plat::box::kIconWarning);

@@ -20,7 +20,7 @@ constexpr int kRollBuffer = 1;
 void CMainFrame::OnAnnounceJp(const GameMessage& m) {
     auto a = ScAnnounceJp::Parse(m);
     if (!a) return;
-    if (TableFlags().IsFalse(FLAG_LIMITOUT))
+    if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT))
         LogMessage((NoticePrefix() + a->text).c_str(), kBoardNotice);
     RunJackpotMarquee(a->text.c_str());
 }
@@ -83,7 +83,7 @@ bool CMainFrame::StartSeatJackpot(int seat) {
         jackpot->StartRoll(seat, plat::NowMs());
         AddTimedAction(&CMainFrame::AnimaJackpot2, kJackpotGap, 3);
     }
-    if (TableFlags().IsFalse(FLAG_LIMITOUT)) {
+    if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) {
         LogMessage(Round().m_JackpotText.c_str(), kBoardNotice);
         RunJackpotMarquee(Round().m_JackpotText.c_str());
     }

@@ -100,7 +100,7 @@ void CMainFrame::TakeScreenshot() {
         return;
     }
     m_StrBuf.Format("遊戲畫面已存至 %s.", path.c_str());
-    if (TableFlags().IsFalse(FLAG_LIMITOUT)) LogMessage(m_StrBuf.c_str(), kScreenshotNoticeColour);
+    if (m_FlagCtrl.IsFalse(FLAG_LIMITOUT)) LogMessage(m_StrBuf.c_str(), kScreenshotNoticeColour);
 }
 
 bool CMainFrame::SaveScreenshot(const char* path) {
@@ -209,7 +209,7 @@ void CMainFrame::BringDialogToTop(DialogBase* dialog) {
     if (FindDialog(dialog) < 0) return;
     raise(dialog);
     // The auto-play dialog stays above whatever is raised while it is open.
-    if (TableFlags().IsTrue(FLAG_PINCHOPEN)) raise(m_pPinchDlg.Get());
+    if (m_FlagCtrl.IsTrue(FLAG_PINCHOPEN)) raise(m_pPinchDlg.Get());
 }
 
 void CMainFrame::RaiseUnderOpenDialogs(DialogBase* dialog) {

@@ -27,7 +27,7 @@ void CMainFrame::OnServerPhase(const GameMessage& m) {
 void CMainFrame::SetReserveStatus(int phase) {
     if (phase < 0) return;
     Function* function = m_pFunction.Get();
-    if (TableFlags().IsTrue(FLAG_AUTOPLAY)) {
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY)) {
         if (function) {
             function->ShowReserve();
             function->DisableReserve();
@@ -35,7 +35,7 @@ void CMainFrame::SetReserveStatus(int phase) {
         return;
     }
     int seat = GetMySeat();
-    if (OwnType() != SEATED || seat < 0 || TableFlags().IsTrue(FLAG_RESERVED) || !function) return;
+    if (OwnType() != SEATED || seat < 0 || m_FlagCtrl.IsTrue(FLAG_RESERVED) || !function) return;
     function->ShowReserve();
     bool bet = g_ServerInfo.IsOnePlayerTable() ? (seat == 2 && g_SeatCtrl.AnyBet())
                                                : g_SeatCtrl.HasBet(seat);
@@ -47,23 +47,23 @@ void CMainFrame::SetReserveStatus(int phase) {
 }
 
 void CMainFrame::OnStartGame(const GameMessage&) {
-    if (OwnType() == GAMER && TableFlags().IsTrue(FLAG_ANONYMOUS)) TableFlags().Off(FLAG_SPECTATOR);
-    if (TableFlags().IsTrue(FLAG_ANONYMOUS))
+    if (OwnType() == GAMER && m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) m_FlagCtrl.Off(FLAG_SPECTATOR);
+    if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS))
         for (auto& panel : m_pInfoDialog)
             IfLoaded(panel, &InfoDialog::ShowInfo);
-    TableFlags().Off(FLAG_ANONYMOUS);
+    m_FlagCtrl.Off(FLAG_ANONYMOUS);
     TakeStartGame();
     for (int flag : {FLAG_RESTARTED, FLAG_PAUSE, FLAG_PAUSE2, FLAG_ROUNDMARK})
-        TableFlags().Off(flag);
-    if (OwnType() == GAMER) TableFlags().Off(FLAG_SPECTATOR);
+        m_FlagCtrl.Off(flag);
+    if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
     m_CurrentBGM = 0;
 }
 
 void CMainFrame::OnRestart(const GameMessage&) {
-    TableFlags().On(FLAG_RESTARTED);
-    TableFlags().Off(FLAG_AUTOPLAY);
-    TableFlags().Off(FLAG_PAUSE);
-    TableFlags().Off(FLAG_PAUSE2);
+    m_FlagCtrl.On(FLAG_RESTARTED);
+    m_FlagCtrl.Off(FLAG_AUTOPLAY);
+    m_FlagCtrl.Off(FLAG_PAUSE);
+    m_FlagCtrl.Off(FLAG_PAUSE2);
     if (EffectCtrl* effect = m_pEffectCtrl.Get())
         for (int seat = 0; seat < 4; ++seat) {
             effect->ClearPinch(seat);
@@ -209,14 +209,14 @@ void CMainFrame::OnReserveButton(int id) {
     const bool reserve = id == IDC_RESERVE;
     Function* function = m_pFunction.Get();
     if (function) {
-        if (reserve || TableFlags().IsTrue(FLAG_AUTOPLAY))
+        if (reserve || m_FlagCtrl.IsTrue(FLAG_AUTOPLAY))
             function->ShowReserve();
         else
             function->ShowReserveCancel();
         function->DisableReserve();
     }
     // Auto-play keeps the seat: there is nothing to reserve.
-    if (TableFlags().IsTrue(FLAG_AUTOPLAY)) return;
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY)) return;
     if (function) {
         function->EnableAutoPlayButton(false);
         if (!reserve) EnableControl(function, IDC_RESERVE_CANCEL, false);

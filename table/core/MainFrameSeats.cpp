@@ -69,8 +69,7 @@ void CMainFrame::OnPlayerJoin(const GameMessage& m) {
         m_FreeIDToRestricted[freeid] = restricted;
     }
     IfLoaded(m_pExitDlg, &ExitDlg::EnableButton, true);
-    if (restricted || TableFlags().IsTrue(FLAG_LIMITOUT) || TableFlags().IsTrue(FLAG_ANONYMOUS))
-        return;
+    if (restricted || m_FlagCtrl.IsTrue(FLAG_LIMITOUT) || m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) return;
     char buf[256];
     if (type == VIEWER)
         std::snprintf(buf, sizeof buf, "%s 加入%s。", name.c_str(), "觀局");
@@ -86,8 +85,8 @@ void CMainFrame::OnPlayerLeave(const GameMessage& m) {
     const bool bot = l->stayAsBot;
     auto named = m_FreeIDToName.find(freeid);
     if (named == m_FreeIDToName.end()) return;
-    if (!IsRestricted(freeid) && TableFlags().IsFalse(FLAG_LIMITOUT) &&
-        TableFlags().IsFalse(FLAG_ANONYMOUS)) {
+    if (!IsRestricted(freeid) && m_FlagCtrl.IsFalse(FLAG_LIMITOUT) &&
+        m_FlagCtrl.IsFalse(FLAG_ANONYMOUS)) {
         char buf[256];
         std::snprintf(buf, sizeof buf, "%s 離開。", named->second.c_str());
         LogMessage((NoticePrefix() + buf).c_str(), kBoardNotice);
@@ -240,7 +239,7 @@ void CMainFrame::FillSeatInfo(int freeid) {
         panel->m_FreeID = freeid;
         panel->m_bFilled = 1;
     }
-    if (TableFlags().IsTrue(FLAG_ANONYMOUS) && seat != 0) {
+    if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS) && seat != 0) {
         if (panel) panel->HideInfo();
         return;
     }
@@ -250,7 +249,7 @@ void CMainFrame::FillSeatInfo(int freeid) {
     if (panel) {
         panel->SetName(NameOf(freeid).c_str());
         panel->SetMoney(record->second.Money(),
-                        TableFlags().IsTrue(FLAG_DEALDONE) ? Money().m_SeatToMoneyChange[seat] : 0);
+                        m_FlagCtrl.IsTrue(FLAG_DEALDONE) ? Money().m_SeatToMoneyChange[seat] : 0);
         panel->SetCaste(record->second.Caste());
     }
     if (Round().m_ServerPhase >= PHASE_DEALING) Calculate_MoneyIO();
@@ -361,7 +360,7 @@ void CMainFrame::SetInfoAvatar(int freeid, const char* list) {
     WordReader words(list);
     words.Next();
     const std::string description(words.Remainder());
-    if (TableFlags().IsTrue(FLAG_ANONYMOUS)) return;
+    if (m_FlagCtrl.IsTrue(FLAG_ANONYMOUS)) return;
     for (int seat = 0; seat < 4; ++seat)
         if (m_SeatShown[seat] == freeid && m_pInfoDialog[seat].Get()) {
             m_pInfoDialog[seat]->SetAvatar(description.c_str());

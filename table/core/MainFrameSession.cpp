@@ -43,7 +43,7 @@ int CMainFrame::InitQNVApi() {
     else
         return -1;
     if (!started) return -1;
-    TableFlags().On(FLAG_SESSIONREADY);
+    m_FlagCtrl.On(FLAG_SESSIONREADY);
     return 0;
 }
 
@@ -205,14 +205,14 @@ const CMainFrame::MessageRoute* CMainFrame::FindRoute(int id) {
 void CMainFrame::HandleGameMessage(const GameMessage& m) {
     const MessageInfo* info = FindServerMessage(m.Id());
     if (!info) return;
-    if (info->needsGameReady && TableFlags().IsFalse(FLAG_GAMEREADY)) {
+    if (info->needsGameReady && m_FlagCtrl.IsFalse(FLAG_GAMEREADY)) {
         plat::Trace("session: %d before the player type, dropped", m.Id());
         return;
     }
     const MessageRoute* route = FindRoute(m.Id());
     if (!route) return;
     for (int flag = 0; flag < 64; ++flag)
-        if ((route->droppedWhile & Flag(flag)) && TableFlags().IsTrue(flag)) return;
+        if ((route->droppedWhile & Flag(flag)) && m_FlagCtrl.IsTrue(flag)) return;
     (this->*route->handler)(m);
     RefreshSeat_MoneyIO();
 }

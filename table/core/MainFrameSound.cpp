@@ -15,7 +15,7 @@ constexpr int kSeatVolume[4] = {0, 0, -500, 0};
 }  // namespace
 
 bool CMainFrame::StepSound() {
-    TableFlags().On(FLAG_SOUND);
+    m_FlagCtrl.On(FLAG_SOUND);
     std::unique_ptr<plat::SoundDevice> device = plat::OpenSoundDevice();
     if (device && device->PlayFile(SND_TEST)) {
         device->StopFile();
@@ -29,8 +29,8 @@ bool CMainFrame::StepSound() {
                 MessageBox("Failed to create CDXSoundBuffer m_pBGMBuffer", plat::box::kIconError);
                 for (auto& m : m_pBGMBuffer)
                     m.Reset();
-                TableFlags().On(FLAG_NOSOUNDDEVICE);
-                TableFlags().Off(FLAG_SOUND);
+                m_FlagCtrl.On(FLAG_NOSOUNDDEVICE);
+                m_FlagCtrl.Off(FLAG_SOUND);
                 return false;
             }
             music.Assign(buffer.release());
@@ -39,15 +39,15 @@ bool CMainFrame::StepSound() {
         return true;
     }
     // The test sound could not be played: the table runs silent.
-    TableFlags().On(FLAG_NOSOUNDDEVICE);
-    TableFlags().Off(FLAG_SOUND);
+    m_FlagCtrl.On(FLAG_NOSOUNDDEVICE);
+    m_FlagCtrl.Off(FLAG_SOUND);
     if (device) device->PlayFile(SND_NOSOUND);
     m_pPlainPlayer = std::move(device);
     return false;
 }
 
 bool CMainFrame::TableSoundsOn() const {
-    if (TableFlags().IsFalse(FLAG_SOUND)) return false;
+    if (m_FlagCtrl.IsFalse(FLAG_SOUND)) return false;
     const SystemSetting* s = m_pSystemSetting.Get();
     return !s || s->Table != 0;
 }
@@ -114,8 +114,7 @@ void CMainFrame::PlayEmotionSound(int seat, const char* file) {
 
 void CMainFrame::PlayBGM(int index) {
     if (index < 0 || index > 3) return;
-    if (TableFlags().IsFalse(FLAG_SOUND) || TableFlags().IsTrue(FLAG_NOSOUNDDEVICE) ||
-        !m_pSound.Get())
+    if (m_FlagCtrl.IsFalse(FLAG_SOUND) || m_FlagCtrl.IsTrue(FLAG_NOSOUNDDEVICE) || !m_pSound.Get())
         return;
     const SystemSetting* s = m_pSystemSetting.Get();
     if (s && s->BGM == 0) return;
@@ -125,21 +124,21 @@ void CMainFrame::PlayBGM(int index) {
 }
 
 void CMainFrame::StopBGM() {
-    if (TableFlags().IsFalse(FLAG_SOUND)) return;
+    if (m_FlagCtrl.IsFalse(FLAG_SOUND)) return;
     for (auto& music : m_pBGMBuffer)
         IfLoaded(music, &plat::SoundBuffer::Stop);
 }
 
 void CMainFrame::StopSound() {
-    if (TableFlags().IsTrue(FLAG_SOUND) && m_pSoundBuffer.Get()) m_pSoundBuffer->Stop();
+    if (m_FlagCtrl.IsTrue(FLAG_SOUND) && m_pSoundBuffer.Get()) m_pSoundBuffer->Stop();
 }
 
 void CMainFrame::StopBankerSound() {
-    if (TableFlags().IsTrue(FLAG_SOUND) && m_pBankerBuffer.Get()) m_pBankerBuffer->Stop();
+    if (m_FlagCtrl.IsTrue(FLAG_SOUND) && m_pBankerBuffer.Get()) m_pBankerBuffer->Stop();
 }
 
 void CMainFrame::StopSound_JP() {
-    if (TableFlags().IsFalse(FLAG_SOUND) || !m_pJPBuffer[0].Get() || !m_pJPBuffer[1].Get()) return;
+    if (m_FlagCtrl.IsFalse(FLAG_SOUND) || !m_pJPBuffer[0].Get() || !m_pJPBuffer[1].Get()) return;
     m_pJPBuffer[0]->Stop();
     m_pJPBuffer[1]->Stop();
 }

@@ -45,7 +45,7 @@ void CMainFrame::OnAuto(const GameMessage& m) {
 }
 
 void CMainFrame::AutoPlayLine(int seat, const char* onOff) {
-    if (TableFlags().IsTrue(FLAG_LIMITOUT)) return;
+    if (m_FlagCtrl.IsTrue(FLAG_LIMITOUT)) return;
     const std::string name = IsPlayerSeat(seat) ? NameOf(m_SeatToFreeID[seat]) : std::string();
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s %s%s功能。", name.c_str(), onOff, "代打");
@@ -53,7 +53,7 @@ void CMainFrame::AutoPlayLine(int seat, const char* onOff) {
 }
 
 void CMainFrame::AutoPlayOn(int seat, int dealsLeft) {
-    TableFlags().On(FLAG_AUTOPLAY);
+    m_FlagCtrl.On(FLAG_AUTOPLAY);
     // The pinch mark needs a seat; a message without one still turns the member's auto-play.
     if (EffectCtrl* effect = m_pEffectCtrl.Get(); effect && IsPlayerSeat(seat))
         effect->SetPinch(seat);
@@ -69,7 +69,7 @@ void CMainFrame::AutoPlayOn(int seat, int dealsLeft) {
 }
 
 void CMainFrame::AutoPlayOff(int seat, bool buttonEnabled) {
-    TableFlags().Off(FLAG_AUTOPLAY);
+    m_FlagCtrl.Off(FLAG_AUTOPLAY);
     if (EffectCtrl* effect = m_pEffectCtrl.Get(); effect && IsPlayerSeat(seat))
         effect->ClearPinch(seat);
     Function* function = m_pFunction.Get();
@@ -93,7 +93,7 @@ void CMainFrame::OwnAutoPlay(const ScAuto& a) {
             m_pInsuranceDlg.Get() && !m_pInsuranceDlg->hidden)
             m_pInsuranceDlg->Hide();
     } else if (a.mode == AUTO_DISABLE) {
-        TableFlags().Off(FLAG_SPECTATOR);
+        m_FlagCtrl.Off(FLAG_SPECTATOR);
         AutoPlayOff(seat, true);
         if (m_pFunction.Get()) ReserveAfterAutoPlay(seat, a.state);
         AutoPlayLine(seat, "關閉");
@@ -112,7 +112,7 @@ void CMainFrame::OwnAutoPlay(const ScAuto& a) {
 
 void CMainFrame::ReserveAfterAutoPlay(int seat, int state) {
     Function& function = *m_pFunction;
-    const bool betSent = TableFlags().IsTrue(FLAG_BETSENT);
+    const bool betSent = m_FlagCtrl.IsTrue(FLAG_BETSENT);
     if (Round().m_ServerPhase <= PHASE_BETTING && !betSent) {
         if (state == 0) function.EnableReserve();
         return;
@@ -161,7 +161,7 @@ void CMainFrame::OnPinchOpen(int) {
     const int own = GetMySeat();
     const bool seated = IsPlayerSeat(own) && OwnType() == SEATED;
     m_pPinchDlg->SetPlayerMoney(seated ? ClampMoney(Money().m_SeatToMoneyIO[own]) : 0);
-    TableFlags().On(FLAG_PINCHOPEN);
+    m_FlagCtrl.On(FLAG_PINCHOPEN);
 }
 
 void CMainFrame::SendAutoPlay(int mode) {
@@ -203,13 +203,13 @@ void CMainFrame::OnPinchCancel(int) {
         function->ShowAutoPlayCount(false);
     }
     IfLoaded(m_pPinchDlg, &PinchDlg::Hide);
-    TableFlags().Off(FLAG_PINCHOPEN);
+    m_FlagCtrl.Off(FLAG_PINCHOPEN);
 }
 
 bool CMainFrame::LoadPinchDlg() {
     if (!BuildWidget(m_pPinchDlg, IDD_PINCH)) return false;
     m_pPinchDlg->Hide();
-    TableFlags().Off(FLAG_PINCHOPEN);
+    m_FlagCtrl.Off(FLAG_PINCHOPEN);
     AddTimedAction(&CMainFrame::PinchTick, kQuickGap, 3);
     return true;
 }
@@ -368,5 +368,5 @@ void CMainFrame::WriteSettings() {
     p.WriteInt(kSettingSection, "Table", s ? s->Table : 1);
     p.WriteInt(kSettingSection, "Picture", s ? s->Picture : 1);
     p.WriteInt(kSettingSection, "Bubble", s ? s->Bubble : 1);
-    p.WriteInt(kSettingSection, "Sound", TableFlags().IsTrue(FLAG_SOUND) ? 1 : 0);
+    p.WriteInt(kSettingSection, "Sound", m_FlagCtrl.IsTrue(FLAG_SOUND) ? 1 : 0);
 }

@@ -65,7 +65,7 @@ void CMainFrame::NextAction_Again(int seat, int group, int canDoFlag) {
 }
 
 void CMainFrame::NextSeat_MyTurn(int seat, int group, int canDoFlag) {
-    if (TableFlags().IsTrue(FLAG_AUTOPLAY)) return;
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY)) return;
     ShowTurnCircle(seat);
     AutoSelect* actions = m_pAutoSelect.Get();
     if (!actions || !IsPlayerSeat(seat)) return;
@@ -167,7 +167,7 @@ void CMainFrame::OnNextActionInsur(const GameMessage& m) {
 void CMainFrame::NextAction_Insur(int seat, int canDoFlag) {
     // Another seat's question leaves the member's own open question as it is: the member may
     // still answer it, for the seat it was asked for.
-    if (TableFlags().IsTrue(FLAG_AUTOPLAY) || !IsPlayerSeat(seat)) return;
+    if (m_FlagCtrl.IsTrue(FLAG_AUTOPLAY) || !IsPlayerSeat(seat)) return;
     ShowTurnCircle(seat);
     if (!Round().m_IsMyTurn) return;
     if (!m_pInsuranceDlg.Get()) LoadInsuranceDlg();
