@@ -107,6 +107,31 @@ TEST_F(Commands, BetsGoOutOnlyWhileTheSeatedMemberIsToBet) {
             }
 }
 
+// What the member lays in the bet dialog shows on its panel at once, click by click: its money
+// at the table less the bets laid.
+TEST_F(Commands, LaidBetsShowOnTheMembersPanelAtOnce) {
+    InfoDialog& panel = Panel(1);
+    Server("238");
+    const struct {
+        int control;
+        int shown;
+    } clicks[] = {
+        {IDC_BET_CHIP0, 900},      // 50, raised to the minimum bet of 100
+        {IDC_BET_CHIP0 + 2, 400},  // 500 more
+        {IDC_BET_CLEAR, 1000},
+        {IDC_BET_CHIP0 + 1, 900},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.control);
+        Click(c.control);
+        EXPECT_EQ(panel.shownMoney, c.shown);
+    }
+    // The last bets laid again go out at once.
+    Chips().m_RecordMoney[1] = 300;
+    EXPECT_EQ(Click(IDC_BET_SAME), Strings{"239 0 4 300"});
+    EXPECT_EQ(panel.shownMoney, 700);
+}
+
 TEST_F(Commands, ChipsAreCutToTheLimitsAndTheMoney) {
     Server("145 10001 0 18 100000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
     Server("238");
