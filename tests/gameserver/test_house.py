@@ -593,6 +593,70 @@ class Seats(TableTest):
         self.assertIn(b"166 1 %d 0 0 0" % MEMBER, link.got)
         self.assertIsNone(self.table.players[MEMBER].auto)
 
+    def test_a_bet_placed_before_auto_play_is_kept(self):
+        # The member bets 200, then switches auto-play on (its block's bet 100) in the same
+        # betting time: the bet stands as placed, and auto-play plays the hand: 10 and 5 hit
+        # to 18 with the 3 against the banker's 17.
+        self.make(stack=s("c2", "c10", "c9", "c5", "d8", "d3", "h10"))
+        link = self.join(Member(bet=200, extra={240: [auto_request()]}))
+        self.table.play_round()
+        self.drain()
+        self.assertIn(b"166 1 %d 2 1 0" % MEMBER, link.got)
+        self.assertEqual(link.saw(b"240 "), [b"240 %d 1 200" % MEMBER])
+        self.assertEqual(link.saw(b"241 "), [b"241 1 200"])
+        self.assertEqual(link.saw(b"243 "), [b"243 1 0 200 0 0"])
+        self.assertIn(b"209 1 0 %d " % c("d3"), b"\n".join(link.got))
+        self.assertEqual(self.account(), 100200)
+        self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+
+    def test_requests_of_a_member_without_a_seat_are_refused_quietly(self):
+        # A full table: three bots and the member; Zed watches. What Zed sends between rounds,
+        # in betting, while the member is asked for insurance and while the member is in turn
+        # is refused with its reason, never with a fault of the house's, and nothing of the
+        # table changes. Dave's 17 (seat 0) declines insurance and stands before the member's
+        # 18 is asked: Zed's texts then wait for the member's question and turn.
+        self.make(bots=3, stack=s("c2", "c10", "h10", "d9", "s10", "hA",
+                                  "s7", "c8", "s8", "d8", "s9"))
+        link = self.join(Member(bet=100, insurance=0, actions=[rules.STAND]))
+        seats = list(self.table.seats)
+        moments = [  # (when: the text Zed answers, or None between rounds; [(text, reason)])
+            (None, [(b"255 1", "not seated"), (b"255 0", "not seated"),
+                    (auto_request(), "not the own seat"),
+                    (auto_request(mode=0), "not the own seat"),
+                    (b"178 2001 1 x", "not seated"), (b"174 2001 1", "not seated"),
+                    (b"206 1 2001", "seat taken"), (b"239 0 4 100", "not betting now"),
+                    (b"227 4 1 1", "no insurance question now"), (b"236 1 1 0", "no turn now")]),
+            (b"238", [(b"239 0 4 100", "not seated"), (auto_request(), "not the own seat"),
+                      (b"255 1", "not seated")]),
+            (b"232 0 229 0 0", [(b"227 4 1 1", "not the asked seat"),
+                                (b"227 4 0 1", "not the asked seat")]),
+            (b"212 0 0", [(b"236 1 1 0", "not the acting hand"),
+                          (b"236 0 0 0", "not the acting hand"),
+                          (auto_request(), "not the own seat")]),
+        ]
+        zed = Member(freeid=2001, bet=None)
+        after = {when: [t for t, _ in texts] for when, texts in moments if when}
+        zed.answer = lambda text, answer=zed.answer: answer(text) + after.pop(text, [])
+        watcher = self.join(zed, name=b"Zed")
+        self.assertIsNone(self.table.players[2001].seat)
+        for text, _ in moments[0][1]:
+            watcher.put(text)
+        self.drain()
+        self.table.play_round()
+        self.drain()
+        self.assertEqual(after, {})
+        self.assertEqual(self.logged("ERROR"), [])
+        refused = self.logged("REFUSED 2 ")
+        sent = [(t, r) for _, texts in moments for t, r in texts]
+        self.assertEqual(len(refused), len(sent), refused)
+        for line, (text, reason) in zip(refused, sent):  # in the order they were sent
+            self.assertEqual(line, "REFUSED 2 (%s) %s" % (reason, text.decode()))
+        self.assertEqual(self.table.seats, seats)
+        self.assertEqual(watcher.saw(b"166"), [])
+        self.assertFalse([t for t in link.got if t.startswith((b"149", b"179", b"175", b"256"))])
+        self.assertEqual(self.logged("TIMEOUT") + self.logged("REFUSED 1 "), [])
+        self.assertIn("ACCOUNT 1 %d 1 %d" % (MEMBER, 99900), self.lines)  # 18 to 20
+
     def test_joining_a_free_seat_and_a_full_table(self):
         self.make(bots=3)
         first = self.join(Member())
