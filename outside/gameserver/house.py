@@ -480,7 +480,7 @@ class Table:
             status.append((STATUS_RESERVED, RESERVE_COUNT) if p and p.reserved else
                           (STATUS_AUTO, 0) if p and p.auto else (0, 0))
             hand = self.hands.get(seat)
-            if hand is None:  # in betting, the bet taken so far
+            if hand is None:  # no cards: in betting the bet taken so far, else nothing
                 bet = (self.bets or {}).get(seat) or 0
                 money.append((bet, 0, 0, 0, 0, 0, 0, 0))
                 cards += b" 0 0"
