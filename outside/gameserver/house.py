@@ -24,6 +24,11 @@ QUERING_INSUR, QUERING_INSUR2, PLAYING, PLAYING_BANKER, SCORING = 5, 6, 9, 10, 1
 # Banker actions.
 SHOWCOVER, BANKER_HIT, BANKER_STAND, BANKER_INSUR, BANKER_FINISH, BANKER_MYTURN = 0, 1, 2, 4, 5, 6
 
+# SC_PLAYINFO's parts, and the marks of its seat status: reserved (with the count the
+# reservation shows, as SC_RESERVE's) and auto-play.
+PLAYINFO_STATUS, PLAYINFO_SHOENUM, PLAYINFO_MONEYIO, PLAYINFO_DEALCARDS, PLAYINFO_CHIP = range(5)
+STATUS_RESERVED, STATUS_AUTO, RESERVE_COUNT = 1, 2, 300
+
 # The answers to CS_INSUR_RESULT and the kinds of SC_INSUR_ANIMA.
 INSURANCE_REPLY, EVEN_MONEY_REPLY = 229, 231
 INSURANCE_KIND, EVEN_MONEY_KIND = 229, 230
@@ -215,6 +220,8 @@ class Table:
         self.in_round = False
         self.hands = {}
         self.banker = []
+        self.hole_shown = False        # the banker's second card turned
+        self.insurance_settled = False  # the insurance stakes left the felt
         self.bets = None     # seat -> bet while bets are taken; None: not decided yet
         self.bettors = {}    # seat -> the player who bets it
         self.question = None
@@ -450,12 +457,73 @@ class Table:
             if free:
                 self.take_seat(p, free[0])
         self.broadcast(self.seat_list())
+        if self.in_round:
+            self.join_round(client)
+
+    def join_round(self, client):
+        """A member who arrives while a round runs is told the round as it stands and is one of
+        its clients from now on, so that its end books for that member as for everyone else.
+        The records come first: the round's start (133) reads each seat's caste from them."""
+        for q in self.present():
+            self.send_record(client, q)
+        self.send(client, b"133")
+        for text in self.play_info():
+            self.send(client, text)
+        client.in_round = True
+
+    def play_info(self):
+        """SC_PLAYINFO's five parts: the seats' marks, the shoe, the money book, the cards on
+        the table (the banker's second face down until turned) and the chips on the felt."""
+        status, money, cards, insurance, chips = [], [], b"", [], []
+        for seat in range(4):
+            p = self.seats[seat]
+            status.append((STATUS_RESERVED, RESERVE_COUNT) if p and p.reserved else
+                          (STATUS_AUTO, 0) if p and p.auto else (0, 0))
+            hand = self.hands.get(seat)
+            if hand is None:  # no cards: in betting the bet taken so far, else nothing
+                bet = (self.bets or {}).get(seat) or 0
+                money.append((bet, 0, 0, 0, 0, 0, 0, 0))
+                cards += b" 0 0"
+                insurance.append(0)
+                chips += [bet, 0]
+                continue
+            book = hand.book
+            felt = [book.bet[g] if self.on_felt(hand, g) else 0 for g in range(2)]
+            money.append((book.bet[0], 0 if felt[0] else 1, book.bet[1], 0 if felt[1] else 1,
+                          book.insurance_bet, book.payout[0], book.payout[1],
+                          book.insurance_payout))
+            cards += b"".join(b" %d%s" % (len(g), card_list(g)) for g in hand.groups[:2])
+            insurance.append(0 if self.insurance_settled else book.insurance_bet)
+            chips += felt
+        banker = list(self.banker)
+        if not self.hole_shown:
+            banker[1:] = [rules.FACE_DOWN] * (len(banker) > 1)
+        head = b"257 %d %d"
+        return [
+            head % (PLAYINFO_STATUS, self.phase) + card_list(v for pair in status for v in pair),
+            head % (PLAYINFO_SHOENUM, self.phase) + b" %d %d" % (
+                self.shoe.remaining, 1 if self.phase == SHUFFLING else 0),
+            head % (PLAYINFO_MONEYIO, self.phase) + card_list(v for seat in money for v in seat),
+            head % (PLAYINFO_DEALCARDS, self.phase) + cards + b" %d%s" % (
+                len(banker), card_list(banker)),
+            head % (PLAYINFO_CHIP, self.phase) + card_list(insurance + chips),
+        ]
+
+    @staticmethod
+    def on_felt(hand, group):
+        """Whether a hand's stake still lies on the felt: not paid during the round (an
+        instant win, even money, surrender, a special hand) and not lost to a bust."""
+        cards = hand.groups[group]
+        return bool(cards) and not hand.settled[group] and not rules.is_bust(cards)
 
     def on_record_query(self, client, msg_id, rest):
         freeid, twenty = numbers(rest, 2)
         p = self.players.get(freeid)
         if twenty != 20 or p is None or p not in self.present():
             raise Refused("no such player")
+        self.send_record(client, p)
+
+    def send_record(self, client, p):
         self.send(client, b"144 %d 1 5 %s %d 0 %d 0" % (p.freeid, p.name, p.face, p.freeid))
         self.send(client, b"145 %d 0 18 %d" % (p.freeid, p.money) + b" 0" * 14 +
                   b" %d 0 0" % p.caste)
@@ -970,14 +1038,15 @@ class Table:
             self.send_round(b"220 %d %d 0 0" % (seat, group))
             self.owe_own_seat(221)
         elif action == rules.SPLIT:
-            self.send_round(b"214 %d %d 0 0 %d 0" % (seat, group, self.shoe.remaining))
-            self.owe_own_seat(215)
-            self.settle()
+            # Booked before the wait: a member who arrives meanwhile is told of the split.
             book.copy_split_bet()
             hand.split = True
             hand.groups[1] = [cards.pop()]
             self.shoe.put_back(hand.rigged)  # a split hand is no special one any more
             hand.rigged = []
+            self.send_round(b"214 %d %d 0 0 %d 0" % (seat, group, self.shoe.remaining))
+            self.owe_own_seat(215)
+            self.settle()
             first, second = self.draw(), self.draw()
             hand.groups[0].append(first)
             hand.groups[1].append(second)
@@ -1032,6 +1101,7 @@ class Table:
         self.phase = PLAYING_BANKER
         self.send_round(b"254 %d" % PLAYING_BANKER)
         self.banker_step(BANKER_MYTURN)
+        self.hole_shown = True
         self.banker_step(SHOWCOVER, self.banker[1])
         if not banker_blackjack and self.live_hands():
             while rules.banker_draws(self.banker):
@@ -1048,6 +1118,7 @@ class Table:
                     book.pay_insurance()
                     # The stake: the client's chips come back three times as many.
                     payouts.append((BANKER_INSUR, book.insurance_bet, seat))
+        self.insurance_settled = True
         # A busy server sends the insurance payouts and the finish in one write.
         if payouts and self.busy_rng.random() < self.config.busy:
             self.send_round_together([self.banker_text(*p) for p in payouts] +
@@ -1126,6 +1197,7 @@ class Table:
                     self.broadcast(b"166 %d %d 0 0 0" % (player.seat, player.freeid))
         self.hands = {}
         self.banker = []
+        self.hole_shown = self.insurance_settled = False
         self.bets = self.question = self.turn = None
         self.in_round = False
         for c in self.clients.values():

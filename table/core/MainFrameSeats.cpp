@@ -161,8 +161,13 @@ void CMainFrame::OnSeatList(const GameMessage& message) {
     for (int seat = 0; seat < 4; ++seat) {
         g_SeatCtrl.bSeated[seat] = m.seated[seat] ? 1 : 0;
         g_SeatCtrl.SeatedPlayerID[seat] = m.freeid[seat];
-        if (m.freeid[seat] == m_MyFreeID && m_MyFreeID > 0 && m_pFunction.Get())
-            m_pFunction->EnableToolButtons(true, !m_SeatFilled[seat]);
+        if (m.freeid[seat] != m_MyFreeID || m_MyFreeID <= 0 || !m_pFunction.Get()) continue;
+        // Once the member's panel is filled, auto-play and reserve are the round's to switch:
+        // a seat list (another member sitting down) leaves them as they are.
+        if (m_SeatFilled[seat])
+            m_pFunction->EnableFourTools(true);
+        else
+            m_pFunction->EnableToolButtons(true, true);
     }
     SetReserveStatus(m.reservePhase);
     if (m.refresh == 0) RefreshSeatInfo();
@@ -289,6 +294,9 @@ void CMainFrame::CleanSeatInfo(int seat) {
         effect->ClearPause(seat);
         effect->ClearReserve(seat);
     }
+    // What the player said last goes with the player: no bubble stays over the join button.
+    IfLoaded(m_pPhraseCtrl, &PhraseCtrl::HideBubble, seat);
+    IfLoaded(m_pEmotionCtrl, &EmotionCtrl::HideBubble, seat);
     if (InfoDialog* panel = m_pInfoDialog[seat].Get()) panel->Clean();
     m_SeatFilled[seat] = false;
     m_SeatShown[seat] = 0;

@@ -73,14 +73,18 @@ bool EmotionCtrl::Tick(std::uint32_t now) {
             m_Busy[seat] = false;
             continue;
         }
-        if (!m_Times.Over(seat, now)) continue;
-        m_Busy[seat] = false;
-        for (Element* e : {static_cast<Element*>(m_pEmotion[seat].Get()),
-                           static_cast<Element*>(m_pBubble[seat].Get()),
-                           static_cast<Element*>(m_pText[seat].Get())})
-            if (e) e->Hide();
+        if (m_Times.Over(seat, now)) HideBubble(seat);
     }
     return false;
+}
+
+void EmotionCtrl::HideBubble(int seat) {
+    if (!IsPlayerSeat(seat)) return;
+    m_Busy[seat] = false;
+    for (Element* e :
+         {static_cast<Element*>(m_pEmotion[seat].Get()),
+          static_cast<Element*>(m_pBubble[seat].Get()), static_cast<Element*>(m_pText[seat].Get())})
+        if (e) e->Hide();
 }
 
 void EmotionCtrl::SetEmotionText(int index, const char* text) {

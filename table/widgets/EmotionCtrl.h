@@ -35,6 +35,8 @@ public:
     bool SetBusy(int seat);
     // False for a seat outside 0..3.
     bool IsBusy(int seat) const;
+    // Hides seat 0..3's bubble at once and frees the seat; other seats are ignored.
+    void HideBubble(int seat);
     // Hides the bubbles shown more than 2500 ms before now and frees their seats; frees a seat
     // whose bubble is hidden. Always false.
     bool Tick(std::uint32_t now);

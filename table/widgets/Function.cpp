@@ -107,8 +107,12 @@ void Function::ShowAutoPlayCount(bool shown) {
 }
 
 void Function::EnableToolButtons(bool firstFour, bool lastTwo) {
-    for (int i : {BTN_RULE, BTN_SYSTEM, BTN_EMOTION, BTN_MIRACLE})
-        if (Button* b = GetButton(i)) firstFour ? b->Enable() : b->Disable();
+    EnableFourTools(firstFour);
     for (int i : {BTN_PINCH_OPEN, BTN_RESERVE})
         if (Button* b = GetButton(i)) lastTwo ? b->Enable() : b->Disable();
+}
+
+void Function::EnableFourTools(bool enabled) {
+    for (int i : {BTN_RULE, BTN_SYSTEM, BTN_EMOTION, BTN_MIRACLE})
+        if (Button* b = GetButton(i)) enabled ? b->Enable() : b->Disable();
 }

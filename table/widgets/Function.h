@@ -60,6 +60,8 @@ public:
     void ShowAutoPlayCount(bool shown);
     // Rules, settings, emotions and miracles; auto-play open and reserve.
     void EnableToolButtons(bool firstFour, bool lastTwo);
+    // Rules, settings, emotions and miracles only.
+    void EnableFourTools(bool enabled);
 
     Button* GetButton(int index) const;
 

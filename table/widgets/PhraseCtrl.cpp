@@ -43,12 +43,15 @@ std::uint32_t PhraseCtrl::DisplayTime(int seat) const {
     return IsPlayerSeat(seat) ? m_Times.ShownFor(seat) : 0;
 }
 
+void PhraseCtrl::HideBubble(int seat) {
+    if (!IsPlayerSeat(seat)) return;
+    if (m_pBubble[seat].Get()) m_pBubble[seat]->Hide();
+    if (m_pText[seat].Get()) m_pText[seat]->Hide();
+    m_Times.SetShownFor(seat, kLongTime);
+}
+
 bool PhraseCtrl::Tick(std::uint32_t now) {
-    for (int seat = 0; seat < kSeats; ++seat) {
-        if (!IsShowing(seat) || !m_Times.Over(seat, now)) continue;
-        m_pBubble[seat]->Hide();
-        if (m_pText[seat].Get()) m_pText[seat]->Hide();
-        m_Times.SetShownFor(seat, kLongTime);
-    }
+    for (int seat = 0; seat < kSeats; ++seat)
+        if (IsShowing(seat) && m_Times.Over(seat, now)) HideBubble(seat);
     return false;
 }

@@ -28,6 +28,8 @@ public:
     void SetBubbleText(int seat, const char* text);
     // Shows seat 0..3's bubble from now on the clock: 500 ms when isShort is 1, else 2500 ms.
     void ShowBubble(int seat, int isShort);
+    // Hides seat 0..3's bubble at once, its time back to long; other seats are ignored.
+    void HideBubble(int seat);
     // Hides the bubbles whose time has run out. Always false.
     bool Tick(std::uint32_t now);
     bool IsShowing(int seat) const;

@@ -49,13 +49,14 @@ class Link:
 class Member:
     """Answers as today's table client does, acknowledging every animation at once, and
     decides as told: its bet, its actions in turn, its insurance answer. `extra` sends texts
-    when a message id first arrives; `silent` ids are never acknowledged."""
+    when a message id first arrives; `silent` ids are never acknowledged; with `queries` it
+    asks for the record of every player listed or arriving."""
 
     ACKS = {156: b"158", 154: b"200 %d", 209: b"211 %d", 210: b"211 %d", 216: b"217 %d",
             218: b"219 %d", 212: b"213 %d", 214: b"215 %d", 220: b"221 %d", 247: b"121"}
 
     def __init__(self, freeid=MEMBER, bet=100, actions=(), insurance=None, extra=None,
-                 silent=(), one_player=False):
+                 silent=(), one_player=False, queries=False):
         self.freeid = freeid
         self.bet = bet
         self.actions = list(actions)
@@ -63,6 +64,7 @@ class Member:
         self.extra = dict(extra or {})
         self.silent = set(silent)
         self.one_player = one_player
+        self.queries = queries
         self.seat = -1
         self.turns = []
 
@@ -74,6 +76,10 @@ class Member:
             pairs = [(int(w[3 + 2 * s + 1]), int(w[3 + 2 * s + 2])) for s in range(4)]
             self.seat = next((s for s, (on, f) in enumerate(pairs) if on and f == self.freeid),
                              -1)
+        if self.queries and i == 139:
+            out += [b"109 %s 20" % w[2 + 3 * n] for n in range(int(w[1]))]
+        if self.queries and i == 140 and int(w[1]) != self.freeid:
+            out.append(b"109 %s 20" % w[1])
         if i in self.ACKS and i not in self.silent:
             ack = self.ACKS[i]
             out.append(ack % self.seat if b"%d" in ack else ack)
@@ -184,6 +190,53 @@ class ClientBook:
 
     def balance(self, seats=range(4)):
         return sum(self.written[s] + self.books[s].balance() + self.jackpots[s] for s in seats)
+
+
+class ClientView(ClientBook):
+    """What a table client's seat panels show: the players' records (144/145), the seats (205),
+    the castes the round's start reads from them (133), the round's state a member who arrives
+    in it is told (257), and the round's money book written into the records at its end."""
+
+    def __init__(self):
+        super().__init__()
+        self.records = {}  # freeid -> [money, caste]
+        self.seats = [0] * 4
+
+    def follow(self, texts):
+        for text in texts:
+            try:
+                i, *f = [int(x) for x in text.split(b" ")]
+            except ValueError:  # the texts of the table and the players
+                continue
+            if i == 145:
+                self.records[f[0]] = [f[3], f[18]]
+            elif i == 205:
+                self.seats = [f[4 + 2 * s] if f[3 + 2 * s] else 0 for s in range(4)]
+            elif i == 133:
+                for seat, freeid in enumerate(self.seats):
+                    self.books[seat].caste = self.records.get(freeid, [0, 0])[1]
+            elif i == 257 and f[0] == house.PLAYINFO_MONEYIO:
+                for seat in range(4):
+                    v = f[2 + 8 * seat:10 + 8 * seat]
+                    book = self.books[seat]
+                    book.bet, book.insurance_bet = [v[0], v[2]], v[4]
+                    book.payout, book.insurance_payout = [v[5], v[6]], v[7]
+            elif i == 257 and f[0] == house.PLAYINFO_DEALCARDS:
+                at = 2
+                for seat in range(4):
+                    for group in range(2):
+                        self.cards[seat][group] = f[at + 1:at + 1 + f[at]]
+                        at += 1 + f[at]
+            elif i == 246:
+                for seat, freeid in enumerate(self.seats):
+                    if freeid in self.records:
+                        self.records[freeid][0] += (self.books[seat].balance() +
+                                                    self.jackpots[seat])
+            super().follow([text])
+
+    def shown(self):
+        """Each seated player's money as the panels show it between rounds."""
+        return {f: self.records[f][0] for f in self.seats if f in self.records}
 
 
 FAST = dict(bots=0, action_time=1, grace=0.3, insurance_time=0.3, pause=0, bot_delay=0,
@@ -411,6 +464,105 @@ class Specials(TableTest):
                 self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
 
 
+class LateArrivals(TableTest):
+    """A member who sits down while a round runs is told the round as it stands (SC_PLAYINFO)
+    and plays on as one of its clients: after the round both members' tables show every
+    player's money as the house's account holds it. Bob (seat 2) and Carol (seat 3) play
+    beside the member (seat 1); Zed sits down at seat 0 at the moment named."""
+
+    def arrive(self, first, when, zed):
+        """Zed's link, opened and logged in as the first member's table is sent a text that
+        starts with when."""
+        self.cids += 1
+        link = Link(self.table, self.cids, zed)
+        answer = first.client.answer
+
+        def hook(text, arrived=[]):
+            if not arrived and text.startswith(when):
+                arrived.append(text)
+                self.table.inbox.put(("open", link, b"104 vxk40217 2001 Zed"))
+                link.put(b"105 0 2001 Zed")
+            return answer(text)
+        first.client.answer = hook
+        return link
+
+    def round_with_arrival(self, stack, when, caste=0, **plan):
+        self.make(bots=2, seed=6, stack=s(*stack), member_caste=caste, pause=0.01)
+        first = self.join(Member(queries=True, **plan))
+        late = self.arrive(first, when, Member(freeid=2001, bet=0, insurance=0, queries=True))
+        self.table.play_round()
+        self.drain()
+        return first, late
+
+    def check_every_panel(self, *links):
+        accounts = {p.freeid: p.money for p in self.table.seats if p}
+        self.assertEqual(len(accounts), 4)
+        for link in links:
+            # The round's end books what the table knew; a record asked for later tells the
+            # new account, so only that of a player the table did not know yet is taken.
+            end = len(link.got) - link.got[::-1].index(b"246")
+            view = ClientView()
+            view.follow(link.got[:end])
+            view.follow([t for t in link.got[end:] if t.startswith(b"145 ") and
+                          int(t.split(b" ")[1]) not in view.records])
+            self.assertEqual(view.shown(), accounts, link.cid)
+        self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT") + self.logged("ERROR"),
+                         [])
+
+    def test_every_panel_holds_the_account_wherever_the_round_stood(self):
+        # The member splits two 8s against the banker's 6 and stands on 11 and 17; Bob and
+        # Carol stand on 17 and 19; the banker's 16 draws a king and busts.
+        split = ("c2", "c8", "d10", "s10", "h6", "d8", "c7", "h9", "dK", "c3", "s9", "sK")
+        # The member insures a 19 against the banker's ace; the king under it is a blackjack.
+        insured = ("c2", "c10", "d10", "s10", "hA", "c9", "d9", "h8", "sK")
+        # The member's blackjack, paid three times the bet for caste 3 as its chips land.
+        blackjack = ("c2", "cA", "d10", "s10", "h6", "dK", "c7", "h9", "dK", "sK")
+        cases = [  # stack, Zed arrives with the text, caste, the member's plan
+            (split, b"156", 0), (split, b"238", 0), (split, b"240 %d" % MEMBER, 0),
+            (split, b"243", 0), (split, b"154", 0), (split, b"214", 0), (split, b"210", 0),
+            (split, b"207 1 1", 0), (split, b"207 2", 0), (split, b"244 0", 0),
+            (split, b"247", 0), (insured, b"226 1", 0), (insured, b"232 1", 0),
+            (insured, b"244 0", 0), (insured, b"244 4", 0), (blackjack, b"154", 3),
+            (blackjack, b"222", 3),
+        ]
+        plans = {split: dict(actions=[rules.SPLIT, rules.STAND, rules.STAND]),
+                 insured: dict(insurance=1), blackjack: {}}
+        for stack, when, caste in cases:
+            with self.subTest(when=when.decode(), stack=stack[1]):
+                first, late = self.round_with_arrival(stack, when, caste, **plans[stack])
+                self.assertEqual(self.table.seats[0].freeid, 2001)
+                info = [t.split(b" ")[1] for t in late.saw(b"257 ")]
+                self.assertEqual(info, [b"0", b"1", b"2", b"3", b"4"])
+                self.assertIn(b"246", late.got)
+                self.check_every_panel(first, late)
+
+    def test_the_state_told_in_a_split_s_wait(self):
+        split = ("c2", "c8", "d10", "s10", "h6", "d8", "c7", "h9", "dK", "c3", "s9", "sK")
+        first, late = self.round_with_arrival(
+            split, b"214", actions=[rules.SPLIT, rules.STAND, rules.STAND])
+        at = late.got.index(b"133")
+        told = late.got[at + 1:at + 6]
+        self.assertEqual(told[0], b"257 0 9 0 0 0 0 0 0 0 0")
+        self.assertTrue(told[1].startswith(b"257 1 9 "), told[1])
+        bets = [int(w) for w in told[2].split(b" ")[3:]]
+        self.assertEqual(bets[8:16], [100, 0, 100, 0, 0, 0, 0, 0])  # the split's stake booked
+        self.assertEqual(told[3], b"257 3 9 0 0 1 %d 1 %d 2 %d %d 0 2 %d %d 0 2 %d -1" % (
+            c("c8"), c("d8"), c("d10"), c("c7"), c("s10"), c("h9"), c("h6")))
+        self.assertEqual(told[4], b"257 4 9 0 0 0 0 0 0 100 100 %d 0 %d 0" % (bets[16], bets[24]))
+        # The records came first, everyone's; the split's cards follow as for everyone.
+        self.assertEqual(len([t for t in late.got[:at] if t.startswith(b"145 ")]), 4)
+        self.assertEqual(late.saw(b"210 1 0 "), [b"210 1 0 %d %d 0 %d" % (
+            c("c3"), c("s9"), self.table.shoe.remaining + 1)])
+        self.check_every_panel(first, late)
+
+    def test_a_member_who_arrives_between_rounds_is_told_no_round(self):
+        self.make(bots=2)
+        self.join(Member())
+        late = self.join(Member(freeid=2001), name=b"Zed")
+        self.assertEqual(late.saw(b"257"), [])
+        self.assertEqual(late.saw(b"133"), [])
+
+
 class Checks(TableTest):
     def refusals(self):
         return [line.split(" ", 2)[2] for line in self.logged("REFUSED")]
@@ -592,6 +744,70 @@ class Seats(TableTest):
         self.table.play_round()
         self.assertIn(b"166 1 %d 0 0 0" % MEMBER, link.got)
         self.assertIsNone(self.table.players[MEMBER].auto)
+
+    def test_a_bet_placed_before_auto_play_is_kept(self):
+        # The member bets 200, then switches auto-play on (its block's bet 100) in the same
+        # betting time: the bet stands as placed, and auto-play plays the hand: 10 and 5 hit
+        # to 18 with the 3 against the banker's 17.
+        self.make(stack=s("c2", "c10", "c9", "c5", "d8", "d3", "h10"))
+        link = self.join(Member(bet=200, extra={240: [auto_request()]}))
+        self.table.play_round()
+        self.drain()
+        self.assertIn(b"166 1 %d 2 1 0" % MEMBER, link.got)
+        self.assertEqual(link.saw(b"240 "), [b"240 %d 1 200" % MEMBER])
+        self.assertEqual(link.saw(b"241 "), [b"241 1 200"])
+        self.assertEqual(link.saw(b"243 "), [b"243 1 0 200 0 0"])
+        self.assertIn(b"209 1 0 %d " % c("d3"), b"\n".join(link.got))
+        self.assertEqual(self.account(), 100200)
+        self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+
+    def test_requests_of_a_member_without_a_seat_are_refused_quietly(self):
+        # A full table: three bots and the member; Zed watches. What Zed sends between rounds,
+        # in betting, while the member is asked for insurance and while the member is in turn
+        # is refused with its reason, never with a fault of the house's, and nothing of the
+        # table changes. Dave's 17 (seat 0) declines insurance and stands before the member's
+        # 18 is asked: Zed's texts then wait for the member's question and turn.
+        self.make(bots=3, stack=s("c2", "c10", "h10", "d9", "s10", "hA",
+                                  "s7", "c8", "s8", "d8", "s9"))
+        link = self.join(Member(bet=100, insurance=0, actions=[rules.STAND]))
+        seats = list(self.table.seats)
+        moments = [  # (when: the text Zed answers, or None between rounds; [(text, reason)])
+            (None, [(b"255 1", "not seated"), (b"255 0", "not seated"),
+                    (auto_request(), "not the own seat"),
+                    (auto_request(mode=0), "not the own seat"),
+                    (b"178 2001 1 x", "not seated"), (b"174 2001 1", "not seated"),
+                    (b"206 1 2001", "seat taken"), (b"239 0 4 100", "not betting now"),
+                    (b"227 4 1 1", "no insurance question now"), (b"236 1 1 0", "no turn now")]),
+            (b"238", [(b"239 0 4 100", "not seated"), (auto_request(), "not the own seat"),
+                      (b"255 1", "not seated")]),
+            (b"232 0 229 0 0", [(b"227 4 1 1", "not the asked seat"),
+                                (b"227 4 0 1", "not the asked seat")]),
+            (b"212 0 0", [(b"236 1 1 0", "not the acting hand"),
+                          (b"236 0 0 0", "not the acting hand"),
+                          (auto_request(), "not the own seat")]),
+        ]
+        zed = Member(freeid=2001, bet=None)
+        after = {when: [t for t, _ in texts] for when, texts in moments if when}
+        zed.answer = lambda text, answer=zed.answer: answer(text) + after.pop(text, [])
+        watcher = self.join(zed, name=b"Zed")
+        self.assertIsNone(self.table.players[2001].seat)
+        for text, _ in moments[0][1]:
+            watcher.put(text)
+        self.drain()
+        self.table.play_round()
+        self.drain()
+        self.assertEqual(after, {})
+        self.assertEqual(self.logged("ERROR"), [])
+        refused = self.logged("REFUSED 2 ")
+        sent = [(t, r) for _, texts in moments for t, r in texts]
+        self.assertEqual(len(refused), len(sent), refused)
+        for line, (text, reason) in zip(refused, sent):  # in the order they were sent
+            self.assertEqual(line, "REFUSED 2 (%s) %s" % (reason, text.decode()))
+        self.assertEqual(self.table.seats, seats)
+        self.assertEqual(watcher.saw(b"166"), [])
+        self.assertFalse([t for t in link.got if t.startswith((b"149", b"179", b"175", b"256"))])
+        self.assertEqual(self.logged("TIMEOUT") + self.logged("REFUSED 1 "), [])
+        self.assertIn("ACCOUNT 1 %d 1 %d" % (MEMBER, 99900), self.lines)  # 18 to 20
 
     def test_joining_a_free_seat_and_a_full_table(self):
         self.make(bots=3)

@@ -262,6 +262,39 @@ TEST_F(Social, EmotionsOfOtherSeatsShowOncePerBubble) {
     EXPECT_FALSE(emotions.IsShowing(2));
 }
 
+// Bob's chat and emotion bubbles stand over his seat; when the seat empties, or passes to
+// another player in one seat list, they go with him and his panel. The member's own bubbles
+// stay.
+TEST_F(Social, ASeatsBubblesGoWithThePlayerWhoLeavesIt) {
+    PhraseCtrl& phrases = *frame_->Widgets().m_pPhraseCtrl;
+    EmotionCtrl& emotions = *frame_->Widgets().m_pEmotionCtrl;
+    InfoDialog& bobs = *frame_->Widgets().m_pInfoDialog[2];
+    const struct {
+        const char* how;
+        const char* seats;
+    } leavings[] = {
+        {"the seat empties", "205 0 0 4 0 0 1 10001 0 0 0 0"},
+        {"another player takes it", "205 0 0 4 0 0 1 10001 1 2001 0 0"},
+    };
+    for (const auto& l : leavings) {
+        SCOPED_TRACE(l.how);
+        Server("205 0 0 4 0 0 1 10001 1 1002 0 0");
+        Server("149 1002 我先走了");
+        Server("179 1002 13 再見！");
+        Click(IDC_EMO_FIRST);  // the member's own emotion at seat 1
+        ASSERT_TRUE(phrases.IsShowing(2) && emotions.IsShowing(2) && emotions.IsShowing(1));
+        Server(l.seats);
+        EXPECT_FALSE(phrases.IsShowing(2));
+        EXPECT_FALSE(phrases.m_pText[2]->IsVisible());
+        EXPECT_FALSE(emotions.IsShowing(2));
+        EXPECT_FALSE(emotions.m_pText[2]->IsVisible());
+        EXPECT_FALSE(emotions.IsBusy(2));
+        EXPECT_NE(bobs.m_FreeID, 1002);
+        EXPECT_TRUE(emotions.IsShowing(1));
+        Pass(2800);  // the member's bubble runs out before the next round
+    }
+}
+
 TEST_F(Social, MiraclesFromTheMenuAndFromOtherSeats) {
     MiracleCtrl& miracles = *frame_->Widgets().m_pMiracleCtrl;
     Click(IDC_MIRACLE);

@@ -3,6 +3,7 @@
 // rules book opens and is released when it has closed, a spinner held with the mouse stops
 // however the button leaves the window.
 #include <functional>
+#include <utility>
 
 #include "AllWidgets.h"
 #include "SystemSetting.h"
@@ -111,6 +112,49 @@ TEST_F(SeatedTest, AnotherToolDialogReleasesTheRulesBook) {
     }
     EXPECT_EQ(frame_->Widgets().m_pSystemDlg.Get(), nullptr);
     EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// Another member sits down beside the member and leaves again: each seat list names the member's
+// filled seat, and leaves 代打 and the reserve button as the table had them, usable or grey.
+TEST_F(SeatedTest, AnotherMemberSittingDownLeavesAutoPlayAndReserveAsTheyWere) {
+    Function& tools = *frame_->Widgets().m_pFunction;
+    auto states = [&] {
+        return std::pair{tools.m_pButton[Function::BTN_PINCH_OPEN]->GetState(),
+                         tools.m_pButton[Function::BTN_RESERVE]->GetState()};
+    };
+    auto sitAndLeave = [&] {
+        Server("205 0 0 4 0 0 1 10001 1 1002 1 2001");
+        Server("205 0 0 4 0 0 1 10001 1 1002 0 0");
+    };
+    const struct {
+        const char* moment;
+        std::function<void()> set;
+        int pinch, reserve;
+    } moments[] = {
+        {"between rounds", [] {}, Button::kNormal, Button::kNormal},
+        {"the auto-play dialog open", [&] { frame_->OnLButtonUp(510); }, Button::kDisabled,
+         Button::kNormal},
+        {"the dialog cancelled", [&] { frame_->OnLButtonUp(IDC_PINCH_CANCEL); }, Button::kNormal,
+         Button::kNormal},
+        {"auto-play on", [&] { Server("166 1 10001 5 1 0"); }, Button::kNormal, Button::kDisabled},
+        {"auto-play off", [&] { Server("166 1 10001 0 0 0"); }, Button::kNormal, Button::kNormal},
+        {"the seat reserved", [&] { Server("256 1 10001 1 1 1"); }, Button::kDisabled,
+         Button::kNormal},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.moment);
+        m.set();
+        ASSERT_EQ(states(), std::pair(m.pinch, m.reserve));
+        sitAndLeave();
+        EXPECT_EQ(states(), std::pair(m.pinch, m.reserve));
+        EXPECT_EQ(tools.m_pButton[Function::BTN_RULE]->GetState(), Button::kNormal);
+    }
+    // 代打 still opens its dialog after all that.
+    Server("256 0 10001 1 0 1");
+    sitAndLeave();
+    frame_->OnLButtonUp(510);
+    ASSERT_NE(frame_->Widgets().m_pPinchDlg.Get(), nullptr);
+    EXPECT_FALSE(frame_->Widgets().m_pPinchDlg->hidden);
 }
 
 TEST_F(SeatedTest, AutoPlayStartSendsTheCommittedRecord) {

@@ -163,6 +163,25 @@ TEST_F(Emotions, ABubbleLastsTwoAndAHalfSecondsAndKeepsItsSeatBusy) {
     EXPECT_FALSE(ctrl_->IsShowing(2));
 }
 
+// A seat that empties takes its bubble away at once and is free for the next player's; the
+// other seats keep theirs.
+TEST_F(Emotions, ASeatsBubbleHidesAtOnce) {
+    ASSERT_TRUE(Build());
+    for (int seat : {0, 3}) {
+        ctrl_->Show(seat, 4, "嗨");
+        ctrl_->SetBusy(seat);
+    }
+    ctrl_->HideBubble(3);
+    EXPECT_FALSE(ctrl_->IsShowing(3));
+    EXPECT_FALSE(ctrl_->m_pEmotion[3]->IsVisible());
+    EXPECT_FALSE(ctrl_->m_pText[3]->IsVisible());
+    EXPECT_FALSE(ctrl_->IsBusy(3));
+    for (int seat : {4, -1, 65535})
+        ctrl_->HideBubble(seat);
+    EXPECT_TRUE(ctrl_->IsShowing(0) && ctrl_->IsBusy(0));
+    EXPECT_TRUE(ctrl_->m_pText[0]->IsVisible());
+}
+
 TEST_F(Emotions, TextsFromOtherPlayersAreCutOnAWholeCharacter) {
     ASSERT_TRUE(Build());
     // The longest text a message can bring, of two-byte characters after an odd start.

@@ -166,6 +166,15 @@ TEST_F(Tools, TheFrameSwitchesTheAutoPlayPairTheCountAndTheToolButtons) {
         EXPECT_EQ(B(i).GetState(), Button::kDisabled) << i;
     bar_->EnableToolButtons(true, true);
     EXPECT_EQ(B(Function::BTN_RESERVE).GetState(), Button::kNormal);
+    // The four alone leave auto-play and reserve as they are, usable or grey.
+    for (bool lastTwo : {true, false}) {
+        bar_->EnableToolButtons(false, lastTwo);
+        bar_->EnableFourTools(true);
+        EXPECT_EQ(B(Function::BTN_MIRACLE).GetState(), Button::kNormal);
+        for (int i : {Function::BTN_PINCH_OPEN, Function::BTN_RESERVE})
+            EXPECT_EQ(B(i).GetState(), lastTwo ? Button::kNormal : Button::kDisabled) << i;
+    }
+    bar_->EnableToolButtons(true, true);
     EXPECT_EQ(B(Function::BTN_RESERVE_CANCEL).IsVisible(), false);
     EXPECT_EQ(bar_->GetButton(Function::BTN_COUNT), nullptr);
     EXPECT_EQ(bar_->GetButton(-1), nullptr);

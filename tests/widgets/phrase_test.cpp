@@ -93,6 +93,23 @@ TEST_F(Phrases, ShortAndLongBubblesLastTheirTime) {
     }
 }
 
+// A seat that empties takes its bubble away at once; the other seats keep theirs.
+TEST_F(Phrases, ASeatsBubbleHidesAtOnce) {
+    ASSERT_TRUE(Build());
+    for (int seat : {1, 2}) {
+        phrases_->SetBubbleText(seat, "不補");
+        phrases_->ShowBubble(seat, 1);
+    }
+    phrases_->HideBubble(2);
+    EXPECT_FALSE(phrases_->IsShowing(2));
+    EXPECT_FALSE(phrases_->m_pText[2]->IsVisible());
+    EXPECT_EQ(phrases_->DisplayTime(2), 2500u);
+    for (int seat : {4, -1, 65535})
+        phrases_->HideBubble(seat);
+    EXPECT_TRUE(phrases_->IsShowing(1));
+    EXPECT_TRUE(phrases_->m_pText[1]->IsVisible());
+}
+
 TEST_F(Phrases, TextsChangeWithoutShowingAndWrapOnWholeCharacters) {
     ASSERT_TRUE(Build());
     phrases_->SetBubbleText(0, "不補");

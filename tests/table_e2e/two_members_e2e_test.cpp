@@ -1,0 +1,201 @@
+// Two members at the house's table, each with a lobby of its own (its own free id, link folder,
+// settings and box log) and a table client in a window of its own under the X server. A second
+// member who sits down and leaves again leaves the first member's 代打 usable; a second member
+// who sits down during the deal is told the round as it stands, and after that round and the
+// next every seat panel of both windows shows the money the house's account holds.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "house_window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using table_e2e::kMemberSeat;
+using table_e2e::Pixel;
+using table_e2e::ReadFile;
+using testing_support::Shell;
+
+constexpr int kSecondSeat = 0;  // the house seats the second member at the first free seat
+
+class TwoMembersE2e : public table_e2e::HouseWindowTest {
+protected:
+    void SetUp() override {
+        HouseWindowTest::SetUp();
+        if (IsSkipped()) return;
+        second_ = root_ / "second";
+        zone2_ = second_ / "zone";
+        testing_support::CopyRuntimeTree(QNV_ZONE, zone2_);
+    }
+    void TearDown() override {
+        if (lobby2_) table_e2e::EndHall(*lobby2_, zone2_);
+        HouseWindowTest::TearDown();
+    }
+
+    // The second member's lobby (free id 10002), which starts its table client at the house.
+    // Its link folder, settings and box log are its own: the environment it is started with,
+    // after which the first member's is set again.
+    void StartSecondLobby() {
+        fs::create_directories(second_ / "link");
+        fs::permissions(second_ / "link", fs::perms::owner_all);
+        std::ofstream(zone2_ / "lobby.ini", std::ios::binary)
+            << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=R1\nPassCommandLine=1\n"
+               "ExitWithProgram=1\nLog=lobby.log\n[User]\nFreeId=10002\nNickName=玩家二\n"
+               "ServerAddress=127.0.0.1\nServerPort="
+            << port_ << "\nMode=JoinSession\n";
+        const char* names[] = {"QNV_LINK_DIR", "XDG_CONFIG_HOME", "QNV_BOX_LOG"};
+        const std::string own[] = {(second_ / "link").string(), (second_ / "config").string(),
+                                   (second_ / "boxes.log").string()};
+        std::string first[3];
+        for (int i = 0; i < 3; ++i) {
+            first[i] = std::getenv(names[i]);
+            setenv(names[i], own[i].c_str(), 1);
+        }
+        lobby2_ = std::make_unique<testing_support::ChildProcess>(
+            std::vector<std::string>{"/bin/sh", "-c", "exec ./start 2>\"$0\"",
+                                     (second_ / "trace.txt").string()},
+            zone2_.string());
+        for (int i = 0; i < 3; ++i)
+            setenv(names[i], first[i].c_str(), 1);
+    }
+
+    // The second member's table window: the table window beside the first member's; 0 when
+    // none shows within 60 s.
+    Window SecondWindow(Window first) {
+        for (int i = 0; i < 300; ++i) {
+            std::string found;
+            Shell("xdotool search --onlyvisible --name 'v0212'", &found);
+            std::istringstream lines(found);
+            for (std::string line; std::getline(lines, line);)
+                if (!line.empty() && std::stoul(line) != first) return std::stoul(line);
+            plat::SleepMs(200);
+        }
+        return 0;
+    }
+
+    // The two windows lie over each other: the one to be read or clicked comes to the front,
+    // and has drawn itself again once the next frames have passed.
+    void Front(Window w) {
+        XRaiseWindow(display_, w);
+        XSync(display_, False);
+        plat::SleepMs(400);
+    }
+
+    // Every seat panel of the window shows the account the house wrote after the round.
+    void EverySeatShowsItsAccount(Window w, int round, const char* whose) {
+        const std::map<int, int> accounts = Accounts(round);
+        ASSERT_EQ(accounts.size(), 4u) << log_;
+        Front(w);
+        for (const auto& [seat, money] : accounts) {
+            Mask shown;
+            EXPECT_TRUE(MoneyShown(w, money, 10000, &shown, seat))
+                << whose << ", round " << round << ", seat " << seat << ": " << money << "\n"
+                << Shape(shown);
+        }
+    }
+
+    fs::path second_, zone2_;
+    std::unique_ptr<testing_support::ChildProcess> lobby2_;
+};
+
+// The first member waits out the betting times; the second sits down beside the member, then
+// closes its table. Each seat list names the first member's filled seat: 代打 stays usable all
+// along, and once the second member has gone it opens the auto-play dialog.
+TEST_F(TwoMembersE2e, AnotherMemberSittingDownAndLeavingLeavesTheFirstMembersAutoPlay) {
+    const Window first = OpenHouse("", {"--bots", "0", "--seed", "5", "--action-time", "6",
+                                        "--pause", "0.4", "--special-rate", "0"});
+    ASSERT_NE(first, 0u);
+    const std::vector<Pixel> enabled = ToolFace("fn_pinchopen", 0);
+    const std::vector<Pixel> disabled = ToolFace("fn_pinchopen", 3);
+    ASSERT_GT(enabled.size(), 1000u);
+    std::string miss;
+    auto autoPlayUsable = [&](const char* when) {
+        Front(first);
+        EXPECT_EQ(Shown(first, enabled, 5000, &miss), enabled.size())
+            << when << ": " << miss
+            << "; greyed: " << table_e2e::Matching(display_, first, disabled, nullptr);
+    };
+    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+    autoPlayUsable("the first betting time");
+
+    StartSecondLobby();
+    ASSERT_TRUE(AwaitServer("SEAT 10002 " + std::to_string(kSecondSeat), 90000)) << log_;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 205 ", 10000)) << log_;
+    const Window second = SecondWindow(first);
+    ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
+    autoPlayUsable("the second member seated");
+
+    // Between rounds or in one, the second member has no stake: its exit button closes it.
+    ASSERT_TRUE(AwaitServer("SEND 2 103 238", 60000)) << log_;
+    Front(second);
+    ClickExit(second);
+    ASSERT_TRUE(AwaitServer("UNSEAT 10002 " + std::to_string(kSecondSeat), 30000)) << log_;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 205 ", 10000)) << log_;
+    autoPlayUsable("the second member gone");
+
+    // The next betting time: 代打 opens its dialog.
+    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+    autoPlayUsable("the next betting time");
+    const std::vector<Pixel> start = OpenAutoPlay(first);
+    ASSERT_GT(start.size(), 1000u);
+    EXPECT_EQ(Shown(first, start, 10000, &miss), start.size()) << miss;
+
+    DrainServer();
+    EXPECT_EQ(log_.find("REFUSED"), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("ERROR"), std::string::npos) << log_;
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+// Round 1: the first member bets 500 and stands on 19 against the banker's 7 (a king under
+// it); Bob (seat 2) and Carol (seat 3) hold 20 and 15. The second member's table starts as the
+// betting closes and sits down while the cards are dealt.
+constexpr const char* kDealStack = "2 10 26 60 7 9 42 21 13\n";
+
+TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
+    const Window first =
+        OpenHouse(kDealStack, {"--bots", "2", "--seed", "3", "--action-time", "8", "--pause", "1",
+                               "--bot-delay", "1.5", "--special-rate", "0", "--rounds", "2"});
+    ASSERT_NE(first, 0u);
+
+    Bet(first, {2}, 500);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 243 ", 30000)) << log_;
+    StartSecondLobby();
+    ASSERT_TRUE(AwaitServer("ACCEPTED 2 105 0 10002 ", 90000)) << log_;
+    // The second member sat down in the deal: after the cards went out, before any turn.
+    const std::size_t login = log_.rfind("ACCEPTED 2 105 ");
+    EXPECT_LT(log_.find("SEND 1 103 154 "), login) << log_;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0", 60000)) << log_;
+    EXPECT_GT(log_.find("SEND 1 103 207 "), login) << log_;
+    EXPECT_NE(log_.find("SEND 2 103 257 0 3 "), std::string::npos) << "the round not told";
+    Front(first);
+    ClickAction(first, "as_stand");
+    ASSERT_TRUE(AwaitServer("ACCEPTED 1 236 1 1 0", 25000)) << log_;
+    const Window second = SecondWindow(first);
+    ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
+
+    ASSERT_TRUE(AwaitServer("ROUND 1 END", 90000)) << log_;
+    EXPECT_EQ(Accounts(1)[kMemberSeat], 100500);
+    EverySeatShowsItsAccount(first, 1, "the first member");
+    EverySeatShowsItsAccount(second, 1, "the second member");
+
+    // Round 2: nobody clicks; the bots play, the members' bets and turns run out.
+    ASSERT_TRUE(AwaitServer("ROUND 2 END", 120000)) << log_;
+    EverySeatShowsItsAccount(first, 2, "the first member");
+    EverySeatShowsItsAccount(second, 2, "the second member");
+
+    DrainServer();
+    for (const char* word : {"REFUSED", "ERROR", "TIMEOUT 1 ack", "TIMEOUT 2 ack"})
+        EXPECT_EQ(log_.find(word), std::string::npos) << word << "\n" << log_;
+}
+
+}  // namespace
