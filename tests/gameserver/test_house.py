@@ -105,6 +105,17 @@ class Member:
         return out
 
 
+def numeric_messages(texts):
+    """Each message of texts that is numbers alone, as (text, id, fields); the texts of the table
+    and the players are passed over."""
+    for text in texts:
+        try:
+            i, *f = [int(x) for x in text.split(b" ")]
+        except ValueError:
+            continue
+        yield text, i, f
+
+
 class ClientBook:
     """The money book of a client that follows the round's messages (the widgets' bookings
     included), to hold against the house's account."""
@@ -133,11 +144,7 @@ class ClientBook:
             self.books[seat].pay_hand(group, rules.FIVE_CARDS)
 
     def follow(self, texts):
-        for text in texts:
-            try:
-                i, *f = [int(x) for x in text.split(b" ")]
-            except ValueError:  # the texts of the table and the players
-                continue
+        for _, i, f in numeric_messages(texts):
             if i == 240:
                 self.books[f[1]].set_bet(f[2])
             elif i == 154:
@@ -203,11 +210,7 @@ class ClientView(ClientBook):
         self.seats = [0] * 4
 
     def follow(self, texts):
-        for text in texts:
-            try:
-                i, *f = [int(x) for x in text.split(b" ")]
-            except ValueError:  # the texts of the table and the players
-                continue
+        for text, i, f in numeric_messages(texts):
             if i == 145:
                 self.records[f[0]] = [f[3], f[18]]
             elif i == 205:

@@ -14,12 +14,7 @@
 #include "MessageIds.h"
 #include "ServerMessages.h"
 #include "read_message.h"
-
-// The records of a round set up by hand, where no message brings them there.
-struct RoundBookTesting {
-    static RoundState& Round(RoundBook& book) { return book; }
-    static MoneyBook& Money(RoundBook& book) { return book; }
-};
+#include "round_book_testing.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../tablebase/round_book_testing.h"
 #include "LobbyLink.h"
 #include "MainFrame.h"
 #include "plat/clock.h"
@@ -20,13 +21,6 @@
 #include "plat/msgbox.h"
 #include "plat/sound.h"
 #include "plat/window.h"
-
-// A round set up by hand, for the tests only: the frame itself changes the round's records
-// through its book's calls alone.
-struct RoundBookTesting {
-    static RoundState& Round(RoundBook& book) { return book; }
-    static MoneyBook& Money(RoundBook& book) { return book; }
-};
 
 namespace frame_testing {
 
