@@ -334,18 +334,11 @@ TEST_F(Commands, ControlsWithoutACaseSendNothing) {
         EXPECT_TRUE(Click(id).empty()) << id;
 }
 
-class OnePlayerCommands : public SessionTest {
+class OnePlayerCommands : public OnePlayerSeatedTest {
 protected:
     void SetUp() override {
-        SessionTest::SetUp();
-        JoinedAtTable(1, "1 10001 me 0");
-        Server("145 10001 0 18 100000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
-        Server("205 0 0 1 0 0 0 0 1 10001 0 0");
+        OnePlayerSeatedTest::SetUp();
         Server("238");
-    }
-    void TearDown() override {
-        SessionTest::TearDown();
-        ResetTableRecords();
     }
     Strings Sends() const {
         Strings out;

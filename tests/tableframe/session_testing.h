@@ -165,4 +165,19 @@ protected:
     Board board_;
 };
 
+// A one-player table: the member sits at seat 2 with 100000 and plays the four boxes.
+class OnePlayerSeatedTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        JoinedAtTable(1, "1 10001 me 0");
+        Server("145 10001 0 18 100000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+        Server("205 0 0 1 0 0 0 0 1 10001 0 0");
+    }
+    void TearDown() override {
+        SessionTest::TearDown();
+        ResetTableRecords();
+    }
+};
+
 }  // namespace frame_testing

@@ -253,18 +253,8 @@ TEST_F(Turn, TheInsuranceOfferIsLoadedForTheQuestionAndReleasedAfterIt) {
 
 // A one-player table: the member bets on the boxes of seat 2, and the banker asks aloud only
 // the first insurance question of each round, with a line of its own.
-class OnePlayerTurn : public SessionTest {
+class OnePlayerTurn : public OnePlayerSeatedTest {
 protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        JoinedAtTable(1, "1 10001 me 0");
-        Server("145 10001 0 18 100000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
-        Server("205 0 0 1 0 0 0 0 1 10001 0 0");
-    }
-    void TearDown() override {
-        SessionTest::TearDown();
-        ResetTableRecords();
-    }
     // The member bets 100 on boxes 0 and 1; the cards are dealt.
     void Dealt() {
         Server("238");
