@@ -19,6 +19,7 @@
 
 #include "FrameIcon.h"
 #include "child_process.h"
+#include "lit_mask.h"
 #include "picture/bmp.h"
 #include "plat/clock.h"
 #include "plat/codec.h"
@@ -181,27 +182,8 @@ constexpr mkres::shop::Box kCostShown = {mkres::shop::kCost.x, mkres::shop::kCos
                                          mkres::shop::kCostCredit.x - mkres::shop::kCost.x,
                                          mkres::shop::kCost.h};
 
-// Lit pixels cut to their bounding box, one string of '#' and '.' a row.
-using Mask = std::vector<std::string>;
-Mask Cut(const std::vector<std::vector<bool>>& lit, int x0, int x1) {
-    int y0 = INT_MAX, y1 = -1, left = INT_MAX, right = -1;
-    for (int y = 0; y < static_cast<int>(lit.size()); ++y)
-        for (int x = x0; x < x1; ++x)
-            if (lit[y][x]) {
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    Mask m;
-    for (int y = y0; y <= y1; ++y) {
-        std::string row;
-        for (int x = left; x <= right; ++x)
-            row += lit[y][x] ? '#' : '.';
-        m.push_back(row);
-    }
-    return m;
-}
+using testing_support::CutLit;
+using testing_support::Mask;
 
 // The glyphs of a text line, left to right: runs of columns with lit pixels.
 std::vector<Mask> Glyphs(const std::vector<std::vector<bool>>& lit) {
@@ -220,7 +202,7 @@ std::vector<Mask> Glyphs(const std::vector<std::vector<bool>>& lit) {
         int end = x;
         while (end < w && column(end))
             ++end;
-        glyphs.push_back(Cut(lit, x, end));
+        glyphs.push_back(CutLit(lit, x, end));
         x = end;
     }
     return glyphs;
@@ -243,7 +225,7 @@ std::string ReadNumber(const std::vector<std::uint16_t>& pixels, const mkres::sh
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x)
                     lit[y][x] = cell[static_cast<std::size_t>(y) * kW + x] != 0;
-            known.emplace_back(c, Cut(lit, 0, kW));
+            known.emplace_back(c, CutLit(lit, 0, kW));
         }
     }
     std::vector<std::vector<bool>> lit(box.h, std::vector<bool>(box.w));
@@ -270,7 +252,7 @@ Mask ShownText(const std::vector<std::uint16_t>& pixels, const mkres::shop::Box&
         for (int x = 0; x < box.w; ++x)
             lit[y][x] =
                 pixels[static_cast<std::size_t>(box.y + y) * 800 + box.x + x] == kTextColour;
-    return Cut(lit, 0, box.w);
+    return CutLit(lit, 0, box.w);
 }
 Mask DrawnLines(const std::vector<std::string>& lines, const mkres::shop::Box& box,
                 int font_height) {
@@ -283,7 +265,7 @@ Mask DrawnLines(const std::vector<std::string>& lines, const mkres::shop::Box& b
     for (int y = 0; y < box.h; ++y)
         for (int x = 0; x < box.w; ++x)
             lit[y][x] = cell[static_cast<std::size_t>(y) * box.w + x] != 0;
-    return Cut(lit, 0, box.w);
+    return CutLit(lit, 0, box.w);
 }
 
 // One FNV-1a hash per row, as text lines.

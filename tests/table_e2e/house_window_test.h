@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "lit_mask.h"
 #include "plat/clock.h"
 #include "plat/font.h"
 #include "window_test.h"
@@ -118,26 +119,7 @@ protected:
 
     // The lit pixels of the seat panel's money line, cut to their bounding box: from the
     // window (the line's yellow), or from the text drawn with the label's font.
-    using Mask = std::vector<std::string>;
-    static Mask Cut(const std::vector<std::vector<bool>>& lit) {
-        int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
-        for (int y = 0; y < static_cast<int>(lit.size()); ++y)
-            for (int x = 0; x < static_cast<int>(lit[y].size()); ++x)
-                if (lit[y][x]) {
-                    x0 = std::min(x0, x);
-                    x1 = std::max(x1, x);
-                    y0 = std::min(y0, y);
-                    y1 = std::max(y1, y);
-                }
-        Mask m;
-        for (int y = y0; y <= y1; ++y) {
-            std::string row;
-            for (int x = x0; x <= x1; ++x)
-                row += lit[y][x] ? '#' : '.';
-            m.push_back(row);
-        }
-        return m;
-    }
+    using Mask = testing_support::Mask;
 
     static Mask TextMask(const std::string& text) {
         // The label's font and its one pixel between characters.
@@ -149,7 +131,7 @@ protected:
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
                 lit[y][x] = pixels[static_cast<std::size_t>(y) * kW + x] != 0;
-        return Cut(lit);
+        return testing_support::CutLit(lit);
     }
 
     Mask MoneyMask(Window w, int seat) {
@@ -161,7 +143,7 @@ protected:
         for (int y = 0; y < box.h; ++y)
             for (int x = 0; x < box.w; ++x)
                 lit[y][x] = Near(shot.At(panel.x + box.x + x, panel.y + box.y + y), 0xFFFF00);
-        return Cut(lit);
+        return testing_support::CutLit(lit);
     }
 
     // Whether the seat's panel shows this money within timeout_ms, as the table writes it.
