@@ -171,6 +171,7 @@ class Client:
         self.player = None
         self.ready = False     # SC_PLAYERTYPE sent: it takes round messages
         self.in_round = False  # it saw the round start: it is sent the round and owes its acks
+        self.late = False      # it arrived in the round: it missed the round's own bookings
         self.owed = []         # (id, fields) awaited now
         self.overdue = []      # awaited before, given up on; still taken when they come
 
@@ -459,6 +460,8 @@ class Table:
         self.broadcast(self.seat_list())
         if self.in_round:
             self.join_round(client)
+        else:
+            self.tell_marks(client)
 
     def join_round(self, client):
         """A member who arrives while a round runs is told the round as it stands and is one of
@@ -469,7 +472,19 @@ class Table:
         self.send(client, b"133")
         for text in self.play_info():
             self.send(client, text)
-        client.in_round = True
+        client.in_round = client.late = True
+
+    def tell_marks(self, client):
+        """A member who sits down between rounds is told the other seats' reservations and
+        auto-play as the seat messages carry them: SC_RESERVE's reservation, and SC_AUTO's
+        state without a line on the board (a failed request that leaves it on)."""
+        for p in self.seats:
+            if p is None or p is client.player:
+                continue
+            if p.reserved:
+                self.send(client, b"256 1 %d %d 1 1" % (p.freeid, p.seat))
+            if p.auto:
+                self.send(client, b"166 %d %d 1 2 1" % (p.seat, p.freeid))
 
     def play_info(self):
         """SC_PLAYINFO's five parts: the seats' marks, the shoe, the money book, the cards on
@@ -793,6 +808,7 @@ class Table:
         self.bettors = eligible
         self.phase = BETTING
         self.send_round(b"238")
+        self.send_round(b"254 %d" % BETTING)
         if any(p.bot or p.auto for p in eligible.values()):
             self.pause(self.config.bot_delay)
         for p in dict.fromkeys(eligible[seat] for seat in sorted(eligible)):
@@ -1181,7 +1197,16 @@ class Table:
             player.money += balance if settle else 0
         if self.in_round:
             self.send_round(b"246")
+            # A member who arrived in the round was told its money book without the round's
+            # jackpot, which only the deal carries: the records as the accounts now hold them.
+            for c in list(self.clients.values()):
+                if c.in_round and c.late:
+                    for q in self.present():
+                        self.send_record(c, q)
         self.phase = WAITJOIN
+        # Between rounds no bet stands: the tables let go of the round's bets and offer the
+        # reservation again.
+        self.broadcast(b"254 %d" % WAITJOIN)
         for player in dict.fromkeys([p for p in self.seats if p] +
                                     [p for p, _ in owners.values()]):
             self.log("ACCOUNT", self.round_no, player.freeid,
@@ -1201,7 +1226,7 @@ class Table:
         self.bets = self.question = self.turn = None
         self.in_round = False
         for c in self.clients.values():
-            c.in_round = False
+            c.in_round = c.late = False
             c.owed = []
         left = [p for p in self.seats if p and p.leaving]
         for p in left:

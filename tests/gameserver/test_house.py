@@ -349,13 +349,32 @@ class WholeRounds(TableTest):
         self.assertEqual(link.got[3], b"140 %d Alice 0 0" % MEMBER)
         self.assertEqual(link.got[4], b"205 0 0 4 0 0 1 %d 0 0 0 0" % MEMBER)
         round_start = kinds.index(b"133")
-        self.assertEqual(kinds[round_start:round_start + 6],
-                         [b"133", b"156", b"238", b"240", b"241", b"243"])
+        self.assertEqual(kinds[round_start:round_start + 7],
+                         [b"133", b"156", b"238", b"254", b"240", b"241", b"243"])
         deal = b"154 0 0 0 0 0 1 2 %d %d 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 %d -1 307 0 0 0 0"
         self.assertEqual(link.saw(b"154"), [deal % (c("c10"), c("dK"), c("h10"))])
         self.assertEqual(member.turns, [(1, 0, rules.CAN_HIT | rules.CAN_STAND | rules.CAN_DOUBLE
                                          | rules.CAN_SPLIT | rules.CAN_SURRENDER)])
-        self.assertEqual(link.got[-1], b"246")
+        self.assertEqual(link.got[-2:], [b"246", b"254 0"])
+
+    def test_the_phases_that_set_the_reserve_button_again(self):
+        # Betting starts in its phase and the round ends in the waiting one, with the banker's
+        # two phases between them when his ace is up.
+        cases = [  # name, stack, the member's plan, the phases the member is told in order
+            ("no ace up", ("c2", "c10", "h10", "dK", "sK"), dict(actions=[rules.STAND]),
+             [b"254 2", b"254 10", b"254 0"]),
+            ("the banker's ace", ("c2", "c10", "hA", "c9", "s5", "sK"),
+             dict(insurance=0, actions=[rules.STAND]),
+             [b"254 2", b"254 5", b"254 10", b"254 0"]),
+            ("a round sat out", ("c2", "c10", "h10", "dK", "sK"), dict(bet=0),
+             [b"254 2", b"254 0"]),
+        ]
+        for name, stack, plan, phases in cases:
+            with self.subTest(name):
+                link, _ = self.play(stack, **plan)
+                self.assertEqual(link.saw(b"254 "), phases)
+                self.assertEqual(link.got[link.got.index(b"238") + 1], b"254 2")
+                self.assertEqual(link.got[link.got.index(b"246") + 1], b"254 0")
 
     def test_bots_play_beside_the_member(self):
         self.make(bots=3, seed=4)
@@ -489,8 +508,9 @@ class LateArrivals(TableTest):
         first.client.answer = hook
         return link
 
-    def round_with_arrival(self, stack, when, caste=0, **plan):
-        self.make(bots=2, seed=6, stack=s(*stack), member_caste=caste, pause=0.01)
+    def round_with_arrival(self, stack, when, caste=0, settings=None, **plan):
+        self.make(bots=2, seed=6, stack=s(*stack), member_caste=caste, pause=0.01,
+                  **(settings or {}))
         first = self.join(Member(queries=True, **plan))
         late = self.arrive(first, when, Member(freeid=2001, bet=0, insurance=0, queries=True))
         self.table.play_round()
@@ -501,9 +521,12 @@ class LateArrivals(TableTest):
         accounts = {p.freeid: p.money for p in self.table.seats if p}
         self.assertEqual(len(accounts), 4)
         for link in links:
-            # The round's end books what the table knew; a record asked for later tells the
-            # new account, so only that of a player the table did not know yet is taken.
+            # The round's end books what the table knew, and the records the house sends with
+            # it; a record asked for later tells the new account, so only that of a player the
+            # table did not know yet is taken.
             end = len(link.got) - link.got[::-1].index(b"246")
+            while end < len(link.got) and link.got[end][:4] in (b"144 ", b"145 "):
+                end += 1
             view = ClientView()
             view.follow(link.got[:end])
             view.follow([t for t in link.got[end:] if t.startswith(b"145 ") and
@@ -539,6 +562,27 @@ class LateArrivals(TableTest):
                 self.assertIn(b"246", late.got)
                 self.check_every_panel(first, late)
 
+    def test_a_jackpot_won_before_the_member_arrived_reaches_its_panels(self):
+        # The member's jackpot hand (the ace and jack of spades, with the table's jackpot) is
+        # dealt before Zed sits down. Only the deal tells of the win, so the round's end tells
+        # Zed everyone's record again. Bob stands on 17, Carol on 19, the banker's 16 draws a 3.
+        stack = ("c2", "c8", "d10", "s10", "h6", "d8", "c7", "h9", "dK", "c3", "s9", "sK")
+        for when in (b"222", b"207 2", b"244 0", b"247"):
+            with self.subTest(when=when.decode()):
+                first, late = self.round_with_arrival(
+                    stack, when, settings=dict(specials=("jackpot",), jackpot=500000))
+                self.assertEqual(self.logged("JACKPOT"), ["JACKPOT 1 %d 500000 1" % MEMBER])
+                at = late.got.index(b"246")
+                told = late.got[at + 1:at + 9]
+                self.assertEqual(sorted(t.split(b" ")[0] for t in told),
+                                 [b"144"] * 4 + [b"145"] * 4)
+                self.assertIn(b"145 %d 0 18 %d" % (MEMBER, self.account()),
+                              [b" ".join(t.split(b" ")[:5]) for t in told])
+                self.assertGreater(self.account(), 100000 + 500000)
+                # The member who saw the deal is told nothing again.
+                self.assertEqual(first.got[first.got.index(b"246") + 1], b"254 0")
+                self.check_every_panel(first, late)
+
     def test_the_state_told_in_a_split_s_wait(self):
         split = ("c2", "c8", "d10", "s10", "h6", "d8", "c7", "h9", "dK", "c3", "s9", "sK")
         first, late = self.round_with_arrival(
@@ -564,6 +608,26 @@ class LateArrivals(TableTest):
         late = self.join(Member(freeid=2001), name=b"Zed")
         self.assertEqual(late.saw(b"257"), [])
         self.assertEqual(late.saw(b"133"), [])
+
+    def test_a_member_who_arrives_between_rounds_is_told_the_seats_marks(self):
+        # Alice (seat 1) sits out from the next round, Yan (seat 0) plays on auto-play: Zed,
+        # arriving between rounds, is told both marks as the seat messages carry them, after
+        # the seat list, and no mark of a seat without one.
+        self.make(bots=1)
+        alice = self.join(Member())
+        alice.put(b"255 1")
+        yan = self.join(Member(freeid=2002), name=b"Yan")
+        yan.put(auto_request(seat=0, bets=(100, 0, 0, 0)))
+        self.drain()
+        self.assertIn(b"166 0 2002 2 1 0", yan.got)
+        zed = self.join(Member(freeid=2001), name=b"Zed")
+        marks = [t for t in zed.got if t[:4] in (b"256 ", b"166 ")]
+        self.assertEqual(marks, [b"166 0 2002 1 2 1", b"256 1 %d 1 1 1" % MEMBER])
+        self.assertLess(zed.got.index(b"205 0 0 4 1 2002 1 %d 1 1002 1 2001" % MEMBER),
+                        zed.got.index(marks[0]))
+        # Those who were there already heard of the marks when they were set.
+        self.assertEqual(alice.saw(b"166 "), [b"166 0 2002 2 1 0"])
+        self.assertEqual(self.logged("REFUSED"), [])
 
 
 class Checks(TableTest):

@@ -193,6 +193,48 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 
+// 保留 in the betting time after a round played with a bet, and after a round sat out: the
+// betting time offers it again each time, and its click reserves the seat. Round 1: the member's
+// 10 and queen stand against the banker's 10 and 7.
+TEST_F(HouseRoundE2e, ReserveIsOfferedAfterARoundWithABetAndAfterARoundSatOut) {
+    const Window window =
+        OpenHouse("2 10 26 60 7\n", {"--bots", "0", "--seed", "5", "--action-time", "5", "--pause",
+                                     "0.4", "--special-rate", "0"});
+    ASSERT_NE(window, 0u);
+    const std::vector<Pixel> enabled = ToolFace("fn_reserve", 0, 1);
+    const std::vector<Pixel> disabled = ToolFace("fn_reserve", 3, 1);
+    ASSERT_GT(enabled.size(), 1000u);
+    std::string miss;
+    auto offered = [&](const char* when) {
+        EXPECT_EQ(Shown(window, enabled, 5000, &miss), enabled.size())
+            << when << ": " << miss
+            << "; greyed: " << table_e2e::Matching(display_, window, disabled, nullptr);
+    };
+
+    Bet(window, {2}, 500);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0", 60000)) << log_;
+    ClickAction(window, "as_stand");
+    ASSERT_TRUE(AwaitServer("ROUND 1 END", 60000)) << log_;
+
+    // Round 2: offered; the betting time runs out and the table bets nothing itself.
+    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+    offered("the betting time after a bet");
+    ASSERT_TRUE(AwaitServer("ACCEPTED 1 239 0 4 0", 20000)) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 2 END", 60000)) << log_;
+
+    // Round 3: offered again; a click reserves the seat.
+    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+    offered("the betting time after a round sat out");
+    const mkres::Box reserve = mkres::ToolButton(1);
+    Click(window, mkres::kToolGroup.x + reserve.x + reserve.w / 2,
+          mkres::kToolGroup.y + reserve.y + reserve.h / 2);
+    ASSERT_TRUE(AwaitServer("ACCEPTED 1 255 1", 10000)) << log_;
+    EXPECT_NE(log_.find("SEND 1 103 256 1 10001 1 1 1"), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
 // Auto-play as a new member tries it: 代打, then START, while the bet dialog still stands and no
 // chip has been placed. The house refuses a request without a bet, and its answer gives the tool
 // bar's button back. Started again in the member's turn (a 10 and a 2 against a 7), auto-play

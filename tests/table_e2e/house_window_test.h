@@ -255,9 +255,10 @@ protected:
         return s;
     }
 
-    // The tool bar's auto-play place shows this button's face (frame 0 normal, 3 disabled).
-    std::vector<Pixel> ToolFace(const char* file, int frame) {
-        const mkres::Box b = mkres::ToolButton(0);
+    // A place of the tool bar (0 auto-play, 1 reserve) shows this button's face (frame 0
+    // normal, 3 disabled).
+    std::vector<Pixel> ToolFace(const char* file, int frame, int place = 0) {
+        const mkres::Box b = mkres::ToolButton(place);
         const std::string colour = std::string(file) + ".bmp";
         const std::string alpha = std::string(file) + "a.bmp";
         return OpaquePixels(zone_ / "vxk40217" / "resource" / "function.wad", colour.c_str(),

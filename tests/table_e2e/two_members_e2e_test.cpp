@@ -1,8 +1,9 @@
 // Two members at the house's table, each with a lobby of its own (its own free id, link folder,
 // settings and box log) and a table client in a window of its own under the X server. A second
 // member who sits down and leaves again leaves the first member's 代打 usable; a second member
-// who sits down during the deal is told the round as it stands, and after that round and the
-// next every seat panel of both windows shows the money the house's account holds.
+// who sits down during the deal, or after a jackpot hand's deal, is told the round as it stands,
+// and after that round and the next every seat panel of both windows shows the money the
+// house's account holds.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -189,6 +190,40 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
     EverySeatShowsItsAccount(second, 1, "the second member");
 
     // Round 2: nobody clicks; the bots play, the members' bets and turns run out.
+    ASSERT_TRUE(AwaitServer("ROUND 2 END", 120000)) << log_;
+    EverySeatShowsItsAccount(first, 2, "the first member");
+    EverySeatShowsItsAccount(second, 2, "the second member");
+
+    DrainServer();
+    for (const char* word : {"REFUSED", "ERROR", "TIMEOUT 1 ack", "TIMEOUT 2 ack"})
+        EXPECT_EQ(log_.find(word), std::string::npos) << word << "\n" << log_;
+}
+
+// A jackpot table: round 1 deals the first member the jackpot hand (the ace and jack of spades,
+// paid as they land, and the jackpot of 500,000 with the round). The second member's table
+// starts once that deal has gone out, so it hears of the win only from the house's records.
+TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownAfterAJackpotsDealSeesTheWinnersMoney) {
+    const Window first =
+        OpenHouse(kDealStack, {"--bots", "2", "--seed", "3", "--action-time", "8", "--pause", "1.5",
+                               "--bot-delay", "3", "--special-rate", "0", "--rounds", "2",
+                               "--jackpot", "500000", "--specials", "jackpot"});
+    ASSERT_NE(first, 0u);
+
+    Bet(first, {2}, 500);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AwaitServer("SEND 1 103 154 ", 30000)) << log_;
+    StartSecondLobby();
+    ASSERT_TRUE(AwaitServer("ACCEPTED 2 105 0 10002 ", 90000)) << log_;
+    const std::size_t login = log_.rfind("ACCEPTED 2 105 ");
+    ASSERT_TRUE(AwaitServer("ROUND 1 END", 90000)) << log_;
+    EXPECT_LT(login, log_.find("SEND 1 103 246")) << "the round ended before the second member sat";
+    EXPECT_NE(log_.find("JACKPOT 1 10001 500000 1"), std::string::npos) << log_;
+    EXPECT_GT(Accounts(1)[kMemberSeat], 600000);
+    const Window second = SecondWindow(first);
+    ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
+    EverySeatShowsItsAccount(first, 1, "the first member");
+    EverySeatShowsItsAccount(second, 1, "the second member");
+
     ASSERT_TRUE(AwaitServer("ROUND 2 END", 120000)) << log_;
     EverySeatShowsItsAccount(first, 2, "the first member");
     EverySeatShowsItsAccount(second, 2, "the second member");
