@@ -1,8 +1,8 @@
 // Chat at the table under the X server: the member clicks the chat box and types a Chinese line
 // (keys of the window system whose text SDL hands over as UTF-8); Enter sends it, and the
 // game-server stand-in receives it as the chat request in CP950. Another seat's answer then
-// shows on the board, read back from the window, and a line as long as the chat box takes shows
-// whole in the bubble over that seat.
+// shows on the board, read back from the window; the next line's Ctrl+digit keys type nothing.
+// A line as long as the chat box takes shows whole in the bubble over that seat.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,10 +45,11 @@ std::string Seated() {
         u8"send 103 205 0 0 4 0 0 1 10001 1 1002 0 0\n");
 }
 
-// Seated, then waiting for the member's line.
+// Seated, then waiting for the member's line and, after Bob's answer, the member's second line
+// (typed with Ctrl+9 and Ctrl+0 among its keys, which type nothing).
 std::string Script() {
     return Seated() + "expect 103 113 " + kTyped + "\nsend 103 149 1002 " + kAnswer +
-           "\nwait-close\n";
+           "\nexpect 103 113 abc7\nwait-close\n";
 }
 
 // Where the layout puts the chat board (tools/mkres/src/layout.h): the edit box and the lines.
@@ -168,6 +169,13 @@ TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
         plat::SleepMs(100);
     }
     EXPECT_GT(shown, 100);
+
+    // The keyboard stayed in the chat box: Ctrl with a digit is an emotion's key there, which
+    // types nothing (and shows no emotion while the box has the keyboard).
+    ASSERT_TRUE(Shell("xdotool type --delay 60 abc"));
+    ASSERT_TRUE(Shell("xdotool key --delay 60 ctrl+9 ctrl+0 7 Return"));
+    EXPECT_TRUE(AwaitServer("RECV 1 103 113 abc7", 20000)) << log_;
+    EXPECT_EQ(log_.find("RECV 1 103 178"), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

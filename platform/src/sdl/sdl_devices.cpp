@@ -37,6 +37,9 @@ struct Hub {
     int users = 0;
     int pump = 0;
     int video_source = 0;  // the window system's descriptor, where there is one
+    // The modifiers as the last key event left them: the text a key gives follows its key
+    // event, by which time SDL's own state may already hold a later release.
+    Uint16 key_mods = KMOD_NONE;
     std::map<Uint32, SdlDisplay*> displays;
     std::map<Uint32, BoxWindowClient*> boxes;
     std::vector<SdlInput*> inputs;
@@ -233,6 +236,13 @@ int CdxKey(SDL_Scancode s) {
         default:
             return 0;
     }
+}
+
+// Whether text typed under these modifiers is a key combination rather than text: the window
+// system hands over Ctrl+digit as the digit, where the keys' own program gets no character.
+// AltGr (which some keyboards report as Ctrl with the right Alt) still types its characters.
+bool ControlCombination(Uint16 mods) {
+    return (mods & KMOD_CTRL) && !(mods & (KMOD_RALT | KMOD_MODE));
 }
 
 // The characters that come from key presses rather than from text input.
@@ -579,6 +589,7 @@ void HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
+            TheHub().key_mods = e.key.keysym.mod;
             if (!e.key.repeat)
                 if (int code = CdxKey(e.key.keysym.scancode))
                     for (SdlInput* in : TheHub().inputs)
@@ -589,6 +600,7 @@ void HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_TEXTINPUT:
+            if (ControlCombination(TheHub().key_mods)) break;
             if (SdlDisplay* d = DisplayOf(e.text.windowID))
                 for (std::uint32_t c : TypedCharacters(e.text.text))
                     d->PostChar(c);

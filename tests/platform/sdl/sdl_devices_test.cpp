@@ -111,13 +111,29 @@ protected:
         }
         Push(e);
     }
-    void PushKey(Uint32 type, SDL_Scancode s, SDL_Keycode k) {
+    void PushKey(Uint32 type, SDL_Scancode s, SDL_Keycode k, Uint16 mods = KMOD_NONE) {
         SDL_Event e{};
         e.type = type;
         e.key.windowID = sdl_id_;
         e.key.keysym.scancode = s;
         e.key.keysym.sym = k;
+        e.key.keysym.mod = mods;
         Push(e);
+    }
+    void PushText(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = sdl_id_;
+        std::strcpy(e.text.text, utf8);
+        Push(e);
+    }
+    std::vector<plat::WParam> Chars() {
+        Drain();
+        std::vector<plat::WParam> chars;
+        for (auto& m : view_->seen)
+            if (m.id == plat::msg::kChar) chars.push_back(m.wparam);
+        view_->seen.clear();
+        return chars;
     }
 
     std::unique_ptr<Recorder> frame_, view_;
@@ -143,18 +159,46 @@ TEST_F(SdlDevicesTest, MouseArrivesInFramePixels) {
 }
 
 TEST_F(SdlDevicesTest, TypedTextAndControlKeysArriveAsCharacters) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = sdl_id_;
-    std::strcpy(e.text.text, "a\xE8\xA8\xB1");  // "a許"
-    Push(e);
+    PushText("a\xE8\xA8\xB1");  // "a許"
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
-    Drain();
-    std::vector<plat::WParam> chars;
-    for (auto& m : view_->seen)
-        if (m.id == plat::msg::kChar) chars.push_back(m.wparam);
-    EXPECT_EQ(chars, (std::vector<plat::WParam>{0x61, 0xB35C, 8, 13}));
+    EXPECT_EQ(Chars(), (std::vector<plat::WParam>{0x61, 0xB35C, 8, 13}));
+}
+
+// The window system hands over the digit of Ctrl+9 as text: a key combination types nothing,
+// whether Ctrl is let go before the text is read or not. Plain keys, Shift, AltGr (alone or
+// reported with Ctrl) and an input method's text still type.
+TEST_F(SdlDevicesTest, TextTypedWithCtrlHeldIsNoCharacter) {
+    using Chars_ = std::vector<plat::WParam>;
+    const struct {
+        const char* how;
+        Uint16 mods;
+        const char* text;
+        Chars_ typed;
+    } cases[] = {
+        {"left Ctrl", KMOD_LCTRL, "9", {}},
+        {"right Ctrl", KMOD_RCTRL, "0", {}},
+        {"Ctrl and Shift", KMOD_LCTRL | KMOD_LSHIFT, "(", {}},
+        {"no modifier", KMOD_NONE, "9", {0x39}},
+        {"Shift", KMOD_LSHIFT, "(", {0x28}},
+        {"AltGr", KMOD_MODE, "\xE2\x82\xAC", {0xA3E1}},  // €
+        {"AltGr as Ctrl and right Alt", KMOD_LCTRL | KMOD_RALT, "@", {0x40}},
+        {"an input method's text", KMOD_NONE, "\xE4\xBD\xA0", {0xA741}},  // 你
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        PushKey(SDL_KEYDOWN, SDL_SCANCODE_9, SDLK_9, c.mods);
+        PushText(c.text);
+        PushKey(SDL_KEYUP, SDL_SCANCODE_9, SDLK_9, c.mods);
+        EXPECT_EQ(Chars(), c.typed);
+    }
+    // Ctrl let go between the key and its text, in one pump: the text still belongs to Ctrl+9.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_9, SDLK_9, KMOD_LCTRL);
+    PushText("9");
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NONE);
+    PushText("7");
+    EXPECT_EQ(Chars(), (Chars_{0x37}));
 }
 
 TEST_F(SdlDevicesTest, KeyboardStatesUseCdxCodes) {
