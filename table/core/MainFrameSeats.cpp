@@ -294,9 +294,11 @@ void CMainFrame::CleanSeatInfo(int seat) {
         effect->ClearPause(seat);
         effect->ClearReserve(seat);
     }
-    // What the player said last goes with the player: no bubble stays over the join button.
+    // What the player said and cast last goes with the player: no bubble or miracle stays over
+    // the join button.
     IfLoaded(m_pPhraseCtrl, &PhraseCtrl::HideBubble, seat);
     IfLoaded(m_pEmotionCtrl, &EmotionCtrl::HideBubble, seat);
+    IfLoaded(m_pMiracleCtrl, &MiracleCtrl::HideSeat, seat);
     if (InfoDialog* panel = m_pInfoDialog[seat].Get()) panel->Clean();
     m_SeatFilled[seat] = false;
     m_SeatShown[seat] = 0;

@@ -27,6 +27,12 @@ void MiracleCtrl::SetBusy(int seat) {
     if (IsPlayerSeat(seat)) m_Busy[seat] = true;
 }
 
+void MiracleCtrl::HideSeat(int seat) {
+    if (!IsPlayerSeat(seat)) return;
+    if (m_pSeat[seat].Get()) m_pSeat[seat]->Hide();
+    m_Busy[seat] = false;
+}
+
 bool MiracleCtrl::IsBusy(int seat) const {
     return !IsPlayerSeat(seat) || m_Busy[seat];
 }
@@ -42,9 +48,7 @@ bool MiracleCtrl::Tick(std::uint32_t now) {
             m_Busy[seat] = false;
             continue;
         }
-        if (!m_Times.Over(seat, now)) continue;
-        m_pSeat[seat]->Hide();
-        m_Busy[seat] = false;
+        if (m_Times.Over(seat, now)) HideSeat(seat);
     }
     return false;
 }

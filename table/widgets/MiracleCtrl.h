@@ -30,6 +30,9 @@ public:
     // flag is not touched.
     void Show(int seat, int kind);
     void SetBusy(int seat);
+    // Hides the seat's picture and frees the seat at once (its player has left); a seat
+    // outside 0..3 changes nothing.
+    void HideSeat(int seat);
     // True for a seat outside 0..3.
     bool IsBusy(int seat) const;
     // Hides the pictures shown more than 2000 ms before now and frees their seats; frees a seat

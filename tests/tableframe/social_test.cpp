@@ -262,12 +262,13 @@ TEST_F(Social, EmotionsOfOtherSeatsShowOncePerBubble) {
     EXPECT_FALSE(emotions.IsShowing(2));
 }
 
-// Bob's chat and emotion bubbles stand over his seat; when the seat empties, or passes to
-// another player in one seat list, they go with him and his panel. The member's own bubbles
-// stay.
+// Bob's chat and emotion bubbles and his miracle stand over his seat; when the seat empties, or
+// passes to another player in one seat list, they go with him and his panel. The member's own
+// bubbles stay.
 TEST_F(Social, ASeatsBubblesGoWithThePlayerWhoLeavesIt) {
     PhraseCtrl& phrases = *frame_->Widgets().m_pPhraseCtrl;
     EmotionCtrl& emotions = *frame_->Widgets().m_pEmotionCtrl;
+    MiracleCtrl& miracles = *frame_->Widgets().m_pMiracleCtrl;
     InfoDialog& bobs = *frame_->Widgets().m_pInfoDialog[2];
     const struct {
         const char* how;
@@ -281,9 +282,13 @@ TEST_F(Social, ASeatsBubblesGoWithThePlayerWhoLeavesIt) {
         Server("205 0 0 4 0 0 1 10001 1 1002 0 0");
         Server("149 1002 我先走了");
         Server("179 1002 13 再見！");
+        Server("175 1002 3");
         Click(IDC_EMO_FIRST);  // the member's own emotion at seat 1
         ASSERT_TRUE(phrases.IsShowing(2) && emotions.IsShowing(2) && emotions.IsShowing(1));
+        ASSERT_TRUE(miracles.IsShowing(2) && miracles.IsBusy(2));
         Server(l.seats);
+        EXPECT_FALSE(miracles.IsShowing(2));
+        EXPECT_FALSE(miracles.IsBusy(2));
         EXPECT_FALSE(phrases.IsShowing(2));
         EXPECT_FALSE(phrases.m_pText[2]->IsVisible());
         EXPECT_FALSE(emotions.IsShowing(2));
