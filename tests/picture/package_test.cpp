@@ -5,10 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "picture/package.h"
+#include "pipe_watch.h"
 #include "test_util.h"
 
 namespace {
@@ -126,15 +128,35 @@ TEST_F(Files, SizeAndPositionOfAClosedFileLogTheirOwnNames) {
     EXPECT_EQ(lines[5], "<CReadFileE_::Position_>");
 }
 
+// The working folder's log that cannot be written as a file (a folder; a named pipe, which would
+// hold the start until a reader came) gives way to the fallback, at once.
 TEST_F(Files, LogFallsBackAndNeverFails) {
-    std::filesystem::create_directory("ErrMsg.TXT");  // cannot be opened as a file
-    std::filesystem::create_directory(dir_ / "fallback");
-    ErrorLog("<one>");
-    ErrorLog("<two %d>", 2);
-    std::vector<std::string> lines = LogLines((dir_ / "fallback" / "ErrMsg.TXT").string());
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[4], "<one>");
-    EXPECT_EQ(lines[5], "<two 2>");
+    const struct {
+        const char* what;
+        bool pipe;
+    } cases[] = {{"a folder", false}, {"a named pipe", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir_ / "fallback");
+        std::filesystem::remove_all("ErrMsg.TXT");
+        ErrorLogRestart();
+        std::optional<testing_support::PipeWatch> pipe;
+        if (c.pipe)
+            pipe.emplace((dir_ / "ErrMsg.TXT").string(),
+                         testing_support::PipeWatch::Opener::kWriter);
+        else
+            std::filesystem::create_directory("ErrMsg.TXT");
+        std::filesystem::create_directory(dir_ / "fallback");
+        ErrorLog("<one>");
+        ErrorLog("<two %d>", 2);
+        std::vector<std::string> lines = LogLines((dir_ / "fallback" / "ErrMsg.TXT").string());
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[4], "<one>");
+        EXPECT_EQ(lines[5], "<two 2>");
+        if (pipe) {
+            EXPECT_FALSE(pipe->Waited());
+        }
+    }
     ErrorLogSetPaths("ErrMsg.TXT", (dir_ / "no" / "such" / "ErrMsg.TXT").string());
     ErrorLog("<lost>");  // nowhere to write: nothing happens
 }

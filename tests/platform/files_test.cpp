@@ -131,6 +131,37 @@ TEST_F(TempDir, ReadingRefusesWhatIsNoRegularFile) {
     EXPECT_FALSE(plat::PathExists(dir_ + "/missing"));
 }
 
+// Appending (the error log) takes a regular file only, and at once: a named pipe would keep the
+// open waiting for a reader. A missing file is made.
+TEST_F(TempDir, AppendingRefusesWhatIsNoRegularFile) {
+    Write("plain.txt", "text");
+    ASSERT_EQ(mkdir((dir_ + "/Folder").c_str(), 0755), 0);
+    testing_support::PipeWatch pipe(dir_ + "/Pipe", testing_support::PipeWatch::Opener::kWriter);
+    ASSERT_TRUE(pipe.Made());
+    const struct {
+        std::string name;
+        bool regular;
+    } cases[] = {
+        {"plain.txt", true},
+        {"folder", false},
+        {"pipe", false},
+        {"made.txt", true},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"ab", "a+b", "abe"}) {
+            plat::FilePtr f = plat::OpenFile(dir_ + "/" + c.name, mode);
+            EXPECT_EQ(f != nullptr, c.regular) << c.name << " " << mode;
+            if (f) {
+                EXPECT_GE(std::fputs("+", f.get()), 0);
+            }
+        }
+    }
+    EXPECT_EQ(plat::OpenFile("/dev/null", "ab"), nullptr);
+    EXPECT_FALSE(pipe.Waited());
+    EXPECT_EQ(plat::ReadWholeFile(dir_ + "/plain.txt").value_or(""), "text+++");
+    EXPECT_EQ(plat::ReadWholeFile(dir_ + "/made.txt").value_or(""), "+++");
+}
+
 TEST_F(TempDir, ProfileKeepsValuesAcrossOpens) {
     const std::string path = dir_ + "/cfg/RivovEzod/RivovEzod.ini";
     {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -224,9 +225,10 @@ std::string InstalledFaceFile(const char* family) {
 }
 
 // A face file that fontconfig's cache still names but that has since become a named pipe is
-// passed over at once, as a missing one is: the text gets the same stand-in either way. The
-// cache is made while the file is there; the folder's times are then put back, so that
-// fontconfig keeps trusting it.
+// passed over at once, as a missing one is: the text gets the same stand-in either way, and the
+// stand-in is traced once with its reason, however many fonts are made of the face. The cache
+// is made while the file is there; the folder's times are then put back, so that fontconfig
+// keeps trusting it.
 TEST(RealFont, AFaceFileThatBecameAPipeIsPassedOverAsAMissingOne) {
     const std::string installed = InstalledFaceFile("AR PL UMing TW");
     ASSERT_FALSE(installed.empty()) << "install fonts-arphic-uming";
@@ -241,27 +243,43 @@ TEST(RealFont, AFaceFileThatBecameAPipeIsPassedOverAsAMissingOne) {
     const char* kept = std::getenv("FONTCONFIG_FILE");
     const std::string kept_value = kept ? kept : "";
     setenv("FONTCONFIG_FILE", config.c_str(), 1);
-    auto family = [] {
-        testing_support::ChildProcess probe({FONT_PROBE});
+    // The family the probe's fonts got; what the probe traced of the face into *traced.
+    const std::string errors = root.path() + "/errors.txt";
+    auto family = [&](std::vector<std::string>* traced = nullptr) {
+        setenv("QNV_TRACE", "1", 1);
+        testing_support::ChildProcess probe({FONT_PROBE}, "", errors);
+        unsetenv("QNV_TRACE");
         std::string line = probe.ReadLine().value_or("(nothing)");
         EXPECT_TRUE(probe.Wait());
+        std::istringstream lines(plat::ReadWholeFile(errors).value_or(""));
+        std::vector<std::string> face;
+        for (std::string l; std::getline(lines, l);)
+            if (l.rfind("font: face \"AR PL UMing TW\"", 0) == 0) face.push_back(l);
+        if (traced) *traced = face;
         return line;
     };
 
-    EXPECT_EQ(family(), "AR PL UMing TW");  // the face as the cache names it
+    std::vector<std::string> traced;
+    EXPECT_EQ(family(&traced), "AR PL UMing TW");  // the face as the cache names it
+    EXPECT_EQ(traced, std::vector<std::string>{});
     struct stat folder {};
     ASSERT_EQ(stat(fonts.c_str(), &folder), 0);
     const timespec times[2] = {folder.st_atim, folder.st_mtim};
     ASSERT_EQ(unlink(face.c_str()), 0);
     ASSERT_EQ(utimensat(AT_FDCWD, fonts.c_str(), times, 0), 0);
-    const std::string missing = family();
+    const std::string missing = family(&traced);
     EXPECT_NE(missing, "AR PL UMing TW");
+    EXPECT_EQ(traced.size(), 1u);
     {
         testing_support::PipeWatch pipe(face);
         ASSERT_TRUE(pipe.Made());
         ASSERT_EQ(utimensat(AT_FDCWD, fonts.c_str(), times, 0), 0);
-        EXPECT_EQ(family(), missing);
+        EXPECT_EQ(family(&traced), missing);
         EXPECT_FALSE(pipe.Waited());
+        ASSERT_EQ(traced.size(), 1u);
+        EXPECT_NE(traced[0].find("its file " + face + " is no regular file; using \"" + missing),
+                  std::string::npos)
+            << traced[0];
     }
 
     if (kept)

@@ -31,9 +31,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// fopen of the resolved path; mode as fopen's ("rb", "wb", "ab", ...). A mode that reads
-// ("r", "rb", "r+b") opens only a regular file: a folder, a named pipe or a device is refused
-// at once, as a missing file is.
+// fopen of the resolved path; mode as fopen's ("rb", "wb", "ab", ...). A mode that reads or
+// appends ("r", "rb", "r+b", "ab", "a+b") opens only a regular file: a folder, a named pipe or a
+// device is refused at once, as a missing file is.
 FilePtr OpenFile(std::string_view path, const char* mode);
 
 // open(2) of path as it stands (no mapping) that takes only a regular file and never waits for

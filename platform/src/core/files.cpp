@@ -112,10 +112,12 @@ FilePtr OpenFile(std::string_view path, const char* mode) {
             return FilePtr(fmemopen(const_cast<char*>(it->second.data()), it->second.size(), "r"));
     }
     std::string p = ResolvePath(path);
-    if (!mode || mode[0] != 'r') return FilePtr(std::fopen(p.c_str(), mode));
-    // Only a regular file is read: a named pipe would hold the open until some writer came,
-    // for ever at a start; a folder or a device holds no file's bytes.
-    int flags = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+    if (!mode || (mode[0] != 'r' && mode[0] != 'a')) return FilePtr(std::fopen(p.c_str(), mode));
+    // Only a regular file is read or appended to: a named pipe would hold the open until its
+    // other end came, for ever at a start; a folder or a device holds no file's bytes.
+    const bool both = std::strchr(mode, '+') != nullptr;
+    int flags = mode[0] == 'a' ? (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND
+                               : (both ? O_RDWR : O_RDONLY);
     if (std::strchr(mode, 'e')) flags |= O_CLOEXEC;
     const int fd = OpenRegularFile(p, flags);
     if (fd < 0) return nullptr;

@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -96,12 +97,17 @@ void CloseFaceFile(FT_Stream stream) {
 // the face does not open. A face file that fontconfig's cache still names may since have become
 // a named pipe: that is passed over at once, as a missing file is, instead of holding the
 // program's start until a writer comes.
-FT_Face OpenFaceFile(FT_Library library, const std::string& path, int index) {
+// Why a face did not open is said in *why.
+FT_Face OpenFaceFile(FT_Library library, const std::string& path, int index, std::string* why) {
     const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        *why = errno == EINVAL ? "is no regular file" : std::generic_category().message(errno);
+        return nullptr;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_size <= 0) {
         close(fd);
+        *why = "is empty";
         return nullptr;
     }
     auto* stream = new FT_StreamRec{};
@@ -113,7 +119,10 @@ FT_Face OpenFaceFile(FT_Library library, const std::string& path, int index) {
     args.flags = FT_OPEN_STREAM;
     args.stream = stream;
     FT_Face face = nullptr;
-    if (FT_Open_Face(library, &args, index, &face) != 0) return nullptr;
+    if (FT_Open_Face(library, &args, index, &face) != 0) {
+        *why = "is no face FreeType reads";
+        return nullptr;
+    }
     return face;
 }
 
@@ -151,14 +160,30 @@ public:
         auto key = std::make_pair(f.path, f.index);
         auto hit = faces_.find(key);
         if (hit != faces_.end()) return hit->second;
-        FT_Face face = OpenFaceFile(library_, f.path, f.index);
+        std::string why;
+        FT_Face face = OpenFaceFile(library_, f.path, f.index, &why);
         if (face && !FT_IS_SCALABLE(face) && face->num_fixed_sizes == 0) {
             FT_Done_Face(face);
             face = nullptr;
+            why = "has no sizes";
         }
+        if (!face) unopened_[key] = "its file " + f.path + " " + why;
         faces_[key] = face;
         return face;
     }
+
+    // Why the face of this family gives no font ("" when it does).
+    std::string WhyMissing(const std::string& family) {
+        std::optional<FaceFile> f = FindFamily(family);
+        if (!f) return "is not installed";
+        if (Face(*f)) return "";
+        auto why = unopened_.find(std::make_pair(f->path, f->index));
+        return why != unopened_.end() ? why->second : "cannot be opened";
+    }
+
+    // True the first time a face's stand-in is asked for: each is traced once, not for every
+    // font made of it.
+    bool FirstStandIn(const std::string& family) { return stood_in_.insert(family).second; }
 
     SizedFace* Sized(FT_Face face, int ppem_x, int ppem_y) {
         auto key = std::make_tuple(face, ppem_x, ppem_y);
@@ -273,6 +298,8 @@ private:
     bool fc_ok_ = false;
     std::map<std::string, std::optional<FaceFile>> families_;
     std::map<std::pair<std::string, int>, FT_Face> faces_;
+    std::map<std::pair<std::string, int>, std::string> unopened_;  // why a face did not open
+    std::set<std::string> stood_in_;
     std::map<std::tuple<FT_Face, int, int>, std::unique_ptr<SizedFace>> sizes_;
 };
 
@@ -407,9 +434,10 @@ public:
         while (!primary && next < chain.size())
             if ((first = store.FindFamily(chain[next++]))) primary = store.Face(*first);
         if (!primary && (first = store.AnyChineseFace())) primary = store.Face(*first);
-        if (!primary || first->family != chain.front()) {
-            Trace("font: face \"%s\" (for \"%s\") is not installed; using \"%s\"",
+        if ((!primary || first->family != chain.front()) && store.FirstStandIn(chain.front())) {
+            Trace("font: face \"%s\" (for \"%s\") %s; using \"%s\"",
                   Utf8ToCp950(chain.front()).c_str(), wanted.face.c_str(),
+                  Utf8ToCp950(store.WhyMissing(chain.front())).c_str(),
                   primary ? Utf8ToCp950(first->family).c_str() : "fixed cells");
         }
         if (!primary) return std::make_unique<FixedCellFont>(wanted);
