@@ -16,8 +16,10 @@ namespace {
 void BM_ReadKeyLines(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     std::string text;
-    for (int i = 0; i < lines; ++i)
-        text += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+    for (int i = 0; i < lines; ++i) {
+        const std::string n = std::to_string(i);
+        text.append("k").append(n).append("=v").append(n).append("\n");
+    }
     char path[] = "/tmp/qnvinibenchXXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) {
