@@ -169,7 +169,7 @@ std::uint16_t CMainFrame::UpdateDealCtrl2(std::uint32_t, std::uint16_t) {
             const int place = deal->GetLastSeat(), group = deal->GetLastGroup();
             const int landed = deal->GetLastHandCards();
             deal->ClearDealMsg();
-            if (m_pExitDlg.Get() && Round().m_UnUsedSize >= 0 && Round().m_UnUsedSize <= 832)
+            if (m_pExitDlg.Get() && IsShoeCount(Round().m_UnUsedSize))
                 m_pExitDlg->SetShoe(Round().m_UnUsedSize);
             AnnounceClosing(place, group, landed);
             DealComplete(message, place, group);

@@ -252,7 +252,7 @@ void CMainFrame::PlayInfoStatus(const ScPlayInfo& p) {
 void CMainFrame::PlayInfoShoe(const ScPlayInfo& p) {
     ExitDlg* exit = m_pExitDlg.Get();
     if (!exit) return;
-    if (p.shoeCount >= 0 && p.shoeCount <= 832) exit->SetShoe(p.shoeCount);
+    if (IsShoeCount(p.shoeCount)) exit->SetShoe(p.shoeCount);
     exit->ShowShoe(!p.hideShoe);
 }
 

@@ -9,7 +9,9 @@ import subprocess
 import tempfile
 import time
 import unittest
+from unittest import mock
 
+import hall_processes
 from hall_processes import StartedProcess, copy_runtime_tree, started_pid
 
 LAID_OUT = ["lobby", "lobby.ini", "start", "libQnvRes.so", "vxk40217/vxk40217",
@@ -106,6 +108,23 @@ class StartedProcessTest(unittest.TestCase):
             for name, of, pid, program in refused:
                 with self.subTest(name):
                     self.assertIsNone(StartedProcess.child_of(of, pid, program))
+
+            # The pid names another process by the time its descriptor is open (the sleeper
+            # ended and its pid went to a new one): the second look at its start time tells,
+            # and the descriptor is given back.
+            looks = iter([(parent, 100), (parent, 200)])
+            opened = []
+
+            def pidfd_open(pid):
+                opened.append(real_pidfd_open(pid))
+                return opened[-1]
+            real_pidfd_open = os.pidfd_open
+            with mock.patch.object(hall_processes, "_stat", lambda pid: next(looks)), \
+                    mock.patch.object(hall_processes.os, "pidfd_open", pidfd_open):
+                self.assertIsNone(StartedProcess.child_of(parent, sleeper, sleep_program()))
+            self.assertEqual(len(opened), 1)
+            with self.assertRaises(OSError):
+                os.fstat(opened[0])
 
             taken = StartedProcess.child_of(parent, sleeper, sleep_program())
             self.assertIsNotNone(taken)

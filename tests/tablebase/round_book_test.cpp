@@ -652,10 +652,14 @@ TEST(RoundBook, ALateArrivalInTheDealSeesTheMoneyBookAtOnce) {
     EXPECT_EQ(table.book.Round().m_Hands[1].group[0], (CardGroup{8, 24}));
     EXPECT_EQ(table.book.Round().SpecialHand(0, 0, 2), SPECIAL_SPADES);
     EXPECT_FALSE(table.book.Round().m_JackpotMark[1]);
-    table.book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoShoe(PHASE_PLAYING, 300)));
-    EXPECT_EQ(table.book.Round().m_UnUsedSize, 300);
-    table.book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoShoe(PHASE_PLAYING, 900)));
-    EXPECT_EQ(table.book.Round().m_UnUsedSize, 300);
+    // The shoe holds 0 to 832 cards (sixteen decks); another count leaves the last one.
+    const struct {
+        int told, kept;
+    } shoes[] = {{300, 300}, {900, 300}, {832, 832}, {833, 832}, {0, 0}, {-1, 0}};
+    for (const auto& shoe : shoes) {
+        table.book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoShoe(PHASE_PLAYING, shoe.told)));
+        EXPECT_EQ(table.book.Round().m_UnUsedSize, shoe.kept) << shoe.told;
+    }
 }
 
 // A turn is the member's at the member's own seat; at a one-player table every box's, while

@@ -40,6 +40,24 @@ TEST_F(SeatedTest, BettingThatStartsDuringTheShuffleEndsIt) {
     EXPECT_EQ(Played("sound//pk_shuffle.wav"), 1);
 }
 
+// The shoe of a round told to a late arrival: a count of 0 to 832 (sixteen decks) shows, another
+// leaves the counter as it was; the shuffle's flag hides the shoe.
+TEST_F(SeatedTest, TheShoeToldToALateArrivalShowsFromNoCardsToSixteenDecks) {
+    ExitDlg& exit = *frame_->Widgets().m_pExitDlg;
+    const struct {
+        const char* told;
+        int shown;
+        bool visible;
+    } cases[] = {{"257 1 9 300 0", 300, true}, {"257 1 9 832 0", 832, true},
+                 {"257 1 9 833 0", 832, true}, {"257 1 9 0 0", 0, true},
+                 {"257 1 9 -1 0", 0, true},    {"257 1 1 312 1", 312, false}};
+    for (const auto& c : cases) {
+        Server(c.told);
+        EXPECT_EQ(exit.GetShoe(), c.shown) << c.told;
+        EXPECT_EQ(exit.IsShoeShown(), c.visible) << c.told;
+    }
+}
+
 TEST_F(SeatedTest, TheSettingsDialogKeepsWhatItShowsAcrossARestart) {
     frame_->OnLButtonUp(513);
     SystemDlg* dialog = frame_->Widgets().m_pSystemDlg.Get();

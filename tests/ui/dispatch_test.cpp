@@ -67,16 +67,25 @@ TEST_F(DispatchTest, MoveOverPressAndRelease) {
     EXPECT_EQ(dispatch.hover, nullptr);
 }
 
+// The pressed button lets go at once, whether the mouse moved over the other one first or the
+// release is the first the dispatch hears of it.
 TEST_F(DispatchTest, ReleaseOverAnotherButtonClicksThatOne) {
-    TwoButtons d(&screen, 1, 0);
-    list.push_back({&d, 1});
-    dispatch.MouseMove(5, 5);
-    dispatch.LButtonDown(5, 5);
-    dispatch.MouseMove(35, 5);
-    dispatch.LButtonUp(35, 5);
-    EXPECT_EQ(clicked, std::vector<int>{102});
-    EXPECT_EQ(dispatch.focus, nullptr);
-    EXPECT_EQ(d.events.back(), (std::pair<int, int>{102, kCtrlClick}));
+    for (bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "moved there" : "released there");
+        TwoButtons d(&screen, 1, 0);
+        list = {{&d, 1}};
+        clicked.clear();
+        dispatch.MouseMove(5, 5);
+        dispatch.LButtonDown(5, 5);
+        ASSERT_EQ(d.one.GetState(), Button::kPressed);
+        if (moved) dispatch.MouseMove(35, 5);
+        dispatch.LButtonUp(35, 5);
+        EXPECT_EQ(d.one.GetState(), Button::kNormal);
+        EXPECT_EQ(clicked, std::vector<int>{102});
+        EXPECT_EQ(dispatch.focus, nullptr);
+        EXPECT_EQ(d.events.back(), (std::pair<int, int>{102, kCtrlClick}));
+        dispatch.Forget(&d);
+    }
 }
 
 TEST_F(DispatchTest, DisabledHiddenAndPassiveTakeNothing) {

@@ -382,7 +382,7 @@ RoundBook::Report RoundBook::TakePlayInfo(const ScPlayInfo& m) {
     m_ServerPhase = m.phase;
     switch (m.subCode) {
         case PLAYINFO_SHOENUM:
-            if (m.shoeCount >= 0 && m.shoeCount <= 832) m_UnUsedSize = m.shoeCount;
+            if (IsShoeCount(m.shoeCount)) m_UnUsedSize = m.shoeCount;
             return {};
         case PLAYINFO_DEALCARDS:
             m_Hands = m.hands;

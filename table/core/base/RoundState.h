@@ -16,6 +16,12 @@
 #include "TablePlayers.h"
 #include "TableState.h"
 
+// A shoe count the table shows (ExitDlg's counter): within 0 to the cards of sixteen decks.
+inline constexpr int kMaxShoeCards = 832;
+constexpr bool IsShoeCount(int cards) {
+    return cards >= 0 && cards <= kMaxShoeCards;
+}
+
 // No hand holds more cards than this; a server that sends more is not followed.
 inline constexpr std::size_t kMaxHandCards = 16;
 // A card added to a hand, unless the hand is full (with a trace line).
