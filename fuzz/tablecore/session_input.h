@@ -22,9 +22,9 @@ inline void ResetTableRecords(std::uint8_t setup) {
 inline void SeatMember(CMainFrame& frame, std::uint8_t setup) {
     frame.Players().m_MyFreeID = 10001;
     frame.Book().TakeServerPhase(ScServerPhase{setup & 0x0F});
-    if (setup & 0x20) frame.TableFlags().On(FLAG_GAMEREADY);
-    if (setup & 0x40) frame.TableFlags().On(FLAG_ANONYMOUS);
-    if (setup & 0x80) frame.TableFlags().On(FLAG_AUTOPLAY);
+    if (setup & 0x20) frame.Flags().On(FLAG_GAMEREADY);
+    if (setup & 0x40) frame.Flags().On(FLAG_ANONYMOUS);
+    if (setup & 0x80) frame.Flags().On(FLAG_AUTOPLAY);
     frame.Players().m_PlayerType[10001] = SEATED;
     frame.Players().m_FreeIDToName[10001] = "me";
     frame.Players().m_FreeIDToDB[10001] = PlayerRecord{};

@@ -151,6 +151,8 @@ public:
     using RoundBook::Round;
     using RoundBook::Scores;
     using RoundBook::TableFlags;
+    // The frame's own bits of the table's flag word, to set.
+    FrameFlags& Flags() { return m_FlagCtrl; }
     RoundBook& Book() { return *this; }
     TablePlayers& Players() { return *this; }
     LobbyAnswers& Lobby() { return *this; }
@@ -403,7 +405,7 @@ private:
     void EndShuffle();
     void OnReserve(const GameMessage& m);
     // SC_RESERVE about the member: reserved (kinds 1, and 2 with state 1) or not.
-    void OwnReservation(const ScReserve& m, const Report& taken);
+    void OwnReservation(const ScReserve& m, const Reservation& taken);
     // The member's reservation took the seat out of the round: its chips go.
     void LeaveForReservation(int seat);
     // Reserve a seat, or cancel the reservation.
@@ -437,9 +439,9 @@ private:
     bool CanBet() const;
     // The seat the bet dialog bets on (0..3), or -1.
     int BetSeat() const;
-    // The member lays amount on seat: the book takes it, the chip dialog shows it and FINISH
+    // What the member has laid on seat, as the book has it: the chip dialog shows it and FINISH
     // follows the bets.
-    void LayMemberBet(int seat, int amount);
+    void ShowLaidBet(int seat);
     void OnBetChip(int id);
     void OnBetClear(int id);
     void ChooseBetSeat(int seat);
@@ -452,7 +454,7 @@ private:
     std::array<int, 4> BetsOnTable() const;
     // The one way the member's bets go out (the bet dialog's commands and the end of the betting
     // time): CS_BETTING with what lies on the table, the bet dialog hidden; record: the bets
-    // become the recorded last bets.
+    // become the member's last bets.
     void SendBets(bool record);
     bool LoadBetDlg();
 
@@ -551,7 +553,7 @@ private:
     void OnCurrentMoney(const GameMessage& m);
     // Shows the money the book's calls moved (each seat's with its jackpot) on the seated seats'
     // panels: the one place the money reaches them, once for each routed message, timed-action
-    // pass (a first run at registration included) and command.
+    // pass and command.
     void RefreshSeat_MoneyIO();
     // Shows money (by seat) on the panels of the seated seats.
     void ShowSeatMoney(const std::array<int, 4>& money);
@@ -621,7 +623,7 @@ private:
     // ---- The frame's own state ----
     // The table's flag word, which the book keeps: the frame sets the session's, the sound's and
     // the member's own flags in it; the round's are set by the book's calls.
-    FlagSet64& m_FlagCtrl = TableFlags();
+    FrameFlags m_FlagCtrl = OwnFlags();
     plat::WindowId m_hWnd = 0;
     plat::WindowId m_wndView = 0;
     plat::WindowProc m_OldViewProc;

@@ -1,7 +1,6 @@
 // The betting time at the frame: its start, the bets the server confirms and shows chip by
 // chip, its end; the bet dialog's commands and the one way the member's bets go out.
 #include <algorithm>
-#include <climits>
 
 #include "AllWidgets.h"
 #include "ClientMessages.h"
@@ -73,7 +72,7 @@ void CMainFrame::OpenBoxBets() {
         bool remembered = false;
         if (chips)
             for (int box = 0; box < 4; ++box)
-                remembered = remembered || chips->RecordMoney(box) != 0;
+                remembered = remembered || Money().m_LastBet[box] != 0;
         bet->EnableRepeat(remembered);
     }
     if (chips) {
@@ -115,7 +114,7 @@ void CMainFrame::OpenSeatBet(int own) {
     }
     if (bet) {
         bet->EnableChips(true);
-        bet->EnableRepeat(chips && chips->RecordMoney(own) > 0);
+        bet->EnableRepeat(chips && Money().m_LastBet[own] > 0);
     }
 }
 
@@ -123,7 +122,8 @@ void CMainFrame::OnBettingBet(const GameMessage& message) {
     auto bet = ScBettingBet::Parse(message);
     if (!bet) return;
     const ScBettingBet& m = *bet;
-    if (TakeBettingBet(m).own) {
+    TakeBettingBet(m);
+    if (m.freeid == m_MyFreeID) {
         // The member's own bet: the bet dialog's time is over.
         if (m_FlagCtrl.IsFalse(FLAG_RESERVED) && m_pFunction.Get()) m_pFunction->DisableReserve();
         RemoveTimedAction(&CMainFrame::AnimaBetting);
@@ -173,7 +173,8 @@ void CMainFrame::OnBettingFinish(const GameMessage& message) {
     StopBankerCountdowns();
     IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
     IfLoaded(m_pBetDlg, &BetDlg::Hide);
-    if (!TakeBettingFinish(m).betsPlaced) return;
+    TakeBettingFinish(m);
+    if (m.placed == 0) return;
     if (ChipDlg* chips = m_pChipDlg.Get()) {
         for (int seat = 0; seat < 4; ++seat)
             chips->SetMoney(seat, 0, m.bet[seat]);
@@ -199,13 +200,12 @@ int CMainFrame::BetSeat() const {
     return IsPlayerSeat(seat) ? seat : -1;
 }
 
-void CMainFrame::LayMemberBet(int seat, int amount) {
+void CMainFrame::ShowLaidBet(int seat) {
     ChipDlg* chips = m_pChipDlg.Get();
     BetDlg* bet = m_pBetDlg.Get();
-    if (!chips || !bet) return;
-    const bool any = LayBet(seat, amount).betsPlaced;
+    if (!chips || !bet || !IsPlayerSeat(seat)) return;
     chips->SetMoney(seat, 0, Money().m_LaidBet[seat]);
-    bet->SetFinishButton(FinishShown(*bet), any);
+    bet->SetFinishButton(FinishShown(*bet), AnyMemberBet());
 }
 
 void CMainFrame::OnBetChip(int id) {
@@ -216,27 +216,10 @@ void CMainFrame::OnBetChip(int id) {
     ChipDlg* chips = m_pChipDlg.Get();
     BetDlg* bet = m_pBetDlg.Get();
     const std::size_t unit = static_cast<std::size_t>(bet->ChipSet() + chip);
-    if (unit >= chips->m_MoneyUnit.size()) return;
-    std::int64_t value = chips->m_MoneyUnit[unit];
-    const std::int64_t current = Money().m_LaidBet[seat];
-    const int minBet = g_ServerInfo.minBet;
-    const int maxBet = g_ServerInfo.maxBet;
-    if (current > 0) {
-        if (current + value > maxBet) {
-            value = maxBet - current;
-            if (value <= 0) return;
-        } else if (current + value < minBet) {
-            value = minBet - current;
-        }
-    } else if (value < minBet) {
-        value = minBet;
-    }
-    Calculate_MoneyIO();
-    if (value > MoneyAtTable(seat)) return;
+    if (unit >= chips->m_MoneyUnit.size() || !LayChip(seat, chips->m_MoneyUnit[unit])) return;
     chips->RefreshChip(-1);
     bet->StartChipFly(chip, plat::NowMs());
-    LayMemberBet(seat,
-                 static_cast<int>(std::clamp<std::int64_t>(current + value, INT_MIN, INT_MAX)));
+    ShowLaidBet(seat);
     const bool placed = Money().m_LaidBet[seat] > 0;
     bet->EnableConfirm(placed);
     if (placed)
@@ -249,7 +232,8 @@ void CMainFrame::OnBetClear(int) {
     PlaySound(SND_BUTTON2);
     const int seat = BetSeat();
     if (!CanBet() || seat < 0) return;
-    LayMemberBet(seat, 0);
+    LayBet(seat, 0);
+    ShowLaidBet(seat);
     m_pChipDlg->RefreshChip(-1);
     m_pBetDlg->EnableConfirm(false);
     m_pBetDlg->HideSelect();
@@ -291,31 +275,19 @@ void CMainFrame::OnBetOk(int) {
 void CMainFrame::OnBetSame(int) {
     PlaySound(SND_BUTTON2);
     if (!CanBet()) return;
-    ChipDlg* chips = m_pChipDlg.Get();
-    const bool onePlayer = g_ServerInfo.IsOnePlayerTable();
-    const int own = GetMySeat();
-    auto place = [&](int seat) {
-        const int recorded = chips->RecordMoney(seat);
-        LayMemberBet(seat, 0);
-        // What the seat cannot pay is cut to what it has, in whole hundreds.
-        const std::int64_t money = std::max<std::int64_t>(MoneyAtTable(seat), 0);
-        const std::int64_t amount = money < recorded ? money / 100 * 100 : recorded;
-        LayMemberBet(seat, static_cast<int>(amount));
-        return amount;
-    };
-    if (onePlayer) {
+    LaySameAgain();
+    if (g_ServerInfo.IsOnePlayerTable()) {
         for (int box = 0; box < 4; ++box)
-            LayMemberBet(box, 0);
-        for (int box = 0; box < 4; ++box)
-            place(box);
-        chips->RefreshChip(-1);
+            ShowLaidBet(box);
+        m_pChipDlg->RefreshChip(-1);
         m_pBetDlg->SetFinishButton(true, true);
         return;
     }
-    const std::int64_t placed = place(own);
-    chips->RefreshChip(-1);
+    const int own = GetMySeat();
+    ShowLaidBet(own);
+    m_pChipDlg->RefreshChip(-1);
     m_pBetDlg->SetFinishButton(FinishShown(*m_pBetDlg), false);
-    SendBets(placed > 0);
+    SendBets(Money().m_LaidBet[own] > 0);
 }
 
 void CMainFrame::OnBetSeat(int id) {
@@ -359,10 +331,16 @@ void CMainFrame::SendBets(bool record) {
         if (formatted) SendToServer();
     }
     IfLoaded(m_pBetDlg, &BetDlg::Hide);
-    if (record && chips) chips->RecordSeatMoney();
+    // The bets the chips stack on every seat now are the member's last bets.
+    std::optional<std::array<int, 4>> stacks;
+    if (record && chips) {
+        stacks.emplace();
+        for (int seat = 0; seat < 4; ++seat)
+            (*stacks)[seat] = chips->Money(seat, 0);
+    }
     IfLoaded(m_pCurrentSeatCtrl, &CurrentSeatCtrl::HideCircles);
     IfLoaded(m_pFunction, &Function::DisableReserve);
-    BetsSent();
+    BetsSent(stacks);
 }
 
 bool CMainFrame::LoadBetDlg() {

@@ -45,7 +45,7 @@ void CMainFrame::OnDealCard(const GameMessage& message) {
     const ScDealCard& m = *deal;
     // A jackpot win rolls into its seat's money as the winning card lands, when a display and
     // a deal are there to roll it.
-    const Report taken = TakeDealCard(m, m_pJPDlg.Get() && m_pDealCtrl.Get());
+    const Deal taken = TakeDealCard(m, m_pJPDlg.Get() && m_pDealCtrl.Get());
     if (!taken.dealt) return;
     if (taken.jackpotWin) DealJackpotWin(m);
     if (DealCtrl2* dealCtrl = m_pDealCtrl.Get()) {
@@ -259,7 +259,7 @@ void CMainFrame::OnHit(const GameMessage& m) {
 void CMainFrame::OnHitSplit(const GameMessage& m) {
     auto h = ScHitSplit::Parse(m);
     if (!h) return;
-    const bool splitAces = TakeHitSplit(*h).splitAces;
+    const bool splitAces = TakeHitSplit(*h);
     if (IsPlayerSeat(h->seat)) {
         QueueCard(h->card0, h->seat, 0, 0, SC_HIT, Round().m_Hands[h->seat].Count(0));
         QueueCard(h->card1, h->seat, 1, 0, SC_HIT, Round().m_Hands[h->seat].Count(1));

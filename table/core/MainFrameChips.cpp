@@ -72,7 +72,7 @@ void CMainFrame::PayInsuranceChips(int seat, int stake) {
 
 void CMainFrame::PayoutArrived(int seat, int group, int kind) {
     const bool hand = IsPlayerSeat(seat) && IsPlayedGroup(group);
-    if (!LandPayout(seat, group, kind).booked) return;
+    if (!LandPayout(seat, group, kind)) return;
     bool formatted = false;
     switch (kind) {
         case MSG_EVENMONEY:

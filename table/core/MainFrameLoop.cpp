@@ -66,8 +66,8 @@ void CMainFrame::PresentFrame() {
 void CMainFrame::AddTimedAction(Action member, std::uint16_t interval, std::uint16_t argument) {
     if (!member) return;
     m_TimedActions.Add(this, member, interval, argument);
-    // Its first run is a pass of its own: the money it moved shows in the picture.
-    RefreshSeat_MoneyIO();
+    // Its first run is a step of its own in the picture. The money it moved reaches the panels
+    // with the message, command or pass that added it.
     IfLoaded(m_pScreen, &Screen::Render);
     PresentFrame();
 }

@@ -53,7 +53,8 @@ void CMainFrame::OnStartGame(const GameMessage&) {
             IfLoaded(panel, &InfoDialog::ShowInfo);
     m_FlagCtrl.Off(FLAG_ANONYMOUS);
     TakeStartGame();
-    for (int flag : {FLAG_RESTARTED, FLAG_PAUSE, FLAG_PAUSE2, FLAG_ROUNDMARK})
+    for (FrameFlag flag : {FrameFlag(FLAG_RESTARTED), FrameFlag(FLAG_PAUSE), FrameFlag(FLAG_PAUSE2),
+                           FrameFlag(FLAG_ROUNDMARK)})
         m_FlagCtrl.Off(flag);
     if (OwnType() == GAMER) m_FlagCtrl.Off(FLAG_SPECTATOR);
     m_CurrentBGM = 0;
@@ -151,8 +152,7 @@ void CMainFrame::OnReserve(const GameMessage& message) {
     auto reserve = ScReserve::Parse(message);
     if (!reserve) return;
     const ScReserve& m = *reserve;
-    const Report taken = TakeReserve(m);
-    if (taken.own) OwnReservation(m, taken);
+    if (const auto own = TakeReserve(m)) OwnReservation(m, *own);
     EffectCtrl* effect = m_pEffectCtrl.Get();
     if (!effect || !IsPlayerSeat(m.seat)) return;
     if (m.kind == 1 || (m.kind == 2 && m.allowed == 1))
@@ -161,7 +161,7 @@ void CMainFrame::OnReserve(const GameMessage& message) {
         effect->ClearReserve(m.seat);
 }
 
-void CMainFrame::OwnReservation(const ScReserve& m, const Report& taken) {
+void CMainFrame::OwnReservation(const ScReserve& m, const Reservation& taken) {
     Function* function = m_pFunction.Get();
     if (!taken.reserved) {
         if (function) {

@@ -114,20 +114,19 @@ void CMainFrame::OnWinLoseHand(int code, int seat, int group) {
 
 void CMainFrame::SettleWinLoseHand(int seat, int group) {
     ChipDlg* chips = m_pChipDlg.Get();
-    const Report hand = SettleHand(seat, group, chips != nullptr);
-    if (!hand.booked) return;
-    if (!chips) return;
-    switch (hand.mark) {
+    const auto hand = SettleHand(seat, group, chips != nullptr);
+    if (!hand || !chips) return;
+    switch (hand->mark) {
         case MARK_WIN:
-            chips->SetAnimaChip_B2P(seat, group, hand.amount, -1);
+            chips->SetAnimaChip_B2P(seat, group, hand->amount, -1);
             AddTimedAction(&CMainFrame::AnimaChip_B2P, kChipGap, 3);
             break;
         case MARK_LOSE:
-            chips->SetAnimaChip_P2B(seat, group, hand.amount, -1);
+            chips->SetAnimaChip_P2B(seat, group, hand->amount, -1);
             AddTimedAction(&CMainFrame::AnimaChip_P2B, kChipGap, 3);
             break;
         default:
-            chips->SetAnimaChip_O2D(seat, group, hand.amount, MSG_SETTLED);
+            chips->SetAnimaChip_O2D(seat, group, hand->amount, MSG_SETTLED);
             AddTimedAction(&CMainFrame::AnimaChipFade, kChipGap, 3);
             break;
     }

@@ -174,7 +174,7 @@ void CMainFrame::SendAutoPlay(int mode) {
     for (int i = 0; i < 3; ++i)
         block.options[i] = g_PinchSetting.options[i];
     for (int seat = 0; seat < 4; ++seat) {
-        const bool recorded = m_pChipDlg.Get() && m_pChipDlg->RecordMoney(seat) > 0;
+        const bool recorded = m_pChipDlg.Get() && Money().m_LastBet[seat] > 0;
         g_PinchSetting.seatSwitches[seat] = recorded ? 1 : 0;
         block.seatSwitches[seat] = g_PinchSetting.seatSwitches[seat];
         block.bets[seat] = mode == 1 ? Money().m_Payout.Bet(seat, 0) : 0;

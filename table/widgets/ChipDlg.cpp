@@ -207,11 +207,6 @@ void ChipDlg::CopyBetToSplit(int seat) {
     if (ValidStack(seat, 0) && m_Money[seat][0] > 0) SetMoney(seat, 1, m_Money[seat][0]);
 }
 
-void ChipDlg::RecordSeatMoney() {
-    for (int seat = 0; seat < kSeats; ++seat)
-        m_RecordMoney[seat] = m_Money[seat][0];
-}
-
 void ChipDlg::ResetAll() {
     for (int seat = 0; seat < kSeats; ++seat)
         for (int group = 0; group < kGroups; ++group) {

@@ -61,7 +61,6 @@ public:
     void SetInsurMoney(int seat, int group, int money);
     // After a split: group 1 takes a positive group-0 amount.
     void CopyBetToSplit(int seat);
-    void RecordSeatMoney();
     // Every amount 0, every animation stopped, every stack redrawn.
     void ResetAll();
     bool Initialize();
@@ -106,17 +105,13 @@ public:
     std::array<Stack<kInsurChips>, kStacks> m_Insur;  // group 0 the bet, group 1 its payout
     std::array<Stack<kBankerChips>, kStacks> m_Banker;
 
-    // What a seat's stacks hold: its bet (group 0) or its split hand (group 1), and the bet it
-    // last placed; 0 for a seat or group out of range.
+    // What a seat's stacks hold: its bet (group 0) or its split hand (group 1); 0 for a seat or
+    // group out of range.
     std::int32_t Money(int seat, int group) const {
         return seat >= 0 && seat < kSeats && group >= 0 && group < kGroups ? m_Money[seat][group]
                                                                            : 0;
     }
-    std::int32_t RecordMoney(int seat) const {
-        return seat >= 0 && seat < kSeats ? m_RecordMoney[seat] : 0;
-    }
 
-    std::int32_t m_RecordMoney[kSeats] = {};
     std::int32_t m_Money[kSeats][kGroups] = {};  // group 0 is the seat's bet
     std::vector<std::int32_t> m_MoneyUnit;       // the denominations, ascending
     std::int32_t m_BankerMoney[kSeats][kGroups] = {};

@@ -247,6 +247,19 @@ struct Table {
     RoundBook book{players, seats, room};
 };
 
+// The money the book's calls moved for the panels since they last took it; -1 for every seat
+// when none moved.
+std::array<int, 4> ToShow(RoundBook& book) {
+    return book.TakeMoneyToShow().value_or(std::array<int, 4>{-1, -1, -1, -1});
+}
+
+// Whether what happens moves money for the panels.
+bool MovesMoney(RoundBook& book, const std::function<void()>& happens) {
+    book.TakeMoneyToShow();
+    happens();
+    return book.TakeMoneyToShow().has_value();
+}
+
 // Whole rounds of the member at seat 1 with a bet of 100: where the payout rules leave the
 // book, the money at the table, and the record once the round has ended.
 TEST(RoundBook, EachKindOfRoundEndsWhereThePayoutRulesPutIt) {
@@ -302,7 +315,9 @@ TEST(RoundBook, EachKindOfRoundEndsWhereThePayoutRulesPutIt) {
         EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[1], c.atTable);
         EXPECT_EQ(table.book.Money().ShownMoney(1), c.atTable);
         // The round's end writes the money back and the book starts afresh.
-        EXPECT_EQ(table.book.TakeWaitJoin().money[1], c.atTable);
+        table.book.TakeMoneyToShow();
+        table.book.TakeWaitJoin();
+        EXPECT_EQ(ToShow(table.book)[1], c.atTable);
         EXPECT_EQ(table.RecordMoney(10001), c.atTable);
         EXPECT_EQ(table.RecordMoney(1002), 500);
         EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[1], 0);
@@ -316,10 +331,11 @@ TEST(RoundBook, EachKindOfRoundEndsWhereThePayoutRulesPutIt) {
 TEST(RoundBook, BetsReachTheSeatTableAndTheBook) {
     Table table;
     RoundBook& book = table.book;
-    EXPECT_TRUE(
-        book.TakeBettingBet(Read<ScBettingBet>(BettingBet(10001, 1, 300))).own);  // the member's
-    EXPECT_FALSE(
-        book.TakeBettingBet(Read<ScBettingBet>(BettingBet(1002, 2, -5))).own);  // books nothing
+    book.TakeBettingBet(Read<ScBettingBet>(BettingBet(10001, 1, 300)));  // the member's
+    EXPECT_EQ(book.Money().m_LaidBet[1], 300);
+    EXPECT_TRUE(book.TableFlags().IsTrue(FLAG_INROUND));
+    book.TakeBettingBet(Read<ScBettingBet>(BettingBet(1002, 2, -5)));  // books nothing
+    EXPECT_EQ(book.Money().m_LaidBet[2], 0);
     EXPECT_TRUE(table.seats.HasBet(1));
     EXPECT_FALSE(table.seats.HasBet(2));
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 300);
@@ -327,12 +343,10 @@ TEST(RoundBook, BetsReachTheSeatTableAndTheBook) {
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[1], 700);
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[2], 500);
     // The server's finish names every seat's bet; without bets it clears the book only.
-    EXPECT_TRUE(
-        book.TakeBettingFinish(Read<ScBettingFinish>(BettingFinish({0, 100, 200, 0}))).betsPlaced);
+    book.TakeBettingFinish(Read<ScBettingFinish>(BettingFinish({0, 100, 200, 0})));
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 100);
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[2], 300);
-    EXPECT_FALSE(
-        book.TakeBettingFinish(Read<ScBettingFinish>(BettingFinish({0, 0, 0, 0}))).betsPlaced);
+    book.TakeBettingFinish(Read<ScBettingFinish>(BettingFinish({0, 0, 0, 0})));
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 0), 0);
     EXPECT_TRUE(table.seats.HasBet(1));
     EXPECT_EQ(book.Money().m_SeatToMoneyIO[1], 1000);
@@ -378,7 +392,8 @@ TEST(RoundBook, AOnePlayerTableKeepsItsFourBoxesOnSeatTwo) {
                Msg(&RoundBook::TakePoint, Point(3, {17, 0}, {0, 0}, {300, 0}, 18)),
                Display(3, 0)});  // box 3 loses
     EXPECT_EQ(table.book.Money().m_SeatToMoneyIO[2], 600);
-    EXPECT_EQ(table.book.TakeWaitJoin().money[2], 600);
+    table.book.TakeWaitJoin();
+    EXPECT_EQ(ToShow(table.book)[2], 600);
     EXPECT_EQ(table.RecordMoney(10001), 600);
 
     // Without seat 2's player nothing is written and the round's jackpots stay; the book
@@ -443,10 +458,9 @@ TEST(RoundBook, TheMembersBetsFromTheBetDialog) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.onePlayer * 10000 + c.laid[0] + c.laid[1]);
         Table table(c.onePlayer);
-        RoundBook::Report laid;
         for (int seat = 0; seat < 4; ++seat)
-            laid = table.book.LayBet(seat, c.laid[seat]);
-        EXPECT_EQ(laid.betsPlaced, c.any);
+            table.book.LayBet(seat, c.laid[seat]);
+        EXPECT_EQ(table.book.AnyMemberBet(), c.any);
         for (int seat = 0; seat < 4; ++seat) {
             EXPECT_EQ(table.book.Money().m_Payout.Bet(seat, 0), c.booked[seat]) << seat;
             EXPECT_EQ(table.book.MoneyAtTable(seat), c.money[seat]) << seat;
@@ -472,7 +486,9 @@ TEST(RoundBook, ASpecialHandIsPaidAsItsLastCardLands) {
         SCOPED_TRACE(c.special * 10 + c.chips);
         Table table;
         table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0}))});
-        EXPECT_EQ(table.book.PaySpecialHand(1, 0, c.special, c.chips).moneyChanged, c.shownNow);
+        table.book.TakeMoneyToShow();
+        table.book.PaySpecialHand(1, 0, c.special, c.chips);
+        EXPECT_EQ(table.book.TakeMoneyToShow().has_value(), c.shownNow);
         EXPECT_EQ(table.book.Money().m_Payout.Payout(1, 0), c.payout);
         EXPECT_EQ(table.book.Money().ShownMoney(1), c.shownNow ? 900 + c.payout : 900);
     }
@@ -498,7 +514,7 @@ TEST(RoundBook, ARoundStartsFromNothing) {
                    Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0}))});
         RoundBookTesting::Money(book).m_SeatToJP[1] = 300;
         RoundBookTesting::Money(book).HoldJackpot(1, 500);
-        book.TableFlags().On(FLAG_DEALDONE);
+        RoundBookTesting::Round(book).m_FlagCtrl.On(FLAG_DEALDONE);
         ASSERT_EQ(book.Money().m_SeatToMoneyChange, (std::array<int, 4>{50, 60, 70, 80}));
         ASSERT_EQ(book.Money().m_SeatToMoneyIO[1], 900);
         c.event(book);
@@ -546,10 +562,10 @@ TEST(RoundBook, TheMembersReservationTakesItsBetsOutOfTheBook) {
             table.Run({Msg(&RoundBook::TakeBettingBet, BettingBet(10001, 1, 100)),
                        Msg(&RoundBook::TakeBettingBet, BettingBet(1002, 2, 300))});
         if (!c.betting) table.Run({Msg(&RoundBook::TakeServerPhase, ServerPhase(PHASE_DEALING))});
-        const RoundBook::Report taken = table.book.TakeReserve(Read<ScReserve>(c.reserve));
-        EXPECT_EQ(taken.own, c.own);
-        EXPECT_EQ(taken.reserved, c.reserved);
-        EXPECT_EQ(taken.leaves, c.leaves);
+        const auto taken = table.book.TakeReserve(Read<ScReserve>(c.reserve));
+        EXPECT_EQ(taken.has_value(), c.own);
+        EXPECT_EQ(taken && taken->reserved, c.reserved);
+        EXPECT_EQ(taken && taken->leaves, c.leaves);
         EXPECT_EQ(table.book.Round().m_FlagCtrl.IsTrue(FLAG_RESERVED), c.reserved);
         int member = 0;
         for (int seat = 0; seat < 4; ++seat) {
@@ -585,30 +601,37 @@ TEST(RoundBook, AJackpotJoinsTheMoneyOfWhoPlaysItsSeat) {
         RoundBook& book = table.book;
         book.TakeJackpotStake(Read<ScJackpotStake>(Fields(SC_JACKPOT_STAKE, {1200000})));
         table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0}))});
-        const auto taken =
-            book.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59", "1 5000 10001 1")), c.rolls);
+        RoundBook::Deal taken;
+        EXPECT_EQ(MovesMoney(book,
+                             [&] {
+                                 taken = book.TakeDealCard(
+                                     Read<ScDealCard>(DealOf("2 49 59", "1 5000 10001 1")),
+                                     c.rolls);
+                             }),
+                  !c.rolls);
         EXPECT_TRUE(taken.jackpotWin);
-        EXPECT_EQ(taken.moneyChanged, !c.rolls);
         EXPECT_EQ(book.Round().m_JackpotPool, 1195000);
         EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_JACKPOT);
         const int before = c.onePlayer ? 1000 - 100 : 900;
+        auto dealLands = [&] { book.DealLanded(SC_DEALCARD); };
         if (c.handLands) {
-            EXPECT_FALSE(book.JackpotLanded(c.rolls).moneyChanged);
+            EXPECT_FALSE(MovesMoney(book, [&] { book.JackpotLanded(c.rolls); }));
             if (c.rolls) {
                 EXPECT_EQ(book.Money().ShownMoney(c.box), before);
-                EXPECT_FALSE(book.RollJackpot(1, 0).moneyChanged);
-                EXPECT_TRUE(book.RollJackpot(1, 2000).moneyChanged);
+                EXPECT_FALSE(MovesMoney(book, [&] { book.RollJackpot(1, 0); }));
+                EXPECT_TRUE(MovesMoney(book, [&] { book.RollJackpot(1, 2000); }));
                 EXPECT_EQ(book.Money().ShownMoney(c.box), before + 2000);
-                EXPECT_TRUE(book.RollJackpot(1, 5000).moneyChanged);
+                EXPECT_TRUE(MovesMoney(book, [&] { book.RollJackpot(1, 5000); }));
             }
-            EXPECT_FALSE(book.DealLanded(SC_DEALCARD).moneyChanged);
+            EXPECT_FALSE(MovesMoney(book, dealLands));
         } else {
-            EXPECT_TRUE(book.DealLanded(SC_DEALCARD).moneyChanged);
-            EXPECT_FALSE(book.DealLanded(SC_DEALCARD).moneyChanged);
+            EXPECT_TRUE(MovesMoney(book, dealLands));
+            EXPECT_FALSE(MovesMoney(book, dealLands));
         }
         EXPECT_EQ(book.Money().m_SeatToJP[c.box], 5000);
         EXPECT_EQ(book.Money().ShownMoney(c.box), before + 5000);
-        EXPECT_EQ(book.TakeWaitJoin().money[c.box], before + 5000);
+        book.TakeWaitJoin();
+        EXPECT_EQ(ToShow(book)[c.box], before + 5000);
         EXPECT_EQ(table.RecordMoney(10001), before + 5000);
         EXPECT_EQ(book.Money().m_SeatToJP[c.box], 0);
         EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_NONE);  // the hands are gone
@@ -635,10 +658,12 @@ TEST(RoundBook, ALateArrivalInTheDealSeesTheMoneyBookAtOnce) {
     for (int phase : {PHASE_BETTING, PHASE_DEALING, PHASE_PLAYING}) {
         SCOPED_TRACE(phase);
         Table table;
-        const bool shown =
-            table.book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoBets(phase, {0, 200, 100, 0})))
-                .moneyChanged;
-        EXPECT_EQ(shown, phase == PHASE_DEALING);
+        EXPECT_EQ(MovesMoney(table.book,
+                             [&] {
+                                 table.book.TakePlayInfo(
+                                     Read<ScPlayInfo>(PlayInfoBets(phase, {0, 200, 100, 0})));
+                             }),
+                  phase == PHASE_DEALING);
         EXPECT_EQ(table.book.Round().m_ServerPhase, phase);
         EXPECT_EQ(table.book.Money().m_Payout.Bet(1, 0), 200);
         EXPECT_EQ(table.book.Money().ShownMoney(1), phase == PHASE_DEALING ? 800 : 0);
@@ -683,15 +708,19 @@ TEST(RoundBook, TurnsAreTheMembersAtItsSeatOrEveryBoxFromSeatTwo) {
         if (c.memberSeat >= 0) table.Sit(c.memberSeat, 10001, 1000);
         RoundBook& book = table.book;
         const int seat = c.turnSeat;
-        EXPECT_EQ(book.TakeNextAction(Read<ScNextAction>(NextAction(seat))).own, c.own);
-        EXPECT_EQ(book.Round().m_IsMyTurn, c.own);
-        EXPECT_EQ(book.Round().m_CurrSeat, c.turnSeat);
+        // Each turn message decides afresh whose turn it is.
+        const Event turns[] = {Msg(&RoundBook::TakeNextAction, NextAction(seat)),
+                               Msg(&RoundBook::TakeNextActionAgain, NextActionAgain(seat)),
+                               Msg(&RoundBook::TakeNextActionInsur, NextActionInsur(seat))};
+        for (const Event& turn : turns) {
+            RoundBookTesting::Round(book).m_IsMyTurn = !c.own;
+            turn(book);
+            EXPECT_EQ(book.Round().m_IsMyTurn, c.own);
+            EXPECT_EQ(book.Round().m_CurrSeat, c.turnSeat);
+        }
+        book.TakeNextAction(Read<ScNextAction>(NextAction(seat)));
         EXPECT_EQ(book.Round().m_CurrGroup, 1);
         EXPECT_EQ(book.CanPlayTurn(), c.own);
-        EXPECT_EQ(book.TakeNextActionAgain(Read<ScNextActionAgain>(NextActionAgain(seat))).own,
-                  c.own);
-        EXPECT_EQ(book.TakeNextActionInsur(Read<ScNextActionInsur>(NextActionInsur(seat))).own,
-                  c.own);
         // Outside the playing phase nobody plays.
         book.TakeServerPhase(Read<ScServerPhase>(ServerPhase(10)));
         EXPECT_FALSE(book.CanPlayTurn());
@@ -738,7 +767,7 @@ TEST(RoundBook, TheHandsFollowTheCards) {
     EXPECT_EQ(book.Round().m_ServerPhase, PHASE_DEALING);
     EXPECT_EQ(book.Round().m_UnUsedSize, 308);
     EXPECT_TRUE(book.Round().m_DealBusy);
-    EXPECT_FALSE(book.DealLanded(SC_DEALCARD).moneyChanged);
+    EXPECT_FALSE(MovesMoney(book, [&] { book.DealLanded(SC_DEALCARD); }));
     EXPECT_FALSE(book.Round().m_DealBusy);
     EXPECT_TRUE(book.Round().m_FlagCtrl.IsTrue(FLAG_DEALDONE));
     // Split sevens: each hand takes a card; a seven on the first makes no three sevens.
@@ -746,7 +775,7 @@ TEST(RoundBook, TheHandsFollowTheCards) {
     EXPECT_EQ(book.Round().m_Hands[1].group[0], (CardGroup{7}));
     EXPECT_EQ(book.Round().m_Hands[1].group[1], (CardGroup{23}));
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 1), 100);
-    EXPECT_FALSE(book.TakeHitSplit(Read<ScHitSplit>(HitSplit(1, 39, 5, 305))).splitAces);
+    EXPECT_FALSE(book.TakeHitSplit(Read<ScHitSplit>(HitSplit(1, 39, 5, 305))));  // no aces
     EXPECT_EQ(book.Round().m_Hands[1].group[0], (CardGroup{7, 39}));
     EXPECT_EQ(book.Round().m_Hands[1].group[1], (CardGroup{23, 5}));
     EXPECT_EQ(book.Round().SpecialHand(1, 0, 2), SPECIAL_NONE);
@@ -768,7 +797,7 @@ TEST(RoundBook, TheHandsFollowTheCards) {
     EXPECT_EQ(book.Round().m_UnUsedSize, 299);
     // Split aces take no further card.
     table.Run({Deal(DealOf("2 1 17")), Msg(&RoundBook::TakeSplit, Split(1))});
-    EXPECT_TRUE(book.TakeHitSplit(Read<ScHitSplit>(HitSplit(1, 13, 29, 305))).splitAces);
+    EXPECT_TRUE(book.TakeHitSplit(Read<ScHitSplit>(HitSplit(1, 13, 29, 305))));
     EXPECT_EQ(book.Round().SpecialHand(1, 0, 2),
               SPECIAL_NONE);  // a split ace and king is no blackjack
     // A deal for a GM sets the phase alone.
@@ -806,7 +835,7 @@ TEST(RoundBook, PayoutsOnTheirWayAreBookedOnceWhateverComesFirst) {
         book.PayoutStarted(1, 0, c.kind);
         EXPECT_TRUE(book.Money().IsPayoutOnTheWay(1, c.kind));
         if (c.lands) {
-            EXPECT_TRUE(book.LandPayout(1, 0, c.kind).booked);
+            EXPECT_TRUE(book.LandPayout(1, 0, c.kind));
             EXPECT_FALSE(book.Money().IsPayoutOnTheWay(1, c.kind));
         }
         book.TakeWaitJoin();
@@ -838,7 +867,8 @@ TEST(RoundBook, TheScoresMarkTheHandsAndThePlayersWithoutRecords) {
     EXPECT_EQ(book.Scores().m_WinLosePending[1], (std::array<bool, 2>{true, true}));
     EXPECT_EQ(book.Scores().m_WinLosePending[2], (std::array<bool, 2>{false, false}));
     // The hands the display did not reach are booked at the round's end.
-    EXPECT_EQ(book.TakeWaitJoin().money[1], 1100);
+    book.TakeWaitJoin();
+    EXPECT_EQ(ToShow(book)[1], 1100);
     EXPECT_EQ(table.RecordMoney(10001), 1100);
     EXPECT_EQ(table.RecordMoney(1002), 300);
 
@@ -884,15 +914,15 @@ TEST(RoundBook, AScoredHandCarriesWhatItWins) {
         table.Run(
             {kStartGame, Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0})),
              Msg(&RoundBook::TakePoint, Point(1, {c.total, 0}, {c.kind, 0}, {c.amount, 0}, 18))});
-        const RoundBook::Report hand = book.SettleHand(1, 0, true);
-        EXPECT_TRUE(hand.booked);
-        EXPECT_EQ(hand.mark, c.mark);
-        EXPECT_EQ(hand.amount, c.carried);
-        EXPECT_EQ(hand.moneyChanged, !c.chipsMove);
+        std::optional<RoundBook::SettledHand> hand;
+        EXPECT_EQ(MovesMoney(book, [&] { hand = book.SettleHand(1, 0, true); }), !c.chipsMove);
+        ASSERT_TRUE(hand.has_value());
+        EXPECT_EQ(hand->mark, c.mark);
+        EXPECT_EQ(hand->amount, c.carried);
         EXPECT_EQ(book.Money().m_Payout.Payout(1, 0), c.payout);
         EXPECT_EQ(book.Money().ShownMoney(1), c.chipsMove ? 900 : 900 + c.payout);
-        EXPECT_FALSE(book.SettleHand(1, 0, true).booked);   // once
-        EXPECT_FALSE(book.SettleHand(1, 1, false).booked);  // no hand
+        EXPECT_FALSE(book.SettleHand(1, 0, true).has_value());   // once
+        EXPECT_FALSE(book.SettleHand(1, 1, false).has_value());  // no hand
     }
 }
 
@@ -930,20 +960,161 @@ TEST(RoundBook, PayoutsOnTheirWayAtTheRoundsEndAreBookedOnceEach) {
     }
 }
 
+// Every call that moves money keeps it for the panels: afterwards the money to show is there,
+// each seat's as its panel shows it, and it differs from what the panels showed before in the
+// seats the call moved. The member (1000) bets 100 at seat 1 beside Bob (500), who bets 200.
+TEST(RoundBook, EveryCallThatMovesMoneyKeepsItForThePanels) {
+    const Event bets = Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 200, 0}));
+    const Event dealt = Deal(DealOf("2 1 14"));
+    const Event jackpotDealt = Deal(DealOf("2 49 59", "1 5000 10001 1"));
+    const Event memberWins = Msg(&RoundBook::TakePoint, Point(1, {20, 0}, {3, 0}, {100, 0}, 18));
+    auto call = [](std::function<void(RoundBook&)> f) { return Event(std::move(f)); };
+    using Seats = std::array<bool, 4>;
+    using Money = std::array<int, 4>;
+    const Seats member = {false, true, false, false}, bob = {false, false, true, false};
+    const Seats both = {false, true, true, false};
+    const struct {
+        const char* name;
+        std::vector<Event> before;
+        Event moves;
+        Seats moved;
+        Money shown;
+    } cases[] = {
+        {"a bet taken",
+         {},
+         Msg(&RoundBook::TakeBettingBet, BettingBet(1002, 2, 200)),
+         bob,
+         {0, 1000, 300, 0}},
+        {"the bets of the betting time", {}, bets, both, {0, 900, 300, 0}},
+        {"a bet laid", {}, call([](RoundBook& b) { b.LayBet(1, 300); }), member, {0, 700, 500, 0}},
+        {"a chip laid",
+         {},
+         call([](RoundBook& b) { b.LayChip(1, 100); }),
+         member,
+         {0, 900, 500, 0}},
+        {"the same again",
+         {call([](RoundBook& b) {
+              b.BetsSent(Money{0, 300, 0, 0});
+          }),
+          kBettingStart},
+         call([](RoundBook& b) { b.LaySameAgain(); }),
+         member,
+         {0, 700, 500, 0}},
+        {"a double",
+         {bets, dealt},
+         Msg(&RoundBook::TakeDouble, Double(1, 0, 10, 303, 200)),
+         member,
+         {0, 800, 300, 0}},
+        {"a surrender",
+         {bets, dealt},
+         Msg(&RoundBook::TakeSurrender, Surrender(1)),
+         member,
+         {0, 950, 300, 0}},
+        {"the insurance stake",
+         {bets},
+         Msg(&RoundBook::TakeInsurAnima, Insured(1, 50)),
+         member,
+         {0, 850, 300, 0}},
+        {"a split", {bets, dealt}, Msg(&RoundBook::TakeSplit, Split(1)), member, {0, 800, 300, 0}},
+        {"even money's chips arrive",
+         {bets, Msg(&RoundBook::TakeInsurAnima, EvenMoney(1, 100)),
+          ChipsStart(1, 0, MSG_EVENMONEY)},
+         ChipsArrive(1, 0, MSG_EVENMONEY),
+         member,
+         {0, 1100, 300, 0}},
+        {"an instant blackjack's chips arrive",
+         {bets, ChipsStart(2, 0, MSG_INSTANTWIN_BJ_BEGIN)},
+         ChipsArrive(2, 0, MSG_INSTANTWIN_BJ_BEGIN),
+         bob,
+         {0, 900, 800, 0}},
+        {"the insurance payout's chips arrive",
+         {bets, Msg(&RoundBook::TakeInsurAnima, Insured(1, 50)),
+          ChipsStart(1, 0, MSG_INSURANCE_PAYOUT)},
+         ChipsArrive(1, 0, MSG_INSURANCE_PAYOUT),
+         member,
+         {0, 1000, 300, 0}},
+        {"three sevens without chips",
+         {bets, dealt},
+         call([](RoundBook& b) { b.PaySpecialHand(1, 0, SPECIAL_SEVENS, false); }),
+         member,
+         {0, 1300, 300, 0}},
+        {"five cards without chips",
+         {bets, dealt},
+         call([](RoundBook& b) { b.PaySpecialHand(1, 0, SPECIAL_FIVE, false); }),
+         member,
+         {0, 1100, 300, 0}},
+        {"a jackpot rolled",
+         {bets, jackpotDealt, call([](RoundBook& b) { b.JackpotLanded(true); })},
+         call([](RoundBook& b) { b.RollJackpot(1, 2000); }),
+         member,
+         {0, 2900, 300, 0}},
+        {"a jackpot rolled while a payout's chips are on their way",
+         {bets, jackpotDealt, call([](RoundBook& b) { b.JackpotLanded(true); }),
+          call([](RoundBook& b) { b.PaySpecialHand(1, 0, SPECIAL_SEVENS, true); })},
+         call([](RoundBook& b) { b.RollJackpot(1, 2000); }),
+         member,
+         {0, 2900, 300, 0}},
+        {"a jackpot that nothing rolls",
+         {bets},
+         call([](RoundBook& b) {
+             b.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59", "1 5000 10001 1")), false);
+         }),
+         member,
+         {0, 5900, 300, 0}},
+        {"a jackpot hand that never landed",
+         {bets, jackpotDealt},
+         call([](RoundBook& b) { b.DealLanded(SC_DEALCARD); }),
+         member,
+         {0, 5900, 300, 0}},
+        {"the late arrival's money book in the deal",
+         {},
+         Msg(&RoundBook::TakePlayInfo, PlayInfoBets(PHASE_DEALING, {0, 200, 100, 0})),
+         both,
+         {0, 800, 400, 0}},
+        {"the scores",
+         {Msg(&RoundBook::TakePlayInfo, PlayInfoBets(PHASE_PLAYING, {0, 200, 100, 0}))},
+         Msg(&RoundBook::TakePoint, Point(1, {20, 0}, {0, 0}, {0, 0}, 20)),
+         both,
+         {0, 800, 400, 0}},
+        {"a scored hand without chips",
+         {bets, memberWins},
+         Display(1, 0),
+         member,
+         {0, 1100, 300, 0}},
+        {"the member's reservation",
+         {bets},
+         Msg(&RoundBook::TakeReserve, Reserve(1, 10001, 1)),
+         member,
+         {0, 1000, 300, 0}},
+        {"the round's end", {bets, memberWins}, kWaitJoin, member, {0, 1100, 300, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table;
+        table.room.jackpotOn = true;
+        RoundBook& book = table.book;
+        book.Calculate_MoneyIO();
+        table.Run(c.before);
+        const Money before = book.Money().ShownMoneys();
+        book.TakeMoneyToShow();
+        c.moves(book);
+        const std::optional<Money> shown = book.TakeMoneyToShow();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(*shown, c.shown);
+        for (int seat = 0; seat < 4; ++seat)
+            EXPECT_EQ((*shown)[seat] != before[seat], c.moved[seat]) << seat;
+    }
+}
+
 // SC_POINT recomputes every seat's money and shows it: a member whose money book came in the
 // playing phase (not shown then) sees each seat's money with the scores.
 TEST(RoundBook, ThePointShowsTheMoneyOfEverySeat) {
     Table table;
     RoundBook& book = table.book;
-    EXPECT_FALSE(book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoBets(PHASE_PLAYING, {0, 200, 100, 0})))
-                     .moneyChanged);
+    book.TakePlayInfo(Read<ScPlayInfo>(PlayInfoBets(PHASE_PLAYING, {0, 200, 100, 0})));
     EXPECT_FALSE(book.TakeMoneyToShow().has_value());
-    const RoundBook::Report point =
-        book.TakePoint(Read<ScPoint>(Point(1, {20, 0}, {0, 0}, {0, 0}, 20)));
-    EXPECT_TRUE(point.moneyChanged);
-    EXPECT_EQ(point.seats, (std::array<bool, 4>{false, true, true, false}));
-    EXPECT_EQ(point.money, (std::array<int, 4>{0, 800, 400, 0}));
-    EXPECT_EQ(book.TakeMoneyToShow(), point.money);
+    book.TakePoint(Read<ScPoint>(Point(1, {20, 0}, {0, 0}, {0, 0}, 20)));
+    EXPECT_EQ(book.TakeMoneyToShow(), (std::array<int, 4>{0, 800, 400, 0}));
     EXPECT_FALSE(book.TakeMoneyToShow().has_value());  // shown once
 }
 
@@ -954,10 +1125,8 @@ TEST(RoundBook, ASplitShowsTheSecondStakeAtOnce) {
     table.Run({Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 0, 0})),
                Deal(DealOf("2 1 14"))});
     ASSERT_EQ(book.TakeMoneyToShow(), (std::array<int, 4>{0, 900, 500, 0}));
-    const RoundBook::Report split = book.TakeSplit(Read<ScSplit>(Split(1)));
-    EXPECT_EQ(split.seats, (std::array<bool, 4>{false, true, false, false}));
-    EXPECT_EQ(split.money[1], 800);
-    EXPECT_EQ(book.TakeMoneyToShow(), split.money);
+    book.TakeSplit(Read<ScSplit>(Split(1)));
+    EXPECT_EQ(book.TakeMoneyToShow(), (std::array<int, 4>{0, 800, 500, 0}));
     EXPECT_EQ(book.Money().m_Payout.Bet(1, 1), 100);
 }
 
@@ -982,8 +1151,8 @@ TEST(RoundBook, EveryLaidBoxReachesTheBook) {
         RoundBook& book = table.book;
         book.TakeBettingStart();
         book.LayBet(0, 200);
-        const RoundBook::Report laid = book.LayBet(c.seat, c.amount);
-        EXPECT_EQ(laid.betsPlaced, (c.booked != std::array<int, 4>{}));
+        book.LayBet(c.seat, c.amount);
+        EXPECT_EQ(book.AnyMemberBet(), (c.booked != std::array<int, 4>{}));
         EXPECT_EQ(book.Money().m_LaidBet[c.seat], c.amount);
         for (int seat = 0; seat < 4; ++seat)
             EXPECT_EQ(book.Money().m_Payout.Bet(seat, 0), c.booked[seat]) << seat;
@@ -995,22 +1164,115 @@ TEST(RoundBook, EveryLaidBoxReachesTheBook) {
     }
 }
 
+// A chip clicked adds its value to the seat's bet within the table's limits (100 to 5000 here)
+// and what the seat has at the table; a chip that lays nothing says so.
+TEST(RoundBook, AChipIsLaidWithinTheTablesLimitsAndTheMoney) {
+    const struct {
+        const char* name;
+        bool onePlayer;
+        int money, before, chip;
+        bool laid;
+        int after;
+    } cases[] = {
+        {"a first chip below the minimum lays the minimum", false, 100000, 0, 50, true, 100},
+        {"a first chip above it", false, 100000, 0, 500, true, 500},
+        {"a bet below the minimum is made up to it", false, 100000, 30, 50, true, 100},
+        {"a chip on a bet", false, 100000, 300, 500, true, 800},
+        {"a chip past the maximum adds what is left", false, 100000, 4800, 500, true, 5000},
+        {"at the maximum no chip goes on", false, 100000, 5000, 50, false, 5000},
+        {"a chip the seat cannot pay", false, 4040, 4000, 100, false, 4000},
+        {"what the seat can pay", false, 4040, 3900, 100, true, 4000},
+        {"all the seat has", false, 4000, 3900, 100, true, 4000},
+        {"one short of the chip", false, 3999, 3900, 100, false, 3900},
+        {"a box of a one-player table", true, 100000, 0, 50, true, 100},
+        {"a one-player table pays from seat 2's money", true, 450, 0, 500, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table(c.onePlayer);
+        table.room.minBet = 100;
+        table.room.maxBet = 5000;
+        table.Sit(c.onePlayer ? 2 : 1, 10001, c.money);
+        const int seat = c.onePlayer ? 0 : 1;
+        RoundBook& book = table.book;
+        book.TakeBettingStart();
+        book.LayBet(seat, c.before);
+        EXPECT_EQ(book.LayChip(seat, c.chip), c.laid);
+        EXPECT_EQ(book.Money().m_LaidBet[seat], c.after);
+        EXPECT_EQ(book.MemberBets()[seat], c.after);
+        EXPECT_EQ(book.Money().m_Payout.Bet(seat, 0), c.after);
+    }
+}
+
+// The same bets again: each seat's last bet laid anew, cut to whole hundreds when the seat has
+// less at the table (the boxes of a one-player table in turn, each from what the boxes before
+// it left); on a four-player table the own seat's alone. What was laid before counts for
+// nothing.
+TEST(RoundBook, TheSameBetsAgainAreCutToTheMoneyInHundreds) {
+    const struct {
+        const char* name;
+        bool onePlayer;
+        int money;
+        std::array<int, 4> last, laidBefore, laid;
+    } cases[] = {
+        {"the last bet", false, 1000, {0, 300, 0, 0}, {0, 0, 0, 0}, {0, 300, 0, 0}},
+        {"cut to what the seat has", false, 650, {0, 1000, 0, 0}, {0, 0, 0, 0}, {0, 600, 0, 0}},
+        {"in place of what was laid", false, 1000, {0, 300, 0, 0}, {0, 900, 0, 0}, {0, 300, 0, 0}},
+        {"other seats' bets are not the member's",
+         false,
+         1000,
+         {100, 300, 200, 0},
+         {},
+         {0, 300, 0, 0}},
+        {"nothing to repeat", false, 1000, {}, {0, 200, 0, 0}, {}},
+        {"box after box", true, 1050, {300, 500, 0, 400}, {100, 100, 100, 100}, {300, 500, 0, 200}},
+        {"a box the money no longer reaches", true, 750, {300, 500, 0, 400}, {}, {300, 400, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table(c.onePlayer);
+        table.Sit(c.onePlayer ? 2 : 1, 10001, c.money);
+        RoundBook& book = table.book;
+        book.BetsSent(c.last);
+        book.TakeBettingStart();
+        for (int seat = 0; seat < 4; ++seat)
+            book.LayBet(seat, c.laidBefore[seat]);
+        book.LaySameAgain();
+        EXPECT_EQ(book.MemberBets(), c.laid);
+        EXPECT_EQ(book.Money().m_LastBet, c.last);  // laying them again changes them not
+    }
+}
+
+// The member's last bets are the bets on the table as its bets went out, when the frame
+// remembers them; they stay through the betting times and rounds that follow.
+TEST(RoundBook, TheLastBetsStayUntilTheNextBetsGoOut) {
+    Table table;
+    RoundBook& book = table.book;
+    book.BetsSent(std::array<int, 4>{0, 300, 200, 0});
+    table.Run({kBettingStart, kStartGame, kWaitJoin, kBettingStart});
+    EXPECT_EQ(book.Money().m_LastBet, (std::array<int, 4>{0, 300, 200, 0}));
+    book.BetsSent(std::nullopt);  // sent, but not remembered
+    EXPECT_EQ(book.Money().m_LastBet, (std::array<int, 4>{0, 300, 200, 0}));
+    book.BetsSent(std::array<int, 4>{0, 100, 0, 0});
+    EXPECT_EQ(book.Money().m_LastBet, (std::array<int, 4>{0, 100, 0, 0}));
+}
+
 // The member's bets went out: no second bet until the next betting time opens, or the betting
 // time ends; a member holding a reservation sent no bet into the round.
 TEST(RoundBook, TheBettingStartLetsTheMemberBetAgain) {
     Table table;
     RoundBook& book = table.book;
     book.TakeBettingStart();
-    book.BetsSent();
+    book.BetsSent(std::nullopt);
     EXPECT_TRUE(book.Round().m_FlagCtrl.IsTrue(FLAG_BETSENT));
     book.TakeBettingStart();
     EXPECT_TRUE(book.Round().m_FlagCtrl.IsFalse(FLAG_BETSENT));
-    book.BetsSent();
+    book.BetsSent(std::nullopt);
     book.TakeBettingFinish(Read<ScBettingFinish>(BettingFinish({0, 100, 0, 0})));
     EXPECT_TRUE(book.Round().m_FlagCtrl.IsFalse(FLAG_BETSENT));
     book.TakeReserve(Read<ScReserve>(Reserve(1, 10001, 1, 1, 1)));
     ASSERT_TRUE(book.Round().m_FlagCtrl.IsTrue(FLAG_RESERVED));
-    book.BetsSent();
+    book.BetsSent(std::nullopt);
     EXPECT_TRUE(book.Round().m_FlagCtrl.IsFalse(FLAG_BETSENT));
 }
 

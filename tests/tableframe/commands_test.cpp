@@ -1,5 +1,6 @@
 // The command switch at a seated table: every click's request, and the table states in which a
 // click sends nothing. The bet and chip dialogs are the built ones from the build's pack.
+#include <array>
 #include <cstdio>
 
 #include "AllWidgets.h"
@@ -29,6 +30,13 @@ protected:
     void SetOwnType(int type) { frame_->Players().m_PlayerType[10001] = type; }
     ChipDlg& Chips() { return *frame_->Widgets().m_pChipDlg; }
     BetDlg& Bet() { return *frame_->Widgets().m_pBetDlg; }
+    // A seat's hand in turn (SC_NEXTACTION), then the phase the server moves to.
+    void TurnIn(int phase, int seat, int group) {
+        Server("207 " + std::to_string(seat) + " " + std::to_string(group) + " 31 20");
+        Server("254 " + std::to_string(phase));
+    }
+    // The member's last bets, as its bets went out in a past betting time.
+    void LastBets(std::array<int, 4> bets) { frame_->Book().BetsSent(bets); }
 };
 
 // Phase x acting seat x button: only the member's own turn in play sends an action, and it names
@@ -44,9 +52,7 @@ TEST_F(Commands, OnlyTheOwnTurnInPlaySendsAnAction) {
             for (const auto& b : buttons) {
                 SCOPED_TRACE("phase " + std::to_string(phase) + " seat " + std::to_string(acting) +
                              " control " + std::to_string(b.id));
-                RoundBookTesting::Round(frame_->Book()).m_ServerPhase = phase;
-                RoundBookTesting::Round(frame_->Book()).m_CurrSeat = acting;
-                RoundBookTesting::Round(frame_->Book()).m_CurrGroup = 1;
+                TurnIn(phase, acting, 1);
                 const bool allowed = phase == PHASE_PLAYING && acting == 1;
                 EXPECT_EQ(Click(b.id), allowed ? Strings{"236 " + std::to_string(b.action) + " 1 1"}
                                                : Strings{});
@@ -65,8 +71,7 @@ TEST_F(Commands, TheActionPanelGoesWithHitAndStandAndWaitsForTheOthers) {
     AutoSelect& actions = *frame_->Widgets().m_pAutoSelect;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        RoundBookTesting::Round(frame_->Book()).m_ServerPhase = PHASE_PLAYING;
-        RoundBookTesting::Round(frame_->Book()).m_CurrSeat = 1;
+        TurnIn(PHASE_PLAYING, 1, 0);
         actions.SetCanDoFlag(0x1F, 1, 10000, 100, 2);
         ASSERT_TRUE(actions.m_pButton[c.id - 400]->IsVisible());
         EXPECT_EQ(Click(c.id).size(), 1u);
@@ -80,26 +85,29 @@ TEST_F(Commands, TheActionPanelGoesWithHitAndStandAndWaitsForTheOthers) {
 // Phase x bet button x own type: a bet goes out only in the betting phase, from a seated member
 // who has not sent one yet.
 TEST_F(Commands, BetsGoOutOnlyWhileTheSeatedMemberIsToBet) {
-    Server("238");
+    LastBets({0, 300, 0, 0});
+    // A betting time with 300 laid on the member's seat, then the phase the server moves to.
+    auto bettingThen = [&](int phase) {
+        Server("238");
+        Server("254 " + std::to_string(phase));
+        frame_->Book().LayBet(1, 300);
+        Chips().SetMoney(1, 0, 300);
+        Bet().SetSeat(1);
+    };
     for (int phase = PHASE_WAITJOIN; phase <= PHASE_SCORING; ++phase)
         for (int type : {SEATED, GAMER, VIEWER})
             for (int id : {IDC_BET_OK, IDC_BET_FINISH, IDC_BET_SAME}) {
                 SCOPED_TRACE("phase " + std::to_string(phase) + " type " + std::to_string(type) +
                              " control " + std::to_string(id));
-                RoundBookTesting::Round(frame_->Book()).m_ServerPhase = phase;
                 SetOwnType(type);
-                frame_->TableFlags().Off(FLAG_BETSENT);
-                Chips().SetMoney(1, 0, 300);
-                RoundBookTesting::Money(frame_->Book()).m_LaidBet[1] = 300;
-                Chips().m_RecordMoney[1] = 300;
-                Bet().SetSeat(1);
+                bettingThen(phase);
                 const bool allowed = phase == PHASE_BETTING && type == SEATED;
                 EXPECT_EQ(Click(id), allowed ? Strings{"239 0 4 300"} : Strings{});
                 // Sent once: a second click finds the bet gone out.
                 EXPECT_EQ(Click(id), Strings{});
                 EXPECT_EQ(frame_->Round().m_FlagCtrl.IsTrue(FLAG_BETSENT), allowed);
                 // Chips and CLEAR change nothing outside the betting time either.
-                frame_->TableFlags().Off(FLAG_BETSENT);
+                bettingThen(phase);
                 Click(IDC_BET_CHIP0 + 1);
                 EXPECT_EQ(Chips().m_Money[1][0], allowed ? 400 : 300);
                 Click(IDC_BET_CLEAR);
@@ -111,6 +119,7 @@ TEST_F(Commands, BetsGoOutOnlyWhileTheSeatedMemberIsToBet) {
 // at the table less the bets laid.
 TEST_F(Commands, LaidBetsShowOnTheMembersPanelAtOnce) {
     InfoDialog& panel = Panel(1);
+    LastBets({0, 300, 0, 0});
     Server("238");
     const struct {
         int control;
@@ -127,7 +136,6 @@ TEST_F(Commands, LaidBetsShowOnTheMembersPanelAtOnce) {
         EXPECT_EQ(panel.shownMoney, c.shown);
     }
     // The last bets laid again go out at once.
-    Chips().m_RecordMoney[1] = 300;
     EXPECT_EQ(Click(IDC_BET_SAME), Strings{"239 0 4 300"});
     EXPECT_EQ(panel.shownMoney, 700);
 }
@@ -143,14 +151,12 @@ TEST_F(Commands, ChipsAreCutToTheLimitsAndTheMoney) {
     EXPECT_EQ(frame_->Money().m_SeatToMoneyIO[1], 99900);
     EXPECT_TRUE(Bet().m_pOkBtn->IsVisible());
     // A bet below the minimum (as the server may have set it) is made up to it by a chip.
-    Chips().SetMoney(1, 0, 30);
-    RoundBookTesting::Money(frame_->Book()).m_LaidBet[1] = 30;
+    Server("240 10001 1 30");
     Click(IDC_BET_CHIP0);  // 50 would leave 80
     EXPECT_EQ(Chips().m_Money[1][0], 100);
     EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 100);
     // A 500 on 4800 under a maximum of 5000 adds 200; at the maximum nothing more goes on.
-    Chips().SetMoney(1, 0, 4800);
-    RoundBookTesting::Money(frame_->Book()).m_LaidBet[1] = 4800;
+    Server("240 10001 1 4800");
     Click(IDC_BET_CHIP0 + 2);
     EXPECT_EQ(Chips().m_Money[1][0], 5000);
     EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 5000);
@@ -168,7 +174,7 @@ TEST_F(Commands, ChipsAreCutToTheLimitsAndTheMoney) {
     EXPECT_EQ(Chips().m_Money[1][0], 4000);
     EXPECT_EQ(Click(IDC_BET_OK), Strings{"239 0 4 4000"});
     EXPECT_TRUE(Bet().hidden);
-    EXPECT_EQ(Chips().m_RecordMoney[1], 4000);
+    EXPECT_EQ(frame_->Money().m_LastBet[1], 4000);
 }
 
 TEST_F(Commands, TheCountdownSendsNoSecondBet) {
@@ -190,20 +196,21 @@ TEST_F(Commands, TheCountdownKeepsTheLastBetsWhenNoneIsPlaced) {
     Server("238");
     Pass(21000, 100);
     EXPECT_EQ(Sends(), (Strings{"239 0 4 100", "239 0 4 0"}));
-    EXPECT_EQ(Chips().m_RecordMoney[1], 100);
+    EXPECT_EQ(frame_->Money().m_LastBet[1], 100);
 }
 
 TEST_F(Commands, SameBetsWhatTheSeatCanPayInHundreds) {
     Server("145 10001 0 18 650 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    LastBets({0, 1000, 0, 0});
     Server("238");
-    Chips().m_RecordMoney[1] = 1000;
     EXPECT_EQ(Click(IDC_BET_SAME), Strings{"239 0 4 600"});
     EXPECT_EQ(frame_->Money().m_Payout.Bet(1, 0), 600);
-    EXPECT_EQ(Chips().m_RecordMoney[1], 600);
+    EXPECT_EQ(frame_->Money().m_LastBet[1], 600);
     // Nothing to repeat: a zero bet goes out and the record stays.
+    LastBets({0, 0, 0, 0});
     Server("238");
-    Chips().m_RecordMoney[1] = 0;
     EXPECT_EQ(Click(IDC_BET_SAME), Strings{"239 0 4 0"});
+    EXPECT_EQ(frame_->Money().m_LastBet[1], 0);
 }
 
 TEST_F(Commands, InsuranceIsAnsweredOncePerOwnQuestion) {
@@ -308,19 +315,18 @@ TEST_F(Commands, JoinReserveAndAutoPlayRequests) {
     EXPECT_EQ(Click(658), Strings{"206 2 10001"});
     EXPECT_EQ(Click(517), Strings{"255 1"});
     EXPECT_EQ(Click(518), Strings{"255 0"});
-    frame_->TableFlags().On(FLAG_AUTOPLAY);
+    frame_->Flags().On(FLAG_AUTOPLAY);
     EXPECT_TRUE(Click(517).empty());
     EXPECT_TRUE(Click(518).empty());
-    frame_->TableFlags().Off(FLAG_AUTOPLAY);
+    frame_->Flags().Off(FLAG_AUTOPLAY);
 
     // START with recorded bets on seats 0 and 2: the switches 1 0 1 0 and the book's bets.
     g_PinchSetting.point = 17;
     g_PinchSetting.count = 5;
     g_PinchSetting.money = 300;
     g_PinchSetting.options[0] = 1;
-    Chips().m_RecordMoney[0] = 100;
-    Chips().m_RecordMoney[2] = 300;
-    RoundBookTesting::Money(frame_->Book()).m_Payout.SetBet(1, 200);
+    LastBets({100, 0, 300, 0});
+    Server("240 10001 1 200");
     const std::string tabs(11, '\t');
     EXPECT_EQ(Click(2707), Strings{"123 1 1 17 5 300 " + tabs + "1 0 0 " + tabs + "1 0 1 0 " +
                                    tabs + "0 200 0 0"});
@@ -350,7 +356,6 @@ protected:
 
 TEST_F(OnePlayerCommands, OkMovesToTheNextEmptyBoxUntilAllFourHoldABet) {
     BetDlg& bet = *frame_->Widgets().m_pBetDlg;
-    ChipDlg& chips = *frame_->Widgets().m_pChipDlg;
     EXPECT_EQ(bet.GetSeat(), 0);
     frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
     frame_->OnLButtonUp(IDC_BET_SEAT0 + 1);
@@ -366,12 +371,10 @@ TEST_F(OnePlayerCommands, OkMovesToTheNextEmptyBoxUntilAllFourHoldABet) {
     frame_->OnLButtonUp(IDC_BET_CHIP0 + 1);
     frame_->OnLButtonUp(IDC_BET_OK);
     EXPECT_EQ(Sends(), Strings{"239 0 1 100 500 100 100"});
-    EXPECT_EQ(chips.m_RecordMoney[1], 500);
+    EXPECT_EQ(frame_->Money().m_LastBet, (std::array<int, 4>{100, 500, 100, 100}));
 
     // The member plays every box: any box's turn is the member's.
-    RoundBookTesting::Round(frame_->Book()).m_ServerPhase = PHASE_PLAYING;
-    RoundBookTesting::Round(frame_->Book()).m_CurrSeat = 3;
-    RoundBookTesting::Round(frame_->Book()).m_CurrGroup = 0;
+    Server("207 3 0 31 20");
     frame_->OnLButtonUp(402);
     EXPECT_EQ(Sends().back(), "236 1 3 0");
 }
@@ -392,9 +395,8 @@ TEST_F(OnePlayerCommands, AnInsuranceAnswerNamesTheBoxLastAsked) {
 TEST_F(OnePlayerCommands, EveryBoxsTurnInPlayIsTheMembers) {
     for (int phase = PHASE_WAITJOIN; phase <= PHASE_SCORING; ++phase)
         for (int box = 0; box < 4; ++box) {
-            RoundBookTesting::Round(frame_->Book()).m_ServerPhase = phase;
-            RoundBookTesting::Round(frame_->Book()).m_CurrSeat = box;
-            RoundBookTesting::Round(frame_->Book()).m_CurrGroup = 1;
+            Server("207 " + std::to_string(box) + " 1 31 20");
+            Server("254 " + std::to_string(phase));
             const std::size_t before = Sends().size();
             frame_->OnLButtonUp(402);
             const Strings sent = Sends();
@@ -405,7 +407,7 @@ TEST_F(OnePlayerCommands, EveryBoxsTurnInPlayIsTheMembers) {
         }
     // Risen from the seat, the member plays no box.
     Server("205 0 0 1 0 0 0 0 0 0 0 0");
-    RoundBookTesting::Round(frame_->Book()).m_ServerPhase = PHASE_PLAYING;
+    Server("207 2 0 31 20");
     const std::size_t before = Sends().size();
     frame_->OnLButtonUp(402);
     EXPECT_EQ(Sends().size(), before);

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "../tablebase/round_book_testing.h"
 #include "LobbyLink.h"
 #include "MainFrame.h"
 #include "plat/clock.h"

@@ -110,7 +110,7 @@ TEST_F(Seats, AnAnimatedAvatarIsSteppedByItsSeatsAction) {
     EXPECT_EQ(bobs.m_pFace->Items().size(), 1u);
     EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::AvatarTick2));
     // Nor does anyone's while the table is anonymous.
-    frame_->TableFlags().On(FLAG_ANONYMOUS);
+    frame_->Flags().On(FLAG_ANONYMOUS);
     frame_->SetInfoAvatar(1002, "1002 030011");
     EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::AvatarTick2));
 }

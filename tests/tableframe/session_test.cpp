@@ -43,7 +43,7 @@ TEST_F(SessionTest, WrongVersionClosesWithoutTheDisconnectionBox) {
 TEST_F(SessionTest, ServerCloseShowsTheDisconnectionBoxAndClosesWithoutAsking) {
     Joined();
     frame_->Players().m_PlayerType[10001] = SEATED;
-    frame_->TableFlags().On(FLAG_INROUND);
+    Server("240 10001 1 100");  // the member's bet: it is in the round
     Event(106, "");
     Pump();
     EXPECT_FALSE(Open());
@@ -73,7 +73,7 @@ TEST_F(SessionTest, ExitReasonsKeepOrCloseTheTable) {
         frame_->ObserveBoard(
             [&](std::string_view text, std::uint32_t colour) { board.emplace_back(text, colour); });
         frame_->Players().m_PlayerType[10001] = SEATED;
-        frame_->TableFlags().On(FLAG_INROUND);
+        Server("240 10001 1 100");  // the member's bet: it is in the round
         Server(c.message);
         Pump();
         EXPECT_EQ(zone_.Sent().back(), "130 173");
@@ -139,8 +139,8 @@ TEST_F(SessionTest, PlayerTypeSetsTheSpectatorAndAnonymousFlags) {
     for (const Case& c :
          {Case{"142 0 0", false, false}, Case{"142 0 1", true, true}, Case{"142 1 0", false, true},
           Case{"142 1 1", false, true}, Case{"142 3 1", true, true}}) {
-        frame_->TableFlags().Off(FLAG_SPECTATOR);
-        frame_->TableFlags().Off(FLAG_GAMEREADY);
+        frame_->Flags().Off(FLAG_SPECTATOR);
+        frame_->Flags().Off(FLAG_GAMEREADY);
         Server(c.message);
         EXPECT_EQ(frame_->Round().m_FlagCtrl.IsTrue(FLAG_ANONYMOUS), c.anonymous) << c.message;
         EXPECT_EQ(frame_->Round().m_FlagCtrl.IsTrue(FLAG_SPECTATOR), c.spectator) << c.message;
@@ -584,7 +584,7 @@ TEST_F(SeatedTest, RecordsAndSeatsFollowTheServer) {
     EXPECT_EQ(frame_->Players().m_PlayerType.count(1003), 0u);
 
     // A seat list while limited out changes nothing.
-    frame_->TableFlags().On(FLAG_LIMITOUT);
+    frame_->Flags().On(FLAG_LIMITOUT);
     Server("205 0 0 4 0 0 0 0 0 0 0 0");
     EXPECT_EQ(g_SeatCtrl.SeatOf(frame_->Players().m_MyFreeID), 1);
 }

@@ -103,12 +103,12 @@ TEST_F(Social, TheBoardShowsTheTableAndABubbleOverTheSpeaker) {
     EXPECT_EQ(Lines().back(), "[Bob]: .....");
     // An anonymous table and a member sent away take no chat at all.
     frame_->Players().m_FreeIDToIgnore[1002] = false;
-    for (int flag : {FLAG_ANONYMOUS, FLAG_LIMITOUT}) {
+    for (FrameFlag flag : {FrameFlag(FLAG_ANONYMOUS), FrameFlag(FLAG_LIMITOUT)}) {
         const std::size_t lines = Lines().size();
-        frame_->TableFlags().On(flag);
+        frame_->Flags().On(flag);
         Server("149 1002 在嗎");
-        frame_->TableFlags().Off(flag);
-        EXPECT_EQ(Lines().size(), lines) << flag;
+        frame_->Flags().Off(flag);
+        EXPECT_EQ(Lines().size(), lines) << flag.Number();
     }
     Server("149 1002 在嗎");
     EXPECT_EQ(Lines().back(), "[Bob]: 在嗎");

@@ -87,7 +87,7 @@ TEST_F(FrameSounds, MissingNamesAndFilesAreSilence) {
     frame_.PlaySound("sound//no_such.wav");
     EXPECT_EQ(sounds_.calls, (Strings{"load 6 sound//no_such.wav"}));  // 5: the miracle's, empty
     frame_.PlayBankerSound(3);  // no banker panel: no name, no sound
-    frame_.TableFlags().Off(FLAG_SOUND);
+    frame_.Flags().Off(FLAG_SOUND);
     frame_.PlaySound(SND_WIN);
     EXPECT_EQ(sounds_.calls.size(), 1u);
 }

@@ -173,10 +173,10 @@ TEST_F(FrameTest, LobbyGoneClosesTheTableWithoutAsking) {
     JoinRoomR1(frame);
     ASSERT_TRUE(frame.CreateFrame());
     Pump([&] { return frame.StartupStep() == USERLIST; });
-    frame.TableFlags().On(FLAG_INROUND);
     frame.Players().m_MyFreeID = 10001;
     frame.Players().m_PlayerType[10001] = SEATED;
-    frame.OnTimer(TIMER_CHECKLOBBY);  // the lobby is still there
+    frame.Book().TakeBettingBet(ScBettingBet{10001, 1, 100});  // the member is in the round
+    frame.OnTimer(TIMER_CHECKLOBBY);                           // the lobby is still there
     EXPECT_TRUE(plat::IsWindow(frame.GetSafeHwnd()));
     lobby.reset();
     frame.OnTimer(TIMER_CHECKLOBBY);
@@ -194,7 +194,7 @@ TEST_F(FrameTest, MemberClosingInARoundIsAsked) {
     Pump([&] { return frame.StartupStep() == USERLIST; });
     frame.Players().m_MyFreeID = 10001;
     frame.Players().m_PlayerType[10001] = SEATED;
-    frame.TableFlags().On(FLAG_INROUND);
+    frame.Book().TakeBettingBet(ScBettingBet{10001, 1, 100});  // the member is in the round
 
     boxes_.answers = {plat::box::kIdNo};
     plat::SendMessage(frame.GetSafeHwnd(), plat::msg::kClose);  // the window's close box

@@ -324,14 +324,14 @@ TEST_F(Turn, DialogsKeepTheirOrderAndTheAutoPlayDialogStaysOnTop) {
     frame_->Widgets().m_pPinchDlg.Assign(new PinchDlg(s, IDD_PINCH));
     s->AddEntry(frame_->Widgets().m_pPinchDlg->panel.Get(), CHILD_PANEL);
     frame_->AddDialog(frame_->Widgets().m_pPinchDlg.Get(), IDD_PINCH);
-    frame_->TableFlags().On(FLAG_PINCHOPEN);
+    frame_->Flags().On(FLAG_PINCHOPEN);
     Server("243 1 0 200 100 0");
     Pass(300);
     Server("207 1 0 31 20 1 1 2 8 24 0 0 0");
     EXPECT_EQ(TopDialog(), frame_->Widgets().m_pPinchDlg.Get());
     EXPECT_EQ(frame_->FindDialog(frame_->Widgets().m_pAutoSelect.Get()),
               static_cast<int>(frame_->Dialogs().size()) - 2);
-    frame_->TableFlags().Off(FLAG_PINCHOPEN);
+    frame_->Flags().Off(FLAG_PINCHOPEN);
     frame_->BringDialogToTop(frame_->Widgets().m_pAutoSelect.Get());
     EXPECT_EQ(TopDialog(), frame_->Widgets().m_pAutoSelect.Get());
     EXPECT_EQ(TopPanel(), frame_->Widgets().m_pAutoSelect->panel.Get());

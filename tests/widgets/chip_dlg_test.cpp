@@ -142,11 +142,8 @@ TEST_F(ChipTest, SettersIgnoreSeatsAndGroupsOutOfRange) {
     EXPECT_EQ(chips_->m_Money[1][1], 300);
     chips_->AddMoney(1, 0, 2147483647);  // held at the top, not wrapped
     EXPECT_EQ(chips_->m_Money[1][0], 2147483647);
-    chips_->RecordSeatMoney();
-    EXPECT_EQ(chips_->m_RecordMoney[1], 2147483647);
     chips_->ResetAll();
     EXPECT_EQ(chips_->m_Money[1][1], 0);
-    EXPECT_EQ(chips_->m_RecordMoney[1], 2147483647);  // the record stays
 }
 
 TEST_F(ChipTest, PathsRunFromTheStacks) {

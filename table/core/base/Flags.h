@@ -1,4 +1,5 @@
-// The frame's flag word and one-byte flags, and the flag numbers the table uses.
+// The table's flag word, the frame's view of it and one-byte flags, and the flag numbers the
+// table uses.
 #pragma once
 #include <cstdint>
 
@@ -45,6 +46,40 @@ private:
     static bool Valid(int n) { return n >= 0 && n < 64; }
     static std::uint32_t Bit(int n) { return std::uint32_t{1} << (n % 32); }
     std::uint32_t m_Word[2] = {0, 0};
+};
+
+// The round's bits of the flag word, which the round's book alone sets: the deal done and the
+// hands dealt, the round entered, the round's first insurance question, a jackpot deal, the
+// reservation and the bets sent.
+constexpr bool IsRoundFlag(int n) {
+    return n == FLAG_DEALDONE || n == FLAG_HANDSDEALT || n == FLAG_INROUND ||
+           n == FLAG_FIRSTINSUR || n == FLAG_JACKPOTDEAL || n == FLAG_RESERVED || n == FLAG_BETSENT;
+}
+
+// A flag the frame sets: one of its own bits (the session's, the sound's, the member's), named
+// where it is set. Naming a round bit, or a number outside 0..63, does not compile.
+class FrameFlag {
+public:
+    consteval FrameFlag(int n) : n_(n) {
+        if (n < 0 || n >= 64 || IsRoundFlag(n)) throw "the round's flags are the book's to set";
+    }
+    int Number() const { return n_; }
+
+private:
+    int n_;
+};
+
+// The table's flag word as the frame holds it: every bit to read, its own bits to set.
+class FrameFlags {
+public:
+    explicit FrameFlags(FlagSet64& word) : word_(&word) {}
+    void On(FrameFlag flag) { word_->On(flag.Number()); }
+    void Off(FrameFlag flag) { word_->Off(flag.Number()); }
+    bool IsTrue(int n) const { return word_->IsTrue(n); }
+    bool IsFalse(int n) const { return word_->IsFalse(n); }
+
+private:
+    FlagSet64* word_;
 };
 
 // One byte: 0 off, anything else on.

@@ -16,23 +16,14 @@ constexpr int kPaySevens = 3;
 
 // ---- The money at the table ----
 
-void RoundBook::Recompute() {
-    MoneyBook::Calculate_MoneyIO(m_TablePlayers.Seated(m_SeatTable), OnePlayer());
+void RoundBook::MoneyMoved(Moved what) {
+    if (what == Moved::kBook)
+        MoneyBook::Calculate_MoneyIO(m_TablePlayers.Seated(m_SeatTable), OnePlayer());
+    m_MoneyToShow = ShownMoneys();
 }
 
-RoundBook::Report RoundBook::MoneyMoved(Report r, const std::array<int, 4>& before) {
-    r.moneyChanged = true;
-    r.money = ShownMoneys();
-    for (int seat = 0; seat < 4; ++seat)
-        r.seats[seat] = r.money[seat] != before[seat];
-    m_MoneyToShow = r.money;
-    return r;
-}
-
-RoundBook::Report RoundBook::Calculate_MoneyIO() {
-    const std::array<int, 4> before = ShownMoneys();
-    Recompute();
-    return MoneyMoved({}, before);
+void RoundBook::Calculate_MoneyIO() {
+    MoneyMoved();
 }
 
 std::optional<std::array<int, 4>> RoundBook::TakeMoneyToShow() {
@@ -44,6 +35,8 @@ std::int64_t RoundBook::MoneyAtTable(int seat) const {
     return m_SeatToMoneyIO[OnePlayer() ? 2 : seat];
 }
 
+// ---- The member's bets ----
+
 std::array<int, 4> RoundBook::MemberBets() const {
     std::array<int, 4> bets{};
     const int own = OwnSeat();
@@ -52,24 +45,64 @@ std::array<int, 4> RoundBook::MemberBets() const {
     return bets;
 }
 
-RoundBook::Report RoundBook::LayBet(int seat, int amount) {
-    const std::array<int, 4> before = ShownMoneys();
+bool RoundBook::AnyMemberBet() const {
+    const std::array<int, 4> bets = MemberBets();
+    return std::any_of(bets.begin(), bets.end(), [](int bet) { return bet > 0; });
+}
+
+void RoundBook::LayBet(int seat, int amount) {
     if (IsPlayerSeat(seat)) m_LaidBet[seat] = amount;
     const std::array<int, 4> bets = MemberBets();
-    bool any = false;
     if (OnePlayer()) {
-        for (int box = 0; box < 4; ++box) {
+        for (int box = 0; box < 4; ++box)
             m_Payout.SetBet(box, bets[box]);
-            any = any || bets[box] > 0;
-        }
     } else if (const int own = OwnSeat(); IsPlayerSeat(own)) {
         m_Payout.SetBet(own, bets[own]);
-        any = bets[own] > 0;
     }
-    Recompute();
-    Report r;
-    r.betsPlaced = any;
-    return MoneyMoved(r, before);
+    MoneyMoved();
+}
+
+bool RoundBook::LayChip(int seat, std::int64_t chip) {
+    if (!IsPlayerSeat(seat)) return false;
+    const std::int64_t current = m_LaidBet[seat];
+    const int minBet = m_Room.minBet, maxBet = m_Room.maxBet;
+    std::int64_t value = chip;
+    if (current > 0) {
+        if (current + value > maxBet) {
+            value = maxBet - current;
+            if (value <= 0) return false;
+        } else if (current + value < minBet) {
+            value = minBet - current;
+        }
+    } else if (value < minBet) {
+        value = minBet;
+    }
+    MoneyMoved();
+    if (value > MoneyAtTable(seat)) return false;
+    LayBet(seat, static_cast<int>(std::clamp<std::int64_t>(current + value, INT_MIN, INT_MAX)));
+    return true;
+}
+
+void RoundBook::LaySameAgain() {
+    auto again = [&](int seat) {
+        const int last = m_LastBet[seat];
+        LayBet(seat, 0);
+        const std::int64_t money = std::max<std::int64_t>(MoneyAtTable(seat), 0);
+        LayBet(seat, static_cast<int>(money < last ? money / 100 * 100 : last));
+    };
+    if (OnePlayer()) {
+        for (int box = 0; box < 4; ++box)
+            LayBet(box, 0);
+        for (int box = 0; box < 4; ++box)
+            again(box);
+    } else if (const int own = OwnSeat(); IsPlayerSeat(own)) {
+        again(own);
+    }
+}
+
+void RoundBook::BetsSent(const std::optional<std::array<int, 4>>& remembered) {
+    if (remembered) m_LastBet = *remembered;
+    if (m_FlagCtrl.IsFalse(FLAG_RESERVED)) m_FlagCtrl.On(FLAG_BETSENT);
 }
 
 // ---- Turns ----
@@ -101,10 +134,6 @@ int RoundBook::CloseInsurance() {
     if (!m_InsurOpen) return -1;
     m_InsurOpen = false;
     return m_InsurSeat;
-}
-
-void RoundBook::BetsSent() {
-    if (m_FlagCtrl.IsFalse(FLAG_RESERVED)) m_FlagCtrl.On(FLAG_BETSENT);
 }
 
 void RoundBook::LeaveRound() {
@@ -159,22 +188,17 @@ void RoundBook::TakeBettingStart() {
     m_FlagCtrl.On(FLAG_FIRSTINSUR);
 }
 
-RoundBook::Report RoundBook::TakeBettingBet(const ScBettingBet& m) {
-    const std::array<int, 4> before = ShownMoneys();
-    Report r;
-    r.own = m.freeid == m_TablePlayers.m_MyFreeID;
-    if (r.own) {
+void RoundBook::TakeBettingBet(const ScBettingBet& m) {
+    if (m.freeid == m_TablePlayers.m_MyFreeID) {
         m_FlagCtrl.On(FLAG_INROUND);
         // The server's word on the member's bet is what lies on the table.
         if (IsPlayerSeat(m.seat)) m_LaidBet[m.seat] = m.bet;
     }
     TakeBet(m_SeatTable, m.seat, m.bet);
-    Recompute();
-    return MoneyMoved(r, before);
+    MoneyMoved();
 }
 
-RoundBook::Report RoundBook::TakeBettingFinish(const ScBettingFinish& m) {
-    const std::array<int, 4> before = ShownMoneys();
+void RoundBook::TakeBettingFinish(const ScBettingFinish& m) {
     m_FlagCtrl.Off(FLAG_BETSENT);
     TakeBets(m_SeatTable, m);
     // Without bets nobody plays this round: closing the table asks nothing.
@@ -184,15 +208,11 @@ RoundBook::Report RoundBook::TakeBettingFinish(const ScBettingFinish& m) {
         m_FlagCtrl.On(FLAG_INROUND);
         m_LaidBet = m.bet;
     }
-    Recompute();
-    Report r;
-    r.betsPlaced = m.placed != 0;
-    return MoneyMoved(r, before);
+    MoneyMoved();
 }
 
-RoundBook::Report RoundBook::TakeDealCard(const ScDealCard& m, bool jackpotRolls) {
-    const std::array<int, 4> before = ShownMoneys();
-    Report taken;
+RoundBook::Deal RoundBook::TakeDealCard(const ScDealCard& m, bool jackpotRolls) {
+    Deal taken;
     m_ServerPhase = PHASE_DEALING;
     if (m_TablePlayers.OwnType() == GM) return taken;
     taken.dealt = true;
@@ -208,7 +228,7 @@ RoundBook::Report RoundBook::TakeDealCard(const ScDealCard& m, bool jackpotRolls
     // The roll brings the win into the seat's money (a one-player table keeps it on seat 2).
     // When nothing will roll it, it is the seat's at once, as the roll would make it.
     HoldJackpot(OnePlayer() ? 2 : m.winnerSeat, m.jackpotAmount);
-    if (!jackpotRolls && BookUnrolledJackpot()) return MoneyMoved(taken, before);
+    if (!jackpotRolls && BookUnrolledJackpot()) MoneyMoved(Moved::kJackpot);
     return taken;
 }
 
@@ -216,15 +236,13 @@ void RoundBook::TakeHandCard() {
     m_FlagCtrl.On(FLAG_HANDSDEALT);
 }
 
-RoundBook::Report RoundBook::DealLanded(int messageId) {
-    const std::array<int, 4> before = ShownMoneys();
+void RoundBook::DealLanded(int messageId) {
     // A win whose card never made the jackpot hand (the server's finish put the cards down, or
     // the hand was no blackjack) is not lost.
-    const bool booked = messageId == SC_DEALCARD && BookUnrolledJackpot();
+    if (messageId == SC_DEALCARD && BookUnrolledJackpot()) MoneyMoved(Moved::kJackpot);
     m_FlagCtrl.On(FLAG_DEALDONE);
     m_FlagCtrl.On(FLAG_HANDSDEALT);
     m_DealBusy = false;
-    return booked ? MoneyMoved({}, before) : Report{};
 }
 
 void RoundBook::TakeHit(const ScHit& m) {
@@ -232,73 +250,57 @@ void RoundBook::TakeHit(const ScHit& m) {
     m_UnUsedSize = m.shoeCount;
 }
 
-RoundBook::Report RoundBook::TakeHitSplit(const ScHitSplit& m) {
-    Report r;
+bool RoundBook::TakeHitSplit(const ScHitSplit& m) {
     m_UnUsedSize = m.shoeCount;
-    if (!IsPlayerSeat(m.seat)) return r;
+    if (!IsPlayerSeat(m.seat)) return false;
     AddCard(m.seat, 0, m.card0);
     AddCard(m.seat, 1, m.card1);
     const CardGroup& first = m_Hands[m.seat].group[0];
-    r.splitAces = !first.empty() && CardRank(first[0]) == 1;
-    return r;
+    return !first.empty() && CardRank(first[0]) == 1;
 }
 
-RoundBook::Report RoundBook::TakeSplit(const ScSplit& m) {
-    const std::array<int, 4> before = ShownMoneys();
+void RoundBook::TakeSplit(const ScSplit& m) {
     m_UnUsedSize = m.shoeCount;
     m_Payout.CopySplitBet(m.seat);
     SplitHand(m.seat);
-    Recompute();
-    return MoneyMoved({}, before);
+    MoneyMoved();
 }
 
-RoundBook::Report RoundBook::TakeDouble(const ScDouble& m) {
-    const std::array<int, 4> before = ShownMoneys();
+void RoundBook::TakeDouble(const ScDouble& m) {
     if (IsPlayerSeat(m.seat) && IsPlayedGroup(m.group)) AddCard(m.seat, m.group, m.card);
     m_UnUsedSize = m.shoeCount;
     m_Payout.DoubleBet(m.seat, m.group);
-    Recompute();
-    return MoneyMoved({}, before);
+    MoneyMoved();
 }
 
-RoundBook::Report RoundBook::TakeSurrender(const ScSurrender& m) {
-    const std::array<int, 4> before = ShownMoneys();
+void RoundBook::TakeSurrender(const ScSurrender& m) {
     m_Payout.Surrender(m.seat);
-    Recompute();
-    return MoneyMoved({}, before);
+    MoneyMoved();
 }
 
-RoundBook::Report RoundBook::TakeNextAction(const ScNextAction& m) {
-    BeginTurn(m.seat, m.group, m.cards);
-    m_IsMyTurn = IsOwnTurn(m.seat);
-    Report r;
-    r.own = m_IsMyTurn;
-    return r;
+void RoundBook::BeginOwnTurn(int seat, int group, const SeatCardList& cards) {
+    BeginTurn(seat, group, cards);
+    m_IsMyTurn = IsOwnTurn(seat);
 }
 
-RoundBook::Report RoundBook::TakeNextActionAgain(const ScNextActionAgain& m) {
-    BeginTurn(m.seat, m.group, m.cards);
-    m_IsMyTurn = IsOwnTurn(m.seat);
-    Report r;
-    r.own = m_IsMyTurn;
-    return r;
+void RoundBook::TakeNextAction(const ScNextAction& m) {
+    BeginOwnTurn(m.seat, m.group, m.cards);
 }
 
-RoundBook::Report RoundBook::TakeNextActionInsur(const ScNextActionInsur& m) {
+void RoundBook::TakeNextActionAgain(const ScNextActionAgain& m) {
+    BeginOwnTurn(m.seat, m.group, m.cards);
+}
+
+void RoundBook::TakeNextActionInsur(const ScNextActionInsur& m) {
     m_CurrSeat = m.seat;
     m_IsMyTurn = IsOwnTurn(m.seat);
-    Report r;
-    r.own = m_IsMyTurn;
-    return r;
 }
 
-RoundBook::Report RoundBook::TakeInsurAnima(const ScInsurAnima& m) {
+void RoundBook::TakeInsurAnima(const ScInsurAnima& m) {
     // Insurance taken is staked at once; even money is paid when its chips arrive.
-    if (!m.accepted || m.IsEvenMoney()) return {};
-    const std::array<int, 4> before = ShownMoneys();
+    if (!m.accepted || m.IsEvenMoney()) return;
     m_Payout.SetInsurance(m.seat);
-    Recompute();
-    return MoneyMoved({}, before);
+    MoneyMoved();
 }
 
 void RoundBook::TakeInsurFinish() {
@@ -314,20 +316,17 @@ void RoundBook::TakeBankerAction(const ScBankerAction& m) {
         AddCard(kBankerSeat, 0, m.card);
 }
 
-RoundBook::Report RoundBook::TakePoint(const ScPoint& m) {
-    const std::array<int, 4> before = ShownMoneys();
+void RoundBook::TakePoint(const ScPoint& m) {
     m_ServerPhase = PHASE_SCORING;
     m_FlagCtrl.Off(FLAG_INROUND);
     // Done before the display starts: its first step may book a hand at once.
     Score(m, m_SeatTable, m_TablePlayers.Seated(m_SeatTable), m_Payout);
     // A display still running starts again from its first hand.
     m_AnimaWinLoseStep = 0;
-    Recompute();
-    return MoneyMoved({}, before);
+    MoneyMoved();
 }
 
-RoundBook::Report RoundBook::TakeWaitJoin() {
-    const std::array<int, 4> before = ShownMoneys();
+void RoundBook::TakeWaitJoin() {
     m_ServerPhase = PHASE_WAITJOIN;
     for (auto& hand : m_Hands)
         hand.Reset();
@@ -337,20 +336,16 @@ RoundBook::Report RoundBook::TakeWaitJoin() {
     // not reach and the payouts whose chips were still on their way included.
     BookPayoutsOnTheWay();
     BookPendingHands(m_Payout);
-    Recompute();
     // The panels show the settled money, which the records now hold.
-    const Report shown = MoneyMoved({}, before);
+    MoneyMoved();
     WriteBackMoney(m_TablePlayers.Seated(m_SeatTable), OnePlayer());
     m_Payout.Reset();
-    return shown;
 }
 
-RoundBook::Report RoundBook::TakeReserve(const ScReserve& m) {
-    const std::array<int, 4> before = ShownMoneys();
-    Report r;
+std::optional<RoundBook::Reservation> RoundBook::TakeReserve(const ScReserve& m) {
+    if (m.freeid != m_TablePlayers.m_MyFreeID || m.kind < 0 || m.kind > 3) return std::nullopt;
+    Reservation r;
     bool betLeft = false;
-    if (m.freeid != m_TablePlayers.m_MyFreeID || m.kind < 0 || m.kind > 3) return r;
-    r.own = true;
     r.reserved = m.kind == 1 || (m.kind == 2 && m.state == 1);
     if (!r.reserved) {
         m_FlagCtrl.Off(FLAG_RESERVED);
@@ -373,29 +368,27 @@ RoundBook::Report RoundBook::TakeReserve(const ScReserve& m) {
         m_LaidBet = {};
         betLeft = true;
     }
-    if (!betLeft) return r;
-    Recompute();
-    return MoneyMoved(r, before);
+    if (betLeft) MoneyMoved();
+    return r;
 }
 
-RoundBook::Report RoundBook::TakePlayInfo(const ScPlayInfo& m) {
+void RoundBook::TakePlayInfo(const ScPlayInfo& m) {
     m_ServerPhase = m.phase;
     switch (m.subCode) {
         case PLAYINFO_SHOENUM:
             if (IsShoeCount(m.shoeCount)) m_UnUsedSize = m.shoeCount;
-            return {};
+            break;
         case PLAYINFO_DEALCARDS:
             m_Hands = m.hands;
             m_JackpotMark = {};
-            return {};
-        case PLAYINFO_MONEYIO: {
+            break;
+        case PLAYINFO_MONEYIO:
             TakeMoneyIO(m);
             // Arriving in the deal, the player sees the money as the book has it at once.
-            if (m.phase != PHASE_DEALING) return {};
-            return Calculate_MoneyIO();
-        }
+            if (m.phase == PHASE_DEALING) MoneyMoved();
+            break;
         default:
-            return {};
+            break;
     }
 }
 
@@ -417,57 +410,45 @@ void RoundBook::PayoutStarted(int seat, int group, int kind) {
     StartPayout(seat, group, kind);
 }
 
-RoundBook::Report RoundBook::LandPayout(int seat, int group, int kind) {
-    const std::array<int, 4> before = ShownMoneys();
+bool RoundBook::LandPayout(int seat, int group, int kind) {
     PayoutLanded(seat, group, kind);
-    if (!BookPayout(seat, group, kind)) return {};
-    Recompute();
-    Report r;
-    r.booked = true;
-    return MoneyMoved(r, before);
+    if (!BookPayout(seat, group, kind)) return false;
+    MoneyMoved();
+    return true;
 }
 
-RoundBook::Report RoundBook::PaySpecialHand(int seat, int group, int special, bool chips) {
+void RoundBook::PaySpecialHand(int seat, int group, int special, bool chips) {
     const int handType = special == SPECIAL_SEVENS ? kPaySevens
                          : special == SPECIAL_FIVE ? kPayFiveCards
                                                    : 0;
-    if (handType == 0) return {};
-    const std::array<int, 4> before = ShownMoneys();
-    Report r;
-    r.booked = true;
+    if (handType == 0) return;
     m_Payout.PayHand(seat, group, handType);
-    if (chips) return r;
-    Recompute();
-    return MoneyMoved(r, before);
+    if (!chips) MoneyMoved();
 }
 
-RoundBook::Report RoundBook::JackpotLanded(bool rolls) {
-    const std::array<int, 4> before = ShownMoneys();
-    if (!rolls) return BookUnrolledJackpot() ? MoneyMoved({}, before) : Report{};
-    m_JackpotUnrolled = 0;  // the roll counts it in
-    return {};
+void RoundBook::JackpotLanded(bool rolls) {
+    if (rolls) {
+        m_JackpotUnrolled = 0;  // the roll counts it in
+        return;
+    }
+    if (BookUnrolledJackpot()) MoneyMoved(Moved::kJackpot);
 }
 
-RoundBook::Report RoundBook::RollJackpot(int seat, int counted) {
-    if (counted <= 0) return {};
-    const std::array<int, 4> before = ShownMoneys();
+void RoundBook::RollJackpot(int seat, int counted) {
+    if (counted <= 0) return;
     // A one-player table keeps the seats' boxes on seat 2's player.
     CountJackpot(OnePlayer() ? 2 : seat, counted);
-    return MoneyMoved({}, before);
+    MoneyMoved(Moved::kJackpot);
 }
 
-RoundBook::Report RoundBook::SettleHand(int seat, int group, bool chips) {
-    Report h;
-    if (!IsPlayerSeat(seat) || !IsPlayedGroup(group) || !m_WinLosePending[seat][group]) return h;
-    const std::array<int, 4> before = ShownMoneys();
-    h.booked = true;
+std::optional<RoundBook::SettledHand> RoundBook::SettleHand(int seat, int group, bool chips) {
+    if (!IsPlayerSeat(seat) || !IsPlayedGroup(group) || !m_WinLosePending[seat][group])
+        return std::nullopt;
+    SettledHand h;
     h.amount = BookWinLoseHand(seat, group, m_Payout);
     h.mark = m_ScoreMark[seat][group];
     // Without chips to carry it, the money shows now.
-    if (!chips || (h.mark == MARK_WIN && h.amount <= 0)) {
-        Recompute();
-        return MoneyMoved(h, before);
-    }
+    if (!chips || (h.mark == MARK_WIN && h.amount <= 0)) MoneyMoved();
     return h;
 }
 

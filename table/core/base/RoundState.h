@@ -84,6 +84,9 @@ struct MoneyBook {
     // The member's bets as the bet dialog lays them, by seat: the four boxes of a one-player
     // table, else the own seat's. The chip dialog shows them.
     std::array<int, 4> m_LaidBet{};
+    // The bets on the table, by seat, when the member's bets last went out: "the same again"
+    // lays them anew, and the auto-play request names the seats that had one.
+    std::array<int, 4> m_LastBet{};
     // A jackpot win the display is to roll into its seat's money: its box (seat) and amount;
     // 0 once rolled or booked.
     int m_JackpotBox = 0;
