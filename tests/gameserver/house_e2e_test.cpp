@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "hall_test.h"
+#include "server_lines.h"
 
 namespace {
 
+using table_e2e::Accepted;
 using table_e2e::ReadFile;
 
 constexpr int kRounds = 3;
@@ -50,11 +52,11 @@ TEST_F(HouseE2e, TheHouseDealsRoundsToTheTableClientWithoutARefusalOrAStall) {
 
     ASSERT_EQ(Count(lines, "ROUND " + std::to_string(kRounds) + " END"), 1) << context;
     EXPECT_NE(lines.find("SEAT 10001 1\n"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("ACCEPTED 1 105 0 10001 "), std::string::npos) << lines;
+    EXPECT_NE(lines.find(Accepted(1, CS_LOGINPLAYER, "0 10001 ")), std::string::npos) << lines;
     // Every round the client saw was acknowledged: the deal, the scoring, the bots' bets.
-    EXPECT_EQ(Count(lines, "ACCEPTED 1 200 1"), kRounds) << lines;
-    EXPECT_EQ(Count(lines, "ACCEPTED 1 121"), kRounds) << lines;
-    EXPECT_GE(Count(lines, "ACCEPTED 1 242 "), 2 * kRounds) << lines;
+    EXPECT_EQ(Count(lines, Accepted(1, CS_FINISH_DEAL, "1")), kRounds) << lines;
+    EXPECT_EQ(Count(lines, Accepted(1, CS_WINLOSE_DONE)), kRounds) << lines;
+    EXPECT_GE(Count(lines, Accepted(1, CS_BETTING_ANIMA, "")), 2 * kRounds) << lines;
     EXPECT_EQ(Count(lines, "REFUSED"), 0) << lines;
     EXPECT_EQ(Count(lines, "TIMEOUT 1 ack"), 0) << lines;
     EXPECT_EQ(Count(lines, "ERROR"), 0) << lines;

@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
+using table_e2e::Received;
+using table_e2e::Sent;
 
 // Where the layout puts the two widgets on the screen (tools/mkres/src/layout.h).
 // The dealer's plate inside its panel, and the bet dialog's base point.
@@ -23,7 +25,7 @@ constexpr int kBetX = mkres::kBetBase.x, kBetY = mkres::kBetBase.y;
 class BettingE2e : public table_e2e::WindowTest {};
 
 TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
-    const Window window = OpenDemoTable("SEND 1 103 238");
+    const Window window = OpenDemoTable(Sent(1, SC_BETTING_START));
     ASSERT_NE(window, 0u) << log_;
 
     // The dealer of set 0 (the room's record names it) on his plate, and the bet dialog's rim.
@@ -42,11 +44,11 @@ TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
     EXPECT_EQ(Shown(window, both, 10000, &miss), both.size()) << miss;
 
     // At zero the member's bet goes out; each bet is answered once its chips stand.
-    EXPECT_TRUE(AwaitServer("RECV 1 103 239 0 4 0", 30000)) << log_;
-    EXPECT_TRUE(AwaitServer("RECV 1 103 242 1", 10000)) << log_;
-    EXPECT_TRUE(AwaitServer("RECV 1 103 242 2", 10000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_BETTING, "0 4 0"), 30000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_BETTING_ANIMA, "1"), 10000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_BETTING_ANIMA, "2"), 10000)) << log_;
     // The round goes to its end (the dealt cards lie a while first).
-    EXPECT_TRUE(AwaitServer("RECV 1 103 121", 90000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_WINLOSE_DONE), 90000)) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
+using table_e2e::Received;
+using table_e2e::Sent;
 
 // Where the layout puts the cards: the member's seat 1 holds two cards, a step apart, centred on
 // its hand's centre; the banker's second card lies a step right of his row's start; cards are
@@ -44,13 +46,13 @@ TEST_F(CardsE2e, TheDealtCardsAndTheirTotalShowAtTheSeatAndTheBanker) {
     ASSERT_TRUE(
         StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
     StartLobby();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 154", 90000))
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_DEALCARD), 90000))
         << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
     // The deal is answered once its cards have landed, seconds after it came.
     const std::uint32_t dealt = plat::NowMs();
-    ASSERT_TRUE(AwaitServer("RECV 1 103 200 1", 30000)) << log_;
+    ASSERT_TRUE(AwaitServer(Received(1, CS_FINISH_DEAL, "1"), 30000)) << log_;
     EXPECT_GE(plat::NowMs() - dealt, 3000u);
-    ASSERT_TRUE(AwaitServer("RECV 1 103 211 1", 30000)) << log_;
+    ASSERT_TRUE(AwaitServer(Received(1, CS_HIT_REPLY, "1"), 30000)) << log_;
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
 

@@ -20,6 +20,7 @@
 namespace {
 
 using table_e2e::ReadFile;
+using table_e2e::Sent;
 using testing_support::ChildProcess;
 
 enum class Ending {
@@ -168,13 +169,13 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
         case Ending::TerminateLoading:
             break;
         case Ending::TerminateBetting:
-            ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+            ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
             plat::SleepMs(300);
             ASSERT_TRUE(table->Signal(SIGTERM));
             break;
         case Ending::TerminateDeal:
             // The bot's bet ends the betting time; the cards are on their way.
-            ASSERT_TRUE(AwaitServer("SEND 1 103 154", 90000)) << log_;
+            ASSERT_TRUE(AwaitServer(Sent(1, SC_DEALCARD), 90000)) << log_;
             plat::SleepMs(200);
             ASSERT_TRUE(table->Signal(SIGTERM));
             break;

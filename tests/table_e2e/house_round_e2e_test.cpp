@@ -19,9 +19,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using table_e2e::Accepted;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
+using table_e2e::Sent;
 using testing_support::Shell;
 
 using table_e2e::kMemberSeat;
@@ -95,7 +97,8 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
         if (HasFatalFailure()) return;
 
         for (const Step& step : round.steps) {
-            ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 " + std::to_string(step.group), 60000))
+            ASSERT_TRUE(
+                AwaitServer(Sent(1, SC_NEXTACTION, "1 " + std::to_string(step.group)), 60000))
                 << log_;
             if (r == 1) {
                 // In the round, the exit button asks first; answered no, the member plays on.
@@ -107,9 +110,10 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
             }
             plat::SleepMs(400);  // the last action's buttons make way for this turn's
             ClickAction(window, step.button);
-            ASSERT_TRUE(AwaitServer("ACCEPTED 1 236 " + std::to_string(step.action) + " 1 " +
-                                        std::to_string(step.group),
-                                    25000))
+            ASSERT_TRUE(AwaitServer(
+                Accepted(1, CS_PLAYER_ACTION,
+                         std::to_string(step.action) + " 1 " + std::to_string(step.group)),
+                25000))
                 << step.button << "\n"
                 << log_;
         }
@@ -166,25 +170,25 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     if (HasFatalFailure()) return;
     Insure(window);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 244 4 0 300 ", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "4 0 300 "), 60000)) << log_;
     // The next line is Bob's payout and the one after it the finish: one write.
-    ASSERT_TRUE(AwaitServer("SEND 1 103 244 4 0 ", 5000)) << log_;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 244 5 ", 5000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "4 0 "), 5000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "5 "), 5000)) << log_;
     everySeatShowsItsAccount(1);
     EXPECT_EQ(Accounts(1)[kSeat], kStartMoney);  // 600 lost, 300 insured, 900 back
 
     // Round 2: three sevens, paid as the third lands.
     Bet(window, {2}, 500);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"), 60000)) << log_;
     plat::SleepMs(400);
     ClickAction(window, "as_hit");
-    ASSERT_TRUE(AwaitServer("ACCEPTED 1 236 0 1 0", 25000)) << log_;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 209 1 0 39 0 ", 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_PLAYER_ACTION, "0 1 0"), 25000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_HIT, "1 0 39 0 "), 10000)) << log_;
     const std::size_t sevens = log_.size();
     EXPECT_TRUE(MoneyShown(window, kStartMoney - 500 + 2000, 6000, &shown)) << Shape(shown);
     DrainServer();
-    EXPECT_EQ(log_.find("SEND 1 103 247", sevens), std::string::npos) << "the scores came first";
+    EXPECT_EQ(log_.find(Sent(1, SC_POINT), sevens), std::string::npos) << "the scores came first";
     everySeatShowsItsAccount(2);
     EXPECT_EQ(Accounts(2)[kSeat], kStartMoney + 1500);
 
@@ -213,24 +217,24 @@ TEST_F(HouseRoundE2e, ReserveIsOfferedAfterARoundWithABetAndAfterARoundSatOut) {
 
     Bet(window, {2}, 500);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"), 60000)) << log_;
     ClickAction(window, "as_stand");
     ASSERT_TRUE(AwaitServer("ROUND 1 END", 60000)) << log_;
 
     // Round 2: offered; the betting time runs out and the table bets nothing itself.
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
     offered("the betting time after a bet");
-    ASSERT_TRUE(AwaitServer("ACCEPTED 1 239 0 4 0", 20000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 0"), 20000)) << log_;
     ASSERT_TRUE(AwaitServer("ROUND 2 END", 60000)) << log_;
 
     // Round 3: offered again; a click reserves the seat.
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
     offered("the betting time after a round sat out");
     const mkres::Box reserve = mkres::ToolButton(1);
     Click(window, mkres::kToolGroup.x + reserve.x + reserve.w / 2,
           mkres::kToolGroup.y + reserve.y + reserve.h / 2);
-    ASSERT_TRUE(AwaitServer("ACCEPTED 1 255 1", 10000)) << log_;
-    EXPECT_NE(log_.find("SEND 1 103 256 1 10001 1 1 1"), std::string::npos) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_RESERVE, "1"), 10000)) << log_;
+    EXPECT_NE(log_.find(Sent(1, SC_RESERVE, "1 10001 1 1 1")), std::string::npos) << log_;
     EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
@@ -271,7 +275,7 @@ TEST_F(HouseAutoPlayE2e, RefusedBeforeABetItGivesTheButtonBackAndStartedInTheTur
     if (HasFatalFailure()) return;
     StartAutoPlay(window);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 166 1 10001 ", 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_AUTO, "1 10001 "), 10000)) << log_;
     ASSERT_TRUE(AwaitServer("REFUSED 1 (auto-play bets", 5000)) << log_;
     EXPECT_EQ(Shown(window, enabled, 5000, &miss), enabled.size())
         << miss << "; greyed: " << table_e2e::Matching(display_, window, disabled, nullptr);
@@ -281,17 +285,17 @@ TEST_F(HouseAutoPlayE2e, RefusedBeforeABetItGivesTheButtonBackAndStartedInTheTur
     if (HasFatalFailure()) return;
 
     // The member's turn, with its buttons; auto-play started now plays it.
-    ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"), 60000)) << log_;
     const std::vector<Pixel> hit = ActionFace("as_hit");
     mkres::Spot at{};
     ASSERT_TRUE(Find(window, hit, ActionArea(), 10000, &at));
     StartAutoPlay(window);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer("ACCEPTED 1 123 1 1 17 5 ", 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 5 "), 10000)) << log_;
     const std::uint32_t started = plat::NowMs();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 209 1 0 37 ", 5000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_HIT, "1 0 37 "), 5000)) << log_;
     EXPECT_LT(plat::NowMs() - started, 5000u);
-    EXPECT_NE(log_.find("SEND 1 103 166 1 10001 5 1 0"), std::string::npos) << log_;
+    EXPECT_NE(log_.find(Sent(1, SC_AUTO, "1 10001 5 1 0")), std::string::npos) << log_;
 
     // The window: 停止代打 in the button's place, no action buttons, the 5 of hearts at the seat.
     EXPECT_EQ(Shown(window, stop, 5000, &miss), stop.size()) << miss;

@@ -216,7 +216,7 @@ protected:
             OpaquePixels(zone_ / "vxk40217" / "resource" / "betdlg.wad", "bet_back.bmp",
                          "bet_backa.bmp", 0, 20, 3, 120, mkres::kBetBase.x, mkres::kBetBase.y);
         ASSERT_GT(rim.size(), 100u);
-        ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+        ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
         std::string miss;
         EXPECT_EQ(Shown(w, rim, 10000, &miss), rim.size()) << miss;
         plat::SleepMs(300);
@@ -231,12 +231,13 @@ protected:
         const mkres::Spot okRow = mkres::SeatButtonsPoint(kMemberSeat);
         Click(w, okRow.x + mkres::kBetOk.x + mkres::kBetOk.w / 2,
               okRow.y + mkres::kBetOk.y + mkres::kBetOk.h / 2);
-        ASSERT_TRUE(AwaitServer("ACCEPTED 1 239 0 4 " + std::to_string(amount), 20000)) << log_;
+        ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 " + std::to_string(amount)), 20000))
+            << log_;
     }
 
     // The member takes the insurance the house offers, once the offer shows.
     void Insure(Window w) {
-        ASSERT_TRUE(AwaitServer("SEND 1 103 226 1 32", 60000)) << log_;
+        ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION_INSUR, "1 32"), 60000)) << log_;
         const mkres::Box& group = mkres::kInsurGroup;
         const mkres::Box& yes = mkres::kInsurYes;
         const std::vector<Pixel> face =
@@ -245,7 +246,7 @@ protected:
         std::string miss;
         EXPECT_EQ(Shown(w, face, 5000, &miss), face.size()) << miss;
         Click(w, group.x + yes.x + yes.w / 2, group.y + yes.y + yes.h / 2);
-        ASSERT_TRUE(AwaitServer("ACCEPTED 1 227 4 1 1", 10000)) << log_;
+        ASSERT_TRUE(AwaitServer(Accepted(1, CS_COMMAND_INSUR, "4 1 1"), 10000)) << log_;
     }
 
     static std::string Shape(const Mask& m) {

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
+using table_e2e::Sent;
 
 // Where the layout puts the seat panels; the caste badge lies along a panel's bottom, the face
 // at its corner.
@@ -44,7 +45,7 @@ protected:
 };
 
 TEST_F(SeatsE2e, FourSeatPanelsShowTheirPlayers) {
-    const Window window = OpenDemoTable("SEND 1 103 185 1234567");
+    const Window window = OpenDemoTable(Sent(1, SC_JACKPOT_STAKE, "1234567"));
     ASSERT_NE(window, 0u) << log_;
 
     // Carol at seat 0 has caste 2, the member at seat 1 caste 3: the inside of their badges

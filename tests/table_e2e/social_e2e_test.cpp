@@ -15,6 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using table_e2e::ReadFile;
+using table_e2e::Received;
+using table_e2e::Sent;
 using testing_support::Shell;
 
 // UTF-8, whatever the execution character set.
@@ -142,7 +144,7 @@ TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
     std::ofstream(script, std::ios::binary) << Script();
     ASSERT_TRUE(StartServer({"--script", script.string(), "--timeout", "90"}));
     StartLobby();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 205", 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST), 90000)) << log_ << ReadFile(root_ / "trace.txt");
 
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
@@ -158,10 +160,10 @@ TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
     plat::SleepMs(300);
     ASSERT_TRUE(Shell("xdotool type --delay 60 '" + kTyped + "'"));
     ASSERT_TRUE(Shell("xdotool key --delay 60 Return"));
-    EXPECT_TRUE(AwaitServer("RECV 1 103 113 " + kTyped, 20000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_CHAT, kTyped), 20000)) << log_;
 
     // Bob's answer on the board, kept lit while the chat box has the keyboard.
-    EXPECT_TRUE(AwaitServer("SEND 1 103 149 1002", 10000)) << log_;
+    EXPECT_TRUE(AwaitServer(Sent(1, SC_CHAT, "1002"), 10000)) << log_;
     int shown = 0;
     for (const std::uint32_t start = plat::NowMs(); plat::NowMs() - start < 5000;) {
         shown = ChatPixels(window);
@@ -174,8 +176,8 @@ TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
     // types nothing (and shows no emotion while the box has the keyboard).
     ASSERT_TRUE(Shell("xdotool type --delay 60 abc"));
     ASSERT_TRUE(Shell("xdotool key --delay 60 ctrl+9 ctrl+0 7 Return"));
-    EXPECT_TRUE(AwaitServer("RECV 1 103 113 abc7", 20000)) << log_;
-    EXPECT_EQ(log_.find("RECV 1 103 178"), std::string::npos) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_CHAT, "abc7"), 20000)) << log_;
+    EXPECT_EQ(log_.find(Received(1, CS_EMOTION)), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 
@@ -190,10 +192,10 @@ TEST_F(SocialE2e, AnotherSeatsLongestLineShowsWholeInItsBubble) {
         << Seated() << "sleep 2\nsend 103 149 1002 " << longest << "\nwait-close\n";
     ASSERT_TRUE(StartServer({"--script", script.string(), "--timeout", "90"}));
     StartLobby();
-    ASSERT_TRUE(AwaitServer("SEND 1 103 205", 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST), 90000)) << log_ << ReadFile(root_ / "trace.txt");
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(AwaitServer("SEND 1 103 149 1002", 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_CHAT, "1002"), 10000)) << log_;
 
     // The bubble stays 2.5 s: the first seat whose box shows text, read twice alike.
     std::vector<int> lines;

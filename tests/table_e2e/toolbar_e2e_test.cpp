@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
+using table_e2e::Sent;
 using testing_support::DarkInk;
 using testing_support::FindText;
 using testing_support::Ink;
@@ -51,7 +52,7 @@ class ToolbarE2e : public table_e2e::WindowTest {
 protected:
     // The demo table once its seats are listed (the tool bar's buttons are enabled then).
     Window OpenSeatedTable() {
-        const Window w = OpenDemoTable("SEND 1 103 205");
+        const Window w = OpenDemoTable(Sent(1, SC_SEAT_LIST));
         if (w) plat::SleepMs(500);
         return w;
     }

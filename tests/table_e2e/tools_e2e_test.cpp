@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
+using table_e2e::Received;
 
 // Where the layout puts the exit panel and its parts: the button above the jackpot's marquee
 // band, the shoe counter below the shoe.
@@ -28,7 +29,7 @@ TEST_F(ToolsE2e, TheShoeShowsAfterTheShuffleAndTheExitButtonClosesTheTable) {
         StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
     StartLobby();
     // The shuffle is answered once its animation has ended.
-    ASSERT_TRUE(AwaitServer("RECV 1 103 158", 90000))
+    ASSERT_TRUE(AwaitServer(Received(1, CS_SHUFFLE_DONE), 90000))
         << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 using table_e2e::OpaquePixels;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
+using table_e2e::Received;
+using table_e2e::Sent;
 
 std::vector<Pixel> Joined(const std::vector<std::vector<Pixel>>& sets) {
     std::vector<Pixel> all;
@@ -28,7 +30,7 @@ std::vector<Pixel> Joined(const std::vector<std::vector<Pixel>>& sets) {
 class TurnE2e : public table_e2e::WindowTest {};
 
 TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
-    const Window window = OpenDemoTable("SEND 1 103 238");
+    const Window window = OpenDemoTable(Sent(1, SC_BETTING_START));
     ASSERT_NE(window, 0u) << log_;
     const fs::path resource = zone_ / "vxk40217" / "resource";
     std::string miss;
@@ -42,7 +44,7 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     EXPECT_EQ(Shown(window, limitPanel, 10000, &miss), limitPanel.size()) << miss;
 
     // The insurance question: the offer's back and its insurance pair.
-    ASSERT_TRUE(AwaitServer("SEND 1 103 226 1 32", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION_INSUR, "1 32"), 60000)) << log_;
     const mkres::Box& group = mkres::kInsurGroup;
     const fs::path insurance = resource / "insurancedlg.wad";
     const std::vector<Pixel> rim = OpaquePixels(insurance, "insur_back.bmp", "insur_backa.bmp", 0,
@@ -58,11 +60,11 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     const std::vector<Pixel> offer = Joined({rim, yes, no});
     EXPECT_EQ(Shown(window, offer, 4000, &miss), offer.size()) << miss;
     // No answer from the member: the server takes it as a no.
-    EXPECT_TRUE(AwaitServer("RECV 1 103 233 1 229", 15000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_INSUR_RESULT, "1 229"), 15000)) << log_;
 
     // The member's turn at seat 1: the backing of five and every button in its normal frame,
     // three above and two below, and the countdown's bulb below the seat's circle.
-    ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0 31", 30000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0 31"), 30000)) << log_;
     const fs::path actions = resource / "autoselect.wad";
     const mkres::Spot block = mkres::kActionBlock[1];
     std::vector<std::vector<Pixel>> wanted = {OpaquePixels(actions, "as_back5.bmp", "as_back5a.bmp",
@@ -87,7 +89,7 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     EXPECT_EQ(Shown(window, turn, 8000, &miss), turn.size()) << miss;
 
     // The table's seconds run out; the server stands the member.
-    EXPECT_TRUE(AwaitServer("RECV 1 103 213 1", 30000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_STAND_REPLY, "1"), 30000)) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

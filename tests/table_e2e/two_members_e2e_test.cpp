@@ -21,9 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using table_e2e::Accepted;
 using table_e2e::kMemberSeat;
 using table_e2e::Pixel;
 using table_e2e::ReadFile;
+using table_e2e::Sent;
 using testing_support::Shell;
 
 constexpr int kSecondSeat = 0;  // the house seats the second member at the first free seat
@@ -125,26 +127,26 @@ TEST_F(TwoMembersE2e, AnotherMemberSittingDownAndLeavingLeavesTheFirstMembersAut
             << when << ": " << miss
             << "; greyed: " << table_e2e::Matching(display_, first, disabled, nullptr);
     };
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
     autoPlayUsable("the first betting time");
 
     StartSecondLobby();
     ASSERT_TRUE(AwaitServer("SEAT 10002 " + std::to_string(kSecondSeat), 90000)) << log_;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 205 ", 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST, ""), 10000)) << log_;
     const Window second = SecondWindow(first);
     ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
     autoPlayUsable("the second member seated");
 
     // Between rounds or in one, the second member has no stake: its exit button closes it.
-    ASSERT_TRUE(AwaitServer("SEND 2 103 238", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(2, SC_BETTING_START), 60000)) << log_;
     Front(second);
     ClickExit(second);
     ASSERT_TRUE(AwaitServer("UNSEAT 10002 " + std::to_string(kSecondSeat), 30000)) << log_;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 205 ", 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST, ""), 10000)) << log_;
     autoPlayUsable("the second member gone");
 
     // The next betting time: 代打 opens its dialog.
-    ASSERT_TRUE(AwaitServer("SEND 1 103 238", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
     autoPlayUsable("the next betting time");
     const std::vector<Pixel> start = OpenAutoPlay(first);
     ASSERT_GT(start.size(), 1000u);
@@ -169,18 +171,18 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
 
     Bet(first, {2}, 500);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 243 ", 30000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_FINISH, ""), 30000)) << log_;
     StartSecondLobby();
-    ASSERT_TRUE(AwaitServer("ACCEPTED 2 105 0 10002 ", 90000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(2, CS_LOGINPLAYER, "0 10002 "), 90000)) << log_;
     // The second member sat down in the deal: after the cards went out, before any turn.
-    const std::size_t login = log_.rfind("ACCEPTED 2 105 ");
-    EXPECT_LT(log_.find("SEND 1 103 154 "), login) << log_;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 207 1 0", 60000)) << log_;
-    EXPECT_GT(log_.find("SEND 1 103 207 "), login) << log_;
-    EXPECT_NE(log_.find("SEND 2 103 257 0 3 "), std::string::npos) << "the round not told";
+    const std::size_t login = log_.rfind(Accepted(2, CS_LOGINPLAYER, ""));
+    EXPECT_LT(log_.find(Sent(1, SC_DEALCARD, "")), login) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"), 60000)) << log_;
+    EXPECT_GT(log_.find(Sent(1, SC_NEXTACTION, "")), login) << log_;
+    EXPECT_NE(log_.find(Sent(2, SC_PLAYINFO, "0 3 ")), std::string::npos) << "the round not told";
     Front(first);
     ClickAction(first, "as_stand");
-    ASSERT_TRUE(AwaitServer("ACCEPTED 1 236 1 1 0", 25000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_PLAYER_ACTION, "1 1 0"), 25000)) << log_;
     const Window second = SecondWindow(first);
     ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
 
@@ -211,12 +213,13 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownAfterAJackpotsDealSeesTheWinnersMo
 
     Bet(first, {2}, 500);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer("SEND 1 103 154 ", 30000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_DEALCARD, ""), 30000)) << log_;
     StartSecondLobby();
-    ASSERT_TRUE(AwaitServer("ACCEPTED 2 105 0 10002 ", 90000)) << log_;
-    const std::size_t login = log_.rfind("ACCEPTED 2 105 ");
+    ASSERT_TRUE(AwaitServer(Accepted(2, CS_LOGINPLAYER, "0 10002 "), 90000)) << log_;
+    const std::size_t login = log_.rfind(Accepted(2, CS_LOGINPLAYER, ""));
     ASSERT_TRUE(AwaitServer("ROUND 1 END", 90000)) << log_;
-    EXPECT_LT(login, log_.find("SEND 1 103 246")) << "the round ended before the second member sat";
+    EXPECT_LT(login, log_.find(Sent(1, SC_WAITJOIN)))
+        << "the round ended before the second member sat";
     EXPECT_NE(log_.find("JACKPOT 1 10001 500000 1"), std::string::npos) << log_;
     EXPECT_GT(Accounts(1)[kMemberSeat], 600000);
     const Window second = SecondWindow(first);

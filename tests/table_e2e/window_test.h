@@ -11,6 +11,7 @@
 #include "picture/bmp.h"
 #include "picture/wad.h"
 #include "plat/clock.h"
+#include "server_lines.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
 #include <X11/Xlib.h>
