@@ -85,6 +85,8 @@ function(qnv_add_fuzzer name)
     cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
+    # The helpers the fuzz folders share live in fuzz/ itself.
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_property(GLOBAL APPEND PROPERTY QNV_FUZZERS ${name})
 endfunction()

@@ -20,6 +20,7 @@
 
 #include "MainFrame.h"
 #include "archives.h"
+#include "in_folder.h"
 #include "picture/wad.h"
 #include "plat/clock.h"
 #include "plat/loop.h"
@@ -94,17 +95,6 @@ plat::FakeClock& TheClock() {
     static plat::FakeClock clock(5000);
     return clock;
 }
-
-// The game folder is the working folder while a frame lives (the fuzzer's own paths stay
-// relative to where it was started).
-class InFolder {
-public:
-    explicit InFolder(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~InFolder() { fs::current_path(old_); }
-
-private:
-    fs::path old_;
-};
 
 // The screen every input's frame draws on, over a plain background as the room's would be (so
 // that a frame composes only what changed): making an 800x600 screen per input would cost more
@@ -204,7 +194,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    InFolder here(TheScratch().dir / "game");
+    // The game folder is the working folder while the frame lives.
+    fuzz_folder::InFolder here(TheScratch().dir / "game");
     const std::uint8_t setup = data[0];
     session_input::ResetTableRecords(setup);
     auto frame = std::make_unique<CMainFrame>();

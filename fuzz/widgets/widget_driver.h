@@ -50,6 +50,7 @@
 #include "TimeInfoDlg.h"
 #include "WidgetTable.h"
 #include "archives.h"
+#include "in_folder.h"
 #include "picture/text.h"
 #include "plat/files.h"
 #include "ui/image.h"
@@ -111,17 +112,6 @@ inline const Scratch& TheScratch() {
     static const Scratch scratch;
     return scratch;
 }
-
-// The scratch folder is the working folder while a widget is built and driven (the fuzzer's
-// own paths stay relative to where it was started).
-class InFolder {
-public:
-    explicit InFolder(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~InFolder() { fs::current_path(old_); }
-
-private:
-    fs::path old_;
-};
 
 // The widget a first byte chooses: one slot a widget of the widget table, by the byte's
 // remainder by their count.
@@ -679,7 +669,8 @@ inline void BuildAndDrive(std::uint8_t knobs) {
     const WidgetInfo& widget = ChoiceOf(knobs);
     const ClassDrive* drive = DriveOf(widget);
     if (!drive) return;
-    InFolder here(scratch.dir);
+    // The scratch folder is the working folder while the widget is built and driven.
+    fuzz_folder::InFolder here(scratch.dir);
     Screen& screen = TheScreen();
     screen.Invalidate();
     Host host;
