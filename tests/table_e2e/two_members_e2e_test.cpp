@@ -106,6 +106,17 @@ protected:
         }
     }
 
+    // Round 2, which nobody clicks through: after it every panel of both windows holds the
+    // house's accounts, and the house refused, failed and waited for nothing.
+    void AfterTheNextRound(Window first, Window second) {
+        ASSERT_TRUE(AwaitServer("ROUND 2 END", 120000)) << log_;
+        EverySeatShowsItsAccount(first, 2, "the first member");
+        EverySeatShowsItsAccount(second, 2, "the second member");
+        DrainServer();
+        for (const char* word : {"REFUSED", "ERROR", "TIMEOUT 1 ack", "TIMEOUT 2 ack"})
+            EXPECT_EQ(log_.find(word), std::string::npos) << word << "\n" << log_;
+    }
+
     fs::path second_, zone2_;
     std::unique_ptr<testing_support::ChildProcess> lobby2_;
 };
@@ -192,13 +203,7 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
     EverySeatShowsItsAccount(second, 1, "the second member");
 
     // Round 2: nobody clicks; the bots play, the members' bets and turns run out.
-    ASSERT_TRUE(AwaitServer("ROUND 2 END", 120000)) << log_;
-    EverySeatShowsItsAccount(first, 2, "the first member");
-    EverySeatShowsItsAccount(second, 2, "the second member");
-
-    DrainServer();
-    for (const char* word : {"REFUSED", "ERROR", "TIMEOUT 1 ack", "TIMEOUT 2 ack"})
-        EXPECT_EQ(log_.find(word), std::string::npos) << word << "\n" << log_;
+    AfterTheNextRound(first, second);
 }
 
 // A jackpot table: round 1 deals the first member the jackpot hand (the ace and jack of spades,
@@ -227,13 +232,7 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownAfterAJackpotsDealSeesTheWinnersMo
     EverySeatShowsItsAccount(first, 1, "the first member");
     EverySeatShowsItsAccount(second, 1, "the second member");
 
-    ASSERT_TRUE(AwaitServer("ROUND 2 END", 120000)) << log_;
-    EverySeatShowsItsAccount(first, 2, "the first member");
-    EverySeatShowsItsAccount(second, 2, "the second member");
-
-    DrainServer();
-    for (const char* word : {"REFUSED", "ERROR", "TIMEOUT 1 ack", "TIMEOUT 2 ack"})
-        EXPECT_EQ(log_.find(word), std::string::npos) << word << "\n" << log_;
+    AfterTheNextRound(first, second);
 }
 
 }  // namespace

@@ -964,13 +964,37 @@ TEST(RoundBook, PayoutsOnTheirWayAtTheRoundsEndAreBookedOnceEach) {
 // each seat's as its panel shows it, and it differs from what the panels showed before in the
 // seats the call moved. The member (1000) bets 100 at seat 1 beside Bob (500), who bets 200.
 TEST(RoundBook, EveryCallThatMovesMoneyKeepsItForThePanels) {
+    using Money = std::array<int, 4>;
+    using Seats = std::array<bool, 4>;
     const Event bets = Msg(&RoundBook::TakeBettingFinish, BettingFinish({0, 100, 200, 0}));
     const Event dealt = Deal(DealOf("2 1 14"));
     const Event jackpotDealt = Deal(DealOf("2 49 59", "1 5000 10001 1"));
     const Event memberWins = Msg(&RoundBook::TakePoint, Point(1, {20, 0}, {3, 0}, {100, 0}, 18));
-    auto call = [](std::function<void(RoundBook&)> f) { return Event(std::move(f)); };
-    using Seats = std::array<bool, 4>;
-    using Money = std::array<int, 4>;
+    const Event bobBets = Msg(&RoundBook::TakeBettingBet, BettingBet(1002, 2, 200));
+    const Event laysBet = [](RoundBook& b) { b.LayBet(1, 300); };
+    const Event laysChip = [](RoundBook& b) { b.LayChip(1, 100); };
+    const Event lastBets = [](RoundBook& b) { b.BetsSent(Money{0, 300, 0, 0}); };
+    const Event laysSameAgain = [](RoundBook& b) { b.LaySameAgain(); };
+    const Event doubles = Msg(&RoundBook::TakeDouble, Double(1, 0, 10, 303, 200));
+    const Event surrenders = Msg(&RoundBook::TakeSurrender, Surrender(1));
+    const Event insures = Msg(&RoundBook::TakeInsurAnima, Insured(1, 50));
+    const Event takesEvenMoney = Msg(&RoundBook::TakeInsurAnima, EvenMoney(1, 100));
+    const Event splits = Msg(&RoundBook::TakeSplit, Split(1));
+    const Event sevens = [](RoundBook& b) { b.PaySpecialHand(1, 0, SPECIAL_SEVENS, false); };
+    const Event sevensWithChips = [](RoundBook& b) {
+        b.PaySpecialHand(1, 0, SPECIAL_SEVENS, true);
+    };
+    const Event fiveCards = [](RoundBook& b) { b.PaySpecialHand(1, 0, SPECIAL_FIVE, false); };
+    const Event jackpotLands = [](RoundBook& b) { b.JackpotLanded(true); };
+    const Event rolls = [](RoundBook& b) { b.RollJackpot(1, 2000); };
+    const Event unrolledJackpot = Deal(DealOf("2 49 59", "1 5000 10001 1"), false);
+    const Event dealLands = [](RoundBook& b) { b.DealLanded(SC_DEALCARD); };
+    const Event lateInDeal =
+        Msg(&RoundBook::TakePlayInfo, PlayInfoBets(PHASE_DEALING, {0, 200, 100, 0}));
+    const Event lateInPlay =
+        Msg(&RoundBook::TakePlayInfo, PlayInfoBets(PHASE_PLAYING, {0, 200, 100, 0}));
+    const Event scores = Msg(&RoundBook::TakePoint, Point(1, {20, 0}, {0, 0}, {0, 0}, 20));
+    const Event reserves = Msg(&RoundBook::TakeReserve, Reserve(1, 10001, 1));
     const Seats member = {false, true, false, false}, bob = {false, false, true, false};
     const Seats both = {false, true, true, false};
     const struct {
@@ -979,115 +1003,38 @@ TEST(RoundBook, EveryCallThatMovesMoneyKeepsItForThePanels) {
         Event moves;
         Seats moved;
         Money shown;
+        // clang-format off
     } cases[] = {
-        {"a bet taken",
-         {},
-         Msg(&RoundBook::TakeBettingBet, BettingBet(1002, 2, 200)),
-         bob,
-         {0, 1000, 300, 0}},
+        {"a bet taken", {}, bobBets, bob, {0, 1000, 300, 0}},
         {"the bets of the betting time", {}, bets, both, {0, 900, 300, 0}},
-        {"a bet laid", {}, call([](RoundBook& b) { b.LayBet(1, 300); }), member, {0, 700, 500, 0}},
-        {"a chip laid",
-         {},
-         call([](RoundBook& b) { b.LayChip(1, 100); }),
-         member,
-         {0, 900, 500, 0}},
-        {"the same again",
-         {call([](RoundBook& b) {
-              b.BetsSent(Money{0, 300, 0, 0});
-          }),
-          kBettingStart},
-         call([](RoundBook& b) { b.LaySameAgain(); }),
-         member,
-         {0, 700, 500, 0}},
-        {"a double",
-         {bets, dealt},
-         Msg(&RoundBook::TakeDouble, Double(1, 0, 10, 303, 200)),
-         member,
-         {0, 800, 300, 0}},
-        {"a surrender",
-         {bets, dealt},
-         Msg(&RoundBook::TakeSurrender, Surrender(1)),
-         member,
-         {0, 950, 300, 0}},
-        {"the insurance stake",
-         {bets},
-         Msg(&RoundBook::TakeInsurAnima, Insured(1, 50)),
-         member,
-         {0, 850, 300, 0}},
-        {"a split", {bets, dealt}, Msg(&RoundBook::TakeSplit, Split(1)), member, {0, 800, 300, 0}},
-        {"even money's chips arrive",
-         {bets, Msg(&RoundBook::TakeInsurAnima, EvenMoney(1, 100)),
-          ChipsStart(1, 0, MSG_EVENMONEY)},
-         ChipsArrive(1, 0, MSG_EVENMONEY),
-         member,
-         {0, 1100, 300, 0}},
-        {"an instant blackjack's chips arrive",
-         {bets, ChipsStart(2, 0, MSG_INSTANTWIN_BJ_BEGIN)},
-         ChipsArrive(2, 0, MSG_INSTANTWIN_BJ_BEGIN),
-         bob,
-         {0, 900, 800, 0}},
-        {"the insurance payout's chips arrive",
-         {bets, Msg(&RoundBook::TakeInsurAnima, Insured(1, 50)),
-          ChipsStart(1, 0, MSG_INSURANCE_PAYOUT)},
-         ChipsArrive(1, 0, MSG_INSURANCE_PAYOUT),
-         member,
-         {0, 1000, 300, 0}},
-        {"three sevens without chips",
-         {bets, dealt},
-         call([](RoundBook& b) { b.PaySpecialHand(1, 0, SPECIAL_SEVENS, false); }),
-         member,
-         {0, 1300, 300, 0}},
-        {"five cards without chips",
-         {bets, dealt},
-         call([](RoundBook& b) { b.PaySpecialHand(1, 0, SPECIAL_FIVE, false); }),
-         member,
-         {0, 1100, 300, 0}},
-        {"a jackpot rolled",
-         {bets, jackpotDealt, call([](RoundBook& b) { b.JackpotLanded(true); })},
-         call([](RoundBook& b) { b.RollJackpot(1, 2000); }),
-         member,
-         {0, 2900, 300, 0}},
-        {"a jackpot rolled while a payout's chips are on their way",
-         {bets, jackpotDealt, call([](RoundBook& b) { b.JackpotLanded(true); }),
-          call([](RoundBook& b) { b.PaySpecialHand(1, 0, SPECIAL_SEVENS, true); })},
-         call([](RoundBook& b) { b.RollJackpot(1, 2000); }),
-         member,
-         {0, 2900, 300, 0}},
-        {"a jackpot that nothing rolls",
-         {bets},
-         call([](RoundBook& b) {
-             b.TakeDealCard(Read<ScDealCard>(DealOf("2 49 59", "1 5000 10001 1")), false);
-         }),
-         member,
-         {0, 5900, 300, 0}},
-        {"a jackpot hand that never landed",
-         {bets, jackpotDealt},
-         call([](RoundBook& b) { b.DealLanded(SC_DEALCARD); }),
-         member,
-         {0, 5900, 300, 0}},
-        {"the late arrival's money book in the deal",
-         {},
-         Msg(&RoundBook::TakePlayInfo, PlayInfoBets(PHASE_DEALING, {0, 200, 100, 0})),
-         both,
-         {0, 800, 400, 0}},
-        {"the scores",
-         {Msg(&RoundBook::TakePlayInfo, PlayInfoBets(PHASE_PLAYING, {0, 200, 100, 0}))},
-         Msg(&RoundBook::TakePoint, Point(1, {20, 0}, {0, 0}, {0, 0}, 20)),
-         both,
-         {0, 800, 400, 0}},
-        {"a scored hand without chips",
-         {bets, memberWins},
-         Display(1, 0),
-         member,
-         {0, 1100, 300, 0}},
-        {"the member's reservation",
-         {bets},
-         Msg(&RoundBook::TakeReserve, Reserve(1, 10001, 1)),
-         member,
-         {0, 1000, 300, 0}},
+        {"a bet laid", {}, laysBet, member, {0, 700, 500, 0}},
+        {"a chip laid", {}, laysChip, member, {0, 900, 500, 0}},
+        {"the same bets again", {lastBets, kBettingStart}, laysSameAgain, member, {0, 700, 500, 0}},
+        {"a double", {bets, dealt}, doubles, member, {0, 800, 300, 0}},
+        {"a surrender", {bets, dealt}, surrenders, member, {0, 950, 300, 0}},
+        {"the insurance stake", {bets}, insures, member, {0, 850, 300, 0}},
+        {"a split", {bets, dealt}, splits, member, {0, 800, 300, 0}},
+        {"even money's chips arrive", {bets, takesEvenMoney, ChipsStart(1, 0, MSG_EVENMONEY)},
+         ChipsArrive(1, 0, MSG_EVENMONEY), member, {0, 1100, 300, 0}},
+        {"an instant blackjack's chips arrive", {bets, ChipsStart(2, 0, MSG_INSTANTWIN_BJ_BEGIN)},
+         ChipsArrive(2, 0, MSG_INSTANTWIN_BJ_BEGIN), bob, {0, 900, 800, 0}},
+        {"the insurance payout's chips arrive", {bets, insures, ChipsStart(1, 0, MSG_INSURANCE_PAYOUT)},
+         ChipsArrive(1, 0, MSG_INSURANCE_PAYOUT), member, {0, 1000, 300, 0}},
+        {"three sevens without chips", {bets, dealt}, sevens, member, {0, 1300, 300, 0}},
+        {"five cards without chips", {bets, dealt}, fiveCards, member, {0, 1100, 300, 0}},
+        {"a jackpot rolled", {bets, jackpotDealt, jackpotLands}, rolls, member, {0, 2900, 300, 0}},
+        // The roll counts the jackpot alone: a payout whose chips are on their way stays out.
+        {"a jackpot rolled while chips are on their way", {bets, jackpotDealt, jackpotLands, sevensWithChips},
+         rolls, member, {0, 2900, 300, 0}},
+        {"a jackpot that nothing rolls", {bets}, unrolledJackpot, member, {0, 5900, 300, 0}},
+        {"a jackpot hand that never landed", {bets, jackpotDealt}, dealLands, member, {0, 5900, 300, 0}},
+        {"the late arrival's money book in the deal", {}, lateInDeal, both, {0, 800, 400, 0}},
+        {"the scores", {lateInPlay}, scores, both, {0, 800, 400, 0}},
+        {"a scored hand without chips", {bets, memberWins}, Display(1, 0), member, {0, 1100, 300, 0}},
+        {"the member's reservation", {bets}, reserves, member, {0, 1000, 300, 0}},
         {"the round's end", {bets, memberWins}, kWaitJoin, member, {0, 1100, 300, 0}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Table table;
