@@ -239,8 +239,9 @@ int CdxKey(SDL_Scancode s) {
 }
 
 // Whether text typed under these modifiers is a key combination rather than text: the window
-// system hands over Ctrl+digit as the digit, where the keys' own program gets no character.
-// AltGr (which some keyboards report as Ctrl with the right Alt) still types its characters.
+// system hands over Ctrl+digit as the digit, where the programs take the keys alone (the
+// emotions' hot keys). AltGr (which some keyboards report as Ctrl with the right Alt) still types
+// its characters.
 bool ControlCombination(Uint16 mods) {
     return (mods & KMOD_CTRL) && !(mods & (KMOD_RALT | KMOD_MODE));
 }
@@ -513,6 +514,7 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
             // The releases of keys held now go to another window: let go of them here.
             for (SdlInput* in : TheHub().inputs)
                 in->ReleaseAll();
+            TheHub().key_mods = KMOD_NONE;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:

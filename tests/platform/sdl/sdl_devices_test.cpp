@@ -199,6 +199,16 @@ TEST_F(SdlDevicesTest, TextTypedWithCtrlHeldIsNoCharacter) {
     PushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NONE);
     PushText("7");
     EXPECT_EQ(Chars(), (Chars_{0x37}));
+    // Ctrl held as the window lost the focus: its release went elsewhere, and text that comes
+    // with the focus back (an input method's) types.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.windowID = sdl_id_;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(focus);
+    PushText("\xE4\xBD\xA0");  // 你
+    EXPECT_EQ(Chars(), (Chars_{0xA741}));
 }
 
 TEST_F(SdlDevicesTest, KeyboardStatesUseCdxCodes) {
