@@ -106,6 +106,24 @@ protected:
         }
     }
 
+    // The first member bets 500; once the house has sent the line that starts with `after`, the
+    // second member's table starts. Where the house's log takes the second member's login
+    // (npos, with the failure said, when it does not come).
+    std::size_t SecondMemberSitsDownAfter(Window first, const std::string& after) {
+        Bet(first, {2}, 500);
+        if (HasFatalFailure()) return std::string::npos;
+        if (!AwaitServer(after, 30000)) {
+            ADD_FAILURE() << "no " << after << "\n" << log_;
+            return std::string::npos;
+        }
+        StartSecondLobby();
+        if (!AwaitServer(Accepted(2, CS_LOGINPLAYER, "0 10002 "), 90000)) {
+            ADD_FAILURE() << "the second member did not log in\n" << log_;
+            return std::string::npos;
+        }
+        return log_.rfind(Accepted(2, CS_LOGINPLAYER, ""));
+    }
+
     // Round 2, which nobody clicks through: after it every panel of both windows holds the
     // house's accounts, and the house refused, failed and waited for nothing.
     void AfterTheNextRound(Window first, Window second) {
@@ -180,13 +198,9 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
                                "--bot-delay", "1.5", "--special-rate", "0", "--rounds", "2"});
     ASSERT_NE(first, 0u);
 
-    Bet(first, {2}, 500);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_FINISH, ""), 30000)) << log_;
-    StartSecondLobby();
-    ASSERT_TRUE(AwaitServer(Accepted(2, CS_LOGINPLAYER, "0 10002 "), 90000)) << log_;
+    const std::size_t login = SecondMemberSitsDownAfter(first, Sent(1, SC_BETTING_FINISH, ""));
+    ASSERT_NE(login, std::string::npos);
     // The second member sat down in the deal: after the cards went out, before any turn.
-    const std::size_t login = log_.rfind(Accepted(2, CS_LOGINPLAYER, ""));
     EXPECT_LT(log_.find(Sent(1, SC_DEALCARD, "")), login) << log_;
     ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"), 60000)) << log_;
     EXPECT_GT(log_.find(Sent(1, SC_NEXTACTION, "")), login) << log_;
@@ -216,12 +230,8 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownAfterAJackpotsDealSeesTheWinnersMo
                                "--jackpot", "500000", "--specials", "jackpot"});
     ASSERT_NE(first, 0u);
 
-    Bet(first, {2}, 500);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_DEALCARD, ""), 30000)) << log_;
-    StartSecondLobby();
-    ASSERT_TRUE(AwaitServer(Accepted(2, CS_LOGINPLAYER, "0 10002 "), 90000)) << log_;
-    const std::size_t login = log_.rfind(Accepted(2, CS_LOGINPLAYER, ""));
+    const std::size_t login = SecondMemberSitsDownAfter(first, Sent(1, SC_DEALCARD, ""));
+    ASSERT_NE(login, std::string::npos);
     ASSERT_TRUE(AwaitServer("ROUND 1 END", 90000)) << log_;
     EXPECT_LT(login, log_.find(Sent(1, SC_WAITJOIN)))
         << "the round ended before the second member sat";
