@@ -1,6 +1,7 @@
 // The betting phase at the frame, with the widgets built from the build's pack: the banker
 // calls for bets and counts down, the countdown's end sends the member's bet, a bet is shown
-// chip by chip before it is answered, and seats from the wire outside 0..3 are dropped.
+// chip by chip before it is answered, seats from the wire outside 0..3 are dropped, and SAME is
+// offered once the member's bets have gone out.
 #include "AllWidgets.h"
 #include "session_testing.h"
 #include "ui/screen.h"
@@ -121,6 +122,34 @@ TEST_F(Betting, TheRoomsRecordChoosesChipsAndDealer) {
     // The banker's voice is the chosen dealer's.
     frame_->PlayBankerNumSound(21);
     EXPECT_EQ(Played("sound/banker1_34.wav"), 1);
+}
+
+// SAME at the betting start, at both kinds of table: offered exactly when the member's last
+// bets are remembered, so grey in the first betting time and offered in the next once bets went
+// out.
+template <class Table>
+class SameAtTheBettingStart : public Table {};
+using TableKinds = ::testing::Types<SeatedTest, OnePlayerSeatedTest>;
+TYPED_TEST_SUITE(SameAtTheBettingStart, TableKinds);
+
+TYPED_TEST(SameAtTheBettingStart, IsOfferedOnceTheMembersBetsWentOut) {
+    CMainFrame& frame = *this->frame_;
+    // The member at seat 1 of four, or at the one seat with its four boxes.
+    const bool onePlayer = g_ServerInfo.IsOnePlayerTable();
+    const int own = onePlayer ? 0 : 1;
+    const std::string finish = onePlayer ? "243 1 100 0 0 0" : "243 1 0 100 0 0";
+    auto sameState = [&] { return frame.Widgets().m_pBetDlg->m_pSameBtn->GetState(); };
+    this->Server("238");
+    ASSERT_FALSE(frame.Widgets().m_pBetDlg->hidden);
+    EXPECT_EQ(sameState(), Button::kDisabled);
+    // A 100 goes out, by OK at a four-player table and by FINISH at the boxes.
+    frame.OnLButtonUp(IDC_BET_CHIP0 + 1);
+    frame.OnLButtonUp(onePlayer ? IDC_BET_FINISH : IDC_BET_OK);
+    ASSERT_EQ(frame.Money().m_LastBet[own], 100);
+    this->Server(finish);
+    this->Server("246");
+    this->Server("238");
+    EXPECT_EQ(sameState(), Button::kNormal);
 }
 
 }  // namespace
