@@ -1111,8 +1111,8 @@ TEST(RoundBook, EveryLaidBoxReachesTheBook) {
     }
 }
 
-// A chip clicked adds its value to the seat's bet within the table's limits (100 to 5000 here)
-// and what the seat has at the table; a chip that lays nothing says so.
+// A chip clicked adds its value to the seat's bet within the table's limits (100 to 5000 unless
+// a case names its own) and what the seat has at the table; a chip that lays nothing says so.
 TEST(RoundBook, AChipIsLaidWithinTheTablesLimitsAndTheMoney) {
     const struct {
         const char* name;
@@ -1120,6 +1120,7 @@ TEST(RoundBook, AChipIsLaidWithinTheTablesLimitsAndTheMoney) {
         int money, before, chip;
         bool laid;
         int after;
+        int minBet = 100, maxBet = 5000;
     } cases[] = {
         {"a first chip below the minimum lays the minimum", false, 100000, 0, 50, true, 100},
         {"a first chip above it", false, 100000, 0, 500, true, 500},
@@ -1133,12 +1134,19 @@ TEST(RoundBook, AChipIsLaidWithinTheTablesLimitsAndTheMoney) {
         {"one short of the chip", false, 3999, 3900, 100, false, 3900},
         {"a box of a one-player table", true, 100000, 0, 50, true, 100},
         {"a one-player table pays from seat 2's money", true, 450, 0, 500, false, 0},
+        // A table of 5 to 200, whose chips are 1, 5 and 10.
+        {"a 1 that reaches the maximum", false, 100000, 199, 1, true, 200, 5, 200},
+        {"a 5 that reaches the maximum", false, 100000, 195, 5, true, 200, 5, 200},
+        {"a 5 one past the maximum adds what is left", false, 100000, 196, 5, true, 200, 5, 200},
+        {"a 5 on one below the maximum", false, 100000, 199, 5, true, 200, 5, 200},
+        {"a 1 at the maximum", false, 100000, 200, 1, false, 200, 5, 200},
+        {"a first 1 at a minimum of 1", false, 100000, 0, 1, true, 1, 1, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Table table(c.onePlayer);
-        table.room.minBet = 100;
-        table.room.maxBet = 5000;
+        table.room.minBet = c.minBet;
+        table.room.maxBet = c.maxBet;
         table.Sit(c.onePlayer ? 2 : 1, 10001, c.money);
         const int seat = c.onePlayer ? 0 : 1;
         RoundBook& book = table.book;
@@ -1174,6 +1182,13 @@ TEST(RoundBook, TheSameBetsAgainAreCutToTheMoneyInHundreds) {
         {"nothing to repeat", false, 1000, {}, {0, 200, 0, 0}, {}},
         {"box after box", true, 1050, {300, 500, 0, 400}, {100, 100, 100, 100}, {300, 500, 0, 200}},
         {"a box the money no longer reaches", true, 750, {300, 500, 0, 400}, {}, {300, 400, 0, 0}},
+        // Every box is cleared first: a later box's bet does not cut an earlier box's last bet.
+        {"a bet laid on a later box first",
+         true,
+         1000,
+         {500, 0, 0, 0},
+         {0, 0, 0, 600},
+         {500, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
