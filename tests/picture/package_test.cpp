@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,6 +18,12 @@ namespace {
 
 using pictest::Pic;
 using u8 = std::uint8_t;
+
+long long MonotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 class Files : public pictest::InTempDir {
 protected:
@@ -147,8 +154,11 @@ TEST_F(Files, LogFallsBackAndNeverFails) {
         else
             std::filesystem::create_directory("ErrMsg.TXT");
         std::filesystem::create_directory(dir_ / "fallback");
+        // The watch lets an open that waits for the pipe's other end go after two seconds.
+        const long long start = MonotonicMs();
         ErrorLog("<one>");
         ErrorLog("<two %d>", 2);
+        EXPECT_LT(MonotonicMs() - start, 1000);
         std::vector<std::string> lines = LogLines((dir_ / "fallback" / "ErrMsg.TXT").string());
         ASSERT_EQ(lines.size(), 6u);
         EXPECT_EQ(lines[4], "<one>");
