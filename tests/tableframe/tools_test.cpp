@@ -175,6 +175,39 @@ TEST_F(SeatedTest, AnotherMemberSittingDownLeavesAutoPlayAndReserveAsTheyWere) {
     EXPECT_FALSE(frame_->Widgets().m_pPinchDlg->hidden);
 }
 
+// MONEY of the auto-play dialog steps up to the member's money at the seat as it stands when the
+// dialog opens, in steps of the table's minimum bet (100): the money of a record that came since
+// the last booking, less the chips laid in this betting time.
+TEST_F(SeatedTest, AutoPlayMoneyStopsAtTheSeatsMoneyAsTheDialogOpens) {
+    const struct {
+        const char* moment;
+        std::function<void()> before;
+        int highest;
+    } moments[] = {
+        {"just seated", [] {}, 1000},
+        {"a record between rounds",
+         [&] { Server("145 10001 0 18 2050 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"); }, 2000},
+        {"a chip laid in the betting time",
+         [&] {
+             Server("238");
+             frame_->OnLButtonUp(IDC_BET_CHIP0 + 2);  // 500
+         },
+         1500},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.moment);
+        m.before();
+        frame_->OnLButtonUp(510);
+        PinchDlg& dialog = *frame_->Widgets().m_pPinchDlg;
+        for (int step = 0; step < 60; ++step)
+            dialog.OnCtrlEvent(IDC_PINCH_MONEY_UP, kCtrlClick);
+        EXPECT_EQ(dialog.Value(PinchDlg::SPIN_MONEY), m.highest);
+        for (int step = 0; step < 60; ++step)
+            dialog.OnCtrlEvent(IDC_PINCH_MONEY_DOWN, kCtrlClick);
+        frame_->OnLButtonUp(IDC_PINCH_CANCEL);
+    }
+}
+
 TEST_F(SeatedTest, AutoPlayStartSendsTheCommittedRecord) {
     frame_->OnLButtonUp(510);
     PinchDlg* dialog = frame_->Widgets().m_pPinchDlg.Get();
