@@ -85,6 +85,31 @@ TEST_F(Seats, PanelsShowWhoSitsWhereAndTheMoneyBook) {
         EXPECT_EQ(PanelOf(seat).hidden != 0, hidden[seat]) << seat;
 }
 
+// A player's record that arrives in a round (from the deal on) shows on the panel as the money at
+// the table: the record's money less the bet the player has at stake.
+TEST_F(Seats, ARecordThatArrivesInARoundShowsLessTheBetAtStake) {
+    Server("238");
+    Server("240 10001 1 200");
+    Server("240 1002 2 100");
+    Server("243 1 0 200 100 0");
+    const struct {
+        const char* phase;
+        int seat;
+        const char* record;
+        const char* shown;
+    } cases[] = {
+        {"254 3", 2, "145 1002 0 18 700 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "$ 600"},
+        {"254 3", 1, "145 10001 0 18 2000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "$ 1,800"},
+        {"254 9", 2, "145 1002 0 18 900 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "$ 800"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        Server(c.phase);
+        Server(c.record);
+        EXPECT_EQ(MoneyOf(c.seat), c.shown);
+    }
+}
+
 TEST_F(Seats, AnAnimatedAvatarIsSteppedByItsSeatsAction) {
     TwoLayers library;
     InfoDialog& bobs = PanelOf(2);
