@@ -302,7 +302,7 @@ TEST_F(Deal, CardsWithoutAPlaceAreRefusedAndTheDealIsStillAnswered) {
 // deal goes on and is answered once the roll has ended. Without a display nothing rolls and
 // nothing is held; when the server's finish puts the cards down before the hand is made, nothing
 // rolls either; a finish while the display rolls puts the held card down only once. The win is
-// the seat's in every case.
+// the seat's in every case, and the member's panel shows it before the deal ends.
 TEST_F(Deal, AJackpotBlackjackHoldsTheDealWhileItsDisplayRuns) {
     constexpr const char* kJackpotDeal =
         "154 0 0 0 0 0 1 2 49 59 0 0 0 2 0 0 0 0 3 0 0 0 0 4 2 33 -1 300 1 500000 10001 1";
@@ -311,6 +311,8 @@ TEST_F(Deal, AJackpotBlackjackHoldsTheDealWhileItsDisplayRuns) {
         SCOPED_TRACE(variant);
         Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");  // jackpot on
         Server("240 10001 1 200");
+        const InfoDialog& panel = *frame_->Widgets().m_pInfoDialog[1];
+        const int money = panel.shownMoney;
         const std::size_t before = Sends().size();
         Server(kJackpotDeal);
         EXPECT_TRUE(Row(1).m_Jackpot);
@@ -347,6 +349,8 @@ TEST_F(Deal, AJackpotBlackjackHoldsTheDealWhileItsDisplayRuns) {
         EXPECT_NE(Control().GetStep(), DealCtrl2::STEP_JACKPOT);
         EXPECT_FALSE(frame_->HasTimedAction(&CMainFrame::AnimaJackpot2));
         EXPECT_EQ(frame_->Money().m_SeatToJP[1], 500000);
+        // The member's panel shows the win before the deal ends.
+        EXPECT_EQ(panel.shownMoney, money + 500000);
         LetCardsLand();
         Pass(100);
         const Strings sent = Sends();
