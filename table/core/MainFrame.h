@@ -545,8 +545,8 @@ private:
     void PayInsuranceChips(int seat, int stake);
     // Chips from the banker arrived at a hand: what the record's kind books and answers.
     void PayoutArrived(int seat, int group, int kind);
-    // One step of a chip animation: a chip shown is heard, a complete insurance stack shows the
-    // money, and a finished stack's record goes to done; the action ends once nothing moves.
+    // One step of a chip animation: a chip shown is heard, and a finished stack's record goes to
+    // done; the action ends once nothing moves.
     template <typename Done>
     std::uint16_t StepChips(int (ChipDlg::*step)(std::uint32_t), std::uint32_t now, Done done);
     bool LoadChipDlg();

@@ -109,9 +109,6 @@ std::uint16_t CMainFrame::StepChips(int (ChipDlg::*step)(std::uint32_t), std::ui
         case ChipDlg::ANIMA_STEP:
             PlaySound(SND_MONEY);
             break;
-        case ChipDlg::ANIMA_INSUR_FULL:
-            Calculate_MoneyIO();
-            break;
         case ChipDlg::ANIMA_DONE: {
             int seat = 0, group = 0, kind = 0;
             chips->GetLastMsg(seat, group, kind);
@@ -119,6 +116,8 @@ std::uint16_t CMainFrame::StepChips(int (ChipDlg::*step)(std::uint32_t), std::ui
             break;
         }
         default:
+            // A full insurance stack moves no money: its stake was booked and shown as the
+            // insurance was taken.
             break;
     }
     return TIMEDACTION_RUNNING;
