@@ -148,18 +148,6 @@ class Player:
         self.auto = None       # auto-play settings while the server plays for the member
 
 
-class AutoPlay:
-    def __init__(self, point, rounds, bets):
-        self.point = point
-        self.rounds = rounds
-        self.bets = bets  # seat -> bet
-
-    def action(self, cards, offered):
-        """Hits below the point, as far as a hit is offered."""
-        hit = rules.best_total(cards) < self.point and offered & rules.CAN_HIT
-        return rules.HIT if hit else rules.STAND
-
-
 class Client:
     """One table client on a link: who it is and which acknowledgements it owes."""
 
@@ -631,31 +619,45 @@ class Table:
             self.send(client, b"166 %d %d %d 2 1" % (p.seat, p.freeid, p.auto.rounds))
 
     def take_auto(self, client, rest):
+        """CS_AUTO: the seat and the mode, point, count and money, the three rule boxes, the
+        four seat switches and the four bets the table's book holds."""
         words = rest.split()
         if len(words) != 16:
             raise Refused("%d fields, 16 expected" % len(words))
         f = numbers(b" ".join(words), 16)
-        seat, mode, point, count = f[0], f[1], f[2], f[3]
+        seat, mode, point, count, money = f[:5]
+        options, switches, bets = f[5:8], f[8:12], f[12:16]
         p = client.player
         if p.seat is None or seat != p.seat or mode not in (0, 1):
             raise Refused("not the own seat")
         if mode == 0:
             if p.auto is None:
                 raise Refused("auto-play is off")
-            p.auto = None
-            self.broadcast(b"166 %d %d 0 0 0" % (seat, p.freeid))
+            self.auto_off(p)
             return
-        bets = {s: f[12 + s] for s in self.own_boxes(p)}
-        if not 1 <= point <= 21 or not 1 <= count <= 999 or p.reserved:
-            raise Refused("auto-play settings out of range")
-        if not any(bets.values()) or any(b and not self.config.min_bet <= b <= self.config.max_bet
-                                         for b in bets.values()):
-            raise Refused("auto-play bets outside the table's limits")
-        p.auto = AutoPlay(point, count, bets)
+        fault = rules.auto_settings_fault(point, count, options, switches, bets)
+        if fault:
+            raise Refused(fault)
+        if p.reserved:
+            raise Refused("the seat is reserved")
+        if p.auto is not None:
+            raise Refused("auto-play is on already")
+        if not self.config.min_bet <= money <= self.config.max_bet:
+            raise Refused("auto-play money outside the table's limits")
+        auto = rules.AutoPlay(point, count, money, options,
+                              rules.auto_boxes(p.seat, self.own_boxes(p), bets, switches))
+        if not auto.covers(p.money):
+            raise Refused("auto-play bets beyond the member's money")
+        p.auto = auto
         self.broadcast(b"166 %d %d %d 1 0" % (seat, p.freeid, count))
-        # The table has put its bet dialog away: auto-play bets now what is still open.
+        # The table has put its bet dialog away: auto-play bets now when the betting time is
+        # still open for the member's boxes, else from the next one.
         if self.phase == BETTING and self.bets is not None:
             self.auto_bet(p)
+
+    def auto_off(self, player):
+        player.auto = None
+        self.broadcast(b"166 %d %d 0 0 0" % (player.seat, player.freeid))
 
     def on_bet(self, client, msg_id, rest):
         f = numbers(rest, 6 if self.config.one_player else 3)
@@ -829,11 +831,16 @@ class Table:
         return {seat: (self.bettors[seat], bet) for seat, bet in enumerate(placed) if bet}
 
     def auto_bet(self, player):
-        wanted = {s: b for s, b in player.auto.bets.items()
-                  if s in self.bets and self.bets[s] is None}
-        if sum(wanted.values()) > player.money:
-            wanted = {s: 0 for s in wanted}
-        self.place_bets(player, wanted)
+        """Auto-play's bets on the member's boxes, all of them still open; the member's other
+        open boxes sit the round out."""
+        auto = player.auto
+        open_boxes = [s for s in self.own_boxes(player) if s in self.bets and self.bets[s] is None]
+        if not set(auto.boxes) <= set(open_boxes):
+            return
+        if not auto.covers(player.money):
+            self.auto_off(player)
+            return
+        self.place_bets(player, {**dict.fromkeys(open_boxes, 0), **auto.bets()})
 
     def place_bets(self, player, wanted, announce_none=False):
         for seat, bet in sorted(wanted.items()):
@@ -1027,7 +1034,9 @@ class Table:
         if auto is not None:
             # The auto-play that took the turn plays it, though stopped during the pause.
             self.pause(self.config.bot_delay)
-            return auto.action(cards, flags) if self.in_play(owner) else rules.STAND
+            if not self.in_play(owner):
+                return rules.STAND
+            return auto.action(cards, self.banker[0], flags)
         t = self.turn = Question(seat, owner, flags, group)
         # Auto-play switched on meanwhile plays the turn at once: the table has put the
         # member's buttons away.
@@ -1037,7 +1046,7 @@ class Table:
                 self.log("TIMEOUT", owner.client.cid, "turn", seat, group)
         self.turn = None
         if t.answer is None and owner.auto is not None:
-            return owner.auto.action(cards, flags)
+            return owner.auto.action(cards, self.banker[0], flags)
         return rules.STAND if t.answer is None else t.answer
 
     def act(self, seat, group, action):
@@ -1213,13 +1222,11 @@ class Table:
                      player.seat if player.seat is not None else -1, player.money)
         for player, _ in owners.values():
             if player.auto:
-                player.auto.rounds -= 1
-                if player.auto.rounds > 0 and player.money >= self.config.min_bet:
+                if player.auto.round_over(player.money):
                     self.broadcast(b"167 %d %d %d" % (player.seat, player.freeid,
                                                       player.auto.rounds))
                 else:
-                    player.auto = None
-                    self.broadcast(b"166 %d %d 0 0 0" % (player.seat, player.freeid))
+                    self.auto_off(player)
         self.hands = {}
         self.banker = []
         self.hole_shown = self.insurance_settled = False

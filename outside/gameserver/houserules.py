@@ -1,6 +1,6 @@
 """The rules of the house table: cards and the shoe, hand values, the banker's rule, the seat
-books that settle every hand the way the table client books it, and the simple players that
-fill the other seats. Pure code: no sockets, no clock."""
+books that settle every hand the way the table client books it, the simple players that fill
+the other seats, and auto-play as a member sets it. Pure code: no sockets, no clock."""
 
 import random
 
@@ -295,6 +295,89 @@ def basic_action(hand, upcard, offered):
     else:
         hit = total <= 11 or total == 12 and up not in (4, 5, 6) or total <= 16 and up >= 7
     return HIT if hit and can(CAN_HIT) else STAND
+
+
+# Auto-play: the rule boxes of the auto-play dialog, in the order the request carries them, and
+# the ranges of its settings.
+AUTO_DOUBLE, AUTO_SPLIT, AUTO_SURRENDER = range(3)
+AUTO_POINTS = range(1, 22)
+AUTO_COUNTS = range(1, 1000)
+
+
+def auto_settings_fault(point, count, options, switches, bets):
+    """Why the settings of an auto-play request cannot be kept, or None: the point 1 to 21,
+    the count 1 to 999, each rule box and seat switch 0 or 1, no bet below 0."""
+    if point not in AUTO_POINTS or count not in AUTO_COUNTS:
+        return "auto-play settings out of range"
+    if any(flag not in (0, 1) for flag in list(options) + list(switches)):
+        return "auto-play switches not 0 or 1"
+    if any(bet < 0 for bet in bets):
+        return "auto-play bets below 0"
+    return None
+
+
+def auto_boxes(seat, boxes, bets, switches):
+    """The boxes auto-play bets on, of the member's own boxes. A member with one box bets it.
+    On a one-player table the member owns the four: auto-play bets those that hold a bet in the
+    request (the chips laid in this betting time), else those the seat switches name (the
+    boxes of the member's last bets), else the member's own seat."""
+    if len(boxes) == 1:
+        return list(boxes)
+    return ([b for b in boxes if bets[b] > 0] or [b for b in boxes if switches[b]] or [seat])
+
+
+class AutoPlay:
+    """Auto-play as the member set it: each round it bets the money on each of its boxes, for
+    count rounds; it stands on the point, and doubles, splits or surrenders only where that
+    rule is ticked."""
+
+    def __init__(self, point, count, money, options, boxes):
+        self.point = point
+        self.rounds = count  # rounds left to bet in
+        self.money = money
+        self.options = tuple(bool(o) for o in options)
+        self.boxes = tuple(boxes)
+        self.betting = False  # it bet in the round under way
+
+    def round_total(self):
+        return self.money * len(self.boxes)
+
+    def covers(self, money):
+        """Whether money pays a round's bets."""
+        return money >= self.round_total()
+
+    def bets(self):
+        """The round's bets, box -> bet; the round is one of auto-play's from now on."""
+        self.betting = True
+        return {box: self.money for box in self.boxes}
+
+    def round_over(self, money):
+        """A round ended: one it bet in counts down. Whether auto-play goes on: rounds are
+        left and the member's money covers the next round's bets."""
+        if self.betting:
+            self.rounds -= 1
+            self.betting = False
+        return self.rounds > 0 and self.covers(money)
+
+    def action(self, hand, upcard, offered):
+        """Surrenders a hard 16 against a 9, 10 or ace, or a hard 15 against a 10; splits aces
+        and eights; doubles a hard 10 or 11 on two cards against a 2 to 9; each where its rule
+        is ticked and the action offered. Otherwise hits below the point, as far as a hit is
+        offered, and stands."""
+        up = _dealer(upcard)
+        total = best_total(hand)
+        hard = not is_soft(hand)
+        two = len(hand) == 2
+        takes = lambda rule, flag: self.options[rule] and bool(offered & flag)  # noqa: E731
+        if (takes(AUTO_SURRENDER, CAN_SURRENDER) and two and hard
+                and (total == 16 and up >= 9 or total == 15 and up == 10)):
+            return SURRENDER
+        if (takes(AUTO_SPLIT, CAN_SPLIT) and two and value(hand[0]) == value(hand[1])
+                and value(hand[0]) in (1, 8)):
+            return SPLIT
+        if takes(AUTO_DOUBLE, CAN_DOUBLE) and two and hard and total in (10, 11) and up <= 9:
+            return DOUBLE
+        return HIT if total < self.point and offered & CAN_HIT else STAND
 
 
 def bot_bet(rng, minimum, maximum, money):

@@ -795,29 +795,32 @@ class Seats(TableTest):
         self.assertIn(b"256 0 %d 1 0 1" % MEMBER, link.got)
         self.assertTrue(self.table.can_play())
 
-    def test_auto_play_bets_and_plays_for_the_member(self):
+    def test_auto_play_bets_the_dialog_s_money_and_plays_for_the_member(self):
+        # The request carries the dialog's money, 200, and a bet of 300 the table's book still
+        # holds: each round auto-play bets 200.
         self.make(stack=s("c2", "c10", "c9", "c5", "d8", "d3", "h10"))
         link = self.join(Member(bet=None))
-        tabs = b" " + b"\t" * 11
-        link.put(b"123 1 1 17 2 100" + tabs + b"0 0 0" + tabs + b"0 1 0 0" + tabs + b"0 300 0 0")
+        link.put(auto_request(money=200, bets=(0, 300, 0, 0)))
         self.drain()
         self.assertIn(b"166 1 %d 2 1 0" % MEMBER, link.got)
         self.table.play_round()
         self.drain()
         # 10, 5 hits to 18 (3), then stands; the banker's 9, 8 makes 17.
-        self.assertIn(b"240 %d 1 300" % MEMBER, link.got)
+        self.assertEqual(link.saw(b"240 "), [b"240 %d 1 200" % MEMBER])
         self.assertIn(b"167 1 %d 1" % MEMBER, link.got)
-        self.assertEqual(self.account(), 100300)
+        self.assertEqual(self.account(), 100200)
         self.table.play_round()
+        self.assertEqual(link.saw(b"240 "), [b"240 %d 1 200" % MEMBER] * 2)
         self.assertIn(b"166 1 %d 0 0 0" % MEMBER, link.got)
         self.assertIsNone(self.table.players[MEMBER].auto)
 
     def test_a_bet_placed_before_auto_play_is_kept(self):
-        # The member bets 200, then switches auto-play on (its block's bet 100) in the same
-        # betting time: the bet stands as placed, and auto-play plays the hand: 10 and 5 hit
-        # to 18 with the 3 against the banker's 17.
+        # The member bets 200, then switches auto-play on (its money 100) in the same betting
+        # time: the bet stands as placed, and auto-play plays the hand: 10 and 5 hit to 18 with
+        # the 3 against the banker's 17. Its own two rounds bet from the next betting time.
         self.make(stack=s("c2", "c10", "c9", "c5", "d8", "d3", "h10"))
-        link = self.join(Member(bet=200, extra={240: [auto_request()]}))
+        member = Member(bet=200, extra={240: [auto_request()]})
+        link = self.join(member)
         self.table.play_round()
         self.drain()
         self.assertIn(b"166 1 %d 2 1 0" % MEMBER, link.got)
@@ -826,7 +829,13 @@ class Seats(TableTest):
         self.assertEqual(link.saw(b"243 "), [b"243 1 0 200 0 0"])
         self.assertIn(b"209 1 0 %d " % c("d3"), b"\n".join(link.got))
         self.assertEqual(self.account(), 100200)
+        self.assertEqual(link.saw(b"167 "), [b"167 1 %d 2" % MEMBER])
         self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+        member.bet = None
+        self.table.play_round()
+        self.drain()
+        self.assertEqual(link.saw(b"240 ")[1:], [b"240 %d 1 100" % MEMBER])
+        self.assertEqual(link.saw(b"167 ")[1:], [b"167 1 %d 1" % MEMBER])
 
     def test_requests_of_a_member_without_a_seat_are_refused_quietly(self):
         # A full table: three bots and the member; Zed watches. What Zed sends between rounds,
@@ -892,12 +901,18 @@ class Seats(TableTest):
         self.assertIn(b"149 %d hello there" % MEMBER, second.got)
 
 
-def auto_request(mode=1, seat=1, point=17, count=2, bets=(0, 100, 0, 0)):
+def auto_request(mode=1, seat=1, point=17, count=2, money=100, options=(0, 0, 0),
+                 switches=(0, 1, 0, 0), bets=(0, 100, 0, 0)):
     """CS_AUTO as the table client formats it: the seat, the mode, point, count and money, the
-    options, the seat switches and the four bets, the groups apart by a blank and eleven tabs."""
+    rule boxes (double, split, surrender), the seat switches and the four bets the table's book
+    holds, the groups apart by a blank and eleven tabs."""
     tabs = b" " + b"\t" * 11
-    return (b"123 %d %d %d %d 100" % (seat, mode, point, count) + tabs + b"0 0 0" + tabs +
-            b"0 1 0 0" + tabs + b" ".join(b"%d" % bet for bet in bets))
+    fields = lambda values: b" ".join(b"%d" % v for v in values)  # noqa: E731
+    return (b"123 %d %d %d %d %d" % (seat, mode, point, count, money) + tabs + fields(options) +
+            tabs + fields(switches) + tabs + fields(bets))
+
+
+NO_BET = (0, 0, 0, 0)  # the bets of a request before the member laid a chip
 
 
 class AutoPlayRequests(TableTest):
@@ -906,18 +921,36 @@ class AutoPlayRequests(TableTest):
     OFF = b"166 1 %d 0 0 0" % MEMBER  # off: the client's auto-play button is usable again
 
     def test_a_refused_request_is_answered_with_where_auto_play_stands(self):
-        cases = [  # name, sent before, the request, the reason, the answer
-            ("no bet stands yet", [], auto_request(bets=(0, 0, 0, 0)), "bets", self.OFF),
-            ("no rounds", [], auto_request(count=0), "settings", self.OFF),
-            ("another seat", [], auto_request(seat=2), "own seat", self.OFF),
-            ("stopped while off", [], auto_request(mode=0), "is off", self.OFF),
+        one_player = dict(one_player=True, member_money=500)
+        cases = [  # name, table settings, sent before, the request, the reason, the answer
+            ("no rounds", {}, [], auto_request(count=0), "settings out of range", self.OFF),
+            ("a point of 22", {}, [], auto_request(point=22), "settings out of range", self.OFF),
+            ("a rule box of 2", {}, [], auto_request(options=(0, 2, 0)), "not 0 or 1", self.OFF),
+            ("a seat switch of 2", {}, [], auto_request(switches=(0, 2, 0, 0)), "not 0 or 1",
+             self.OFF),
+            ("a bet below 0", {}, [], auto_request(bets=(0, -100, 0, 0)), "below 0", self.OFF),
+            ("reserved", {}, [b"255 1"], auto_request(), "reserved", self.OFF),
+            ("another seat", {}, [], auto_request(seat=2), "own seat", self.OFF),
+            ("stopped while off", {}, [], auto_request(mode=0), "is off", self.OFF),
             # Still on, two rounds left, and nothing said on the board.
-            ("started again while on", [auto_request()], auto_request(point=30), "settings",
-             b"166 1 %d 2 2 1" % MEMBER),
+            ("started again while on", {}, [auto_request()], auto_request(point=30),
+             "settings", b"166 1 %d 2 2 1" % MEMBER),
+            ("started again while on, as set", {}, [auto_request()], auto_request(count=5),
+             "on already", b"166 1 %d 2 2 1" % MEMBER),
+            ("money below the minimum", {}, [], auto_request(money=99, bets=NO_BET),
+             "money outside the table's limits", self.OFF),
+            ("money above the maximum", {}, [], auto_request(money=10001, bets=NO_BET),
+             "money outside the table's limits", self.OFF),
+            ("money beyond the member's", dict(member_money=500), [],
+             auto_request(money=501, bets=NO_BET), "beyond the member's money", self.OFF),
+            # Two boxes of 300 are more than the member's 500.
+            ("two boxes beyond the member's money", one_player, [],
+             auto_request(seat=2, money=300, bets=(0, 100, 0, 100)), "beyond the member's money",
+             b"166 2 %d 0 0 0" % MEMBER),
         ]
-        for name, before, request, reason, answer in cases:
+        for name, settings, before, request, reason, answer in cases:
             with self.subTest(name):
-                self.make()
+                self.make(**settings)
                 link = self.join(Member())
                 other = self.join(Member(freeid=2001), name=b"Zed")
                 for text in before:
@@ -940,19 +973,134 @@ class AutoPlayRequests(TableTest):
         self.assertEqual(len(self.logged("REFUSED")), 1)
         self.assertEqual(watcher.saw(b"166"), [])
 
+    def test_money_within_the_limits_and_the_member_s_reach_is_bet(self):
+        # Taken between rounds with no bet standing: the next round bets the money on each box.
+        cases = [  # name, table settings, the request, the bets of the round
+            ("the minimum", {}, auto_request(money=100, bets=NO_BET), b"243 1 0 100 0 0"),
+            ("the maximum", {}, auto_request(money=10000, bets=NO_BET), b"243 1 0 10000 0 0"),
+            ("all the member's money", dict(member_money=500),
+             auto_request(money=500, bets=NO_BET), b"243 1 0 500 0 0"),
+            ("two boxes of all the member's money", dict(one_player=True, member_money=500),
+             auto_request(seat=2, money=250, bets=(0, 100, 0, 100)), b"243 1 0 250 0 250"),
+        ]
+        for name, settings, request, bets in cases:
+            with self.subTest(name):
+                self.make(**settings)
+                member = Member(bet=None, one_player=settings.get("one_player", False))
+                link = self.join(member)
+                link.put(request)
+                self.drain()
+                self.table.play_round()
+                self.drain()
+                self.assertEqual(link.saw(b"243 "), [bets])
+                self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+
+    def test_on_a_one_player_table_auto_play_bets_the_boxes_the_request_names(self):
+        cases = [  # name, the request's seat switches and bets, the bets of the round
+            ("the boxes with chips laid", (1, 1, 1, 1), (0, 100, 0, 300), b"243 1 0 200 0 200"),
+            ("the boxes of the last bets", (1, 0, 1, 0), NO_BET, b"243 1 200 0 200 0"),
+            ("the member's own seat", (0, 0, 0, 0), NO_BET, b"243 1 0 0 200 0"),
+        ]
+        for name, switches, bets, placed in cases:
+            with self.subTest(name):
+                self.make(one_player=True)
+                link = self.join(Member(bet=None, one_player=True))
+                link.put(auto_request(seat=2, money=200, switches=switches, bets=bets))
+                self.drain()
+                self.table.play_round()
+                self.drain()
+                self.assertEqual(link.saw(b"243 "), [placed])
+                book = ClientBook()
+                book.follow(link.got)
+                self.assertEqual(book.balance(), self.account() - 100000)
+                self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+
+    def test_auto_play_bets_its_count_of_rounds_then_goes_off(self):
+        self.make()
+        member = Member(bet=None)
+        link = self.join(member)
+        link.put(auto_request(count=3, money=200, bets=NO_BET))
+        self.drain()
+        for _ in range(3):
+            self.table.play_round()
+        member.bet = 0  # the member sits the next round out
+        self.table.play_round()
+        self.drain()
+        self.assertEqual(link.saw(b"240 "),
+                         [b"240 %d 1 200" % MEMBER] * 3 + [b"240 %d 1 0" % MEMBER])
+        self.assertEqual([t for t in link.got if t[:4] in (b"166 ", b"167 ")],
+                         [b"166 1 %d 3 1 0" % MEMBER, b"167 1 %d 2" % MEMBER,
+                          b"167 1 %d 1" % MEMBER, self.OFF])
+        self.assertIsNone(self.table.players[MEMBER].auto)
+        book = ClientBook()
+        book.follow(link.got)
+        self.assertEqual(book.balance(), self.account() - 100000)
+        self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+
+    def test_auto_play_goes_off_when_the_money_no_longer_covers_a_round(self):
+        # 300 and a bet of 200 a round: the member's 16 stands on the point 12 and loses to the
+        # banker's 19, and the 100 left pays no second round.
+        self.make(member_money=300, stack=s("c2", "c10", "h10", "d6", "s9"))
+        link = self.join(Member(bet=None))
+        link.put(auto_request(point=12, count=5, money=200, bets=NO_BET))
+        self.drain()
+        self.table.play_round()
+        self.drain()
+        self.assertEqual(self.account(), 100)
+        self.assertEqual(link.saw(b"167 "), [])
+        self.assertEqual(link.saw(b"166 ")[-1], self.OFF)
+        self.assertIsNone(self.table.players[MEMBER].auto)
+
+    def test_each_rule_is_played_only_where_its_box_is_ticked(self):
+        # Each hand comes up with its rule's box ticked, then with the two other boxes ticked:
+        # with its box auto-play takes the rule, without it hits below the point of 17.
+        cases = [  # rule, stack, its text when ticked, when not
+            # 6 and 5 against the banker's 6: doubled with the 9, or hit to 20.
+            (rules.AUTO_DOUBLE, ("c2", "c6", "h6", "d5", "s10", "c9", "d2"), b"218 1 0 ",
+             b"209 1 0 "),
+            # Two 8s against a 6: split, or the 16 hit with the 10 to 26.
+            (rules.AUTO_SPLIT, ("c2", "c8", "h6", "d8", "s10", "c10", "d10", "h2"), b"214 1 0 ",
+             b"209 1 0 "),
+            # 10 and 6 against a 10: surrendered, or hit with the 5 to 21.
+            (rules.AUTO_SURRENDER, ("c2", "c10", "h10", "d6", "s7", "c5"), b"220 1 0 ",
+             b"216 1 0 "),
+        ]
+        actions = (b"218 ", b"214 ", b"220 ", b"209 ", b"216 ")
+        for rule, stack, taken, not_taken in cases:
+            for ticked in (True, False):
+                with self.subTest(rule=rule, ticked=ticked):
+                    self.make(stack=s(*stack))
+                    link = self.join(Member(bet=None))
+                    options = [int((r == rule) == ticked) for r in range(3)]
+                    link.put(auto_request(options=options, bets=NO_BET))
+                    self.drain()
+                    self.table.play_round()
+                    self.drain()
+                    played = [t for t in link.got if t.startswith(actions)]
+                    self.assertTrue(played[0].startswith(taken if ticked else not_taken), played)
+                    self.assertFalse([t for t in played if t.startswith(taken if not ticked
+                                                                         else not_taken)])
+                    book = ClientBook()
+                    book.follow(link.got)
+                    self.assertEqual(book.balance(), self.account() - 100000)
+                    self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
+
     def test_auto_play_answers_at_once_what_the_member_was_being_asked(self):
         # The member's 10 and 2 against the banker's ace with a 9 under it; auto-play hits
         # the 12 below 17 with the 5 and stands; the banker's 20 wins.
         stack = s("c2", "c10", "hA", "d2", "s9", "h5")
-        cases = [  # the request comes with this message; what the house answers for it
-            (238, dict(bet=None), b"240 %d 1 100" % MEMBER),
-            (226, dict(), b"232 0 229 1 0"),
-            (207, dict(insurance=0), b"209 1 0 %d " % c("h5")),
+        cases = [  # the request comes with this message; what the house answers for it; the
+            # rounds auto-play has left after the round: one that it bet in counts
+            (238, dict(bet=None), b"240 %d 1 100" % MEMBER, 1),
+            (226, dict(), b"232 0 229 1 0", 2),
+            (207, dict(insurance=0), b"209 1 0 %d " % c("h5"), 2),
         ]
-        for moment, plan, answer in cases:
+        for moment, plan, answer, left in cases:
             with self.subTest(moment=moment):
                 self.make(stack=stack, action_time=10, insurance_time=5)
-                link = self.join(Member(extra={moment: [auto_request()]}, **plan))
+                # Before a chip the request carries no bet: auto-play bets in this betting time.
+                request = auto_request(bets=NO_BET if moment == 238 else (0, 100, 0, 0))
+                link = self.join(Member(extra={moment: [request]}, **plan))
                 start = time.monotonic()
                 self.table.play_round()
                 self.drain()
@@ -964,7 +1112,7 @@ class AutoPlayRequests(TableTest):
                 self.assertGreater(answered[0], on)
                 self.assertIn(b"212 1 0", link.got)
                 self.assertEqual(self.account(), 100000 - 100)
-                self.assertIn(b"167 1 %d 1" % MEMBER, link.got)
+                self.assertEqual(link.saw(b"167 "), [b"167 1 %d %d" % (MEMBER, left)])
 
     def test_a_member_who_stops_or_leaves_as_auto_play_takes_the_turn(self):
         # The member's 10 and 2 against the banker's 17: auto-play's hit to 17 pushes, a

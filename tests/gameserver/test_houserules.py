@@ -226,5 +226,48 @@ class TheBots(unittest.TestCase):
 
 ALL = TheBots.ALL
 
+
+class TheAutoPlay(unittest.TestCase):
+    def test_it_takes_a_rule_only_where_ticked_and_offered_and_else_stands_on_the_point(self):
+        d, p, r = rules.AUTO_DOUBLE, rules.AUTO_SPLIT, rules.AUTO_SURRENDER
+        no_hit = ALL & ~rules.CAN_HIT
+        cases = [  # hand, banker's up card, ticked rules, offered, point, action
+            (("c10", "d6"), "h9", {r}, ALL, 17, rules.SURRENDER),
+            (("c10", "d6"), "hA", {r}, ALL, 17, rules.SURRENDER),
+            (("c10", "d6"), "h8", {r}, ALL, 17, rules.HIT),
+            (("c10", "d5"), "hK", {r}, ALL, 17, rules.SURRENDER),
+            (("c10", "d5"), "h9", {r}, ALL, 17, rules.HIT),
+            (("c10", "d5"), "hA", {r}, ALL, 17, rules.HIT),
+            (("cA", "d5"), "h10", {r}, ALL, 17, rules.HIT),  # a soft 16
+            (("c10", "d6"), "h10", {d, p}, ALL, 17, rules.HIT),
+            (("c10", "d6"), "h10", {r}, ALL & ~rules.CAN_SURRENDER, 17, rules.HIT),
+            (("c8", "d8"), "h10", {p, r}, ALL, 17, rules.SURRENDER),  # a hard 16 first
+            (("c8", "d8"), "h10", {p}, ALL, 17, rules.SPLIT),
+            (("cA", "dA"), "h6", {p}, ALL, 17, rules.SPLIT),
+            (("c7", "d7"), "h6", {p}, ALL, 17, rules.HIT),
+            (("c8", "d8"), "h6", {d, r}, ALL, 17, rules.HIT),
+            (("c8", "d8"), "h6", {p}, ALL & ~rules.CAN_SPLIT, 17, rules.HIT),
+            (("c6", "d5"), "h2", {d}, ALL, 17, rules.DOUBLE),
+            (("c6", "d4"), "h9", {d}, ALL, 17, rules.DOUBLE),
+            (("c5", "d5"), "h6", {d, p}, ALL, 17, rules.DOUBLE),  # fives are no pair to split
+            (("c6", "d5"), "h10", {d}, ALL, 17, rules.HIT),
+            (("c6", "d5"), "hA", {d}, ALL, 17, rules.HIT),
+            (("c5", "d4"), "h6", {d}, ALL, 17, rules.HIT),
+            (("c2", "d3", "h6"), "h6", {d}, ALL, 17, rules.HIT),  # 11 on three cards
+            (("cA", "d9"), "h6", {d}, ALL, 21, rules.HIT),  # a soft 20
+            (("c6", "d5"), "h6", {p, r}, ALL, 17, rules.HIT),
+            (("c6", "d5"), "h6", {d}, ALL & ~rules.CAN_DOUBLE, 17, rules.HIT),
+            (("c10", "d6"), "h6", set(), ALL, 17, rules.HIT),
+            (("c10", "d7"), "h6", set(), ALL, 17, rules.STAND),
+            (("c10", "d2"), "h6", set(), ALL, 12, rules.STAND),
+            (("c10", "d2"), "h6", set(), ALL, 13, rules.HIT),
+            (("c10", "d6"), "h6", set(), no_hit, 17, rules.STAND),
+        ]
+        for cards, up, ticked, offered, point, action in cases:
+            options = [rule in ticked for rule in range(3)]
+            auto = rules.AutoPlay(point, 5, 100, options, [1])
+            with self.subTest(cards=cards, up=up, ticked=ticked, point=point):
+                self.assertEqual(auto.action(hand(*cards), c(up), offered), action)
+
 if __name__ == "__main__":
     unittest.main()
