@@ -4,7 +4,8 @@
 // what the member is to click; every request must be accepted, and after each round the money
 // on the seat panels, read back from the window, must be the house's own account. The exit
 // button asks in a round (the member stays) and closes the table after the last. Auto-play is
-// started from the tool bar before a bet (refused, and answered) and in a turn.
+// started from the tool bar without rounds to play (refused, and answered), in a turn, and
+// before a bet with its money and count of rounds set in its dialog.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -75,7 +76,21 @@ const std::vector<Round> kRounds = {
      kStartMoney + 1300 + 1000},
 };
 
-class HouseRoundE2e : public table_e2e::HouseWindowTest {};
+class HouseRoundE2e : public table_e2e::HouseWindowTest {
+protected:
+    // Once round r has ended, every seated player's panel shows the account the house wrote
+    // after it; `seats` accounts are written.
+    void EverySeatShowsItsAccount(Window w, int round, std::size_t seats) {
+        ASSERT_TRUE(AwaitServer("ROUND " + std::to_string(round) + " END", 90000)) << log_;
+        const std::map<int, int> accounts = Accounts(round);
+        ASSERT_EQ(accounts.size(), seats) << log_;
+        Mask shown;
+        for (const auto& [seat, money] : accounts)
+            EXPECT_TRUE(MoneyShown(w, money, 20000, &shown, seat))
+                << "round " << round << ", seat " << seat << ": " << money << "\n"
+                << Shape(shown);
+    }
+};
 
 TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse) {
     // The member's one box, the question of the exit button in a round, is answered no.
@@ -155,16 +170,6 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     ASSERT_NE(window, 0u);
     Mask shown;
 
-    auto everySeatShowsItsAccount = [&](int round) {
-        ASSERT_TRUE(AwaitServer("ROUND " + std::to_string(round) + " END", 90000)) << log_;
-        const std::map<int, int> accounts = Accounts(round);
-        ASSERT_EQ(accounts.size(), 3u) << log_;
-        for (const auto& [seat, money] : accounts)
-            EXPECT_TRUE(MoneyShown(window, money, 20000, &shown, seat))
-                << "seat " << seat << ": " << money << "\n"
-                << Shape(shown);
-    };
-
     // Round 1: insurance, the payouts and the finish in one write.
     Bet(window, {2, 1}, 600);
     if (HasFatalFailure()) return;
@@ -174,7 +179,7 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     // The next line is Bob's payout and the one after it the finish: one write.
     ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "4 0 "), 5000)) << log_;
     ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "5 "), 5000)) << log_;
-    everySeatShowsItsAccount(1);
+    EverySeatShowsItsAccount(window, 1, 3);
     EXPECT_EQ(Accounts(1)[kSeat], kStartMoney);  // 600 lost, 300 insured, 900 back
 
     // Round 2: three sevens, paid as the third lands.
@@ -189,7 +194,7 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     EXPECT_TRUE(MoneyShown(window, kStartMoney - 500 + 2000, 6000, &shown)) << Shape(shown);
     DrainServer();
     EXPECT_EQ(log_.find(Sent(1, SC_POINT), sevens), std::string::npos) << "the scores came first";
-    everySeatShowsItsAccount(2);
+    EverySeatShowsItsAccount(window, 2, 3);
     EXPECT_EQ(Accounts(2)[kSeat], kStartMoney + 1500);
 
     EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
@@ -239,46 +244,69 @@ TEST_F(HouseRoundE2e, ReserveIsOfferedAfterARoundWithABetAndAfterARoundSatOut) {
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 
-// Auto-play as a new member tries it: 代打, then START, while the bet dialog still stands and no
-// chip has been placed. The house refuses a request without a bet, and its answer gives the tool
-// bar's button back. Started again in the member's turn (a 10 and a 2 against a 7), auto-play
-// takes the turn at once: the buttons go, and the 12 is hit with the 5 below the dialog's point
-// of 17, long before the turn's time would have run out.
+// Auto-play from the tool bar: 代打 opens the dialog; its spinners set 代打局數 (COUNT, which
+// starts at 5) and 每局押注 (MONEY, which starts at the table's minimum of 100, one minimum a
+// step); 開始 sends the request.
+constexpr int kCountRow = 1, kMoneyRow = 2;
+
+struct Spin {
+    int row;
+    bool up;
+};
+
+// Set 代打局數 to 0, auto-play is refused, and the house's answer gives the tool bar's button
+// back. Started again with one round in the member's turn (a 10 and a 2 against a 7), it takes
+// the turn at once: the buttons go, and the 12 is hit with the 5 below the dialog's point of 17,
+// long before the turn's time would have run out.
 constexpr const char* kAutoPlayStack = "2 10 39 18 58 37\n";
 
 class HouseAutoPlayE2e : public HouseRoundE2e {
 protected:
-    // 代打 on the tool bar, then START once the auto-play dialog shows it.
-    void StartAutoPlay(Window w) {
+    // 代打 on the tool bar; once the auto-play dialog shows, the spinner buttons clicked in
+    // turn, then 開始.
+    void StartAutoPlay(Window w, const std::vector<Spin>& spins = {}) {
         const std::vector<Pixel> face = OpenAutoPlay(w);
         ASSERT_GT(face.size(), 1000u);
         std::string miss;
         ASSERT_EQ(Shown(w, face, 10000, &miss), face.size()) << miss;
+        for (const Spin& spin : spins) {
+            Click(w, (spin.up ? mkres::kPinchUpX : mkres::kPinchDownX) + mkres::kPinchArrow.w / 2,
+                  mkres::kPinchRowTop + spin.row * mkres::kPinchRowStep + mkres::kPinchArrow.h / 2);
+            plat::SleepMs(300);
+        }
         const mkres::Box& start = mkres::kPinchStart;
         Click(w, start.x + start.w / 2, start.y + start.h / 2);
     }
+
+    // Whether the tool bar's 代打 shows usable within 5 s.
+    void AutoPlayUsable(Window w, const char* when) {
+        const std::vector<Pixel> enabled = ToolFace("fn_pinchopen", 0);
+        const std::vector<Pixel> disabled = ToolFace("fn_pinchopen", 3);
+        ASSERT_GT(enabled.size(), 1000u);
+        std::string miss;
+        EXPECT_EQ(Shown(w, enabled, 5000, &miss), enabled.size())
+            << when << ": " << miss
+            << "; greyed: " << table_e2e::Matching(display_, w, disabled, nullptr);
+    }
 };
 
-TEST_F(HouseAutoPlayE2e, RefusedBeforeABetItGivesTheButtonBackAndStartedInTheTurnItPlaysIt) {
+TEST_F(HouseAutoPlayE2e, RefusedItGivesTheButtonBackAndStartedInTheTurnItPlaysIt) {
     const Window window =
         OpenHouse(kAutoPlayStack, {"--bots", "0", "--seed", "5", "--action-time", "30", "--pause",
                                    "0.4", "--special-rate", "0", "--rounds", "1"});
     ASSERT_NE(window, 0u);
-    const std::vector<Pixel> enabled = ToolFace("fn_pinchopen", 0);
-    const std::vector<Pixel> disabled = ToolFace("fn_pinchopen", 3);
     const std::vector<Pixel> stop = ToolFace("fn_pinchclose", 0);
-    ASSERT_GT(enabled.size(), 1000u);
     std::string miss;
 
-    // Betting, before a chip: the request carries no bet and is refused, and answered.
+    // Betting, before a chip: no rounds to play is refused, and answered.
     AwaitBetDialog(window);
     if (HasFatalFailure()) return;
-    StartAutoPlay(window);
+    StartAutoPlay(window, std::vector<Spin>(5, {kCountRow, false}));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(AwaitServer(Sent(1, SC_AUTO, "1 10001 "), 10000)) << log_;
-    ASSERT_TRUE(AwaitServer("REFUSED 1 (auto-play bets", 5000)) << log_;
-    EXPECT_EQ(Shown(window, enabled, 5000, &miss), enabled.size())
-        << miss << "; greyed: " << table_e2e::Matching(display_, window, disabled, nullptr);
+    ASSERT_TRUE(AwaitServer("REFUSED 1 (auto-play settings out of range) 123 1 1 17 0 ", 5000))
+        << log_;
+    AutoPlayUsable(window, "after the refusal");
 
     // The bet dialog stayed: the member bets as usual.
     PlaceBet(window, {2}, 500);
@@ -289,13 +317,13 @@ TEST_F(HouseAutoPlayE2e, RefusedBeforeABetItGivesTheButtonBackAndStartedInTheTur
     const std::vector<Pixel> hit = ActionFace("as_hit");
     mkres::Spot at{};
     ASSERT_TRUE(Find(window, hit, ActionArea(), 10000, &at));
-    StartAutoPlay(window);
+    StartAutoPlay(window, {{kCountRow, true}});
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 5 "), 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 1 "), 10000)) << log_;
     const std::uint32_t started = plat::NowMs();
     ASSERT_TRUE(AwaitServer(Sent(1, SC_HIT, "1 0 37 "), 5000)) << log_;
     EXPECT_LT(plat::NowMs() - started, 5000u);
-    EXPECT_NE(log_.find(Sent(1, SC_AUTO, "1 10001 5 1 0")), std::string::npos) << log_;
+    EXPECT_NE(log_.find(Sent(1, SC_AUTO, "1 10001 1 1 0")), std::string::npos) << log_;
 
     // The window: 停止代打 in the button's place, no action buttons, the 5 of hearts at the seat.
     EXPECT_EQ(Shown(window, stop, 5000, &miss), stop.size()) << miss;
@@ -316,6 +344,50 @@ TEST_F(HouseAutoPlayE2e, RefusedBeforeABetItGivesTheButtonBackAndStartedInTheTur
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
     ClickExit(window);
     EXPECT_TRUE(TableEnded(15000)) << ReadFile(root_ / "trace.txt");
+}
+
+// Alone at the table, before a chip: 每局押注 raised to 200 and 代打局數 lowered to 3, then 開始.
+// The house bets 200 in that betting time and in the next two, plays the hands, and the seat
+// panel shows the account after each round; then auto-play goes off and 代打 is usable again.
+// The fourth betting time runs out with nothing bet.
+TEST_F(HouseAutoPlayE2e, StartedBeforeABetItBetsTheDialogsMoneyForItsCountOfRounds) {
+    const Window window =
+        OpenHouse("", {"--bots", "0", "--seed", "5", "--action-time", "8", "--pause", "0.4",
+                       "--bot-delay", "0.3", "--special-rate", "0", "--rounds", "4"});
+    ASSERT_NE(window, 0u);
+    const std::string autoBet = Sent(1, SC_BETTING_BET, "10001 1 200");
+    auto autoBets = [&] {
+        int n = 0;
+        for (std::size_t at = log_.find(autoBet); at != std::string::npos;
+             at = log_.find(autoBet, at + 1))
+            ++n;
+        return n;
+    };
+
+    AwaitBetDialog(window);
+    if (HasFatalFailure()) return;
+    StartAutoPlay(window, {{kMoneyRow, true}, {kCountRow, false}, {kCountRow, false}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 3 200 "), 10000)) << log_;
+    EXPECT_NE(log_.find(Sent(1, SC_AUTO, "1 10001 3 1 0")), std::string::npos) << log_;
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        EverySeatShowsItsAccount(window, round, 1);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(autoBets(), round) << log_;
+    }
+    // Off with the third round's end.
+    EXPECT_NE(log_.find(Sent(1, SC_AUTO_NUM, "1 10001 1")), std::string::npos) << log_;
+    EXPECT_NE(log_.find(Sent(1, SC_AUTO, "1 10001 0 0 0")), std::string::npos) << log_;
+    AutoPlayUsable(window, "after the third round");
+
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 0"), 30000)) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 4 END", 60000)) << log_;
+    EXPECT_EQ(autoBets(), 3) << log_;
+    EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 
 }  // namespace
