@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "pipe_watch.h"
 #include "plat/clock.h"
+#include "plat/files.h"
+#include "plat/filetree.h"
 #include "plat/loop.h"
 #include "plat/msgbox.h"
+#include "plat/trace.h"
 #include "plat/window.h"
 
 namespace {
@@ -398,6 +404,58 @@ TEST(MessageBox, ScriptedAnswersAndTheBoxLog) {
               "Ostrel\xEF\xBC\xA2\xEF\xBC\xAA\xE9\xA4\xA8\t\xE7\xA2\xBA\xE5\xAE\x9A\xE9\x9B\xA2\xE9"
               "\x96\x8B"
               "\xE9\x81\x8A\xE6\x88\xB2\xEF\xBC\x81\t6\nERROR\ta\\nb\t1\ny\tx\t7\n");
+}
+
+// The box log takes only a regular file: a named pipe no one reads would hold the box's caller,
+// and the program with it, in the open for good, and a folder takes no line. The box is
+// answered at once all the same, and a trace line names the file and why it took nothing.
+TEST(MessageBox, TheBoxLogIsOnlyARegularFile) {
+    setenv("QNV_TRACE", "1", 1);
+    char folder[] = "/tmp/qnvboxlogXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const struct {
+        const char* name;
+        const char* why;  // empty: the line is appended
+    } cases[] = {{"pipe", "not a regular file"}, {"folder", "Is a directory"}, {"file", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        std::optional<testing_support::PipeWatch> pipe;
+        if (std::string(c.name) == "pipe") {
+            pipe.emplace(path, testing_support::PipeWatch::Opener::kWriter);
+            ASSERT_TRUE(pipe->Made());
+        } else if (std::string(c.name) == "folder") {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        }
+        auto scripted = std::make_unique<plat::ScriptedBoxPresenter>(path);
+        scripted->Queue(plat::box::kIdNo);
+        auto old = plat::SetBoxPresenter(std::move(scripted));
+        testing::internal::CaptureStderr();
+        const std::uint32_t start = plat::NowMs();
+        const int result = plat::MessageBox(0, "text", "caption", plat::box::kYesNo);
+        const std::uint32_t took_ms = plat::NowMs() - start;
+        const std::string trace = testing::internal::GetCapturedStderr();
+        plat::SetBoxPresenter(std::move(old));
+        EXPECT_EQ(result, plat::box::kIdNo);
+        // Not held in the open (the watch lets such an open go after two seconds), and so
+        // nothing written: a pipe takes bytes only while a reader holds it.
+        EXPECT_LT(took_ms, 1000u);
+        if (pipe) {
+            EXPECT_FALSE(pipe->Waited());
+        }
+        if (*c.why) {
+            // The switch is read once a process: others that ran first in the same process read
+            // it before this test set it.
+            if (plat::TraceEnabled()) {
+                EXPECT_EQ(trace, "box log: cannot append to " + path + ": " + c.why + "\n");
+            }
+        } else {
+            EXPECT_EQ(plat::ReadWholeFile(path).value_or("(none)"), "caption\ttext\t7\n");
+            EXPECT_EQ(trace, "");
+        }
+    }
+    plat::RemoveFolderTree(dir);
 }
 
 TEST(MessageBox, DefaultAndClosedResults) {

@@ -1,13 +1,18 @@
 #include "plat/msgbox.h"
 
+#include <errno.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "plat/codec.h"
+#include "plat/files.h"
 #include "plat/loop.h"
+#include "plat/trace.h"
 
 namespace plat {
 namespace {
@@ -166,11 +171,16 @@ void ScriptedBoxPresenter::Show(const BoxRequest& request) {
 
 void ScriptedBoxPresenter::Finished(const BoxRequest& request, int result) {
     if (log_path_.empty()) return;
-    std::FILE* f = std::fopen(log_path_.c_str(), "ab");
-    if (!f) return;
-    std::fprintf(f, "%s\t%s\t%d\n", OneLine(Cp950ToUtf8(request.caption)).c_str(),
+    // Only a regular file takes the line: a named pipe without a reader would hold the box's
+    // caller, and the program with it, in the open for good.
+    FilePtr f = OpenFile(log_path_, "ab");
+    if (!f) {
+        Trace("box log: cannot append to %s: %s", log_path_.c_str(),
+              errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        return;
+    }
+    std::fprintf(f.get(), "%s\t%s\t%d\n", OneLine(Cp950ToUtf8(request.caption)).c_str(),
                  OneLine(Cp950ToUtf8(request.text)).c_str(), result);
-    std::fclose(f);
 }
 
 void InstallBoxPresenterFromEnvironment() {
