@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../common/child_process.h"
+#include "../common/pipe_watch.h"
 #include "plat/files.h"
 #include "plat/lobbylink.h"
 
@@ -493,6 +496,71 @@ TEST_F(LobbyTest, AnUnwritableRunFileStopsTheLobbyWithItsReason) {
               "lobby: cannot write " + zone_ + "/qnvrun.dat (Is a directory): stopping without " +
                   "starting " + zone_ + "/vxk40217/vxk40217\n");
     EXPECT_FALSE(plat::PathExists(zone_ + "/vxk40217/started.txt"));
+}
+
+// Settings that are there but cannot be read are no missing file, whose defaults would run a
+// lobby other than the one asked for: the lobby says which file and why in one line and stops
+// before its window, its log, qnvrun.dat or the program its options name. The same for --ini and
+// for the lobby.ini beside the program; a named pipe without a writer does not hold it.
+TEST_F(LobbyTest, SettingsThatCannotBeReadStopTheLobbyWithTheirReason) {
+    const std::string errors = root_.path() + "/errors.txt";
+    const std::string ini = zone_ + "/lobby.ini";
+    const std::string game = zone_ + "/vxk40217/vxk40217";
+    ASSERT_EQ(mkdir((zone_ + "/vxk40217").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(LOBBY_CLIENT, game.c_str()), 0);
+    // A copy of the lobby in the zone folder reads the lobby.ini there when given no --ini.
+    const std::string beside = zone_ + "/lobby";
+    ASSERT_TRUE(std::filesystem::copy_file(LOBBY_PROGRAM, beside));
+    enum class Kind { kPipe, kFolder, kLinkLoop, kDevice };
+    const struct {
+        const char* what;
+        Kind kind;
+        bool named;  // by --ini, else the one beside the program
+        const char* why;
+    } cases[] = {
+        {"a named pipe without a writer", Kind::kPipe, true, "not a regular file"},
+        {"a folder", Kind::kFolder, true, "Is a directory"},
+        {"a link loop", Kind::kLinkLoop, true, "Too many levels of symbolic links"},
+        {"a character device", Kind::kDevice, true, "not a regular file"},
+        {"a named pipe beside the program", Kind::kPipe, false, "not a regular file"},
+        {"a folder beside the program", Kind::kFolder, false, "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<testing_support::PipeWatch> pipe;
+        switch (c.kind) {
+            case Kind::kPipe:
+                pipe.emplace(ini);
+                ASSERT_TRUE(pipe->Made());
+                break;
+            case Kind::kFolder:
+                ASSERT_EQ(mkdir(ini.c_str(), 0755), 0);
+                break;
+            case Kind::kLinkLoop:
+                ASSERT_EQ(symlink("lobby.ini", ini.c_str()), 0);
+                break;
+            case Kind::kDevice:
+                ASSERT_EQ(symlink("/dev/null", ini.c_str()), 0);
+                break;
+        }
+        std::vector<std::string> argv{c.named ? std::string(LOBBY_PROGRAM) : beside};
+        if (c.named) argv.insert(argv.end(), {"--ini", ini});
+        argv.insert(argv.end(), {"--start", "join", "--game", game});
+        ChildProcess lobby(argv, "", errors);
+        const auto status = lobby.Wait(10000);
+        ASSERT_TRUE(status) << "the lobby runs on";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+        EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"),
+                  "lobby: cannot read " + ini + " (" + c.why + "): stopping\n");
+        EXPECT_FALSE(plat::PathExists(zone_ + "/qnvrun.dat"));
+        EXPECT_FALSE(plat::PathExists(zone_ + "/lobby.log"));
+        EXPECT_FALSE(plat::PathExists(zone_ + "/vxk40217/started.txt"));
+        if (pipe) {
+            EXPECT_FALSE(pipe->Waited());
+            pipe.reset();
+        }
+        std::filesystem::remove(ini);
+    }
 }
 
 TEST_F(LobbyTest, StopSignalEndsTheLobbyCleanly) {

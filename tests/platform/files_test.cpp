@@ -183,24 +183,34 @@ TEST_F(TempDir, ProfileKeepsValuesAcrossOpens) {
 }
 
 // A settings file that is there but cannot be read is left alone: the values read are the
-// defaults, and nothing written replaces the file.
+// defaults, and nothing written replaces the file. The opener is told why, which a missing file
+// never gives.
 TEST_F(TempDir, ProfileNeverOverwritesAFileItCouldNotRead) {
     struct Case {
         const char* name;
         std::string text;
         mode_t mode;
+        const char* why;
     };
     const Case cases[] = {
         {"larger than the reader takes", "[Setting]\nTone=2\n;" + std::string(1100000, 'x') + "\n",
-         0600},
-        {"no permission to read", "[Setting]\nTone=2\n[Other]\nKey=1\n", 0200},
+         0600, "larger than 1048576 bytes"},
+        {"no permission to read", "[Setting]\nTone=2\n[Other]\nKey=1\n", 0200, "Permission denied"},
     };
+    {
+        SCOPED_TRACE("a missing file");
+        std::string why = "(not set)";
+        plat::OpenIniProfileAt(dir_ + "/missing.ini", &why);
+        EXPECT_EQ(why, "");
+    }
     {
         SCOPED_TRACE("a named pipe");
         testing_support::PipeWatch pipe(dir_ + "/settings.ini");
         ASSERT_TRUE(pipe.Made());
         {
-            auto p = plat::OpenIniProfileAt(dir_ + "/settings.ini");
+            std::string why;
+            auto p = plat::OpenIniProfileAt(dir_ + "/settings.ini", &why);
+            EXPECT_EQ(why, "not a regular file");
             EXPECT_EQ(p->GetInt("Setting", "Tone", 7), 7);
             EXPECT_FALSE(p->WriteInt("Setting", "Tone", 3));
         }
@@ -216,7 +226,9 @@ TEST_F(TempDir, ProfileNeverOverwritesAFileItCouldNotRead) {
         Write("settings.ini", c.text);
         ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
         {
-            auto p = plat::OpenIniProfileAt(path);
+            std::string why;
+            auto p = plat::OpenIniProfileAt(path, &why);
+            EXPECT_EQ(why, c.why);
             EXPECT_EQ(p->GetInt("Setting", "Tone", 7), 7);
             EXPECT_FALSE(p->WriteInt("Setting", "Tone", 3));
             EXPECT_FALSE(p->WriteString("New", "Key", "v"));

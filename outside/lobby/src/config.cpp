@@ -40,9 +40,9 @@ std::string DefaultParameterText(std::string_view room) {
     return text;
 }
 
-Config LoadConfig(const std::string& path) {
+Config LoadConfig(const std::string& path, std::string* unreadable) {
     Config c;
-    auto ini = plat::OpenIniProfileAt(path);
+    auto ini = plat::OpenIniProfileAt(path, unreadable);
     c.zone_folder = FolderOf(path);
 
     c.log_path = InFolder(c.zone_folder, ini->GetString("Lobby", "Log", "lobby.log"));

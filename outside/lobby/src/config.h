@@ -66,7 +66,8 @@ std::string FolderOf(const std::string& path);
 std::string DefaultParameterText(std::string_view room);
 
 // Reads path (a missing file gives the defaults). Relative program and log paths are taken from
-// the file's folder.
-Config LoadConfig(const std::string& path);
+// the file's folder. A file that is there but cannot be read is no missing file: unreadable, when
+// given, gets why (and stays empty otherwise).
+Config LoadConfig(const std::string& path, std::string* unreadable = nullptr);
 
 }  // namespace lobby

@@ -59,7 +59,16 @@ int main(int argc, char** argv) {
             return Usage();
     }
 
-    lobby::Config config = lobby::LoadConfig(ini);
+    // Settings that are there but cannot be read (a folder, a named pipe, a device, a link loop,
+    // no permission) are no missing file, whose defaults would start a lobby that does other
+    // than it was told: the lobby stops before it starts anything.
+    std::string unreadable;
+    lobby::Config config = lobby::LoadConfig(ini, &unreadable);
+    if (!unreadable.empty()) {
+        std::fprintf(stderr, "lobby: cannot read %s (%s): stopping\n", ini.c_str(),
+                     unreadable.c_str());
+        return 1;
+    }
     if (!log.empty()) config.log_path = log;
     if (!room.empty()) config.room = room;
     if (!game.empty()) config.game_path = game;

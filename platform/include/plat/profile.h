@@ -23,8 +23,10 @@ public:
 // comments and every other line stay. A file that is there but cannot be read (too large, a read
 // error, no permission) reads as empty and is never written: writes return false.
 std::unique_ptr<Profile> OpenIniProfile(std::string_view key, std::string_view app);
-// The same over an explicit file path.
-std::unique_ptr<Profile> OpenIniProfileAt(std::string path);
+// The same over an explicit file path. When unreadable is given it gets why a file that is there
+// could not be read ("not a regular file", "Is a directory", ...), and stays empty when the file
+// was read or is not there.
+std::unique_ptr<Profile> OpenIniProfileAt(std::string path, std::string* unreadable = nullptr);
 // Kept in memory only.
 std::unique_ptr<Profile> MakeMemoryProfile();
 

@@ -30,6 +30,8 @@ public:
     explicit IniProfile(std::string path) : path_(std::move(path)) {
         if (!path_.empty()) Load();
     }
+    // Why a file that is there could not be read; empty when it was read or is not there.
+    const std::string& Unreadable() const { return unreadable_; }
 
     int GetInt(std::string_view section, std::string_view entry, int fallback) override {
         std::string value;
@@ -126,11 +128,16 @@ private:
         if (stat(ResolvePath(path_).c_str(), &st) != 0) {
             // No file yet: the first write makes it. Any other failure leaves it alone.
             writable_ = errno == ENOENT;
+            if (!writable_) unreadable_ = std::strerror(errno);
             return;
         }
+        errno = 0;
         auto text = ReadWholeFile(path_, kMaxBytes);
         if (!text) {
             writable_ = false;
+            unreadable_ = errno == EINVAL ? "not a regular file"
+                          : errno != 0    ? std::strerror(errno)
+                                          : "larger than " + std::to_string(kMaxBytes) + " bytes";
             return;
         }
         std::size_t pos = 0;
@@ -164,6 +171,7 @@ private:
     std::vector<std::string> lines_;
     bool writable_ = true;
     bool crlf_ = false;
+    std::string unreadable_;
 };
 
 }  // namespace
@@ -180,8 +188,10 @@ std::unique_ptr<Profile> OpenIniProfile(std::string_view key, std::string_view a
     return OpenIniProfileAt(base + "/" + std::string(key) + "/" + std::string(app) + ".ini");
 }
 
-std::unique_ptr<Profile> OpenIniProfileAt(std::string path) {
-    return std::make_unique<IniProfile>(std::move(path));
+std::unique_ptr<Profile> OpenIniProfileAt(std::string path, std::string* unreadable) {
+    auto profile = std::make_unique<IniProfile>(std::move(path));
+    if (unreadable) *unreadable = profile->Unreadable();
+    return profile;
 }
 
 std::unique_ptr<Profile> MakeMemoryProfile() {
