@@ -12,11 +12,31 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-finput-charset=UTF-8 -fexec-charset=CP950)
 endif()
 
+# The README's environment switches that change what the programs under test do. CTest clears
+# them in its own environment before it starts any test, so that every test, its discovery and
+# every program it starts meet the same environment whatever the caller's shell holds; a test
+# that wants one sets it for itself or for what it starts (the test's ENVIRONMENT, setenv).
+# Kept: DISPLAY (the virtual X server of the run), QNV_BLESS (a request to the golden tests), the
+# sanitizers' options (the sanitizer build puts its own first) and the member's folders (HOME,
+# XDG_*), which the tests that write settings or caches replace with folders of their own.
+set(QNV_TEST_CLEARED_SWITCHES
+    QNV_TRACE QNV_BOX_LOG QNV_BOX_ANSWERS QNV_DISPLAY QNV_PICTURE_PLAIN QNV_LINK_DIR
+    QNV_GAMESERVER QNV_GAMESERVER_ARGS QNV_SHOPSERVER_ARGS QNV_LINK_CONSTANT_FILE
+    WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION)
+set(test_env "# Written by cmake/Qnv.cmake: read by CTest before it runs the tests.\n")
+foreach(switch IN LISTS QNV_TEST_CLEARED_SWITCHES)
+    string(APPEND test_env "unset(ENV{${switch}})\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test_env.cmake CONTENT "${test_env}")
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_BINARY_DIR}/test_env.cmake)
+
 # Both sanitizer builds stop at the first report, so that no finding can pass as success.
 if(QNV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
-    # The tests' sanitizer options and leak suppressions, set in CTest's own environment.
+    # The tests' sanitizer options and leak suppressions, set in CTest's own environment (after
+    # the switches above are cleared).
     set(QNV_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/tests/lsan.supp)
     configure_file(${CMAKE_SOURCE_DIR}/cmake/sanitizer_test_env.cmake.in
                    ${CMAKE_BINARY_DIR}/sanitizer_test_env.cmake @ONLY)
