@@ -51,13 +51,23 @@ MAX_TEXT = 255               # chat and bubble texts
 MAX_NAME = 40                # bytes of a nickname, as the lobby's record holds it
 MAX_LINKS = 16
 JACKPOT_POOL = 1000000       # the pool never shows less
+AUTO_UNREADABLE = "代打要求的格式不正確。"  # told for an auto-play request that is no request
 INT = re.compile(rb"-?[0-9]{1,10}")
 
 
 class Refused(Exception):
-    def __init__(self, reason, close=False):
+    """A text the table does not take: the reason goes to the log; with close its link goes
+    too; a notice is told its sender on the table's board."""
+
+    def __init__(self, reason, close=False, notice=None):
         super().__init__(reason)
         self.close = close
+        self.notice = notice
+
+    @classmethod
+    def auto(cls, reason):
+        """An auto-play request refused for a rules.Reason."""
+        return cls(reason.log, notice=reason.member)
 
 
 def numbers(rest, count):
@@ -604,9 +614,11 @@ class Table:
     def on_auto(self, client, msg_id, rest):
         try:
             self.take_auto(client, rest)
-        except Refused:
-            # The table greys its auto-play button until it hears where auto-play stands.
+        except Refused as e:
+            # The table greys its auto-play button until it hears where auto-play stands, and
+            # the member reads on the board why it did not start.
             self.tell_auto(client)
+            self.announce(client, e.notice or AUTO_UNREADABLE)
             raise
 
     def tell_auto(self, client):
@@ -618,6 +630,10 @@ class Table:
         else:  # still on: the failed mode with the state on, which says nothing
             self.send(client, b"166 %d %d %d 2 1" % (p.seat, p.freeid, p.auto.rounds))
 
+    def announce(self, client, text):
+        """SC_ANNOUNCE to one client: a notice on its board."""
+        self.send(client, b"136 " + text.encode("cp950"))
+
     def take_auto(self, client, rest):
         """CS_AUTO: the seat and the mode, point, count and money, the three rule boxes, the
         four seat switches and the four bets the table's book holds."""
@@ -628,26 +644,35 @@ class Table:
         seat, mode, point, count, money = f[:5]
         options, switches, bets = f[5:8], f[8:12], f[12:16]
         p = client.player
-        if p.seat is None or seat != p.seat or mode not in (0, 1):
-            raise Refused("not the own seat")
+        if p.seat is None:
+            raise Refused("not seated", notice="您尚未入座，不能使用代打。")
+        if seat != p.seat:
+            raise Refused("not the own seat",
+                          notice="代打要求的座位 %d 不是您的座位 %d。" % (seat, p.seat))
+        if mode not in (0, 1):
+            raise Refused("mode %d, not 0 or 1" % mode, notice="代打要求的模式 %d 不是 0 或 1。" % mode)
         if mode == 0:
             if p.auto is None:
-                raise Refused("auto-play is off")
+                raise Refused("auto-play is off", notice="代打並未開啟，無須停止。")
             self.auto_off(p)
             return
         fault = rules.auto_settings_fault(point, count, options, switches, bets)
         if fault:
-            raise Refused(fault)
+            raise Refused.auto(fault)
         if p.reserved:
-            raise Refused("the seat is reserved")
+            raise Refused("the seat is reserved",
+                          notice=rules.NOT_STARTED + "您已保留座位，請先取消保留。")
         if p.auto is not None:
-            raise Refused("auto-play is on already")
-        if not self.config.min_bet <= money <= self.config.max_bet:
-            raise Refused("auto-play money outside the table's limits")
+            raise Refused("auto-play is on already",
+                          notice="代打已在進行中（還有 %d 局），請先停止代打。" % p.auto.rounds)
+        fault = rules.auto_limits_fault(money, self.config.min_bet, self.config.max_bet)
+        if fault:
+            raise Refused.auto(fault)
         auto = rules.AutoPlay(point, count, money, options,
                               rules.auto_boxes(p.seat, self.own_boxes(p), bets, switches))
-        if not auto.covers(p.money):
-            raise Refused("auto-play bets beyond the member's money")
+        fault = auto.money_fault(p.money, rules.NOT_STARTED)
+        if fault:
+            raise Refused.auto(fault)
         p.auto = auto
         self.broadcast(b"166 %d %d %d 1 0" % (seat, p.freeid, count))
         # The table has put its bet dialog away: auto-play bets now when the betting time is
@@ -655,9 +680,16 @@ class Table:
         if self.phase == BETTING and self.bets is not None:
             self.auto_bet(p)
 
-    def auto_off(self, player):
+    def auto_off(self, player, why=None):
+        """Auto-play ends, and every table hears it. When the house ends it, the log says why,
+        and so does the member's board where the table's own line does not say enough."""
         player.auto = None
         self.broadcast(b"166 %d %d 0 0 0" % (player.seat, player.freeid))
+        if why is None:
+            return
+        self.log("AUTOOFF", player.freeid, player.seat, "(%s)" % why.log)
+        if why.member and player.client:
+            self.announce(player.client, why.member)
 
     def on_bet(self, client, msg_id, rest):
         f = numbers(rest, 6 if self.config.one_player else 3)
@@ -837,8 +869,9 @@ class Table:
         open_boxes = [s for s in self.own_boxes(player) if s in self.bets and self.bets[s] is None]
         if not set(auto.boxes) <= set(open_boxes):
             return
-        if not auto.covers(player.money):
-            self.auto_off(player)
+        fault = auto.money_fault(player.money, rules.STOPPED)
+        if fault:
+            self.auto_off(player, fault)
             return
         self.place_bets(player, {**dict.fromkeys(open_boxes, 0), **auto.bets()})
 
@@ -1222,11 +1255,12 @@ class Table:
                      player.seat if player.seat is not None else -1, player.money)
         for player, _ in owners.values():
             if player.auto:
-                if player.auto.round_over(player.money):
+                ended = player.auto.round_over(player.money)
+                if ended:
+                    self.auto_off(player, ended)
+                else:
                     self.broadcast(b"167 %d %d %d" % (player.seat, player.freeid,
                                                       player.auto.rounds))
-                else:
-                    self.auto_off(player)
         self.hands = {}
         self.banker = []
         self.hole_shown = self.insurance_settled = False

@@ -3,6 +3,7 @@ books that settle every hand the way the table client books it, the simple playe
 the other seats, and auto-play as a member sets it. Pure code: no sockets, no clock."""
 
 import random
+from typing import NamedTuple, Optional
 
 # A card is suit << 4 | rank: rank 1 (ace) to 13 (king); suit 0 clubs, 1 diamonds, 2 hearts,
 # 3 spades. -1 is a card shown face down.
@@ -303,17 +304,52 @@ AUTO_DOUBLE, AUTO_SPLIT, AUTO_SURRENDER = range(3)
 AUTO_POINTS = range(1, 22)
 AUTO_COUNTS = range(1, 1000)
 
+# What the member reads on the table's board: the dialog's own names for its settings, and how
+# a refused request and an early end begin.
+RULE_BOXES = ("加倍", "分牌", "投降")
+NOT_STARTED = "代打未開始："
+STOPPED = "代打已停止："
+
+
+class Reason(NamedTuple):
+    """Why the house refuses an auto-play request or ends auto-play: the words of its log, and
+    those the member reads on the table's board (None: the table's own line says enough)."""
+
+    log: str
+    member: Optional[str] = None
+
 
 def auto_settings_fault(point, count, options, switches, bets):
     """Why the settings of an auto-play request cannot be kept, or None: the point 1 to 21,
     the count 1 to 999, each rule box and seat switch 0 or 1, no bet below 0."""
-    if point not in AUTO_POINTS or count not in AUTO_COUNTS:
-        return "auto-play settings out of range"
-    if any(flag not in (0, 1) for flag in list(options) + list(switches)):
-        return "auto-play switches not 0 or 1"
-    if any(bet < 0 for bet in bets):
-        return "auto-play bets below 0"
+    if point not in AUTO_POINTS:
+        return Reason("auto-play settings out of range: point %d, not 1 to 21" % point,
+                      NOT_STARTED + "停牌點數 %d 不在 1 至 21 之間。" % point)
+    if count not in AUTO_COUNTS:
+        return Reason("auto-play settings out of range: count %d, not 1 to 999" % count,
+                      NOT_STARTED + "代打局數 %d 不在 1 至 999 之間。" % count)
+    for rule, flag in enumerate(options):
+        if flag not in (0, 1):
+            return Reason("auto-play switches not 0 or 1: rule box %d is %d" % (rule, flag),
+                          NOT_STARTED + "「%s」的勾選值 %d 不是 0 或 1。" % (RULE_BOXES[rule], flag))
+    for box, flag in enumerate(switches):
+        if flag not in (0, 1):
+            return Reason("auto-play switches not 0 or 1: seat switch %d is %d" % (box, flag),
+                          NOT_STARTED + "第 %d 門的開關值 %d 不是 0 或 1。" % (box + 1, flag))
+    for box, bet in enumerate(bets):
+        if bet < 0:
+            return Reason("auto-play bets below 0: box %d holds %d" % (box, bet),
+                          NOT_STARTED + "第 %d 門的押注 %d 小於 0。" % (box + 1, bet))
     return None
+
+
+def auto_limits_fault(money, minimum, maximum):
+    """Why the money of an auto-play request is no bet of this table, or None."""
+    if minimum <= money <= maximum:
+        return None
+    return Reason("auto-play money outside the table's limits: %d, not %d to %d"
+                  % (money, minimum, maximum),
+                  NOT_STARTED + "每局押注 %d 不在本桌限額 %d 至 %d 之間。" % (money, minimum, maximum))
 
 
 def auto_boxes(seat, boxes, bets, switches):
@@ -346,18 +382,31 @@ class AutoPlay:
         """Whether money pays a round's bets."""
         return money >= self.round_total()
 
+    def money_fault(self, money, begins):
+        """Why money does not pay a round's bets, or None; the member's words begin so."""
+        if self.covers(money):
+            return None
+        boxes, total = len(self.boxes), self.round_total()
+        times = "" if boxes == 1 else " × %d 門 = %d" % (boxes, total)
+        return Reason("auto-play bets beyond the member's money: %d on %d box(es), %d against %d"
+                      % (self.money, boxes, total, money),
+                      begins + "您的籌碼 %d 不足每局押注 %d%s。" % (money, self.money, times))
+
     def bets(self):
         """The round's bets, box -> bet; the round is one of auto-play's from now on."""
         self.betting = True
         return {box: self.money for box in self.boxes}
 
     def round_over(self, money):
-        """A round ended: one it bet in counts down. Whether auto-play goes on: rounds are
-        left and the member's money covers the next round's bets."""
+        """A round ended: one it bet in counts down. Why auto-play ends now, or None while it
+        goes on: its rounds are played, or the member's money no longer covers the next round's
+        bets."""
         if self.betting:
             self.rounds -= 1
             self.betting = False
-        return self.rounds > 0 and self.covers(money)
+        if self.rounds <= 0:
+            return Reason("auto-play has played its rounds")
+        return self.money_fault(money, STOPPED)
 
     def action(self, hand, upcard, offered):
         """Surrenders a hard 16 against a 9, 10 or ace, or a hard 15 against a 10; splits aces

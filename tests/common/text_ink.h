@@ -117,4 +117,34 @@ inline bool ShowsLine(const Ink& picture, const std::vector<std::string_view>& t
     return false;
 }
 
+// Whether the picture shows the text (CP950) broken over lines, wherever the breaks fall: each
+// line holds the longest start of what is left that the picture shows below the line before.
+// Blanks leave no ink, so those around a break are not looked for.
+inline bool ShowsBrokenText(const Ink& picture, std::string_view text, int height) {
+    int above = INT_MIN;  // the top of the line before
+    for (;;) {
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+        if (text.empty()) return true;
+        // Where each character of what is left ends (a lead byte and its trail byte together).
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 0; i < text.size();) {
+            i += static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size() ? 2 : 1;
+            ends.push_back(i);
+        }
+        std::size_t taken = 0;
+        for (auto end = ends.rbegin(); end != ends.rend() && taken == 0; ++end) {
+            const Ink ink = TextInk(text.substr(0, *end), height);
+            if (ink.w == 0) continue;
+            const std::vector<TextPlace> at =
+                FindText(picture, ink, INT_MIN, INT_MAX, above == INT_MIN ? INT_MIN : above + 1);
+            if (at.empty()) continue;
+            above = at.front().y;
+            taken = *end;
+        }
+        if (taken == 0) return false;
+        text.remove_prefix(taken);
+    }
+}
+
 }  // namespace testing_support

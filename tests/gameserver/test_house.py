@@ -94,7 +94,7 @@ class Member:
                 out.append(b"239 0 1 %d %d %d %d" % tuple(self.bet))
             else:
                 out.append(b"239 0 4 %d" % self.bet)
-        own = self.one_player or (len(w) > 1 and int(w[1]) == self.seat)
+        own = self.one_player or (len(w) > 1 and w[1] == b"%d" % self.seat)
         if i == 226 and own and self.insurance is not None:
             command = 6 if w[2] == b"64" else 4
             out.append(b"227 %d %s %d" % (command, w[1], self.insurance))
@@ -849,18 +849,18 @@ class Seats(TableTest):
         seats = list(self.table.seats)
         moments = [  # (when: the text Zed answers, or None between rounds; [(text, reason)])
             (None, [(b"255 1", "not seated"), (b"255 0", "not seated"),
-                    (auto_request(), "not the own seat"),
-                    (auto_request(mode=0), "not the own seat"),
+                    (auto_request(), "not seated"),
+                    (auto_request(mode=0), "not seated"),
                     (b"178 2001 1 x", "not seated"), (b"174 2001 1", "not seated"),
                     (b"206 1 2001", "seat taken"), (b"239 0 4 100", "not betting now"),
                     (b"227 4 1 1", "no insurance question now"), (b"236 1 1 0", "no turn now")]),
-            (b"238", [(b"239 0 4 100", "not seated"), (auto_request(), "not the own seat"),
+            (b"238", [(b"239 0 4 100", "not seated"), (auto_request(), "not seated"),
                       (b"255 1", "not seated")]),
             (b"232 0 229 0 0", [(b"227 4 1 1", "not the asked seat"),
                                 (b"227 4 0 1", "not the asked seat")]),
             (b"212 0 0", [(b"236 1 1 0", "not the acting hand"),
                           (b"236 0 0 0", "not the acting hand"),
-                          (auto_request(), "not the own seat")]),
+                          (auto_request(), "not seated")]),
         ]
         zed = Member(freeid=2001, bet=None)
         after = {when: [t for t, _ in texts] for when, texts in moments if when}
@@ -920,35 +920,49 @@ class AutoPlayRequests(TableTest):
 
     OFF = b"166 1 %d 0 0 0" % MEMBER  # off: the client's auto-play button is usable again
 
-    def test_a_refused_request_is_answered_with_where_auto_play_stands(self):
+    def test_a_refused_request_is_answered_with_where_auto_play_stands_and_why(self):
         one_player = dict(one_player=True, member_money=500)
-        cases = [  # name, table settings, sent before, the request, the reason, the answer
-            ("no rounds", {}, [], auto_request(count=0), "settings out of range", self.OFF),
-            ("a point of 22", {}, [], auto_request(point=22), "settings out of range", self.OFF),
-            ("a rule box of 2", {}, [], auto_request(options=(0, 2, 0)), "not 0 or 1", self.OFF),
-            ("a seat switch of 2", {}, [], auto_request(switches=(0, 2, 0, 0)), "not 0 or 1",
-             self.OFF),
-            ("a bet below 0", {}, [], auto_request(bets=(0, -100, 0, 0)), "below 0", self.OFF),
-            ("reserved", {}, [b"255 1"], auto_request(), "reserved", self.OFF),
-            ("another seat", {}, [], auto_request(seat=2), "own seat", self.OFF),
-            ("stopped while off", {}, [], auto_request(mode=0), "is off", self.OFF),
-            # Still on, two rounds left, and nothing said on the board.
+        cases = [  # name, table settings, sent before, the request, the reason, the answer, and
+            # what the member reads on the board: the setting and the figures
+            ("no rounds", {}, [], auto_request(count=0), "settings out of range: count 0",
+             self.OFF, ["代打未開始", "代打局數 0", "1 至 999"]),
+            ("a point of 22", {}, [], auto_request(point=22), "settings out of range: point 22",
+             self.OFF, ["代打未開始", "停牌點數 22", "1 至 21"]),
+            ("a rule box of 2", {}, [], auto_request(options=(0, 2, 0)), "not 0 or 1: rule box 1",
+             self.OFF, ["「分牌」", "2 不是 0 或 1"]),
+            ("a seat switch of 2", {}, [], auto_request(switches=(0, 2, 0, 0)),
+             "not 0 or 1: seat switch 1", self.OFF, ["第 2 門", "2 不是 0 或 1"]),
+            ("a bet below 0", {}, [], auto_request(bets=(0, -100, 0, 0)), "below 0: box 1",
+             self.OFF, ["第 2 門", "-100 小於 0"]),
+            ("reserved", {}, [b"255 1"], auto_request(), "reserved", self.OFF,
+             ["代打未開始", "保留座位"]),
+            ("another seat", {}, [], auto_request(seat=2), "own seat", self.OFF,
+             ["座位 2 不是您的座位 1"]),
+            ("a mode of 3", {}, [], auto_request(mode=3), "mode 3", self.OFF, ["模式 3"]),
+            ("stopped while off", {}, [], auto_request(mode=0), "is off", self.OFF,
+             ["代打並未開啟"]),
+            ("no request", {}, [], b"123 1 1 17", "3 fields", self.OFF, ["格式不正確"]),
+            # Still on, two rounds left, and nothing said of it on the board but why.
             ("started again while on", {}, [auto_request()], auto_request(point=30),
-             "settings", b"166 1 %d 2 2 1" % MEMBER),
+             "settings out of range: point 30", b"166 1 %d 2 2 1" % MEMBER, ["停牌點數 30"]),
             ("started again while on, as set", {}, [auto_request()], auto_request(count=5),
-             "on already", b"166 1 %d 2 2 1" % MEMBER),
+             "on already", b"166 1 %d 2 2 1" % MEMBER, ["代打已在進行中", "還有 2 局"]),
             ("money below the minimum", {}, [], auto_request(money=99, bets=NO_BET),
-             "money outside the table's limits", self.OFF),
+             "money outside the table's limits: 99, not 100 to 10000", self.OFF,
+             ["每局押注 99", "100 至 10000"]),
             ("money above the maximum", {}, [], auto_request(money=10001, bets=NO_BET),
-             "money outside the table's limits", self.OFF),
+             "money outside the table's limits: 10001", self.OFF,
+             ["每局押注 10001", "100 至 10000"]),
             ("money beyond the member's", dict(member_money=500), [],
-             auto_request(money=501, bets=NO_BET), "beyond the member's money", self.OFF),
+             auto_request(money=501, bets=NO_BET), "beyond the member's money: 501", self.OFF,
+             ["代打未開始", "您的籌碼 500 不足每局押注 501。"]),
             # Two boxes of 300 are more than the member's 500.
             ("two boxes beyond the member's money", one_player, [],
-             auto_request(seat=2, money=300, bets=(0, 100, 0, 100)), "beyond the member's money",
-             b"166 2 %d 0 0 0" % MEMBER),
+             auto_request(seat=2, money=300, bets=(0, 100, 0, 100)),
+             "beyond the member's money: 300 on 2 box(es), 600 against 500",
+             b"166 2 %d 0 0 0" % MEMBER, ["您的籌碼 500 不足每局押注 300 × 2 門 = 600"]),
         ]
-        for name, settings, before, request, reason, answer in cases:
+        for name, settings, before, request, reason, answer, told in cases:
             with self.subTest(name):
                 self.make(**settings)
                 link = self.join(Member())
@@ -962,16 +976,22 @@ class AutoPlayRequests(TableTest):
                 refused = self.logged("REFUSED")
                 self.assertEqual(len(refused), 1, refused)
                 self.assertIn(reason, refused[0])
+                # Where auto-play stands, then why, to the member alone.
+                self.assertEqual([t[:4] for t in link.got], [b"166 ", b"136 "])
                 self.assertEqual(link.saw(b"166"), [answer])
+                board = link.saw(b"136 ")[0][4:].decode("cp950")
+                for words in told:
+                    self.assertIn(words, board)
                 self.assertEqual(other.got, [])
-        # A member without a seat has no seat to be told of.
+        # A member without a seat has no seat to be told of, only why.
         self.make(bots=3)
         self.join(Member())
         watcher = self.join(Member(freeid=2001), name=b"Zed")
+        del watcher.got[:]
         watcher.put(auto_request())
         self.drain()
         self.assertEqual(len(self.logged("REFUSED")), 1)
-        self.assertEqual(watcher.saw(b"166"), [])
+        self.assertEqual(watcher.got, ["136 您尚未入座，不能使用代打。".encode("cp950")])
 
     def test_money_within_the_limits_and_the_member_s_reach_is_bet(self):
         # Taken between rounds with no bet standing: the next round bets the money on each box.
@@ -1032,6 +1052,10 @@ class AutoPlayRequests(TableTest):
                          [b"166 1 %d 3 1 0" % MEMBER, b"167 1 %d 2" % MEMBER,
                           b"167 1 %d 1" % MEMBER, self.OFF])
         self.assertIsNone(self.table.players[MEMBER].auto)
+        # Its own end: the log says so, and the table's own line tells the member.
+        self.assertEqual(self.logged("AUTOOFF"),
+                         ["AUTOOFF %d 1 (auto-play has played its rounds)" % MEMBER])
+        self.assertEqual(link.saw(b"136 "), [])
         book = ClientBook()
         book.follow(link.got)
         self.assertEqual(book.balance(), self.account() - 100000)
@@ -1039,9 +1063,11 @@ class AutoPlayRequests(TableTest):
 
     def test_auto_play_goes_off_when_the_money_no_longer_covers_a_round(self):
         # 300 and a bet of 200 a round: the member's 16 stands on the point 12 and loses to the
-        # banker's 19, and the 100 left pays no second round.
+        # banker's 19, and the 100 left pays no second round. The member reads why; Zed, who
+        # watches, only sees auto-play go off.
         self.make(member_money=300, stack=s("c2", "c10", "h10", "d6", "s9"))
         link = self.join(Member(bet=None))
+        other = self.join(Member(freeid=2001, bet=None), name=b"Zed")
         link.put(auto_request(point=12, count=5, money=200, bets=NO_BET))
         self.drain()
         self.table.play_round()
@@ -1050,6 +1076,13 @@ class AutoPlayRequests(TableTest):
         self.assertEqual(link.saw(b"167 "), [])
         self.assertEqual(link.saw(b"166 ")[-1], self.OFF)
         self.assertIsNone(self.table.players[MEMBER].auto)
+        self.assertEqual(link.got[-2:], [self.OFF, "136 代打已停止：您的籌碼 100 不足每局押注 200。"
+                                         .encode("cp950")])
+        self.assertEqual(other.saw(b"136 "), [])
+        self.assertEqual(other.saw(b"166 ")[-1], self.OFF)
+        self.assertEqual(self.logged("AUTOOFF"), ["AUTOOFF %d 1 (auto-play bets beyond the "
+                                                  "member's money: 200 on 1 box(es), 200 against "
+                                                  "100)" % MEMBER])
 
     def test_each_rule_is_played_only_where_its_box_is_ticked(self):
         # Each hand comes up with its rule's box ticked, then with the two other boxes ticked:

@@ -245,6 +245,8 @@ class TheAutoPlay(unittest.TestCase):
             (("c8", "d8"), "h10", {p}, ALL, 17, rules.SPLIT),
             (("cA", "dA"), "h6", {p}, ALL, 17, rules.SPLIT),
             (("c7", "d7"), "h6", {p}, ALL, 17, rules.HIT),
+            (("c10", "dK"), "h6", {p}, ALL, 17, rules.STAND),  # tens are kept: a 20 stands
+            (("cK", "dK"), "h6", {p, d, r}, ALL, 17, rules.STAND),
             (("c8", "d8"), "h6", {d, r}, ALL, 17, rules.HIT),
             (("c8", "d8"), "h6", {p}, ALL & ~rules.CAN_SPLIT, 17, rules.HIT),
             (("c6", "d5"), "h2", {d}, ALL, 17, rules.DOUBLE),

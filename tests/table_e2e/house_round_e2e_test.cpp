@@ -4,8 +4,9 @@
 // what the member is to click; every request must be accepted, and after each round the money
 // on the seat panels, read back from the window, must be the house's own account. The exit
 // button asks in a round (the member stays) and closes the table after the last. Auto-play is
-// started from the tool bar without rounds to play (refused, and answered), in a turn, and
-// before a bet with its money and count of rounds set in its dialog.
+// started from the tool bar without rounds to play (refused, answered, and why told on the
+// board), in a turn, before a bet with its money and count of rounds set in its dialog, and with
+// one rule box ticked at a time.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -263,8 +264,9 @@ constexpr const char* kAutoPlayStack = "2 10 39 18 58 37\n";
 class HouseAutoPlayE2e : public HouseRoundE2e {
 protected:
     // 代打 on the tool bar; once the auto-play dialog shows, the spinner buttons clicked in
-    // turn, then 開始.
-    void StartAutoPlay(Window w, const std::vector<Spin>& spins = {}) {
+    // turn, then the rule boxes (0 加倍, 1 分牌, 2 投降, left to right), then 開始.
+    void StartAutoPlay(Window w, const std::vector<Spin>& spins = {},
+                       const std::vector<int>& rules = {}) {
         const std::vector<Pixel> face = OpenAutoPlay(w);
         ASSERT_GT(face.size(), 1000u);
         std::string miss;
@@ -272,6 +274,12 @@ protected:
         for (const Spin& spin : spins) {
             Click(w, (spin.up ? mkres::kPinchUpX : mkres::kPinchDownX) + mkres::kPinchArrow.w / 2,
                   mkres::kPinchRowTop + spin.row * mkres::kPinchRowStep + mkres::kPinchArrow.h / 2);
+            plat::SleepMs(300);
+        }
+        for (int rule : rules) {
+            const mkres::Box& box = mkres::kPinchRule;
+            Click(w, box.x + rule * mkres::kPinchRuleStep + box.w / 2,
+                  mkres::kPinchRuleTop + box.h / 2);
             plat::SleepMs(300);
         }
         const mkres::Box& start = mkres::kPinchStart;
@@ -304,7 +312,12 @@ TEST_F(HouseAutoPlayE2e, RefusedItGivesTheButtonBackAndStartedInTheTurnItPlaysIt
     StartAutoPlay(window, std::vector<Spin>(5, {kCountRow, false}));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(AwaitServer(Sent(1, SC_AUTO, "1 10001 "), 10000)) << log_;
-    ASSERT_TRUE(AwaitServer("REFUSED 1 (auto-play settings out of range) 123 1 1 17 0 ", 5000))
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_ANNOUNCE), 5000)) << log_;
+    // Why, on the board under the table's own line.
+    EXPECT_TRUE(BoardShows(window, "[系統公告]: 代打未開始：代打局數 0 不在 1 至 999 之間。", 1500))
+        << log_;
+    ASSERT_TRUE(AwaitServer(
+        "REFUSED 1 (auto-play settings out of range: count 0, not 1 to 999) 123 1 1 17 0 ", 5000))
         << log_;
     AutoPlayUsable(window, "after the refusal");
 
@@ -385,6 +398,48 @@ TEST_F(HouseAutoPlayE2e, StartedBeforeABetItBetsTheDialogsMoneyForItsCountOfRoun
     ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 0"), 30000)) << log_;
     ASSERT_TRUE(AwaitServer("ROUND 4 END", 60000)) << log_;
     EXPECT_EQ(autoBets(), 3) << log_;
+    EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
+    EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+}
+
+// One rule box ticked in the dialog, and the house plays that rule: the box the member reads as
+// 分牌 reaches the house as the split rule, then 投降 as the surrender rule (between them every
+// exchange of two boxes shows). Each time one round (代打局數 lowered from 5 to 1) before a bet.
+// 1: two 8s against the banker's 10 (7 under it): split, a 10 and a 9 to the hands, both stand.
+// 2: a 10 and a 6 against a jack (7 under it): surrendered.
+constexpr const char* kRuleBoxStack = "2 8 42 24 55 10 25\n"
+                                      "3 26 43 6 39\n";
+
+TEST_F(HouseAutoPlayE2e, EachTickedRuleBoxIsTheRuleTheHousePlays) {
+    const Window window = OpenHouse(kRuleBoxStack, {"--bots", "0", "--seed", "5", "--action-time",
+                                                    "8", "--pause", "0.4", "--bot-delay", "0.3",
+                                                    "--special-rate", "0", "--rounds", "2"});
+    ASSERT_NE(window, 0u);
+    const std::vector<Spin> oneRound(4, {kCountRow, false});
+    constexpr int kSplitBox = 1, kSurrenderBox = 2;
+
+    AwaitBetDialog(window);
+    if (HasFatalFailure()) return;
+    StartAutoPlay(window, oneRound, {kSplitBox});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 1 100 "), 10000)) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 1 END", 60000)) << log_;
+    EXPECT_NE(log_.find(Sent(1, SC_SPLIT, "1 0 ")), std::string::npos) << log_;
+    AutoPlayUsable(window, "after the first round");
+
+    // The dialog keeps its boxes: 分牌 unticked, 投降 ticked.
+    AwaitBetDialog(window);
+    if (HasFatalFailure()) return;
+    StartAutoPlay(window, {}, {kSplitBox, kSurrenderBox});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 1 100 "), 10000)) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 2 END", 60000)) << log_;
+    EXPECT_NE(log_.find(Sent(1, SC_SURRENDER, "1 0 ")), std::string::npos) << log_;
+
+    // No other rule was taken, nor a hit: each hand stood where no rule took it.
+    for (int other : {SC_DOUBLE, SC_HIT, SC_HIT_STAND})
+        EXPECT_EQ(log_.find(Sent(1, other)), std::string::npos) << other << "\n" << log_;
     EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
     EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");

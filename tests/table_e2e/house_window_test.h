@@ -14,6 +14,7 @@
 #include "lit_mask.h"
 #include "plat/clock.h"
 #include "plat/font.h"
+#include "text_ink.h"
 #include "window_test.h"
 
 namespace table_e2e {
@@ -161,6 +162,30 @@ protected:
             *last = MoneyMask(w, seat);
             if (*last == wanted) return true;
             plat::SleepMs(200);
+        } while (plat::NowMs() - start < timeout_ms);
+        return false;
+    }
+
+    // Whether the chat board shows text (CP950) in the yellow of the table's notices within
+    // timeout_ms, broken over its lines as the board breaks them. The board fades two seconds
+    // after its last line.
+    bool BoardShows(Window w, std::string_view text, std::uint32_t timeout_ms) {
+        const mkres::Box list = {mkres::kChatGroup.x + mkres::kChatList.x,
+                                 mkres::kChatGroup.y + mkres::kChatList.y, mkres::kChatList.w,
+                                 mkres::kChatList.h};
+        constexpr int kBoardFont = 12;
+        const std::uint32_t start = plat::NowMs();
+        Capture shot;
+        do {
+            if (!Grab(w, shot)) return false;
+            testing_support::Ink ink{list.w, list.h, 0, 0,
+                                     std::vector<char>(static_cast<std::size_t>(list.w) * list.h)};
+            for (int y = 0; y < list.h; ++y)
+                for (int x = 0; x < list.w; ++x)
+                    ink.on[static_cast<std::size_t>(y) * list.w + x] =
+                        Near(shot.At(list.x + x, list.y + y), 0xFFFF00);
+            if (testing_support::ShowsBrokenText(ink, text, kBoardFont)) return true;
+            plat::SleepMs(100);
         } while (plat::NowMs() - start < timeout_ms);
         return false;
     }
