@@ -563,6 +563,19 @@ TEST_F(TableLayout, TheTableInEachPhaseCoversNothingAPlayerReads) {
     EXPECT_EQ(found, "");
 }
 
+// The insurance offer stands until the questions end: beside it every seat's stake, each the
+// tallest the table's maximum allows (ten chips), the member's own too.
+TEST_F(TableLayout, TheInsuranceOfferCoversNoStake) {
+    SeatedAt(1);
+    Betting();
+    Dealt();
+    InsuranceOffer();
+    for (int seat = 0; seat < 4; ++seat)
+        Server("232 1 229 " + std::to_string(seat) + " 2475");
+    Pass(8000);  // each stake shown chip by chip, then slid to its place
+    EXPECT_EQ(Look("insurance with stakes", "phase_insurance_stakes"), "");
+}
+
 // The one-player table: the member at seat 2 bets and plays the four boxes, and every bubble
 // shows over seat 2, the words of each box's decision too.
 TEST_F(TableLayout, TheOnePlayerTableInEachPhaseCoversNothingAPlayerReads) {

@@ -1,3 +1,4 @@
+#include "AutoSelect.h"
 #include "InsuranceDlg.h"
 #include "WidgetTable.h"
 #include "widget_testing.h"
@@ -120,6 +121,49 @@ TEST_F(Insurance, GoldenPictures) {
     offer_->ShowDoMode(0x40, 0, 0);
     offer_->m_pButton[InsuranceDlg::EVEN_NO]->Disable();
     EXPECT_EQ(CompareGolden("insurance_evenmoney", screen_), "");
+}
+
+// The turn's action buttons come right after the offer goes: a click aimed at an answer that
+// comes too late must not land on an action (a late 不買 must not surrender a hand). Over the
+// generator's two scripts, no answer of either offer overlaps a button the action widget shows
+// at any seat's place (the one-player table's boxes take the same four), for any actions
+// offered, with or without the money for a double or split, however many cards raise the block.
+TEST_F(Insurance, NoAnswerLiesWhereAnActionButtonMayStand) {
+    ASSERT_TRUE(Build());
+    WriteArchive("autoselect.wad");
+    AutoSelect actions(&screen_, IDD_AUTOSELECT);
+    ASSERT_TRUE(actions.Create("resource//autoselect.scp"));
+    struct Place {
+        int x0, y0, x1, y1;
+        bool Meets(const Place& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    auto placeOf = [](const Element& e) {
+        return Place{e.screenX, e.screenY, e.screenX + e.width, e.screenY + e.height};
+    };
+    std::vector<std::pair<int, Place>> answers;  // control id, place
+    for (int flag : {0x20, 0x40}) {
+        offer_->ShowDoMode(flag, 0, 0);
+        for (const auto& b : offer_->m_pButton)
+            if (b->IsVisible()) answers.push_back({b->id, placeOf(*b)});
+    }
+    ASSERT_EQ(answers.size(), 4u);
+    std::string met;
+    for (int seat = 0; seat < 4; ++seat)
+        for (int flag = 1; flag < 32; ++flag)
+            for (int money : {0, 1000})
+                for (int cards = 0; cards <= 5; ++cards) {
+                    actions.SetCanDoFlag(flag, seat, money, 500, cards);
+                    for (const auto& b : actions.m_pButton) {
+                        if (!b->IsVisible()) continue;
+                        for (const auto& [id, answer] : answers)
+                            if (answer.Meets(placeOf(*b)) && met.size() < 2000)
+                                met += "answer " + std::to_string(id) + " under action " +
+                                       std::to_string(b->id) + " at seat " + std::to_string(seat) +
+                                       ", flag " + std::to_string(flag) + ", " +
+                                       std::to_string(cards) + " cards\n";
+                    }
+                }
+    EXPECT_EQ(met, "");
 }
 
 }  // namespace

@@ -202,12 +202,14 @@ inline constexpr Spot ActionButtonAt(int j, int n) {
     const int col = j < kActionColumns ? j : j - kActionColumns;
     return {kActionInset + col * kActionPitch.x, kActionInset + (upper ? 0 : kActionPitch.y)};
 }
-// The insurance offer right of the banker's two cards, where the near seats' action buttons
-// stand in a turn.
-inline constexpr Box kInsurGroup = {366, 158, 168, 100};
-inline constexpr Box kInsurCaption = {8, 6, 152, 48};
-inline constexpr Box kInsurYes = {8, 60, 74, 32};
-inline constexpr Box kInsurNo = {86, 60, 74, 32};
+// The insurance offer below the banker's cards, between the near seats' hands (it comes while
+// every hand holds its first two cards) and above the near seat's insurance stake. It stands
+// clear of every place the action buttons take in the turns that follow it, whatever the seat
+// and the buttons: a click meant for an answer that comes too late meets no action.
+inline constexpr Box kInsurGroup = {344, 256, 120, 88};
+inline constexpr Box kInsurCaption = {6, 4, 108, 44};
+inline constexpr Box kInsurYes = {6, 52, 52, 30};
+inline constexpr Box kInsurNo = {62, 52, 52, 30};
 // The limit panel slides in at the right below the shoe, clear of the exit button and the
 // room's name, where it stands fully in (x 657: the screen's last column stays the felt's); its
 // two bets 29 pixels apart.
