@@ -22,6 +22,19 @@ def say(*words):
         sys.stdout.flush()
 
 
+def exit_on_stdin_eof():
+    """Ends the process once its standard input closes (whoever holds it, a test or the lobby,
+    has gone), also when nothing reads its standard output any more by then."""
+    def watch():
+        try:
+            while os.read(0, 65536):
+                pass
+            say("EXIT")
+        finally:
+            os._exit(0)
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def show(payload):
     """A payload as one printable line (CP950 shown as text)."""
     text = payload.decode("cp950", errors="backslashreplace")
@@ -321,11 +334,7 @@ def main(argv):
     say("PORT", listener.getsockname()[1])
 
     if args.exit_on_stdin_eof:
-        def watch_stdin():
-            sys.stdin.read()
-            say("EXIT")
-            os._exit(0)
-        threading.Thread(target=watch_stdin, daemon=True).start()
+        exit_on_stdin_eof()
 
     cid = 0
     while True:

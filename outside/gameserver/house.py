@@ -4,11 +4,12 @@ sends is checked and logged as accepted or refused. See README.md."""
 
 import argparse
 import configparser
+import errno
 import os
 import queue
 import re
 import socket
-import sys
+import stat
 import threading
 import time
 import traceback
@@ -53,6 +54,7 @@ MAX_LINKS = 16
 JACKPOT_POOL = 1000000       # the pool never shows less
 AUTO_UNREADABLE = "代打要求的格式不正確。"  # told for an auto-play request that is no request
 INT = re.compile(rb"-?[0-9]{1,10}")
+MAX_SETTINGS = 1 << 20       # bytes of the lobby's file, as the lobby reads it
 
 
 class Refused(Exception):
@@ -1356,11 +1358,35 @@ def atoi(text):
     return int(m.group(1)) if m else 0
 
 
+def read_settings(path, limit=MAX_SETTINGS):
+    """The bytes of a settings file, read as the stand-in lobby reads its own: a regular file
+    only, opened without waiting for the writer of a named pipe, and at most limit bytes.
+    OSError with the reason, in the lobby's words, for anything else."""
+    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+    try:
+        mode = os.fstat(fd).st_mode
+        if stat.S_ISDIR(mode):
+            raise OSError(errno.EISDIR, os.strerror(errno.EISDIR))
+        if not stat.S_ISREG(mode):
+            raise OSError(errno.EINVAL, "not a regular file")
+        data = bytearray()
+        while len(data) <= limit:
+            chunk = os.read(fd, limit + 1 - len(data))
+            if not chunk:
+                return bytes(data)
+            data += chunk
+        raise OSError(errno.EFBIG, "larger than %d bytes" % limit)
+    finally:
+        os.close(fd)
+
+
 def room_from_lobby(path):
     """The room's parameters as the stand-in lobby gives them to the table client: tokens 8
     (one-player table), 11 and 12 (minimum and maximum bet), 15 (time-out), 18 (room)."""
-    with open(path, "rb") as f:
-        text = f.read().decode("cp950", errors="replace")
+    try:
+        text = read_settings(path).decode("cp950", errors="replace")
+    except OSError as e:
+        raise ValueError("cannot read %s (%s)" % (os.path.abspath(path), e.strerror))
     ini = configparser.ConfigParser(interpolation=None, strict=False,
                                     comment_prefixes=(";",), inline_comment_prefixes=None)
     try:
@@ -1421,10 +1447,13 @@ def main(argv):
     args = parser.parse_args(argv)
 
     values = {}
-    if args.lobby_ini:
-        values = room_from_lobby(args.lobby_ini)
-        if not 1 <= values["action_time"] <= 600:
-            values["action_time"] = 30
+    try:
+        if args.lobby_ini:
+            values = room_from_lobby(args.lobby_ini)
+            if not 1 <= values["action_time"] <= 600:
+                values["action_time"] = 30
+    except ValueError as e:
+        raise SystemExit("gameserver: %s" % e)
     for name in ("min_bet", "max_bet", "action_time"):
         if getattr(args, name) is not None:
             values[name] = getattr(args, name)
@@ -1457,11 +1486,7 @@ def main(argv):
     table = Table(config)
 
     if args.exit_on_stdin_eof:
-        def watch_stdin():
-            sys.stdin.read()
-            gameserver.say("EXIT")
-            os._exit(0)
-        threading.Thread(target=watch_stdin, daemon=True).start()
+        gameserver.exit_on_stdin_eof()
     threading.Thread(target=table.run, daemon=True).start()
 
     join_args = argparse.Namespace(join="accept", reply="0212 x", server_code=args.server_code)

@@ -17,6 +17,11 @@ GAMESERVER = os.path.join(HERE, "..", "..", "outside", "gameserver", "gameserver
 K = 0x5A17C3E9
 
 
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 class House:
     """gameserver.py --house as a child process, its lines read as they come."""
 
@@ -170,6 +175,59 @@ class Links(unittest.TestCase):
                 self.assertNotEqual(run.returncode, 0)
                 self.assertIn(reason, run.stderr)
                 self.assertEqual(run.stdout, b"")
+
+    def test_a_lobby_file_that_cannot_be_read_stops_the_server_at_once_with_its_reason(self):
+        # Read as the lobby reads its own: a named pipe without a writer, a device, a folder or a
+        # link loop is said at once, as is a file over the lobby's bound, and nothing is waited
+        # for or read without end.
+        cases = [  # what stands there, and why it is not read
+            ("a named pipe", os.mkfifo, "not a regular file"),
+            ("a link to /dev/zero", lambda ini: os.symlink("/dev/zero", ini), "not a regular file"),
+            ("a folder", os.mkdir, "Is a directory"),
+            ("a link loop", lambda ini: os.symlink(os.path.basename(ini), ini),
+             "Too many levels of symbolic links"),
+            ("a file over 1 MiB", lambda ini: write(ini, b";" * (1 << 20) + b"\n"),
+             "larger than 1048576 bytes"),
+            ("nothing", lambda ini: None, "No such file or directory"),
+        ]
+        for n, (name, make, why) in enumerate(cases):
+            with self.subTest(name):
+                ini = os.path.join(self.folder.name, "lobby%d.ini" % n)
+                make(ini)
+                run = subprocess.run([sys.executable, GAMESERVER, "--house", "--lobby-ini", ini],
+                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertEqual(run.stderr.decode(),
+                                 "gameserver: cannot read %s (%s)\n" % (ini, why))
+                self.assertEqual(run.stdout, b"")
+        # A file of the bound itself is read.
+        ini = os.path.join(self.folder.name, "lobby.ini")
+        write(ini, b";" * ((1 << 20) - 1) + b"\n")
+        h = self.house("--lobby-ini", ini)
+        self.assertIn("min=100 max=10000 time=30 table=4", h.expect("HOUSE"))
+
+    def test_the_server_ends_with_its_input_also_when_its_output_is_gone(self):
+        # The lobby that held its input has ended, and so has whatever read its lines.
+        constant = os.path.join(self.folder.name, "k.txt")
+        with open(constant, "w") as f:
+            f.write("0x%08X\n" % K)
+        for mode, last in ((["--house", "--bots", "0"], b"HOUSE "), ([], b"PORT ")):
+            with self.subTest(mode=mode):
+                proc = subprocess.Popen(
+                    [sys.executable, GAMESERVER, *mode, "--link-constant", constant,
+                     "--exit-on-stdin-eof"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                    stderr=subprocess.DEVNULL)
+                # Its lines up to the last it writes before anyone joins.
+                while not proc.stdout.readline().startswith(last):
+                    pass
+                proc.stdout.close()
+                proc.stdin.close()
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+                    self.fail("the server runs on")
 
 
 if __name__ == "__main__":

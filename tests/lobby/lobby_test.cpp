@@ -563,6 +563,36 @@ TEST_F(LobbyTest, SettingsThatCannotBeReadStopTheLobbyWithTheirReason) {
     }
 }
 
+// Settings that are not there give every setting its default, and the lobby says so in one line
+// on its start, and that no table starts unless its options start one.
+TEST_F(LobbyTest, AMissingSettingsFileIsSaidWithWhatItMeans) {
+    const std::string errors = root_.path() + "/errors.txt";
+    const std::string ini = zone_ + "/none.ini";
+    ASSERT_EQ(mkdir((zone_ + "/vxk40217").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(LOBBY_CLIENT, (zone_ + "/vxk40217/vxk40217").c_str()), 0);
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        std::string said;
+    } cases[] = {
+        {"alone",
+         {},
+         "lobby: " + ini + " is not there: running on the defaults, and no table starts\n"},
+        {"told to start a table",
+         {"--start", "join"},
+         "lobby: " + ini + " is not there: running on the defaults\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv{LOBBY_PROGRAM, "--ini", ini};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        ChildProcess lobby(argv, "", errors);
+        auto line = lobby.ReadLine();
+        ASSERT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
+        EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"), c.said);
+    }
+}
+
 TEST_F(LobbyTest, StopSignalEndsTheLobbyCleanly) {
     StartLobby("");
     ASSERT_EQ(kill(lobby_->pid(), SIGTERM), 0);

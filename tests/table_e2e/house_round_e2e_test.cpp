@@ -408,13 +408,14 @@ TEST_F(HouseAutoPlayE2e, StartedBeforeABetItBetsTheDialogsMoneyForItsCountOfRoun
 // exchange of two boxes shows). Each time one round (代打局數 lowered from 5 to 1) before a bet.
 // 1: two 8s against the banker's 10 (7 under it): split, a 10 and a 9 to the hands, both stand.
 // 2: a 10 and a 6 against a jack (7 under it): surrendered.
-constexpr const char* kRuleBoxStack = "2 8 42 24 55 10 25\n"
-                                      "3 26 43 6 39\n";
+constexpr const char* kRuleBoxStack =
+    "2 8 42 24 55 10 25\n"
+    "3 26 43 6 39\n";
 
 TEST_F(HouseAutoPlayE2e, EachTickedRuleBoxIsTheRuleTheHousePlays) {
-    const Window window = OpenHouse(kRuleBoxStack, {"--bots", "0", "--seed", "5", "--action-time",
-                                                    "8", "--pause", "0.4", "--bot-delay", "0.3",
-                                                    "--special-rate", "0", "--rounds", "2"});
+    const Window window = OpenHouse(
+        kRuleBoxStack, {"--bots", "0", "--seed", "5", "--action-time", "8", "--pause", "0.4",
+                        "--bot-delay", "0.3", "--special-rate", "0", "--rounds", "2"});
     ASSERT_NE(window, 0u);
     const std::vector<Spin> oneRound(4, {kCountRow, false});
     constexpr int kSplitBox = 1, kSurrenderBox = 2;

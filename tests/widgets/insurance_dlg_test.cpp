@@ -135,7 +135,9 @@ TEST_F(Insurance, NoAnswerLiesWhereAnActionButtonMayStand) {
     ASSERT_TRUE(actions.Create("resource//autoselect.scp"));
     struct Place {
         int x0, y0, x1, y1;
-        bool Meets(const Place& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+        bool Meets(const Place& o) const {
+            return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+        }
     };
     auto placeOf = [](const Element& e) {
         return Place{e.screenX, e.screenY, e.screenX + e.width, e.screenY + e.height};

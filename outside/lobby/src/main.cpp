@@ -87,6 +87,11 @@ int main(int argc, char** argv) {
         else
             return Usage();
     }
+    // Without its file the lobby runs on the defaults, which start no program: said once, so that
+    // a lobby given a wrong name does not wait without a word.
+    if (!plat::FileExists(ini))
+        std::fprintf(stderr, "lobby: %s is not there: running on the defaults%s\n", ini.c_str(),
+                     config.start == lobby::StartMode::kNone ? ", and no table starts" : "");
 
     // SIGTERM and SIGINT end the loop normally, so that the lobby's entry is removed.
     sigset_t stop;
