@@ -218,8 +218,11 @@ class Links(unittest.TestCase):
                      "--exit-on-stdin-eof"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                     stderr=subprocess.DEVNULL)
                 # Its lines up to the last it writes before anyone joins.
-                while not proc.stdout.readline().startswith(last):
-                    pass
+                for line in proc.stdout:
+                    if line.startswith(last):
+                        break
+                else:
+                    self.fail("the server ended before %r" % last)
                 proc.stdout.close()
                 proc.stdin.close()
                 try:
