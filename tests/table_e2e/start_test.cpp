@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "child_process.h"
 #include "plat/files.h"
 #include "runtime_tree.h"
+#include "started_process.h"
 
 namespace {
 
@@ -35,12 +35,9 @@ std::vector<pid_t> LeftRunning() {
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "status");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("PPid:", 0) == 0) {
-                if (std::atoi(line.c_str() + 5) == getpid()) found.push_back(std::stoi(name));
-                break;
-            }
+        const pid_t pid = std::stoi(name);
+        const auto stat = testing_support::ReadProcessStat(pid);
+        if (stat && stat->parent == getpid()) found.push_back(pid);
     }
     return found;
 }
