@@ -27,6 +27,11 @@ set(test_env "# Written by cmake/Qnv.cmake: read by CTest before it runs the tes
 foreach(switch IN LISTS QNV_TEST_CLEARED_SWITCHES)
     string(APPEND test_env "unset(ENV{${switch}})\n")
 endforeach()
+# No session bus for the programs under test, whether the caller has one or not. Without an
+# address, the bus library that SDL starts up forks a launcher from the threaded program; in the
+# sanitizer build that child can stop on the allocator's lock before it runs the launcher, and
+# the table waits for it forever in its sound step.
+string(APPEND test_env "set(ENV{DBUS_SESSION_BUS_ADDRESS} \"disabled:\")\n")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test_env.cmake CONTENT "${test_env}")
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
              ${CMAKE_BINARY_DIR}/test_env.cmake)
