@@ -22,13 +22,23 @@ def say(*words):
         sys.stdout.flush()
 
 
-def exit_on_stdin_eof():
+def exit_on_stdin_eof(on_line=None):
     """Ends the process once its standard input closes (whoever holds it, a test or the lobby,
-    has gone), also when nothing reads its standard output any more by then."""
+    has gone), also when nothing reads its standard output any more by then. Each whole line
+    read before goes to on_line (bytes, without its line end) when given."""
     def watch():
         try:
-            while os.read(0, 65536):
-                pass
+            pending = b""
+            while True:
+                data = os.read(0, 65536)
+                if not data:
+                    break
+                if on_line is None:
+                    continue
+                *lines, pending = (pending + data).split(b"\n")
+                pending = pending[-4096:]
+                for line in lines:
+                    on_line(line.rstrip(b"\r"))
             say("EXIT")
         finally:
             os._exit(0)

@@ -118,6 +118,7 @@ class Config:
         self.pause = 2.0          # between the banker's cards and between rounds
         self.bot_delay = 0.8
         self.rounds = 0           # 0: deal for ever
+        self.hold = False         # each round after the first waits for a go (tests)
         self.special_rate = 0.1   # the chance that a round deals one seat a special hand
         self.specials = ()        # the special hands of the first rounds ("none": a plain one)
         self.jackpot = 0          # what a jackpot hand wins; 0: the table has no jackpot
@@ -227,6 +228,7 @@ class Table:
         self.bettors = {}    # seat -> the player who bets it
         self.question = None
         self.turn = None
+        self.rounds_let = 1  # with config.hold: the rounds let go so far
         if not config.one_player:
             for i in range(config.bots):
                 bot = Player(BOT_FREEID + i, BOT_NAMES[i], config.bot_money, bot=True, face=4 + i)
@@ -282,6 +284,13 @@ class Table:
             client = self.clients.get(link)
             if client is not None:
                 self.drop(client)
+        elif kind == "go":
+            self.rounds_let += 1
+            self.log("GO", self.rounds_let)
+
+    def go(self):
+        """Lets the next round begin (from any thread)."""
+        self.inbox.put(("go", None))
 
     def wait(self, done, seconds):
         deadline = time.monotonic() + seconds
@@ -779,8 +788,15 @@ class Table:
 
     # The round.
 
+    def held(self):
+        """The next round waits until it is let go: so a test reads the table between rounds
+        while nothing changes it."""
+        return self.config.hold and self.round_no >= self.rounds_let
+
     def can_play(self):
         if self.config.rounds and self.round_no >= self.config.rounds:
+            return False
+        if self.held():
             return False
         if not any(c.ready for c in self.clients.values()):
             return False
@@ -1435,6 +1451,9 @@ def main(argv):
                         help="seconds between the banker's cards and between rounds")
     parser.add_argument("--bot-delay", type=float, default=0.8)
     parser.add_argument("--rounds", type=int, default=0, help="stop dealing after so many")
+    parser.add_argument("--hold-between-rounds", action="store_true",
+                        help="begin each round after the first only when a line 'go' arrives "
+                        "on standard input (for tests; needs --exit-on-stdin-eof)")
     parser.add_argument("--special-rate", type=float, default=0.1,
                         help="the chance that a round deals one seat a special hand")
     parser.add_argument("--specials", default="",
@@ -1445,6 +1464,8 @@ def main(argv):
     parser.add_argument("--busy", type=float, default=0.5,
                         help="the chance that the banker's last messages go in one write")
     args = parser.parse_args(argv)
+    if args.hold_between_rounds and not args.exit_on_stdin_eof:
+        parser.error("--hold-between-rounds needs --exit-on-stdin-eof")
 
     values = {}
     try:
@@ -1466,6 +1487,7 @@ def main(argv):
                         member_money=args.member_money, member_caste=args.member_caste,
                         ack_timeout=args.ack_timeout, pause=args.pause,
                         bot_delay=args.bot_delay, rounds=args.rounds,
+                        hold=args.hold_between_rounds,
                         special_rate=args.special_rate,
                         specials=tuple(k for k in args.specials.split(",") if k),
                         jackpot=args.jackpot, busy=args.busy, **values)
@@ -1486,7 +1508,7 @@ def main(argv):
     table = Table(config)
 
     if args.exit_on_stdin_eof:
-        gameserver.exit_on_stdin_eof()
+        gameserver.exit_on_stdin_eof(lambda line: table.go() if line.strip() == b"go" else None)
     threading.Thread(target=table.run, daemon=True).start()
 
     join_args = argparse.Namespace(join="accept", reply="0212 x", server_code=args.server_code)

@@ -392,6 +392,25 @@ class WholeRounds(TableTest):
             self.assertEqual(p.money - (100000 if p.freeid == MEMBER else 50000),
                              book.balance([p.seat]), p.freeid)
 
+    def test_a_held_table_begins_each_next_round_only_when_let_go(self):
+        self.make(hold=True, rounds=3)
+        self.join(Member())
+        self.assertTrue(self.table.can_play())
+        for round_no in (1, 2):
+            self.table.play_round()
+            self.drain()
+            self.assertFalse(self.table.can_play(), round_no)
+            self.table.go()
+            self.drain()
+            self.assertTrue(self.table.can_play(), round_no)
+        self.assertEqual(self.logged("GO"), ["GO 2", "GO 3"])
+        # Without the hold the next round may begin at once.
+        self.make(rounds=3)
+        self.join(Member())
+        self.table.play_round()
+        self.drain()
+        self.assertTrue(self.table.can_play())
+
     def test_one_player_table_plays_four_boxes(self):
         self.make(one_player=True, stack=s("c2", "c10", "c9", "d10", "c5", "d8", "d6", "sK"))
         link = self.join(Member(bet=(100, 0, 200, 0), one_player=True,
