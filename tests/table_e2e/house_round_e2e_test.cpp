@@ -167,7 +167,7 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     const Window window =
         OpenHouse(kBusyStack, {"--bots", "2", "--seed", "3", "--action-time", "20", "--pause", "1",
                                "--bot-delay", "1.5", "--specials", "none,sevens", "--busy", "1",
-                               "--rounds", "2"});
+                               "--rounds", "2", "--hold-between-rounds"});
     ASSERT_NE(window, 0u);
     Mask shown;
 
@@ -183,7 +183,9 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     EverySeatShowsItsAccount(window, 1, 3);
     EXPECT_EQ(Accounts(1)[kSeat], kStartMoney);  // 600 lost, 300 insured, 900 back
 
-    // Round 2: three sevens, paid as the third lands.
+    // Round 2, which the house begins once round 1 has been read (the bots' bets would change
+    // their panels): three sevens, paid as the third lands.
+    ASSERT_TRUE(server_->WriteLine("go"));
     Bet(window, {2}, 500);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"), 60000)) << log_;
@@ -364,9 +366,9 @@ TEST_F(HouseAutoPlayE2e, RefusedItGivesTheButtonBackAndStartedInTheTurnItPlaysIt
 // panel shows the account after each round; then auto-play goes off and 代打 is usable again.
 // The fourth betting time runs out with nothing bet.
 TEST_F(HouseAutoPlayE2e, StartedBeforeABetItBetsTheDialogsMoneyForItsCountOfRounds) {
-    const Window window =
-        OpenHouse("", {"--bots", "0", "--seed", "5", "--action-time", "8", "--pause", "0.4",
-                       "--bot-delay", "0.3", "--special-rate", "0", "--rounds", "4"});
+    const Window window = OpenHouse(
+        "", {"--bots", "0", "--seed", "5", "--action-time", "8", "--pause", "0.4", "--bot-delay",
+             "0.3", "--special-rate", "0", "--rounds", "4", "--hold-between-rounds"});
     ASSERT_NE(window, 0u);
     const std::string autoBet = Sent(1, SC_BETTING_BET, "10001 1 200");
     auto autoBets = [&] {
@@ -384,16 +386,22 @@ TEST_F(HouseAutoPlayE2e, StartedBeforeABetItBetsTheDialogsMoneyForItsCountOfRoun
     ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 3 200 "), 10000)) << log_;
     EXPECT_NE(log_.find(Sent(1, SC_AUTO, "1 10001 3 1 0")), std::string::npos) << log_;
 
+    // Each round's end is read before the house begins the next, whose bet would change the
+    // panel.
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         EverySeatShowsItsAccount(window, round, 1);
         if (HasFatalFailure()) return;
         EXPECT_EQ(autoBets(), round) << log_;
+        if (round < 3) {
+            ASSERT_TRUE(server_->WriteLine("go"));
+        }
     }
     // Off with the third round's end.
     EXPECT_NE(log_.find(Sent(1, SC_AUTO_NUM, "1 10001 1")), std::string::npos) << log_;
     EXPECT_NE(log_.find(Sent(1, SC_AUTO, "1 10001 0 0 0")), std::string::npos) << log_;
     AutoPlayUsable(window, "after the third round");
+    ASSERT_TRUE(server_->WriteLine("go"));
 
     ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 0"), 30000)) << log_;
     ASSERT_TRUE(AwaitServer("ROUND 4 END", 60000)) << log_;

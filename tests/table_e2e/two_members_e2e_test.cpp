@@ -124,9 +124,12 @@ protected:
         return log_.rfind(Accepted(2, CS_LOGINPLAYER, ""));
     }
 
-    // Round 2, which nobody clicks through: after it every panel of both windows holds the
-    // house's accounts, and the house refused, failed and waited for nothing.
+    // Round 2, which nobody clicks through and which the house begins only now (the tests hold
+    // it between rounds, so that what the windows show of round 1 is read while nothing changes
+    // it): after it every panel of both windows holds the house's accounts, and the house
+    // refused, failed and waited for nothing.
     void AfterTheNextRound(Window first, Window second) {
+        ASSERT_TRUE(server_->WriteLine("go"));
         ASSERT_TRUE(AwaitServer("ROUND 2 END", 120000)) << log_;
         EverySeatShowsItsAccount(first, 2, "the first member");
         EverySeatShowsItsAccount(second, 2, "the second member");
@@ -195,7 +198,8 @@ constexpr const char* kDealStack = "2 10 26 60 7 9 42 21 13\n";
 TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
     const Window first =
         OpenHouse(kDealStack, {"--bots", "2", "--seed", "3", "--action-time", "8", "--pause", "1",
-                               "--bot-delay", "1.5", "--special-rate", "0", "--rounds", "2"});
+                               "--bot-delay", "1.5", "--special-rate", "0", "--rounds", "2",
+                               "--hold-between-rounds"});
     ASSERT_NE(first, 0u);
 
     const std::size_t login = SecondMemberSitsDownAfter(first, Sent(1, SC_BETTING_FINISH, ""));
@@ -224,10 +228,10 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
 // paid as they land, and the jackpot of 500,000 with the round). The second member's table
 // starts once that deal has gone out, so it hears of the win only from the house's records.
 TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownAfterAJackpotsDealSeesTheWinnersMoney) {
-    const Window first =
-        OpenHouse(kDealStack, {"--bots", "2", "--seed", "3", "--action-time", "8", "--pause", "1.5",
-                               "--bot-delay", "3", "--special-rate", "0", "--rounds", "2",
-                               "--jackpot", "500000", "--specials", "jackpot"});
+    const Window first = OpenHouse(
+        kDealStack, {"--bots", "2", "--seed", "3", "--action-time", "8", "--pause", "1.5",
+                     "--bot-delay", "3", "--special-rate", "0", "--rounds", "2", "--jackpot",
+                     "500000", "--specials", "jackpot", "--hold-between-rounds"});
     ASSERT_NE(first, 0u);
 
     const std::size_t login = SecondMemberSitsDownAfter(first, Sent(1, SC_DEALCARD, ""));
