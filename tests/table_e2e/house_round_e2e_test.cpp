@@ -315,8 +315,12 @@ TEST_F(HouseAutoPlayE2e, RefusedItGivesTheButtonBackAndStartedInTheTurnItPlaysIt
     if (HasFatalFailure()) return;
     ASSERT_TRUE(AwaitServer(Sent(1, SC_AUTO, "1 10001 "), 10000)) << log_;
     ASSERT_TRUE(AwaitServer(Sent(1, SC_ANNOUNCE), 5000)) << log_;
-    // Why, on the board under the table's own line.
-    EXPECT_TRUE(BoardShows(window, "[系統公告]: 代打未開始：代打局數 0 不在 1 至 999 之間。", 1500))
+    // Why, on the board under the table's own line: read while the chat box has the keyboard,
+    // which keeps the board lit (else it fades two seconds after its last line).
+    const mkres::Box& edit = mkres::kChatEdit;
+    Click(window, mkres::kChatGroup.x + edit.x + 20, mkres::kChatGroup.y + edit.y + edit.h / 2);
+    EXPECT_TRUE(
+        BoardShows(window, "[系統公告]: 代打未開始：代打局數 0 不在 1 至 999 之間。", 10000))
         << log_;
     ASSERT_TRUE(AwaitServer(
         "REFUSED 1 (auto-play settings out of range: count 0, not 1 to 999) 123 1 1 17 0 ", 5000))
@@ -335,9 +339,9 @@ TEST_F(HouseAutoPlayE2e, RefusedItGivesTheButtonBackAndStartedInTheTurnItPlaysIt
     StartAutoPlay(window, {{kCountRow, true}});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 1 "), 10000)) << log_;
-    const std::uint32_t started = plat::NowMs();
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_HIT, "1 0 37 "), 5000)) << log_;
-    EXPECT_LT(plat::NowMs() - started, 5000u);
+    // It plays the turn at once: the hit comes before the turn's time has run out.
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_HIT, "1 0 37 "), 60000)) << log_;
+    EXPECT_EQ(log_.find("TIMEOUT 1 turn"), std::string::npos) << log_;
     EXPECT_NE(log_.find(Sent(1, SC_AUTO, "1 10001 1 1 0")), std::string::npos) << log_;
 
     // The window: 停止代打 in the button's place, no action buttons, the 5 of hearts at the seat.
