@@ -1,11 +1,11 @@
 // The table's layout, as the generated pack places every widget: the frame plays the phases a
 // member sees (betting, the insurance offer, a turn with split hands at each seat, the tool
 // bar's dialogs, the result) with the member at each seat of a four-player table and at the
-// one-player table's seat, and in each phase no widget may cover the pixels of another, nor the
-// room's name and the deal shoe printed on the felt, unless the table of intended overlaps below
-// lists the pair. Each phase is looked at twice: with a chat bubble of four lines over every
-// seat that can speak, and with an emotion there. Each phase is also kept as a golden picture
-// (QNV_BLESS=1 rewrites them).
+// one-player table's seat, and in each phase no widget may cover the pixels of another (nor a
+// seat's bubble, stakes or ring another seat's), nor the room's name and the deal shoe printed
+// on the felt, unless the table of intended overlaps below lists the pair. Each phase is looked at
+// twice: with a chat bubble of four lines over every seat that can speak, and with an emotion
+// there. Each phase is also kept as a golden picture (QNV_BLESS=1 rewrites them).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -78,19 +78,20 @@ const Intended kIntended[] = {
     {"", "ExplainDlg", "*", "so does the rules book"},
     {"", "PinchDlg", "*", "and the auto-play dialog, which shades the whole table"},
     {"", "EmoDlg", "* other", "a picker opens over other seats, never the member's own"},
-    {"", "EmoDlg", "ChipDlg", "their chips (the own ones stand on the own circle)"},
+    {"", "EmoDlg", "ChipDlg*", "their chips (the own ones stand on the own circle)"},
     {"", "MiracleDlg", "* other", "likewise the miracle menu"},
-    {"", "MiracleDlg", "ChipDlg", "likewise"},
-    {"", "ChipDlg", "felt own circle", "the bet stands on its circle"},
-    {"", "CurrentSeatCtrl", "felt own circle", "the ring runs round the acting seat's circle"},
-    {"", "CurrentSeatCtrl", "ChipDlg", "and its bet"},
-    {"betting", "BetDlg", "CurrentSeatCtrl", "the bet's buttons lie on the rim of that ring"},
+    {"", "MiracleDlg", "ChipDlg*", "likewise"},
+    {"", "ChipDlg own", "felt own circle", "the bet stands on its circle"},
+    {"", "CurrentSeatCtrl own", "felt own circle", "the ring runs round the acting seat's circle"},
+    {"", "CurrentSeatCtrl *", "ChipDlg *", "and its bet", true},
+    {"", "CurrentSeatCtrl *", "CurrentSeatCtrl", "and the top of its seconds below the circle"},
+    {"betting", "BetDlg", "CurrentSeatCtrl *", "the bet's buttons lie on the rim of that ring"},
     {"", "MiracleCtrl", "felt own circle", "a miracle plays over its seat's circle a moment"},
-    {"", "MiracleCtrl", "ChipDlg", "and its bet"},
+    {"", "MiracleCtrl", "ChipDlg*", "and its bet"},
     {"", "PhraseCtrl *", "InfoDialog *", "a seat's bubble stands on its panel beside the face",
      true},
     {"", "EmotionCtrl *", "InfoDialog *", "likewise", true},
-    {"result", "ChipDlg", "SeatCards *", "the payouts fly between the banker and the seats"},
+    {"result", "ChipDlg*", "SeatCards *", "the payouts fly between the banker and the seats"},
     {"result", "SeatCards *", "felt own circle", "a hand's mark reaches a neighbour's rim"},
 };
 
@@ -107,6 +108,7 @@ protected:
     // and Dave.
     void SeatedAt(int own) {
         own_ = own;
+        speakers_ = {0, 1, 2, 3};
         g_SeatCtrl = SeatCtrl{};
         g_ServerInfo = ServerInfo{};
         Joined();
@@ -135,6 +137,27 @@ protected:
     }
     int FreeId(int seat) const { return seat == own_ ? 10001 : 1002 + seat; }
 
+    // The member alone at a one-player table, at seat 2, where it plays all four boxes; the
+    // betting time has begun.
+    void SeatedAtOnePlayerTable() {
+        own_ = 2;
+        speakers_ = {2};
+        g_SeatCtrl = SeatCtrl{};
+        g_ServerInfo = ServerInfo{};
+        Joined();
+        Server("142 0 0");
+        Server("131 0 100 5000 20 T R 0 0 0 0 1 1 0");
+        Server("139 1 10001 me 0");
+        Server("144 10001 1 5 me 5 0 10001 0");
+        Server("145 10001 0 18 " + std::to_string(kMoney) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+        Server("205 0 0 1 0 0 0 0 1 10001 0 0");
+        Server("185 1234567");
+        Pass(2000);
+        Server("133");
+        Server("238");
+        Pass(1000);
+    }
+
     // The drawn pixels of each widget on the screen now, and the felt's marks.
     std::vector<Part> Parts() {
         Screen& screen = *frame_->Widgets().m_pScreen;
@@ -154,7 +177,9 @@ protected:
         mark("own circle", {c.x - r, c.y - r, 2 * r, 2 * r});
         // Each widget drawn alone over two plain grounds: a pixel it draws differs from one.
         // Only the rectangle its elements reach is looked at. The bubbles of each seat count as
-        // a part of their own.
+        // a part of their own, and so do the stakes of each seat (its bet, split and insurance
+        // stacks with their amounts) and the ring round its circle, so that one seat's chips
+        // lying over another's show, and a ring only runs over its own seat's chips.
         constexpr std::uint16_t kGrounds[2] = {0x7C1F, 0x03E0};
         std::vector<std::uint16_t> pixels(800 * 600);
         auto draw = [&](Element& e, Part p) {
@@ -178,8 +203,8 @@ protected:
             if (!e.element->visible) continue;
             Part whole = PartOf(e.element);
             auto* panel = dynamic_cast<::Panel*>(e.element);
-            const auto bubbles = BubblesOf(panel);
-            if (!bubbles) {
+            const auto bySeat = SeatElementsOf(panel);
+            if (!bySeat) {
                 draw(*e.element, std::move(whole));
                 continue;
             }
@@ -192,7 +217,7 @@ protected:
                     const Element* child = panel->Children()[i].element;
                     int owner = -1;
                     for (int s = 0; s < 4; ++s)
-                        if (std::ranges::count((*bubbles)[static_cast<std::size_t>(s)], child))
+                        if (std::ranges::count((*bySeat)[static_cast<std::size_t>(s)], child))
                             owner = s;
                     VisibleFlag(*panel, i) = owner == seat ? shown[i] : 0;
                 }
@@ -212,12 +237,35 @@ protected:
         return panel.Children()[i].element->visible;
     }
 
-    // The elements of each seat's bubble, for the widgets that hold the four seats' bubbles.
-    std::optional<std::array<std::vector<const Element*>, 4>> BubblesOf(const ::Panel* panel) {
+    // The elements of each seat, for the widgets that hold all four seats' bubbles, stakes (the
+    // banker's payouts belong to no seat) or rings round the acting seat (the seconds beside
+    // them belong to none: they may stand over no chips, not even their seat's).
+    std::optional<std::array<std::vector<const Element*>, 4>> SeatElementsOf(const ::Panel* panel) {
         const TableWidgets& w = frame_->Widgets();
         const DialogBase* d = panel ? panel->Owner() : nullptr;
         if (!d) return std::nullopt;
         std::array<std::vector<const Element*>, 4> seats;
+        if (d == w.m_pChipDlg.Get()) {
+            const ChipDlg& chips = *w.m_pChipDlg;
+            auto add = [](std::vector<const Element*>& to, const auto& stack) {
+                for (const auto& c : stack.chip)
+                    to.push_back(c.Get());
+                to.push_back(stack.amountBox.Get());
+                to.push_back(stack.plate.Get());
+            };
+            for (std::size_t s = 0; s < 4; ++s)
+                for (std::size_t g = 0; g < 2; ++g) {
+                    add(seats[s], chips.m_Player[s * 2 + g]);
+                    add(seats[s], chips.m_Insur[s * 2 + g]);
+                }
+            return seats;
+        }
+        if (d == w.m_pCurrentSeatCtrl.Get()) {
+            const CurrentSeatCtrl& marks = *w.m_pCurrentSeatCtrl;
+            for (std::size_t s = 0; s < 4; ++s)
+                seats[s] = {marks.m_pCircle[s].Get(), marks.m_pCircle2[s].Get()};
+            return seats;
+        }
         if (d == w.m_pPhraseCtrl.Get()) {
             for (std::size_t s = 0; s < 4; ++s)
                 seats[s] = {w.m_pPhraseCtrl->m_pBubble[s].Get(), w.m_pPhraseCtrl->m_pText[s].Get()};
@@ -270,10 +318,14 @@ protected:
                         y1 = std::max(y1, y);
                     }
                 if (n == 0 || IsIntended(phase, parts[b], parts[a])) continue;
-                out << phase << ": " << parts[b].name << " over " << parts[a].name << ", " << n
+                out << phase << ": " << Named(parts[b]) << " over " << Named(parts[a]) << ", " << n
                     << " px in (" << x0 << ", " << y0 << ")-(" << x1 << ", " << y1 << ")\n";
             }
         return out.str();
+    }
+
+    static std::string Named(const Part& p) {
+        return p.seat < 0 ? p.name : p.name + " (seat " + std::to_string(p.seat) + ")";
     }
 
     // A pattern matches a name, or its start when it ends in "*", or its end when it starts
@@ -325,26 +377,39 @@ protected:
         Pass(1200);
     }
     // The bets closed and the cards dealt, the banker's ace up: a pair at every seat, or a two
-    // and a three.
-    void Dealt(bool pairs = true) {
+    // and a three. Each seat bets bet, or 200 at seat 0, 300 at seat 1 and so on.
+    using Hands = std::array<std::array<int, 2>, 4>;  // each seat's two cards
+    void Dealt(bool pairs = true, int bet = 0) {
+        Hands hands;
+        for (int seat = 0; seat < 4; ++seat)
+            hands[static_cast<std::size_t>(seat)] =
+                pairs ? std::array{8 + seat, 24 + seat} : std::array{2, 19};
+        Dealt(hands, bet);
+    }
+    void Dealt(const Hands& hands, int bet = 0) {
         std::string bets = "243 1";
         for (int seat = 0; seat < 4; ++seat)
-            bets += " " + std::to_string(100 * (seat + 2));
+            bets += " " + std::to_string(bet > 0 ? bet : 100 * (seat + 2));
         Server(bets);
         std::string deal = "154";
-        for (int seat = 0; seat < 4; ++seat)
-            deal += " " + std::to_string(seat) +
-                    (pairs ? " 2 " + std::to_string(8 + seat) + " " + std::to_string(24 + seat)
-                           : std::string(" 2 2 19")) +
-                    " 0 0 0";
+        for (int seat = 0; seat < 4; ++seat) {
+            const auto& cards = hands[static_cast<std::size_t>(seat)];
+            deal += " " + std::to_string(seat) + " 2 " + std::to_string(cards[0]) + " " +
+                    std::to_string(cards[1]) + " 0 0 0";
+        }
         Server(deal + " 4 2 49 -1 300 0 0 0 0");
         LetCardsLand();
         Pass(500);
     }
-    // The banker's ace asks the member for insurance.
+    // The banker's ace asks the member for insurance, or a seat of the member's for even money.
     void InsuranceOffer() {
         Server("254 5");
         Server("226 " + std::to_string(own_) + " 32");
+        Pass(200);
+    }
+    void EvenMoneyOffer(int seat) {
+        Server("254 5");
+        Server("226 " + std::to_string(seat) + " 64");
         Pass(200);
     }
     // The member's neighbour insures; the others decline.
@@ -564,37 +629,69 @@ TEST_F(TableLayout, TheTableInEachPhaseCoversNothingAPlayerReads) {
 }
 
 // The insurance offer stands until the questions end: beside it every seat's stake, each the
-// tallest the table's maximum allows (ten chips), the member's own too.
+// tallest the table's maximum allows (ten chips), the member's own too, and the bets as tall.
+// No seat's stake lies over another seat's, then nor in the turns, when every seat has split
+// its pair and the insurance stands beside split stacks as tall, whichever seat's ring and
+// seconds show.
 TEST_F(TableLayout, TheInsuranceOfferCoversNoStake) {
+    constexpr int kTallest = 2475;  // ten chips, the most a stack shows
     SeatedAt(1);
     Betting();
-    Dealt();
+    Dealt(true, kTallest);
     InsuranceOffer();
     for (int seat = 0; seat < 4; ++seat)
-        Server("232 1 229 " + std::to_string(seat) + " 2475");
+        Server("232 1 229 " + std::to_string(seat) + " " + std::to_string(kTallest));
     Pass(8000);  // each stake shown chip by chip, then slid to its place
-    EXPECT_EQ(Look("insurance with stakes", "phase_insurance_stakes"), "");
+    std::string found = Look("insurance with stakes", "phase_insurance_stakes");
+    Server("234");
+    Pass(500);
+    SplitHands(2, 2);
+    for (int seat = 0; seat < 4; ++seat) {
+        Turn(seat, 0);
+        found +=
+            Look("insurance stakes beside split stacks at seat " + std::to_string(seat) + "'s turn",
+                 seat == 0 ? "phase_insurance_stakes_split" : "");
+    }
+    EXPECT_EQ(found, "");
+}
+
+// Even money is offered for a blackjack, whose badge is what tells why: with a blackjack at each
+// near seat (the hearts one at seat 0) and pairs at the side seats, the offer to either near seat,
+// at either kind of table, covers no card, total or badge, nor the acting seat's ring.
+TEST_F(TableLayout, TheEvenMoneyOfferLeavesEveryBlackjackInView) {
+    const Hands blackjacks = {{{33, 43}, {9, 25}, {1, 29}, {11, 27}}};
+    const struct {
+        bool onePlayer;
+        int seat;  // the seat asked: the member's own at the four-seat table, else a box
+        const char* golden;
+    } cases[] = {{false, 0, ""},
+                 {false, 2, "phase_even_money"},
+                 {true, 0, ""},
+                 {true, 2, "one_player_even_money"}};
+    std::string found;
+    for (const auto& c : cases) {
+        if (c.onePlayer) {
+            SeatedAtOnePlayerTable();
+        } else {
+            SeatedAt(c.seat);
+            Betting();
+        }
+        Dealt(blackjacks);
+        EvenMoneyOffer(c.seat);
+        found += Look(std::string("even money at ") + (c.onePlayer ? "box " : "seat ") +
+                          std::to_string(c.seat),
+                      c.golden);
+        frame_.reset();
+        lobby_.reset();
+        Pump();
+    }
+    EXPECT_EQ(found, "");
 }
 
 // The one-player table: the member at seat 2 bets and plays the four boxes, and every bubble
 // shows over seat 2, the words of each box's decision too.
 TEST_F(TableLayout, TheOnePlayerTableInEachPhaseCoversNothingAPlayerReads) {
-    own_ = 2;
-    speakers_ = {2};
-    g_SeatCtrl = SeatCtrl{};
-    g_ServerInfo = ServerInfo{};
-    Joined();
-    Server("142 0 0");
-    Server("131 0 100 5000 20 T R 0 0 0 0 1 1 0");
-    Server("139 1 10001 me 0");
-    Server("144 10001 1 5 me 5 0 10001 0");
-    Server("145 10001 0 18 " + std::to_string(kMoney) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
-    Server("205 0 0 1 0 0 0 0 1 10001 0 0");
-    Server("185 1234567");
-    Pass(2000);
-    Server("133");
-    Server("238");
-    Pass(1000);
+    SeatedAtOnePlayerTable();
     std::string found;
     // The member bets box after box: the bet's buttons follow the box.
     for (int box = 0; box < 4; ++box) {

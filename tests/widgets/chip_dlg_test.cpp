@@ -29,7 +29,7 @@ TEST_F(ChipTest, CreateBuildsEveryStackAndRefusesBrokenScripts) {
     // The amount boxes: a split's at its line, a bet's moved by (dx, dy).
     EXPECT_EQ(At(Player(0, 1).amountBox.Get()), (Point{537, 447}));
     EXPECT_EQ(At(Player(0, 0).amountBox.Get()), (Point{475, 447}));
-    EXPECT_EQ(At(Insur(2, 1).amountBox.Get()), (Point{386 + 10 - 34, 476}));
+    EXPECT_EQ(At(Insur(2, 1).amountBox.Get()), (Point{383 + 10, 456 + 24 - 102}));
     EXPECT_EQ(At(Banker(1, 0).amountBox.Get()), (Point{504 + 10, 236}));
     EXPECT_EQ(Player(2, 0).amountBox->spacing, -6);
     EXPECT_EQ(Player(2, 0).amountBox->align, 0);

@@ -280,11 +280,12 @@ PackFiles ChipDlgArchive() {
     s.Key("MONEY_IMG", 4, plate, betDx, 0);
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(PlayerStack(seat, 1).x, PlayerStack(seat, 1).y + 28);
-    // Insurance: each seat's box on its plate, 4 pixels in; the payout's the same way left.
-    s.Key("INSUR_NUM", 4, amount, kInsurancePayoutDx, 0);
+    // Insurance: each seat's box on its plate, 10 pixels in; the payout's the same way, moved
+    // as its stack is.
+    s.Key("INSUR_NUM", 4, amount, kInsurancePayout.x, kInsurancePayout.y);
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(InsurancePlate(seat).x + 10, InsurancePlate(seat).y);
-    s.Key("INSURM_IMG", 4, plate, kInsurancePayoutDx, 0);
+    s.Key("INSURM_IMG", 4, plate, kInsurancePayout.x, kInsurancePayout.y);
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(InsurancePlate(seat));
     s.Key("BANKER_NUM", 4, amount, 10, 24);

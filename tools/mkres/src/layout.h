@@ -100,17 +100,21 @@ inline constexpr Spot BankerStack(int seat, int group) {
     return {384 + kOrder[seat] * 40 + group * 16, 212};
 }
 // Chip 0 of a seat's insurance and where its plate stands: the near seats' between their rings,
-// the side seats' outside theirs at the screen's edge, all clear of the hands and of the split
-// stacks that come later in the round; its payout (group 1, only paid when the banker has a
-// blackjack, so that no hand has split) kInsurancePayoutDx to the left.
-inline constexpr Spot kInsuranceChip[4] = {{398, 392}, {748, 326}, {386, 452}, {46, 326}};
+// below the insurance offer, seat 2's lower and left of seat 0's so that neither stake nor plate
+// lies over the other's, seat 2's right of its split stack and seat 0's left of its bet's plate
+// and of the acting seat's countdown; the side seats' outside their circles at the screen's edge.
+// All stand clear of the hands and of the split stacks that come later in the round. Its payout
+// (group 1, only paid when the banker has a blackjack: the offer is gone and no hand has split)
+// stands kInsurancePayout from it, above it, clear of every other stake.
+inline constexpr Spot kInsuranceChip[4] = {{416, 440}, {748, 326}, {383, 456}, {46, 326}};
 // Its plate below it, where the chips' slide from the seat leaves it too.
 inline constexpr Spot InsurancePlate(int seat) {
     return {kInsuranceChip[seat].x, kInsuranceChip[seat].y + 24};
 }
-inline constexpr int kInsurancePayoutDx = -34;
+inline constexpr Spot kInsurancePayout = {0, -102};
 inline constexpr Spot InsuranceStack(int seat, int group) {
-    return {kInsuranceChip[seat].x + group * kInsurancePayoutDx, kInsuranceChip[seat].y};
+    return {kInsuranceChip[seat].x + group * kInsurancePayout.x,
+            kInsuranceChip[seat].y + group * kInsurancePayout.y};
 }
 
 // ---- The social widgets: tool bar, chat board, bubbles, seat marks, miracles ----
@@ -202,14 +206,15 @@ inline constexpr Spot ActionButtonAt(int j, int n) {
     const int col = j < kActionColumns ? j : j - kActionColumns;
     return {kActionInset + col * kActionPitch.x, kActionInset + (upper ? 0 : kActionPitch.y)};
 }
-// The insurance offer below the banker's cards, between the near seats' hands (it comes while
-// every hand holds its first two cards) and above the near seat's insurance stake. It stands
-// clear of every place the action buttons take in the turns that follow it, whatever the seat
-// and the buttons: a click meant for an answer that comes too late meets no action.
-inline constexpr Box kInsurGroup = {344, 256, 120, 88};
-inline constexpr Box kInsurCaption = {6, 4, 108, 44};
-inline constexpr Box kInsurYes = {6, 52, 52, 30};
-inline constexpr Box kInsurNo = {62, 52, 52, 30};
+// The insurance offer between the near seats' hands, below seat 2's hand text (a blackjack's
+// badge tells why even money is offered) and above the acting seat's ring and the near seats'
+// insurance stakes; it comes while every hand holds its first two cards. It stands clear of every
+// place the action buttons take in the turns that follow it, whatever the seat and the buttons:
+// a click meant for an answer that comes too late meets no action.
+inline constexpr Box kInsurGroup = {344, 318, 112, 72};
+inline constexpr Box kInsurCaption = {4, 3, 104, 38};
+inline constexpr Box kInsurYes = {6, 42, 48, 26};
+inline constexpr Box kInsurNo = {58, 42, 48, 26};
 // The limit panel slides in at the right below the shoe, clear of the exit button and the
 // room's name, where it stands fully in (x 657: the screen's last column stays the felt's); its
 // two bets 29 pixels apart.

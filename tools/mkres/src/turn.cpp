@@ -162,8 +162,8 @@ PackFiles AutoSelectArchive() {
 PackFiles InsuranceDlgArchive() {
     PackFiles files;
     ScriptText s;
-    s.Comment("The insurance or even-money offer below the banker's cards, clear of the action");
-    s.Comment("buttons of every seat.");
+    s.Comment("The insurance or even-money offer between the near seats' hands, clear of their");
+    s.Comment("totals and badges and of the action buttons of every seat.");
     s.Key("GROUP", kInsurGroup);
     Canvas back(kInsurGroup.w, kInsurGroup.h);
     Plate(back, 0, 0, back.Width(), back.Height(), 12, 0.92f);
@@ -171,8 +171,8 @@ PackFiles InsuranceDlgArchive() {
     s.Key("BACK_IMG", PairNames("insur_back"));
     auto caption = [&](const char* key, const char* file, const char* title, const char* note) {
         Canvas c(kInsurCaption.w, kInsurCaption.h);
-        c.BoldTextCentred(title, c.Width() / 2, 2, 22, kGold, kInk);
-        c.TextCentred(note, c.Width() / 2, 30, 11, kPaleGold);
+        c.BoldTextCentred(title, c.Width() / 2, 1, 20, kGold, kInk);
+        c.TextCentred(note, c.Width() / 2, 25, 11, kPaleGold);
         AddPair(files, file, c);
         s.Key(key, kInsurCaption, PairNames(file));
     };
@@ -184,7 +184,7 @@ PackFiles InsuranceDlgArchive() {
         {"EVEN_BTN", "even_yes", "現賠", kInsurYes},
         {"EVEN_NO_BTN", "even_no", "不現賠", kInsurNo},
     };
-    AddButtonKeys(files, s, answers, 15);
+    AddButtonKeys(files, s, answers, 13);
     PutScript(files, "insurancedlg.scp", s);
     return files;
 }
