@@ -63,6 +63,13 @@ public:
 
     std::string Next() {
         std::string text = zone_;
+        // Names of the lobby's in another case, a room of the copy's own.
+        if (Pick(3) == 0)
+            Replace(text, "[Lobby]\n", OneOf({"[LOBBY]\n", "[lobby]\n", "[lObBy]\n"}));
+        if (Pick(3) == 0)
+            Replace(text, "\nRoom=R1\n",
+                    std::string("\n") + OneOf({"Room", "ROOM", "room"}) + "=" +
+                        OneOf({"高手區1", "R7", "", "A B", "R\xa4", "\tR9"}) + "\n");
         if (Pick(2)) AddParameter(text);
         for (int n = 1 + Pick(4); n > 0; --n)
             DamageOnce(text);
@@ -76,6 +83,10 @@ private:
     template <typename T>
     T OneOf(std::initializer_list<T> choices) {
         return choices.begin()[Pick(choices.size())];
+    }
+    static void Replace(std::string& text, const std::string& from, const std::string& to) {
+        if (const std::size_t at = text.find(from); at != std::string::npos)
+            text.replace(at, from.size(), to);
     }
 
     // A room parameter text of the copy's own (the zone's file has none), in one of the places
@@ -104,20 +115,23 @@ private:
         std::string parameter;
         for (const auto& token : tokens)
             parameter += (parameter.empty() ? "" : OneOf({" ", "\t", "  ", " \t "})) + token;
+        // Before it in its section, now and then, a line the lobby passes over.
         const std::string line =
+            std::string(OneOf({"", "", "[Emotions\n", "; Parameter=0\n", "[x=1\n", "x\n"})) +
             OneOf({"Parameter=", "PARAMETER=", "parameter=", "Parameter =", " Parameter="}) +
             parameter + "\n";
-        const std::size_t room = text.find("[Room]\n");
         switch (Pick(4)) {
-            case 0:  // in the zone's [Room]
+            case 0:  // in the zone's [Room], its name in any case
             case 1:
-                text.insert(room + 7, line);
+                Replace(text, "[Room]\n",
+                        OneOf({"[Room]\n", "[ROOM]\n", "[room]\n", "[Room] the room\n"}));
+                text.insert(text.find("\nPosition=") + 1, line);
                 break;
             case 2:  // in a second section of that name, or a first after a damage
                 text += std::string(OneOf({"[room]\n", "[Room\n", "[ROOM] again\n"})) + line;
                 break;
             default:  // in another section
-                text.insert(text.find("[Lobby]\n") + 8, line);
+                text.insert(text.find("\nGame=") + 1, line);
                 break;
         }
     }

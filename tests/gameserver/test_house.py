@@ -1371,7 +1371,7 @@ class Output(unittest.TestCase):
                         output.say("%04d" % n)
                 else:
                     os.write(into, b"." * 4096)
-                last = threading.Thread(target=output.last, args=("EXIT",))
+                last = threading.Thread(target=output.last, args=("EXIT",), daemon=True)
                 last.start()
                 last.join(20)
                 self.assertFalse(last.is_alive())
@@ -1383,6 +1383,17 @@ class Output(unittest.TestCase):
                     self.assertEqual(lines, [b"%04d" % n for n in range(len(lines))])
                 else:
                     self.assertEqual(data, b"." * 4096)
+        # Room for less than the last words: a write of at most PIPE_BUF bytes goes in whole,
+        # a larger one would wait for the rest.
+        out, into = self.pipe(2 * 4096)
+        os.write(into, b"." * 4096)
+        output = gameserver._Output(into)
+        last = threading.Thread(target=output.last, args=("x" * 10000,), daemon=True)
+        last.start()
+        last.join(20)
+        self.assertFalse(last.is_alive())
+        os.set_blocking(out, False)
+        self.assertEqual(os.read(out, 1 << 20), b"." * 4096 + b"x" * 4096)
 
 
 if __name__ == "__main__":

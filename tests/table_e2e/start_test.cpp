@@ -127,14 +127,13 @@ TEST_F(Start, ALobbyFileTheLobbyRunsWithStartsTheHallWithTheHousesPort) {
         {"CR LF line ends, names in another case and a zero byte",
          replaced(replaced(zone_ini, "\n", "\r\n"), "[Lobby]", "[LOBBY]") +
              std::string("; \0\r\n", 5)},
-        {"a file as large as the lobby takes",
-         zone_ini + ";" + std::string((1u << 20) - zone_ini.size() - 2, '-') + "\n"},
+        {"a file as large as the lobby takes, its last line without a line end",
+         zone_ini + ";" + std::string((1u << 20) - zone_ini.size() - 1, '-')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         NewZone();
         ASSERT_TRUE(plat::WriteFileAtomic(ini_, c.file));
-        ASSERT_LE(c.file.size(), 1u << 20);
         const EndLeftRunning end;
         ChildProcess start = Run({"--start", "none"});
         const auto ready = start.ReadLine(120000);
