@@ -1331,11 +1331,26 @@ class Output(unittest.TestCase):
         with mock.patch.object(gameserver, "QUEUE_LIMIT", 50):
             for n in range(said):
                 output.say("%04d %s" % (n, "x" * 95))
+        # Read as it comes: runs of lines whole and in order, each note counting the lines left
+        # out before the next run; the last lines said were left out, and their note comes once
+        # the output has taken the rest, with no further line said.
+        told, notes, data = 0, [], b""
+        while told < said:
+            self.assertTrue(select.select([out], [], [], 20)[0], (told, data[-200:]))
+            data += os.read(out, 65536)
+            *lines, data = data.split(b"\n")
+            for line in lines:
+                if line.startswith(b"DROPPED "):
+                    notes.append(told)
+                    told += int(line.split()[1])
+                else:
+                    self.assertEqual(line, b"%04d %s" % (told, b"x" * 95))
+                    told += 1
+        self.assertEqual(told, said)
+        self.assertTrue(notes)
+        self.assertGreaterEqual(notes[0], 50)  # the queue's bound, written before any drop
         output.say("after")
-        lines = self.read_until(out, b"after\n").split(b"\n")
-        kept = next(n for n, line in enumerate(lines) if not line.startswith(b"%04d " % n))
-        self.assertGreaterEqual(kept, 50)
-        self.assertEqual(lines[kept:], [b"DROPPED %d" % (said - kept), b"after", b""])
+        self.assertEqual(data + self.read_until(out, b"after\n"), b"after\n")
 
     def test_an_output_that_refuses_a_write_drops_the_lines_quietly(self):
         def gone_reader():
