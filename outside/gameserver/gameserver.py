@@ -4,28 +4,233 @@ join handshake and then plays a script of expected and sent messages, or with --
 real rounds at one table. See README.md."""
 
 import argparse
+import atexit
+import collections
+import errno
+import io
 import os
 import re
+import select
 import socket
+import stat
 import sys
 import threading
 import time
 
 import qnvframe
 
-_print_lock = threading.Lock()
+MAX_INPUT = 1 << 20     # bytes of an input file, the bound of the lobby's own settings file
+QUEUE_LIMIT = 100000    # lines waiting for standard output; further ones are dropped and counted
+WRITE_BYTES = 1 << 16   # the most one write to standard output carries
+
+
+def read_input(path, limit=MAX_INPUT):
+    """The bytes of an input file (the lobby's settings, a stack, a script), read as the stand-in
+    lobby reads its own settings: a regular file only, opened without waiting for the writer of a
+    named pipe, and at most limit bytes. ValueError "cannot read <file> (<why>)" for anything
+    else, the reason in the lobby's words."""
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+        try:
+            mode = os.fstat(fd).st_mode
+            if stat.S_ISDIR(mode):
+                raise OSError(errno.EISDIR, os.strerror(errno.EISDIR))
+            if not stat.S_ISREG(mode):
+                raise OSError(errno.EINVAL, "not a regular file")
+            data = bytearray()
+            while len(data) <= limit:
+                chunk = os.read(fd, limit + 1 - len(data))
+                if not chunk:
+                    return bytes(data)
+                data += chunk
+            raise OSError(errno.EFBIG, "larger than %d bytes" % limit)
+        finally:
+            os.close(fd)
+    except OSError as e:
+        raise ValueError("cannot read %s (%s)" % (os.path.abspath(path), e.strerror))
+
+
+class _Output:
+    """The server's lines on standard output. Saying a line only queues it; one thread of its
+    own writes the queue in order, so that a full output holds no one who says a line (the
+    dealing goes on) and lines never mix. A write that fails for good (the reader gone, the
+    descriptor closed, the disk full) ends the output quietly: what is said after is dropped.
+    Beyond QUEUE_LIMIT waiting lines, lines are dropped and counted, and the count is written
+    once the output takes lines again. A mark in the queue is a function called once every line
+    before it is written (or dropped)."""
+
+    def __init__(self, fd=1):
+        self.fd = fd
+        self.lock = threading.Lock()
+        self.changed = threading.Condition(self.lock)
+        self.items = collections.deque()  # lines (bytes) and marks (functions)
+        self.lines = 0                    # of the items
+        self.dropped = 0                  # said while the queue was full, not yet told
+        self.gone = False
+        self.writing = threading.Lock()   # held while a write to the output is under way
+        self.thread = None
+        self.encoding = getattr(sys.stdout, "encoding", None) or "utf-8"
+
+    def _note(self):
+        """The line that tells of the dropped lines, once; None when none were dropped."""
+        if not self.dropped:
+            return None
+        note = b"DROPPED %d\n" % self.dropped
+        self.dropped = 0
+        return note
+
+    def say(self, text):
+        line = (text + "\n").encode(self.encoding, "backslashreplace")
+        with self.lock:
+            if self.gone:
+                return
+            if self.lines >= QUEUE_LIMIT:
+                self.dropped += 1
+                return
+            note = self._note()
+            if note:
+                self.items.append(note)
+                self.lines += 1
+            self.items.append(line)
+            self.lines += 1
+            self._wake()
+
+    def mark(self, function):
+        with self.lock:
+            if self.gone:
+                function()
+                return
+            self.items.append(function)
+            self._wake()
+
+    def _wake(self):
+        if self.thread is None:
+            self.thread = threading.Thread(target=self._run, daemon=True)
+            self.thread.start()
+        self.changed.notify_all()
+
+    def _take(self):
+        """The lines written next, up to the next mark, and that mark (or None)."""
+        batch, size = [], 0
+        while self.items and size < WRITE_BYTES:
+            item = self.items[0]
+            if callable(item):
+                if batch:
+                    break
+                self.items.popleft()
+                return batch, item
+            batch.append(self.items.popleft())
+            self.lines -= 1
+            size += len(item)
+        if not self.items:
+            note = self._note()
+            if note:
+                batch.append(note)
+        return batch, None
+
+    def _run(self):
+        while True:
+            with self.lock:
+                while not self.items:
+                    self.changed.wait()
+                batch, mark = self._take()
+                self.writing.acquire()
+            try:
+                self._write(b"".join(batch))
+            except OSError:
+                self._end()
+                return
+            finally:
+                self.writing.release()
+            if mark:
+                mark()
+
+    def _write(self, data):
+        while data:
+            try:
+                data = data[os.write(self.fd, data):]
+            except BlockingIOError:  # a descriptor someone made non-blocking: wait for room
+                select.select([], [self.fd], [])
+
+    def _end(self):
+        """The output refused a write: everything waiting is dropped, the marks are called."""
+        with self.lock:
+            self.gone = True
+            marks = [item for item in self.items if callable(item)]
+            self.items.clear()
+            self.lines = 0
+            self.changed.notify_all()
+        for mark in marks:
+            mark()
+
+    def last(self, text=None):
+        """As the process ends: queues text (when given) and writes what the output takes at
+        once, never waiting for room: a write under way keeps what follows it, and the rest
+        goes in writes of at most PIPE_BUF bytes (a pipe takes each whole or not at all) as
+        long as the output has room."""
+        with self.lock:
+            if self.gone:
+                return
+            if text is not None:
+                note = self._note()
+                if note:
+                    self.items.append(note)
+                self.items.append((text + "\n").encode(self.encoding, "backslashreplace"))
+            if not self.writing.acquire(blocking=False):
+                return
+            data = b"".join(item for item in self.items if not callable(item))
+            note = self._note()
+            if note:
+                data += note
+            self.items.clear()
+        poller = select.poll()
+        poller.register(self.fd, select.POLLOUT)
+        while data:
+            try:
+                ready = poller.poll(0)
+                if not ready or ready[0][1] != select.POLLOUT:
+                    return
+                data = data[os.write(self.fd, data[:select.PIPE_BUF]):]
+            except OSError:
+                return
+
+
+_output = _Output()
+atexit.register(_output.last)
 
 
 def say(*words):
-    with _print_lock:
-        sys.stdout.write(" ".join(str(w) for w in words) + "\n")
-        sys.stdout.flush()
+    """One line on standard output, queued: see _Output."""
+    _output.say(" ".join(str(w) for w in words))
+
+
+def after_said(function):
+    """Calls function (on the output's thread) once every line said before is written or
+    dropped."""
+    _output.mark(function)
+
+
+def tell_ready(fd, port):
+    """Writes "PORT <port>" to the descriptor fd and closes it, once the same line has reached
+    standard output: whoever waits on fd (the hall's start command) reads the port there and
+    finds it in the log too. A reader that has gone is no matter."""
+    def tell():
+        try:
+            os.write(fd, b"PORT %d\n" % port)
+        except OSError:
+            pass
+        try:
+            os.close(fd)
+        except OSError:
+            pass
+    after_said(tell)
 
 
 def exit_on_stdin_eof(on_line=None):
     """Ends the process once its standard input closes (whoever holds it, a test or the lobby,
-    has gone), also when nothing reads its standard output any more by then. Each whole line
-    read before goes to on_line (bytes, without its line end) when given."""
+    has gone), also when nothing reads its standard output any more by then, or when that output
+    is full: "EXIT" and what else waits is written as far as the output takes it at once. Each
+    whole line read before goes to on_line (bytes, without its line end) when given."""
     def watch():
         try:
             pending = b""
@@ -39,7 +244,7 @@ def exit_on_stdin_eof(on_line=None):
                 pending = pending[-4096:]
                 for line in lines:
                     on_line(line.rstrip(b"\r"))
-            say("EXIT")
+            _output.last("EXIT")
         finally:
             os._exit(0)
     threading.Thread(target=watch, daemon=True).start()
@@ -245,20 +450,32 @@ ARGUMENT_CHECKS = {
 
 
 def load_script(path):
+    """The script's steps (line number, command, argument). A file that cannot be read, is no
+    UTF-8 text or has a bad line stops the server with the file (and the line)."""
+    try:
+        data = read_input(path)
+    except ValueError as e:
+        raise SystemExit("gameserver: %s" % e)
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        before = data[:e.start].decode("utf-8")
+        line = len(io.StringIO(before + ".", newline=None).readlines())
+        raise SystemExit("%s:%d: not UTF-8 text (byte 0x%02x)" % (path, line, data[e.start]))
     steps = []
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip("\r\n")
-            if not line.strip() or line.lstrip().startswith("#"):
-                continue
-            command, _, arg = line.lstrip().partition(" ")
-            if command not in COMMANDS:
-                raise SystemExit("%s:%d: unknown command %r" % (path, number, command))
-            try:
-                ARGUMENT_CHECKS.get(command, str)(arg)
-            except ValueError as e:
-                raise SystemExit("%s:%d: bad argument of %s: %s" % (path, number, command, e))
-            steps.append((number, command, arg))
+    # Lines end as a text file's do when it is opened: at "\n", "\r\n" or "\r".
+    for number, line in enumerate(io.StringIO(text, newline=None), 1):
+        line = line.rstrip("\r\n")
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        command, _, arg = line.lstrip().partition(" ")
+        if command not in COMMANDS:
+            raise SystemExit("%s:%d: unknown command %r" % (path, number, command))
+        try:
+            ARGUMENT_CHECKS.get(command, str)(arg)
+        except ValueError as e:
+            raise SystemExit("%s:%d: bad argument of %s: %s" % (path, number, command, e))
+        steps.append((number, command, arg))
     return steps
 
 

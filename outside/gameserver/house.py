@@ -3,13 +3,10 @@ the table clients that join it, with simple players on the other seats. Every te
 sends is checked and logged as accepted or refused. See README.md."""
 
 import argparse
-import configparser
-import errno
 import os
 import queue
 import re
 import socket
-import stat
 import threading
 import time
 import traceback
@@ -54,7 +51,6 @@ MAX_LINKS = 16
 JACKPOT_POOL = 1000000       # the pool never shows less
 AUTO_UNREADABLE = "代打要求的格式不正確。"  # told for an auto-play request that is no request
 INT = re.compile(rb"-?[0-9]{1,10}")
-MAX_SETTINGS = 1 << 20       # bytes of the lobby's file, as the lobby reads it
 
 
 class Refused(Exception):
@@ -1369,61 +1365,166 @@ def serve_link(table, sock, cid, k, join_args, slots):
         slots.release()
 
 
-def atoi(text):
-    m = re.match(r"\s*([+-]?[0-9]+)", text)
-    return int(m.group(1)) if m else 0
+# The lobby's default room: its parameter text, as the lobby writes it for a file without one
+# (tokens 0 to 17, the room's name, then tokens 19 to 59).
+LOBBY_ROOM = b"R1"
+DEFAULT_PARAMETERS = (b"0 0 1 0 0 21 0 0 0 0 0 100 10000 0 0 30 0 0 ",
+                      b" 0" * 23 + b" 99 0" + b" 12 21 17 0 9 5" + b" 0" * 10)
+PARAMETER_BYTES = 4095  # of the parameter text the table client keeps
+ROOM_NAME_BYTES = 1023  # of a room's name the table client keeps
+PARAMETER_TOKENS = 60
+ONE_PLAYER_TOKEN, MIN_BET_TOKEN, MAX_BET_TOKEN, TIME_TOKEN, ROOM_TOKEN = 8, 11, 12, 15, 18
 
 
-def read_settings(path, limit=MAX_SETTINGS):
-    """The bytes of a settings file, read as the stand-in lobby reads its own: a regular file
-    only, opened without waiting for the writer of a named pipe, and at most limit bytes.
-    OSError with the reason, in the lobby's words, for anything else."""
-    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
-    try:
-        mode = os.fstat(fd).st_mode
-        if stat.S_ISDIR(mode):
-            raise OSError(errno.EISDIR, os.strerror(errno.EISDIR))
-        if not stat.S_ISREG(mode):
-            raise OSError(errno.EINVAL, "not a regular file")
-        data = bytearray()
-        while len(data) <= limit:
-            chunk = os.read(fd, limit + 1 - len(data))
-            if not chunk:
-                return bytes(data)
-            data += chunk
-        raise OSError(errno.EFBIG, "larger than %d bytes" % limit)
-    finally:
-        os.close(fd)
+def lobby_lines(data):
+    """The lines of the lobby's file as the lobby's settings reader takes them: the bytes split
+    at each "\n" alone, one "\r" at the end of a line dropped."""
+    lines = data.split(b"\n")
+    if lines[-1] == b"":
+        lines.pop()
+    return [line[:-1] if line.endswith(b"\r") else line for line in lines]
+
+
+def lobby_section(line):
+    """The section a header line opens, None for any other line: a header starts with "[" and
+    names what lies between it and the first "]"; after that anything may follow. A line that
+    starts with "[" and has no "]" is neither a header nor an entry, and ends no section."""
+    if not line.startswith(b"["):
+        return None
+    close = line.find(b"]")
+    return line[1:close] if close >= 0 else None
+
+
+def lobby_value(lines, section, key):
+    """The value of key in section as the lobby reads it, None when it has none: names compare
+    without regard to ASCII case, only the first section of a name counts, and in it the first
+    entry of the key; an entry is a line that is not empty, starts with neither ";" nor "[" and
+    has a "=", the key being all before the first "=" and the value all after it, as written."""
+    section, key = section.lower(), key.lower()
+    names = [lobby_section(line) for line in lines]
+    first = next((i for i, name in enumerate(names) if name is not None and
+                  name.lower() == section), None)
+    if first is None:
+        return None
+    for line, name in zip(lines[first + 1:], names[first + 1:]):
+        if name is not None:
+            break
+        if line and line[:1] not in (b";", b"[") and b"=" in line:
+            entry, _, value = line.partition(b"=")
+            if entry.lower() == key:
+                return value
+    return None
+
+
+def big5_cut(text, limit):
+    """The longest start of text of at most limit bytes that ends on a whole CP950 character (a
+    lead byte 0x81 to 0xFE takes the byte after it along, when there is one)."""
+    i = 0
+    while i < len(text):
+        n = 2 if 0x81 <= text[i] <= 0xFE and i + 1 < len(text) else 1
+        if i + n > limit:
+            break
+        i += n
+    return text[:i]
+
+
+def read_int(word):
+    """A parameter token's number as the table client reads it: blanks and control spaces
+    first, a sign, the digits up to the first other byte, held within 32 bits; 0 without
+    digits."""
+    m = re.match(rb"[ \t\n\v\f\r]*([+-]?)([0-9]*)", word)
+    digits = m.group(2).lstrip(b"0")
+    value = int(digits or b"0") if len(digits) <= 10 else 2**32
+    if m.group(1) == b"-":
+        value = -value
+    return max(-2**31, min(2**31 - 1, value))
+
+
+class LobbyRoom:
+    """What the lobby's file gives the table client: the lobby's room (Lobby Room, or the
+    lobby's default), the parameter text as the table keeps it (the lobby's Room Parameter, or
+    its default text for the room; cut at its first zero byte and to the table's buffer on a
+    whole character) and its tokens (blanks and tabs between them; the first 60 count)."""
+
+    def __init__(self, data):
+        lines = lobby_lines(data)
+        room = lobby_value(lines, b"Lobby", b"Room")
+        self.room = LOBBY_ROOM if room is None else room
+        parameter = lobby_value(lines, b"Room", b"Parameter")
+        if parameter is None:
+            head, tail = DEFAULT_PARAMETERS
+            parameter = head + (self.room or LOBBY_ROOM) + tail
+        # The lobby sends the text with a closing zero; the table keeps what fits its buffer.
+        self.parameter = big5_cut(parameter + b"\0", PARAMETER_BYTES).split(b"\0")[0]
+        self.tokens = re.split(rb"[ \t]+", self.parameter.strip(b" \t"))[:PARAMETER_TOKENS]
+        if self.tokens == [b""]:
+            self.tokens = []
+
+    def number(self, token):
+        """Token's number, None when the text has no such token."""
+        return read_int(self.tokens[token]) if token < len(self.tokens) else None
+
+    def settings(self):
+        """The house's settings for the room: a one-player table when token 8 is 1, the bets
+        of tokens 11 and 12, the action time of token 15 (30 s when it is not 1 to 600), the
+        room's name of token 18 (as far as the table keeps one). A token the text lacks leaves
+        the house's own setting, as it leaves the table client's."""
+        values = {"one_player": self.number(ONE_PLAYER_TOKEN) == 1}
+        for name, token in (("min_bet", MIN_BET_TOKEN), ("max_bet", MAX_BET_TOKEN),
+                            ("action_time", TIME_TOKEN)):
+            if self.number(token) is not None:
+                values[name] = self.number(token)
+        if not 1 <= values.get("action_time", 30) <= 600:
+            values["action_time"] = 30
+        if ROOM_TOKEN < len(self.tokens):
+            values["room"] = big5_cut(self.tokens[ROOM_TOKEN], ROOM_NAME_BYTES)
+        return values
 
 
 def room_from_lobby(path):
-    """The room's parameters as the stand-in lobby gives them to the table client: tokens 8
-    (one-player table), 11 and 12 (minimum and maximum bet), 15 (time-out), 18 (room)."""
-    try:
-        text = read_settings(path).decode("cp950", errors="replace")
-    except OSError as e:
-        raise ValueError("cannot read %s (%s)" % (os.path.abspath(path), e.strerror))
-    ini = configparser.ConfigParser(interpolation=None, strict=False,
-                                    comment_prefixes=(";",), inline_comment_prefixes=None)
-    try:
-        ini.read_string(text)
-    except configparser.Error as e:
-        raise ValueError("%s: %s" % (path, e))
-    room = ini.get("Lobby", "Room", fallback="R1") or "R1"
-    default = ("0 0 1 0 0 21 0 0 0 0 0 100 10000 0 0 30 0 0 " + room +
-               " 0" * 23 + " 99 0 12 21 17 0 9 5" + " 0" * 10)
-    tokens = ini.get("Room", "Parameter", fallback=default).split()
-    token = lambda n: tokens[n] if n < len(tokens) else "0"  # noqa: E731
-    return {"one_player": atoi(token(8)) == 1, "min_bet": atoi(token(11)),
-            "max_bet": atoi(token(12)), "action_time": atoi(token(15)),
-            "room": token(18).encode("cp950", errors="replace")}
+    """The room's settings from the lobby's file at path (see LobbyRoom.settings); ValueError
+    with the reason when the file cannot be read."""
+    return LobbyRoom(gameserver.read_input(path)).settings()
+
+
+BET_OPTIONS = (("min_bet", "minimum", "--min-bet"), ("max_bet", "maximum", "--max-bet"))
+
+
+def room_settings(path=None, min_bet=None, max_bet=None):
+    """The room's settings: those of the lobby's file at path (None: the house's own), the bets
+    given here over the file's. ValueError with the reason when the file cannot be read or its
+    room has bets the house cannot deal (with a bet given here, as they stand together)."""
+    values = room_from_lobby(path) if path else {}
+    given = {"min_bet": min_bet, "max_bet": max_bet}
+    if path and None in given.values():
+        house = Config()
+        low, high = (given[name] if given[name] is not None else
+                     values.get(name, getattr(house, name)) for name, _, _ in BET_OPTIONS)
+        if not 1 <= low <= high:
+            told = "".join(" (the %s from %s)" % (word, option)
+                           for name, word, option in BET_OPTIONS if given[name] is not None)
+            raise ValueError("%s: room %s has bets of %d to %d%s: a room's minimum bet must be "
+                             "1 to its maximum" % (os.path.abspath(path),
+                                                   gameserver.show(values.get("room", house.room)),
+                                                   low, high, told))
+    values.update((name, v) for name, v in given.items() if v is not None)
+    return values
 
 
 def read_stack(path):
+    """Card codes from a file: decimal words between blanks, "#" starting a comment to the end
+    of its line. ValueError naming the file for a file that cannot be read, is no ASCII text or
+    holds a word that is no card code."""
+    data = gameserver.read_input(path)
     cards = []
-    with open(path, encoding="ascii") as f:
-        for line in f:
-            cards += [int(w) for w in line.split("#")[0].split()]
+    for number, line in enumerate(data.split(b"\n"), 1):
+        if not line.isascii():
+            raise ValueError("%s: line %d is not ASCII text" % (os.path.abspath(path), number))
+        for word in line.split(b"#")[0].split():
+            if not re.fullmatch(rb"[0-9]{1,9}", word) or not rules.is_card(int(word)):
+                raise ValueError("%s: line %d: %s is no card code" % (
+                    os.path.abspath(path), number, word.decode()))
+            cards.append(int(word))
     return cards
 
 
@@ -1435,6 +1536,9 @@ def main(argv):
     parser.add_argument("--server-code", help="refuse joins that do not bring this code")
     parser.add_argument("--exit-on-stdin-eof", action="store_true",
                         help="stop when standard input closes (for tests)")
+    parser.add_argument("--ready-fd", type=int,
+                        help="once listening, write the PORT line to this open file descriptor "
+                        "too and close it (for the hall's start command, which waits on it)")
     parser.add_argument("--lobby-ini", help="take the room's limits from this lobby.ini")
     parser.add_argument("--min-bet", type=int)
     parser.add_argument("--max-bet", type=int)
@@ -1467,23 +1571,20 @@ def main(argv):
     if args.hold_between_rounds and not args.exit_on_stdin_eof:
         parser.error("--hold-between-rounds needs --exit-on-stdin-eof")
 
-    values = {}
-    try:
-        if args.lobby_ini:
-            values = room_from_lobby(args.lobby_ini)
-            if not 1 <= values["action_time"] <= 600:
-                values["action_time"] = 30
-    except ValueError as e:
-        raise SystemExit("gameserver: %s" % e)
-    for name in ("min_bet", "max_bet", "action_time"):
-        if getattr(args, name) is not None:
-            values[name] = getattr(args, name)
-    if args.one_player:
-        values["one_player"] = True
     seed = args.seed if args.seed is not None else time.time_ns() % 2**31
     try:
-        config = Config(decks=args.decks, bots=args.bots, seed=seed,
-                        stack=read_stack(args.stack) if args.stack else (),
+        if args.ready_fd is not None:
+            os.fstat(args.ready_fd)
+    except OSError as e:
+        raise SystemExit("gameserver: --ready-fd %d: %s" % (args.ready_fd, e.strerror))
+    try:
+        values = room_settings(args.lobby_ini, args.min_bet, args.max_bet)
+        if args.action_time is not None:
+            values["action_time"] = args.action_time
+        if args.one_player:
+            values["one_player"] = True
+        stack = read_stack(args.stack) if args.stack else ()
+        config = Config(decks=args.decks, bots=args.bots, seed=seed, stack=stack,
                         member_money=args.member_money, member_caste=args.member_caste,
                         ack_timeout=args.ack_timeout, pause=args.pause,
                         bot_delay=args.bot_delay, rounds=args.rounds,
@@ -1491,8 +1592,13 @@ def main(argv):
                         special_rate=args.special_rate,
                         specials=tuple(k for k in args.specials.split(",") if k),
                         jackpot=args.jackpot, busy=args.busy, **values)
-        rules.Shoe(config.decks, None, config.stack)  # checked before the port is told
-    except (OSError, ValueError) as e:
+        # Checked before the port is told: the shoe, then the stack on it.
+        rules.Shoe(config.decks, None)
+        try:
+            rules.Shoe(config.decks, None, config.stack)
+        except ValueError as e:
+            raise ValueError("%s: %s" % (os.path.abspath(args.stack), e))
+    except ValueError as e:
         raise SystemExit("gameserver: %s" % e)
     k = qnvframe.load_link_constant(args.link_constant)
 
@@ -1500,7 +1606,10 @@ def main(argv):
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", args.port))
     listener.listen(16)
-    gameserver.say("PORT", listener.getsockname()[1])
+    port = listener.getsockname()[1]
+    gameserver.say("PORT", port)
+    if args.ready_fd is not None:
+        gameserver.tell_ready(args.ready_fd, port)
     gameserver.say("HOUSE", "seed=%d" % seed, "min=%d" % config.min_bet,
                    "max=%d" % config.max_bet, "time=%d" % config.action_time,
                    "table=%d" % (1 if config.one_player else 4), "decks=%d" % config.decks,

@@ -1,7 +1,8 @@
 // A copy of the runtime tree that the build lays out (build/zone) for a test of its own. The
-// hall run uses the same folder: what its programs write there (logs, the start-up file, the
-// run's lobby file, screenshots, the picture library's error log) stays behind, so that a test
-// reading its copy would read another run's lines.
+// hall run uses the same folder: what its programs write there (logs, the start-up file,
+// screenshots, the picture library's error log, and the copy of lobby.ini that the start command
+// of older builds wrote, lobby-run.ini) stays behind, so that a test reading its copy would read
+// another run's lines.
 #pragma once
 #include <filesystem>
 #include <string>

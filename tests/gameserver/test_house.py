@@ -2,9 +2,17 @@
 shoe settled as the client books them, the checks of every text a client sends, the bounded
 waits, and players who leave."""
 
+import errno
+import fcntl
+import os
+import select
+import tempfile
+import threading
 import time
 import unittest
+from unittest import mock
 
+import gameserver
 import house
 import houserules as rules
 from test_houserules import c
@@ -1187,6 +1195,220 @@ class AutoPlayRequests(TableTest):
                 self.drain()
                 self.assertEqual(self.logged("ERROR"), [])
                 self.assertIn("ACCOUNT 1 %d 1 %d" % (MEMBER, money), self.lines)
+
+
+def parameters(sep=b" ", **tokens):
+    """A room parameter text of 60 tokens: the lobby's default ones, those given (t8=b"1")
+    instead."""
+    words = (b"0 0 1 0 0 21 0 0 0 0 0 100 10000 0 0 30 0 0 R1" + b" 0" * 23 + b" 99 0" +
+             b" 12 21 17 0 9 5" + b" 0" * 10).split(b" ")
+    for name, word in tokens.items():
+        words[int(name[1:])] = word
+    return sep.join(words)
+
+
+class LobbyFile(unittest.TestCase):
+    """The room the house deals as the lobby's file gives it, read by the lobby's rules: where
+    the lobby finds a value, or passes a line over, the house does the same."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+
+    def room(self, data, **options):
+        path = os.path.join(self.folder.name, "lobby.ini")
+        with open(path, "wb") as f:
+            f.write(data)
+        c = house.Config(**house.room_settings(path, **options))
+        return (c.one_player, c.min_bet, c.max_bet, c.action_time, c.room)
+
+    def test_the_room_is_read_as_the_lobby_reads_its_file(self):
+        given = parameters(t8=b"1", t11=b"200", t12=b"3000", t15=b"15", t18=b"R7")
+        room = (True, 200, 3000, 15, b"R7")
+        default = (False, 100, 10000, 30, b"R1")
+        expert = "高手區1".encode("cp950")
+        cases = [  # what, the file, the room dealt
+            ("the zone's own keys", b"[Lobby]\nRoom=R1\n[Room]\nParameter=" + given, room),
+            ("no file's worth of keys", b"", default),
+            ("tabs between tokens", b"[Room]\nParameter=" + parameters(
+                b"\t", t11=b"200", t12=b"3000"), (False, 200, 3000, 30, b"R1")),
+            ("a header without its ] is no line of the lobby's and ends no section",
+             b"[Room]\n[Emotions\nParameter=" + given, room),
+            ("what follows a header's ] is no matter", b"[Room] the room\nParameter=" + given,
+             room),
+            ("names in any ASCII case", b"[rOOM]\npARAMETER=" + given, room),
+            ("only the first section of a name",
+             b"[Room]\nPosition=4\n[Room]\nParameter=" + given, default),
+            ("only the first entry of a key",
+             b"[Room]\nParameter=" + given + b"\nParameter=" + parameters(), room),
+            ("a key is all that stands before its =", b"[Room]\nParameter =" + given +
+             b"\n Parameter=" + given, default),
+            ("comments and lines starting with [ hold no key",
+             b"[Room]\n;Parameter=" + parameters(t11=b"0") + b"\n[Parameter=" +
+             parameters(t11=b"0") + b"\nParameter=" + given, room),
+            ("lines end in CR LF", b"[Room]\r\nParameter=" + given + b"\r\n", room),
+            ("one CR of a line's end is dropped, the next is the value's",
+             b"[Room]\r\nParameter=" + b" ".join(given.split(b" ")[:19]) + b"\r\r\n",
+             (True, 200, 3000, 15, b"R7\r")),
+            ("a CR alone ends no line", b"[Room]\rParameter=" + given, default),
+            ("the text ends at its first zero byte",
+             b"[Room]\nParameter=" + given.replace(b" 3000 ", b"\0 3000 "),
+             (True, 200, 10000, 30, b"R1")),
+            ("the table keeps 4095 bytes of the text",
+             b"[Room]\nParameter=" + b"9" * 4080 + given[1:], default),
+            ("the kept text ends on a whole character (here before token 12)",
+             b"[Room]\nParameter=" + b" ".join([b"0" * 4069] + [b"0"] * 10) +
+             b" 100 \xa4\x40 5", default),
+            ("numbers as the table client reads them", b"[Room]\nParameter=" + parameters(
+                t8=b"01x", t11=b"+0200", t12=b"\x0b3000bets", t15=b"600s"),
+             (True, 200, 3000, 600, b"R1")),
+            ("a number beyond 32 bits", b"[Room]\nParameter=" + parameters(
+                t12=b"99999999999999999999"), (False, 100, 2**31 - 1, 30, b"R1")),
+            ("an action time out of 1 to 600 seconds", b"[Room]\nParameter=" + parameters(
+                t15=b"601"), default),
+            ("a text without the tokens", b"[Room]\nParameter=0 0 0\n", default),
+            ("the default text names the lobby's room", b"[Lobby]\nRoom=" + expert,
+             (False, 100, 10000, 30, expert)),
+            ("an empty room is the default room", b"[Lobby]\nRoom=\n", default),
+            ("a room's blank parts the default text as more tokens",
+             b"[Lobby]\nRoom=A B\n", (False, 100, 10000, 30, b"A")),
+            ("the room's name as far as the table keeps one", b"[Room]\nParameter=" +
+             parameters(t18=b"\xa4\xa4" * 1000), (False, 100, 10000, 30, b"\xa4\xa4" * 511)),
+        ]
+        for what, data, dealt in cases:
+            with self.subTest(what):
+                self.assertEqual(self.room(data), dealt)
+
+    def test_bets_the_house_cannot_deal_are_said_with_the_file_and_the_room(self):
+        file_bets = b"[Room]\nParameter=" + parameters(t11=b"10000", t12=b"100", t18=b"R7")
+        cases = [  # the file, the bets given, what is said
+            (file_bets, {}, "room R7 has bets of 10000 to 100: a room's minimum bet must be 1 "
+             "to its maximum"),
+            (b"[Room]\nParameter=" + parameters(t11=b"0"), {},
+             "room R1 has bets of 0 to 10000: a room's minimum bet must be 1 to its maximum"),
+            (b"", {"max_bet": 50}, "room R1 has bets of 100 to 50 (the maximum from "
+             "--max-bet): a room's minimum bet must be 1 to its maximum"),
+            (file_bets, {"min_bet": 200}, "room R7 has bets of 200 to 100 (the minimum from "
+             "--min-bet): a room's minimum bet must be 1 to its maximum"),
+        ]
+        path = os.path.join(self.folder.name, "lobby.ini")
+        for data, given, said in cases:
+            with self.subTest(said):
+                with self.assertRaises(ValueError) as raised:
+                    self.room(data, **given)
+                self.assertEqual(str(raised.exception), path + ": " + said)
+        # Both bets given override the file's, which is then no matter.
+        self.assertEqual(self.room(file_bets, min_bet=5, max_bet=50)[1:3], (5, 50))
+
+
+class Output(unittest.TestCase):
+    """The server's lines on its standard output: a full output holds no one who says a line,
+    the lines wait for it in order and those beyond the bound are counted; an output that
+    refuses a write for good drops them quietly; the last words never wait."""
+
+    def pipe(self, size=None):
+        out, into = os.pipe()
+        if size:
+            fcntl.fcntl(into, fcntl.F_SETPIPE_SZ, size)
+        self.addCleanup(os.close, out)
+        self.addCleanup(os.close, into)
+        return out, into
+
+    def read_until(self, fd, end):
+        """What fd brings up to and with the line end (fails after a generous while)."""
+        data = b""
+        while not data.endswith(end):
+            self.assertTrue(select.select([fd], [], [], 20)[0], data[-200:])
+            chunk = os.read(fd, 65536)
+            self.assertTrue(chunk, data[-200:])
+            data += chunk
+        return data
+
+    def test_lines_wait_in_order_for_a_full_output_and_those_beyond_the_bound_are_counted(self):
+        out, into = self.pipe(4096)
+        output = gameserver._Output(into)
+        said = 2000
+        with mock.patch.object(gameserver, "QUEUE_LIMIT", 50):
+            for n in range(said):
+                output.say("%04d %s" % (n, "x" * 95))
+        # Read as it comes: runs of lines whole and in order, each note counting the lines left
+        # out before the next run; the last lines said were left out, and their note comes once
+        # the output has taken the rest, with no further line said.
+        told, notes, data = 0, [], b""
+        while told < said:
+            self.assertTrue(select.select([out], [], [], 20)[0], (told, data[-200:]))
+            data += os.read(out, 65536)
+            *lines, data = data.split(b"\n")
+            for line in lines:
+                if line.startswith(b"DROPPED "):
+                    notes.append(told)
+                    told += int(line.split()[1])
+                else:
+                    self.assertEqual(line, b"%04d %s" % (told, b"x" * 95))
+                    told += 1
+        self.assertEqual(told, said)
+        self.assertTrue(notes)
+        self.assertGreaterEqual(notes[0], 50)  # the queue's bound, written before any drop
+        output.say("after")
+        self.assertEqual(data + self.read_until(out, b"after\n"), b"after\n")
+
+    def test_an_output_that_refuses_a_write_drops_the_lines_quietly(self):
+        def gone_reader():
+            out, into = os.pipe()
+            os.close(out)
+            self.addCleanup(os.close, into)
+            return into
+        full = os.open("/dev/full", os.O_WRONLY)
+        self.addCleanup(os.close, full)
+        cases = [("the reader gone", gone_reader()), ("the descriptor closed", 999),
+                 ("the disk full", full)]
+        for what, fd in cases:
+            with self.subTest(what):
+                output = gameserver._Output(fd)
+                output.say("lost")
+                written = threading.Event()
+                output.mark(written.set)  # called once the line before it has gone its way
+                self.assertTrue(written.wait(20))
+                self.assertTrue(output.gone)
+                output.say("and this too")
+
+    def test_the_last_words_are_written_as_far_as_the_output_takes_them_at_once(self):
+        out, into = self.pipe(4096)
+        output = gameserver._Output(into)
+        output.last("EXIT")
+        self.assertEqual(os.read(out, 100), b"EXIT\n")
+        for what, own_lines in (("others' bytes", False), ("its own lines", True)):
+            with self.subTest(what):
+                out, into = self.pipe(4096)
+                output = gameserver._Output(into)
+                if own_lines:
+                    for n in range(5000):
+                        output.say("%04d" % n)
+                else:
+                    os.write(into, b"." * 4096)
+                last = threading.Thread(target=output.last, args=("EXIT",), daemon=True)
+                last.start()
+                last.join(20)
+                self.assertFalse(last.is_alive())
+                os.set_blocking(out, False)
+                data = os.read(out, 1 << 20)
+                if own_lines:
+                    # Whatever went out went in order, whole lines but perhaps the last.
+                    lines = data.split(b"\n")[:-1]
+                    self.assertEqual(lines, [b"%04d" % n for n in range(len(lines))])
+                else:
+                    self.assertEqual(data, b"." * 4096)
+        # Room for less than the last words: a write of at most PIPE_BUF bytes goes in whole,
+        # a larger one would wait for the rest.
+        out, into = self.pipe(2 * 4096)
+        os.write(into, b"." * 4096)
+        output = gameserver._Output(into)
+        last = threading.Thread(target=output.last, args=("x" * 10000,), daemon=True)
+        last.start()
+        last.join(20)
+        self.assertFalse(last.is_alive())
+        os.set_blocking(out, False)
+        self.assertEqual(os.read(out, 1 << 20), b"." * 4096 + b"x" * 4096)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 """The house mode over real sockets: the join, bytes that are no frames, texts that are no
-messages, a client that goes away, and the room's limits taken from the lobby's file."""
+messages, a client that goes away, the room's limits taken from the lobby's file, the files it
+reads, the port told to whoever waits for it, and an output that is full or gone."""
 
 import os
+import select
 import queue
 import socket
 import subprocess
@@ -25,17 +27,23 @@ def write(path, data):
 class House:
     """gameserver.py --house as a child process, its lines read as they come."""
 
-    def __init__(self, folder, *options):
+    def __init__(self, folder, *options, pass_fds=(), wait_for_port=True):
         constant = os.path.join(folder, "k.txt")
         with open(constant, "w") as f:
             f.write("0x%08X\n" % K)
         self.proc = subprocess.Popen(
             [sys.executable, GAMESERVER, "--house", "--link-constant", constant,
              "--exit-on-stdin-eof", "--bots", "0", "--pause", "0", "--bot-delay", "0",
-             *options], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+             *options], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            pass_fds=pass_fds)
         self.lines = queue.Queue()
+        if wait_for_port:
+            self.follow()
+            self.port = int(self.expect("PORT ").split()[1])
+
+    def follow(self):
+        """Reads the house's lines from now on."""
         threading.Thread(target=self.read, daemon=True).start()
-        self.port = int(self.expect("PORT ").split()[1])
 
     def read(self):
         for line in self.proc.stdout:
@@ -97,8 +105,8 @@ class Links(unittest.TestCase):
         self.folder = tempfile.TemporaryDirectory()
         self.addCleanup(self.folder.cleanup)
 
-    def house(self, *options):
-        h = House(self.folder.name, *options)
+    def house(self, *options, **popen):
+        h = House(self.folder.name, *options, **popen)
         self.addCleanup(h.stop)
         return h
 
@@ -161,20 +169,154 @@ class Links(unittest.TestCase):
         self.assertEqual(member.until(b"103 205"), b"103 205 0 0 1 0 0 0 0 1 10001 0 0")
         member.close()
 
+    def test_a_damaged_lobby_file_the_lobby_runs_with_starts_the_house(self):
+        # Lines the lobby passes over, sections and keys in another case, CR LF line ends and
+        # zero bytes: the lobby runs with each, and so does the house, with the room it finds.
+        ini = os.path.join(self.folder.name, "lobby.ini")
+        cases = [  # the file, the room's limits as the house tells them
+            (b"[Lobby]\nStart=join\n[Room\nPosition=4\n", "min=100 max=10000 time=30 table=4"),
+            (b"[ROOM]\r\nparameter=0 0 1 0 0 21 0 0 1 0 0 50 500 0 0 20\r\n",
+             "min=50 max=500 time=20 table=1"),
+            (b"[Room]\nParameter=0 0 0 0 0 0 0 0 0 0 0 200 \0 300\n",
+             "min=200 max=10000 time=30 table=4"),
+            (b"Parameter=no section\n[Room]x\n\xa4\xa4=\n", "min=100 max=10000 time=30 table=4"),
+        ]
+        for data, limits in cases:
+            with self.subTest(data):
+                write(ini, data)
+                h = House(self.folder.name, "--lobby-ini", ini)
+                try:
+                    self.assertIn(limits, h.expect("HOUSE"))
+                finally:
+                    h.stop()
+
     def test_impossible_rooms_stop_the_server_with_a_reason(self):
         bad = os.path.join(self.folder.name, "bad.ini")
         with open(bad, "w") as f:
-            f.write("Parameter=no section\n")
+            f.write("[Room]\nParameter=0 0 0 0 0 0 0 0 0 0 0 500 100\n")
         for options, reason in [(("--min-bet", "500", "--max-bet", "100"), b"minimum"),
                                 (("--decks", "17"), b"decks"), (("--action-time", "0"), b"time"),
                                 (("--lobby-ini", bad), b"bad.ini"),
-                                (("--lobby-ini", bad + ".none"), b"bad.ini.none")]:
+                                (("--lobby-ini", bad + ".none"), b"bad.ini.none"),
+                                (("--ready-fd", "99"), b"--ready-fd 99: Bad file descriptor")]:
             with self.subTest(options=options):
                 run = subprocess.run([sys.executable, GAMESERVER, "--house", *options],
                                      capture_output=True, timeout=20)
                 self.assertNotEqual(run.returncode, 0)
                 self.assertIn(reason, run.stderr)
                 self.assertEqual(run.stdout, b"")
+
+    def test_a_room_the_house_cannot_deal_is_said_in_one_line_naming_the_file(self):
+        ini = os.path.join(self.folder.name, "lobby.ini")
+        write(ini, b"[Lobby]\nRoom=R7\n[Room]\nParameter=0 0 0 0 0 0 0 0 0 0 0 10000 100 0 0 30 "
+              b"0 0 R7\n")
+        cases = [  # options, what is said
+            ((), "%s: room R7 has bets of 10000 to 100: a room's minimum bet must be 1 to its "
+             "maximum" % ini),
+            (("--max-bet", "50"), "%s: room R7 has bets of 10000 to 50 (the maximum from "
+             "--max-bet): a room's minimum bet must be 1 to its maximum" % ini),
+            (("--min-bet", "0", "--max-bet", "100"), "bets must satisfy 1 <= minimum <= maximum"),
+        ]
+        for options, said in cases:
+            with self.subTest(options=options):
+                run = subprocess.run([sys.executable, GAMESERVER, "--house", "--lobby-ini", ini,
+                                      *options], stdin=subprocess.DEVNULL, capture_output=True,
+                                     timeout=20)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.stderr.decode(), "gameserver: %s\n" % said)
+                self.assertEqual(run.stdout, b"")
+        # The bets given on the command line are dealt instead of the file's.
+        h = self.house("--lobby-ini", ini, "--min-bet", "10", "--max-bet", "100")
+        self.assertIn("min=10 max=100", h.expect("HOUSE"))
+
+    def test_the_stack_and_the_script_are_read_as_the_lobby_file_is(self):
+        # Neither waits for the writer of a named pipe or reads without end.
+        constant = os.path.join(self.folder.name, "k.txt")
+        write(constant, b"0x%08X\n" % K)
+        cases = [  # what stands there, and why it is not read
+            ("a named pipe", os.mkfifo, "not a regular file"),
+            ("a folder", os.mkdir, "Is a directory"),
+            ("a file over 1 MiB", lambda path: write(path, b"#" * (1 << 20) + b"\n"),
+             "larger than 1048576 bytes"),
+            ("nothing", lambda path: None, "No such file or directory"),
+        ]
+        for option in (["--house", "--stack"], ["--script"]):
+            for n, (what, make, why) in enumerate(cases):
+                with self.subTest(option=option[-1], what=what):
+                    path = os.path.join(self.folder.name, "%s%d" % (option[-1][2:], n))
+                    make(path)
+                    run = subprocess.run([sys.executable, GAMESERVER, "--link-constant",
+                                          constant, *option, path], stdin=subprocess.DEVNULL,
+                                         capture_output=True, timeout=20)
+                    self.assertEqual(run.returncode, 1)
+                    self.assertEqual(run.stderr.decode(),
+                                     "gameserver: cannot read %s (%s)\n" % (path, why))
+                    self.assertEqual(run.stdout, b"")
+        # What a stack holds is said with the file too.
+        stack = os.path.join(self.folder.name, "stack.txt")
+        for data, said in [(b"2 10 # the first\n33 x5\n", "line 2: x5 is no card code"),
+                           (b"2 10\n14 # \xa4\xa4\n", "line 2 is not ASCII text"),
+                           (b"0\n", "line 1: 0 is no card code"),
+                           (b"2 2 2 2 2 2 2\n",
+                            "card 2 is stacked more often than the shoe holds it")]:
+            with self.subTest(stack=data):
+                write(stack, data)
+                run = subprocess.run([sys.executable, GAMESERVER, "--house", "--stack", stack],
+                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.stderr.decode(), "gameserver: %s: %s\n" % (stack, said))
+
+    def test_the_port_is_told_on_the_ready_descriptor_once_the_output_has_it(self):
+        ready, told = os.pipe()
+        h = self.house("--ready-fd", str(told), pass_fds=(told,), wait_for_port=False)
+        os.close(told)
+        with os.fdopen(ready, "rb") as f:
+            line = f.read()  # to its end: the house closes the descriptor
+        # By then the house's own first line stands on its output.
+        self.assertEqual(select.select([h.proc.stdout], [], [], 0)[0], [h.proc.stdout])
+        h.follow()
+        h.port = int(h.expect("PORT ").split()[1])
+        self.assertEqual(line, b"PORT %d\n" % h.port)
+
+    def test_a_full_or_gone_output_stops_neither_the_table_nor_the_end_with_the_input(self):
+        constant = os.path.join(self.folder.name, "k.txt")
+        write(constant, b"0x%08X\n" % K)
+        for fate in ("full", "gone"):
+            with self.subTest(fate):
+                out, into = os.pipe()
+                ready, told = os.pipe()
+                proc = subprocess.Popen(
+                    [sys.executable, GAMESERVER, "--house", "--link-constant", constant,
+                     "--exit-on-stdin-eof", "--bots", "0", "--ready-fd", str(told)],
+                    stdin=subprocess.PIPE, stdout=into, pass_fds=(told,))
+                os.close(told)
+                os.close(into)
+                self.addCleanup(proc.wait)
+                self.addCleanup(proc.kill)
+                with os.fdopen(ready, "rb") as f:
+                    port = int(f.read().split()[1])
+                if fate == "full":
+                    # Filled through an open of its own, so that the house's end still waits.
+                    fill = os.open("/proc/self/fd/%d" % out, os.O_WRONLY | os.O_NONBLOCK)
+                    try:
+                        while True:
+                            os.write(fill, b"." * 4096)
+                    except BlockingIOError:
+                        pass
+                    os.close(fill)
+                else:
+                    os.close(out)
+                member = Game(port, 10001)
+                self.assertIsNotNone(member.until(b"103 142 0 0"))
+                for n in range(100):
+                    member.send(b"113 line %d %s" % (n, b"x" * 200))
+                    self.assertEqual(member.until(b"103 149"),
+                                     b"103 149 10001 line %d %s" % (n, b"x" * 200))
+                member.close()
+                proc.stdin.close()
+                self.assertEqual(proc.wait(20), 0)
+                if fate == "full":
+                    os.close(out)
 
     def test_a_lobby_file_that_cannot_be_read_stops_the_server_at_once_with_its_reason(self):
         # Read as the lobby reads its own: a named pipe without a writer, a device, a folder or a

@@ -113,12 +113,14 @@ protected:
     }
     void TearDown() override { plat::StopLobbyLink(); }
 
-    // Writes lobby.ini (the literals are CP950 already) and starts the lobby, its stderr going
-    // to the file errors_to when one is given.
-    void StartLobby(const std::string& ini, const std::string& errors_to = "") {
+    // Writes lobby.ini (the literals are CP950 already) and starts the lobby with these options
+    // besides, its stderr going to the file errors_to when one is given.
+    void StartLobby(const std::string& ini, const std::string& errors_to = "",
+                    const std::vector<std::string>& options = {}) {
         ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/lobby.ini", ini));
-        lobby_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{LOBBY_PROGRAM, "--ini", zone_ + "/lobby.ini"}, "", errors_to);
+        std::vector<std::string> argv{LOBBY_PROGRAM, "--ini", zone_ + "/lobby.ini"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        lobby_ = std::make_unique<ChildProcess>(argv, "", errors_to);
         auto line = lobby_->ReadLine();
         ASSERT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
         lobby_window_ = std::stoul(line->substr(6));
@@ -319,6 +321,28 @@ TEST_F(LobbyTest, LibraryGetsItsIdentityCommandLineAndServerTable) {
     EXPECT_NE(log.find("game data data=1234 hex=78797A"), std::string::npos);
 }
 
+// The hall's start command hands the lobby the port its game server took: the option wins over
+// the file's [User] ServerPort, and a port that is none is refused with the usage.
+TEST_F(LobbyTest, TheServerPortGivenWinsOverTheFiles) {
+    const std::string errors = root_.path() + "/errors.txt";
+    for (const char* bad : {"65536", "-1", "12a", "", "0x10", "999999"}) {
+        SCOPED_TRACE(bad);
+        ChildProcess lobby({LOBBY_PROGRAM, "--ini", zone_ + "/none.ini", "--server-port", bad}, "",
+                           errors);
+        const auto status = lobby.Wait(10000);
+        ASSERT_TRUE(status) << "the lobby runs on";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+        EXPECT_EQ(plat::ReadWholeFile(errors).value_or("").rfind("usage: lobby ", 0), 0u);
+    }
+    StartLobby("[User]\nServerAddress=127.0.0.1\nServerPort=17001\n", "",
+               {"--server-port", "17005"});
+    auto library = StartClient("QNVFormClass", "QNVForm");
+    Exchange ex = Send(*library, "16", 0, GameClassIdRecord("QNVFormClass", "QNVForm", "vxk40217"));
+    ASSERT_EQ(ex.arrivals.size(), 1u);
+    ASSERT_EQ(ex.arrivals[0].bytes.size(), 152u);
+    EXPECT_EQ(Le(ex.arrivals[0].bytes, 124, 2), 17005u);
+}
+
 TEST_F(LobbyTest, ServerTableRefusedAndBadAnnouncementsIgnored) {
     StartLobby("[User]\nMode=ServerSession\nIdentityCommand=3\n[Session]\nCreate=failed\n");
     auto library = StartClient("QNVFormClass", "QNVForm");
@@ -467,7 +491,7 @@ TEST_F(LobbyTest, ALogThatIsNoRegularFileIsRefusedAndTheLobbyRunsWithoutOne) {
     } cases[] = {{"pipe.log", "not a regular file"}, {"folder.log", "Is a directory"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StartLobby(std::string("[Lobby]\nLog=") + c.name + "\n", errors);
+        StartLobby(std::string("[Lobby]\nStart=none\nLog=") + c.name + "\n", errors);
         if (HasFatalFailure()) return;
         auto table = StartClient("TableFrame", "vxk40217");
         EXPECT_EQ(Send(*table, "self", 0x1B, "").arrivals.size(), 1u);  // it answers
@@ -591,6 +615,58 @@ TEST_F(LobbyTest, AMissingSettingsFileIsSaidWithWhatItMeans) {
         ASSERT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
         EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"), c.said);
     }
+}
+
+// A file that starts no table without asking for none as written says so in one line on the
+// lobby's start, with what it lacks or says; asked for none, by the file or the options, it says
+// nothing.
+TEST_F(LobbyTest, AFileThatStartsNoTableSaysWhy) {
+    const std::string errors = root_.path() + "/errors.txt";
+    const std::string ini = zone_ + "/lobby.ini";
+    ASSERT_EQ(mkdir((zone_ + "/vxk40217").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(LOBBY_CLIENT, (zone_ + "/vxk40217/vxk40217").c_str()), 0);
+    const std::string none = ": no table starts\n";
+    const struct {
+        std::string file;
+        std::vector<std::string> options;
+        std::string said;
+    } cases[] = {
+        {"", {}, "lobby: " + ini + " is empty" + none},
+        {"; nothing\n", {}, "lobby: " + ini + " has no [Lobby] section" + none},
+        {"[Lobby\nStart=join\n[Room]\n", {}, "lobby: " + ini + " has no [Lobby] section" + none},
+        {"[Lobby]\nStrat=join\n",
+         {},
+         "lobby: " + ini + " has no Start in its [Lobby] section" + none},
+        {"[Lobby]\nStart=jion\n",
+         {},
+         "lobby: " + ini + " says Start=jion, which is none of join, create, match, shop and none" +
+             none},
+        {"[Lobby]\nStart=None\x01\n",
+         {},
+         "lobby: " + ini +
+             " says Start=None\\x01, which is none of join, create, match, shop and none" + none},
+        {"[Lobby]\nStart=" + std::string(60, 'j') + "\n",
+         {},
+         "lobby: " + ini + " says Start=" + std::string(40, 'j') +
+             "..., which is none of join, create, match, shop and none" + none},
+        {"[lobby]\r\nstart=none\r\n", {}, ""},
+        {"[Lobby]\nStart=jion\n", {"--start", "none"}, ""},
+        {"", {"--start", "none"}, ""},
+        {"[Lobby]\nStart=jion\n", {"--start", "join"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        StartLobby(c.file, errors, c.options);
+        EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"), c.said);
+        lobby_.reset();
+    }
+    // Without a file the options asking for none leave out what the defaults mean.
+    ChildProcess lobby({LOBBY_PROGRAM, "--ini", zone_ + "/none.ini", "--start", "none"}, "",
+                       errors);
+    auto line = lobby.ReadLine();
+    ASSERT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
+    EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"),
+              "lobby: " + zone_ + "/none.ini is not there: running on the defaults\n");
 }
 
 TEST_F(LobbyTest, StopSignalEndsTheLobbyCleanly) {

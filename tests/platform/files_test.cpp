@@ -286,6 +286,42 @@ TEST_F(TempDir, ProfileWritesKeepCommentsAndOtherLines) {
     EXPECT_EQ(again->GetInt("Setting", "Tone", 0), 2);
 }
 
+// Whether a section, and an entry in it, are there, read as the values are: names in any ASCII
+// case, only the first section of a name; an empty value is held all the same.
+TEST_F(TempDir, ProfileTellsWhatItHolds) {
+    Write("settings.ini",
+          "[Lobby\n"  // no header: the entry after it belongs to no section
+          "Start=join\n"
+          "[Room] the room\n"
+          "Empty=\n"
+          "[Note\n"  // no header either, and no end of the section before it
+          "After=1\n"
+          "; Hidden=1\n"
+          "[room]\n"
+          "Second=1\n");
+    auto p = plat::OpenIniProfileAt(dir_ + "/settings.ini");
+    const struct {
+        const char* section;
+        const char* entry;
+        bool section_held, entry_held;
+    } cases[] = {
+        {"Lobby", "Start", false, false}, {"ROOM", "empty", true, true},
+        {"Room", "After", true, true},    {"Room", "Hidden", true, false},
+        {"Room", "Second", true, false},  {"Room", "Start", true, false},
+        {"Note", "After", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.entry);
+        EXPECT_EQ(p->HasSection(c.section), c.section_held);
+        EXPECT_EQ(p->HasEntry(c.section, c.entry), c.entry_held);
+    }
+    auto memory = plat::MakeMemoryProfile();
+    EXPECT_FALSE(memory->HasSection("New"));
+    EXPECT_TRUE(memory->WriteString("New", "Key", ""));
+    EXPECT_TRUE(memory->HasSection("new"));
+    EXPECT_TRUE(memory->HasEntry("NEW", "key"));
+}
+
 // A save cut short by the end of its process leaves "<file>.tmp<pid>" behind; the next save of
 // that file removes such files of processes that no longer run, and nothing else.
 TEST_F(TempDir, ProfileSaveRemovesStaleTemporaryFilesOfItsOwnName) {

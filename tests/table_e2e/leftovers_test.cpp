@@ -39,6 +39,7 @@ TEST(RuntimeTreeCopy, LeavesOutWhatARunWroteAndKeepsWhatTheBuildLaidOut) {
                                                "vxk40217/sound/bj_draw.wav",
                                                "QNVClient/QNVClient",
                                                "QNVClient/ShopResource/dlgshop.ini"};
+    // lobby-run.ini: the copy of lobby.ini that the start command of older builds wrote.
     const std::vector<std::string> left_by_a_run = {
         "lobby.log",          "gameserver.log",      "shopserver.log",      "qnvrun.dat",
         "lobby-run.ini",      "Picture/R70000.bmp",  "vxk40217/ErrMsg.TXT", "vxk40217/old.log",

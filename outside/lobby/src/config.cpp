@@ -48,7 +48,10 @@ Config LoadConfig(const std::string& path, std::string* unreadable) {
     c.log_path = InFolder(c.zone_folder, ini->GetString("Lobby", "Log", "lobby.log"));
     c.game_path = InFolder(c.zone_folder, ini->GetString("Lobby", "Game", "vxk40217/vxk40217"));
     c.shop_path = InFolder(c.zone_folder, ini->GetString("Lobby", "Shop", "QNVClient/QNVClient"));
-    std::string start = ini->GetString("Lobby", "Start", "none");
+    c.has_lobby_section = ini->HasSection("Lobby");
+    c.has_start = ini->HasEntry("Lobby", "Start");
+    c.start_text = ini->GetString("Lobby", "Start", "");
+    const std::string& start = c.start_text;
     c.start = start == "join"     ? StartMode::kJoin
               : start == "create" ? StartMode::kCreate
               : start == "match"  ? StartMode::kMatch

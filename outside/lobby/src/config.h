@@ -20,6 +20,9 @@ struct Config {
     std::string game_path;    // the table client, absolute
     std::string shop_path;    // the shop, absolute
     StartMode start = StartMode::kNone;
+    bool has_lobby_section = false;  // the file has a [Lobby] section
+    bool has_start = false;          // and a Start entry in it, whose value is start_text
+    std::string start_text;
     std::string room = "R1";
     bool pass_command_line = true;  // else the table client reads ..\qnvrun.dat
     bool exit_with_program = false;

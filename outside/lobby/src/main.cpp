@@ -1,30 +1,66 @@
 // The stand-in lobby program.
 //   lobby [--ini FILE] [--log FILE] [--start none|join|create|match|shop] [--room NAME]
-//         [--game PROGRAM] [--shop PROGRAM]
-// Without --ini it reads lobby.ini beside itself. It prints "ready <window>" once its window
+//         [--game PROGRAM] [--shop PROGRAM] [--server-port N]
+// Without --ini it reads lobby.ini beside itself; --server-port gives the game server's port
+// instead of the file's [User] ServerPort. It prints "ready <window>" once its window
 // can be found, reads control lines on its standard input (see Lobby::Control), and ends on
 // "quit", SIGTERM or SIGINT (or when the program it started ends, with ExitWithProgram=1).
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "config.h"
 #include "lobby.h"
+#include "plat/codec.h"
 #include "plat/files.h"
 #include "plat/loop.h"
+#include "records.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: lobby [--ini FILE] [--log FILE] [--start none|join|create|match|shop]\n"
-                 "             [--room NAME] [--game PROGRAM] [--shop PROGRAM]\n");
+                 "             [--room NAME] [--game PROGRAM] [--shop PROGRAM] [--server-port N]\n"
+                 "  --server-port N  the game server's port (0 to 65535) instead of the file's\n");
     return 2;
+}
+
+// A port given as decimal digits, 0 to 65535.
+std::optional<std::uint16_t> Port(const std::string& text) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const long port = std::strtol(text.c_str(), nullptr, 10);
+    if (port > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(port);
+}
+
+// Why the file the lobby runs with starts no program although it does not ask for none as
+// written (Start=none): empty when it starts one or asks for none.
+std::string NothingStarts(const std::string& ini, const lobby::Config& config) {
+    if (config.start != lobby::StartMode::kNone) return "";
+    if (!config.has_lobby_section) {
+        struct stat st;
+        return stat(ini.c_str(), &st) == 0 && st.st_size == 0 ? "is empty"
+                                                              : "has no [Lobby] section";
+    }
+    if (!config.has_start) return "has no Start in its [Lobby] section";
+    if (config.start_text == "none") return "";
+    // The value as written, cut short; control bytes shown as \xNN.
+    std::string shown = config.start_text.substr(0, plat::Big5CutLength(config.start_text, 40));
+    return "says Start=" + lobby::Escape(shown) +
+           (shown.size() < config.start_text.size() ? "..." : "") +
+           ", which is none of join, create, match, shop and none";
 }
 
 std::string Absolute(const std::string& path) {
@@ -39,6 +75,7 @@ std::string Absolute(const std::string& path) {
 int main(int argc, char** argv) {
     std::string ini = plat::ProgramFolder() + "/lobby.ini";
     std::string log, start, room, game, shop;
+    std::optional<std::uint16_t> server_port;
     for (int i = 1; i < argc; ++i) {
         std::string opt = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -55,7 +92,10 @@ int main(int argc, char** argv) {
             game = Absolute(value);
         else if (opt == "--shop")
             shop = Absolute(value);
-        else
+        else if (opt == "--server-port") {
+            server_port = Port(value);
+            if (!server_port) return Usage();
+        } else
             return Usage();
     }
 
@@ -73,6 +113,7 @@ int main(int argc, char** argv) {
     if (!room.empty()) config.room = room;
     if (!game.empty()) config.game_path = game;
     if (!shop.empty()) config.shop_path = shop;
+    if (server_port) config.user.server_port = *server_port;
     if (!start.empty()) {
         if (start == "none")
             config.start = lobby::StartMode::kNone;
@@ -88,10 +129,17 @@ int main(int argc, char** argv) {
             return Usage();
     }
     // Without its file the lobby runs on the defaults, which start no program: said once, so that
-    // a lobby given a wrong name does not wait without a word.
-    if (!plat::FileExists(ini))
-        std::fprintf(stderr, "lobby: %s is not there: running on the defaults%s\n", ini.c_str(),
-                     config.start == lobby::StartMode::kNone ? ", and no table starts" : "");
+    // a lobby given a wrong name does not wait without a word. So is a file that starts no
+    // program without asking for none as written, with what it lacks or says.
+    const bool asked_none = start == "none";
+    if (!plat::FileExists(ini)) {
+        std::fprintf(
+            stderr, "lobby: %s is not there: running on the defaults%s\n", ini.c_str(),
+            config.start == lobby::StartMode::kNone && !asked_none ? ", and no table starts" : "");
+    } else if (start.empty()) {
+        if (const std::string why = NothingStarts(ini, config); !why.empty())
+            std::fprintf(stderr, "lobby: %s %s: no table starts\n", ini.c_str(), why.c_str());
+    }
 
     // SIGTERM and SIGINT end the loop normally, so that the lobby's entry is removed.
     sigset_t stop;

@@ -16,6 +16,9 @@ public:
                                   std::string_view fallback) = 0;
     virtual bool WriteString(std::string_view section, std::string_view entry,
                              std::string_view value) = 0;
+    // Whether the settings hold the section, and the entry in it.
+    virtual bool HasSection(std::string_view section) = 0;
+    virtual bool HasEntry(std::string_view section, std::string_view entry) = 0;
 };
 
 // An INI file at $XDG_CONFIG_HOME/<key>/<app>.ini (else ~/.config/...). Every write rewrites

@@ -73,6 +73,15 @@ public:
         return Save();
     }
 
+    bool HasSection(std::string_view section) override {
+        std::size_t first = 0, end = 0;
+        return SectionLines(section, &first, &end);
+    }
+    bool HasEntry(std::string_view section, std::string_view entry) override {
+        std::string value;
+        return Find(section, entry, &value);
+    }
+
 private:
     static bool EndsInCr(const std::string& line) { return !line.empty() && line.back() == '\r'; }
     static std::string_view Bare(const std::string& line) {
