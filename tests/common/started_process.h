@@ -4,6 +4,7 @@
 // a process descriptor, so that a later process that gets the same pid is never taken for it,
 // and nothing else is ever signalled.
 #pragma once
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,10 +12,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -30,10 +30,18 @@ struct ProcessStat {
     unsigned long long start = 0;
 };
 
-inline std::optional<ProcessStat> ReadProcessStat(pid_t pid) {
-    if (pid <= 0) return std::nullopt;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// What an open /proc/<pid>/stat holds; none when it cannot be read, as when the process has
+// been collected since the file was opened (the read then fails with ESRCH).
+inline std::optional<ProcessStat> ProcessStatFrom(int fd) {
+    std::string text;
+    char buf[1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
     // The command's name, in parentheses, may hold blanks and parentheses itself.
     const std::size_t name_end = text.rfind(')');
     if (name_end == std::string::npos || name_end + 2 > text.size()) return std::nullopt;
@@ -46,6 +54,17 @@ inline std::optional<ProcessStat> ReadProcessStat(pid_t pid) {
     fields >> s.start;
     if (!fields) return std::nullopt;
     return s;
+}
+
+// What /proc tells of pid now; none for a pid that names no process, or one that ends meanwhile.
+inline std::optional<ProcessStat> ReadProcessStat(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<ProcessStat> stat = ProcessStatFrom(fd);
+    ::close(fd);
+    return stat;
 }
 
 class StartedProcess {

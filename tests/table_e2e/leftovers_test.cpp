@@ -2,6 +2,7 @@
 // test runs in holds only what the build laid out, and the only process a test signals is one
 // its own child started and that still runs the program the test expects; a stale log naming
 // another process (or a pid the system cannot assign) is never acted on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,31 @@ TEST(StartedProcess, OnlyTheChildOfTheTestsOwnProcessRunningTheExpectedProgramIs
     ASSERT_TRUE(starter.shell.Wait(10000).has_value());
     EXPECT_FALSE(sleeper->Running());
     EXPECT_FALSE(sleeper->Signal(SIGKILL));
+}
+
+// A process that ends and is collected between the opening of its stat and the reading of it
+// (as the test's own children do while the test looks for what they left running) reads as
+// none, not as an error that ends the test.
+TEST(ProcessStat, OfAProcessCollectedWhileItIsReadIsNone) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string path = "/proc/" + std::to_string(child) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(testing_support::ProcessStatFrom(fd), std::nullopt);
+    close(fd);
+    EXPECT_EQ(testing_support::ReadProcessStat(child), std::nullopt);
+    // The test's own, read the same way, is whole.
+    const auto own = testing_support::ReadProcessStat(getpid());
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->parent, getppid());
+    EXPECT_EQ(own->state, 'R');
 }
 
 TEST(LobbyLog, NamesTheFirstStartedProcessAndItsEnd) {
