@@ -3,8 +3,8 @@ messages, a client that goes away, the room's limits taken from the lobby's file
 reads, the port told to whoever waits for it, and an output that is full or gone."""
 
 import os
-import select
 import queue
+import select
 import socket
 import subprocess
 import sys
