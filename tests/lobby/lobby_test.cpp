@@ -658,6 +658,28 @@ TEST_F(LobbyTest, ALobbyThatWouldStartNothingSaysWhyAndStops) {
     }
 }
 
+// With ExitWithProgram=1 the lobby ends when its program has ended, and ends as the program did:
+// with its status, or 128 and the signal that ended it.
+TEST_F(LobbyTest, EndingWithItsProgramTheLobbyEndsAsItDid) {
+    ASSERT_EQ(mkdir((zone_ + "/game").c_str(), 0755), 0);
+    const struct {
+        const char* ends;  // the program's last command
+        int status;
+    } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -KILL $$", 128 + SIGKILL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ends);
+        ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/game/game", std::string("#!/bin/sh\n") +
+                                                                   c.ends + "\n"));
+        ASSERT_EQ(chmod((zone_ + "/game/game").c_str(), 0755), 0);
+        StartLobby("[Lobby]\nGame=game/game\nStart=join\nExitWithProgram=1\n");
+        if (HasFatalFailure()) return;
+        const auto status = lobby_->Wait(120000);
+        ASSERT_TRUE(status) << "the lobby runs on";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << *status;
+        lobby_.reset();
+    }
+}
+
 TEST_F(LobbyTest, StopSignalEndsTheLobbyCleanly) {
     StartLobby("", "", kStartNone);
     ASSERT_EQ(kill(lobby_->pid(), SIGTERM), 0);

@@ -520,7 +520,7 @@ void Lobby::Reap() {
             it = children_.erase(it);
             // Ending with its program, the lobby ends as it did: whoever started the lobby learns
             // whether the program did what it was started for.
-            if (config_.exit_with_program && children_.empty()) plat::PostQuitMessage(0);
+            if (config_.exit_with_program && children_.empty()) plat::PostQuitMessage(code);
         } else {
             ++it;
         }
