@@ -162,8 +162,8 @@ const char kParameter[] =
 
 TEST_F(LobbyTest, TableClientGetsEveryAnswerFromLobbyIniDuringItsRequest) {
     StartLobby(std::string("[Room]\nPosition=4\nParameter=") + kParameter +
-               "\nEncodedIdNick=ENC77 許功蓋\nBuddyList=2001 2002\nRogueList=1001 1002\n"
-               "Emotion0=大笑\nEmotion13=再見 朋友\n",
+                   "\nEncodedIdNick=ENC77 許功蓋\nBuddyList=2001 2002\nRogueList=1001 1002\n"
+                   "Emotion0=大笑\nEmotion13=再見 朋友\n",
                "", kStartNone);
     auto table = StartClient("TableFrame", "vxk40217");
 
@@ -386,8 +386,8 @@ TEST_F(LobbyTest, ShopGetsItsServerAndLoginDuringOrAfterItsRequest) {
         StartLobby(std::string("[Shop]\nServerAddress=127.0.0.1\nServerPort=15962\nRoomName=R7\n"
                                "Id=member01\nNumber=10001\nNickName=玩家一\nPassWord=pw1234\n"
                                "Reply=") +
-                   reply + "\nReplyDelayMs=50\n",
-               "", kStartNone);
+                       reply + "\nReplyDelayMs=50\n",
+                   "", kStartNone);
         auto shop = StartClient("ShopFrame", "QNVClient");
         Exchange ex = Send(*shop, "self", 1214, WithNul("BJ_SHOPSERVER"));
         if (std::string(reply) == "later") {
@@ -608,7 +608,9 @@ TEST_F(LobbyTest, ALobbyThatWouldStartNothingSaysWhyAndStops) {
         {std::nullopt, {"--start", "none"}, missing + ": running on the defaults\n", true},
         {"", {}, "lobby: " + ini + " is empty" + stops, false},
         {"; nothing\n", {}, "lobby: " + ini + " has no [Lobby] section" + stops, false},
-        {"[Lobby\nStart=join\n[Room]\n", {}, "lobby: " + ini + " has no [Lobby] section" + stops,
+        {"[Lobby\nStart=join\n[Room]\n",
+         {},
+         "lobby: " + ini + " has no [Lobby] section" + stops,
          false},
         {"[Lobby]\nStrat=join\n",
          {},
@@ -668,8 +670,8 @@ TEST_F(LobbyTest, EndingWithItsProgramTheLobbyEndsAsItDid) {
     } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -KILL $$", 128 + SIGKILL}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ends);
-        ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/game/game", std::string("#!/bin/sh\n") +
-                                                                   c.ends + "\n"));
+        ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/game/game",
+                                          std::string("#!/bin/sh\n") + c.ends + "\n"));
         ASSERT_EQ(chmod((zone_ + "/game/game").c_str(), 0755), 0);
         StartLobby("[Lobby]\nGame=game/game\nStart=join\nExitWithProgram=1\n");
         if (HasFatalFailure()) return;
