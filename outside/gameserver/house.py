@@ -468,6 +468,7 @@ class Table:
             self.join_round(client)
         else:
             self.tell_marks(client)
+            self.tell_shoe(client)
 
     def join_round(self, client):
         """A member who arrives while a round runs is told the round as it stands and is one of
@@ -491,6 +492,14 @@ class Table:
                 self.send(client, b"256 1 %d %d 1 1" % (p.freeid, p.seat))
             if p.auto:
                 self.send(client, b"166 %d %d 1 2 1" % (p.seat, p.freeid))
+
+    def tell_shoe(self, client):
+        """A member who sits down between rounds is told the cards left in the shoe, which the
+        others' tables show since its shuffle: SC_PLAYINFO's part of the shoe, as the round's
+        state tells it. Before the first shuffle no table shows a shoe."""
+        if self.round_no:
+            self.send(client, b"257 %d %d %d 0" % (PLAYINFO_SHOENUM, self.phase,
+                                                    self.shoe.remaining))
 
     def play_info(self):
         """SC_PLAYINFO's five parts: the seats' marks, the shoe, the money book, the cards on
