@@ -210,6 +210,12 @@ def after_said(function):
     _output.mark(function)
 
 
+def check_port(port):
+    """Stops the server with one line when --port names no port: 0 (any free) to 65535."""
+    if not 0 <= port <= 65535:
+        raise SystemExit("gameserver: --port %d: no port (0 to 65535)" % port)
+
+
 def tell_ready(fd, port):
     """Writes "PORT <port>" to the descriptor fd and closes it, once the same line has reached
     standard output: whoever waits on fd (the hall's start command) reads the port there and
@@ -550,6 +556,7 @@ def main(argv):
     parser.add_argument("--exit-on-stdin-eof", action="store_true",
                         help="stop when standard input closes (for tests)")
     args = parser.parse_args(argv)
+    check_port(args.port)
 
     k = qnvframe.load_link_constant(args.link_constant)
     steps = load_script(args.script) if args.script else []

@@ -3,6 +3,7 @@ the table clients that join it, with simple players on the other seats. Every te
 sends is checked and logged as accepted or refused. See README.md."""
 
 import argparse
+import errno
 import os
 import queue
 import re
@@ -467,6 +468,7 @@ class Table:
             self.join_round(client)
         else:
             self.tell_marks(client)
+            self.tell_shoe(client)
 
     def join_round(self, client):
         """A member who arrives while a round runs is told the round as it stands and is one of
@@ -490,6 +492,14 @@ class Table:
                 self.send(client, b"256 1 %d %d 1 1" % (p.freeid, p.seat))
             if p.auto:
                 self.send(client, b"166 %d %d 1 2 1" % (p.seat, p.freeid))
+
+    def tell_shoe(self, client):
+        """A member who sits down between rounds is told the cards left in the shoe, which the
+        others' tables show since its shuffle: SC_PLAYINFO's part of the shoe, as the round's
+        state tells it. Before the first shuffle no table shows a shoe."""
+        if self.round_no:
+            self.send(client, b"257 %d %d %d 0" % (PLAYINFO_SHOENUM, self.phase,
+                                                    self.shoe.remaining))
 
     def play_info(self):
         """SC_PLAYINFO's five parts: the seats' marks, the shoe, the money book, the cards on
@@ -1528,6 +1538,20 @@ def read_stack(path):
     return cards
 
 
+def check_ready_fd(fd):
+    """Stops the server with one line unless fd is an open descriptor of its own: the port written
+    to standard input, output or error, which it then closed, would be lost to the log."""
+    if 0 <= fd <= 2:
+        raise SystemExit("gameserver: --ready-fd %d: not a descriptor of its own (0, 1 and 2 are "
+                         "standard input, output and error)" % fd)
+    try:
+        os.fstat(fd)
+    except OSError as e:
+        raise SystemExit("gameserver: --ready-fd %d: %s" % (fd, e.strerror))
+    except OverflowError:
+        raise SystemExit("gameserver: --ready-fd %d: %s" % (fd, os.strerror(errno.EBADF)))
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--house", action="store_true", help="this mode (the default here)")
@@ -1571,12 +1595,11 @@ def main(argv):
     if args.hold_between_rounds and not args.exit_on_stdin_eof:
         parser.error("--hold-between-rounds needs --exit-on-stdin-eof")
 
+    gameserver.check_port(args.port)
+    if args.ready_fd is not None:
+        check_ready_fd(args.ready_fd)
+
     seed = args.seed if args.seed is not None else time.time_ns() % 2**31
-    try:
-        if args.ready_fd is not None:
-            os.fstat(args.ready_fd)
-    except OSError as e:
-        raise SystemExit("gameserver: --ready-fd %d: %s" % (args.ready_fd, e.strerror))
     try:
         values = room_settings(args.lobby_ini, args.min_bet, args.max_bet)
         if args.action_time is not None:

@@ -65,6 +65,8 @@ public:
     bool CreateFrame();
     plat::WindowId GetSafeHwnd() const { return m_hWnd; }
     bool RequiredFileMissing() const { return m_bRequiredFileFailed; }
+    // Whether the member has sat at a seat of the table since the start.
+    bool MemberWasSeated() const { return m_bMemberSeated; }
     // The frame window's procedure (message map).
     plat::LResult WindowProc(const plat::Message& m);
     // The child view's procedure: input to the dialogs, paint, then the due timed actions.
@@ -644,6 +646,7 @@ private:
     bool m_bCloseWithoutAsking = false;
     bool m_bSettingsRead = false;
     bool m_bRequiredFileFailed = false;
+    bool m_bMemberSeated = false;
     std::unique_ptr<plat::Profile> m_pProfile;
     std::unique_ptr<plat::Input> m_InputDevice;
     std::unique_ptr<plat::Display> m_pDisplay;

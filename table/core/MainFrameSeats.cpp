@@ -217,6 +217,7 @@ void CMainFrame::RefreshSeatInfo() {
             type = GAMER;
         }
     }
+    if (OwnType() == SEATED) m_bMemberSeated = true;
     for (int seat = 0; seat < 4; ++seat) {
         if (g_ServerInfo.IsOnePlayerTable() && seat != 2) continue;
         const int freeid = g_SeatCtrl.SeatedPlayerID[seat];

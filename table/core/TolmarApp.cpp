@@ -18,6 +18,7 @@ CTolmarApp::~CTolmarApp() {
 bool CTolmarApp::InitInstance(const std::vector<std::string>& args) {
     if (!m_InstanceChecker.IsFirst()) {
         m_InstanceChecker.BringFirstForward();
+        m_HandedOver = true;
         return false;
     }
 
@@ -49,11 +50,15 @@ int CTolmarApp::Run() {
     plat::SetIdleWaitHandler([this](long count) { return OnIdle(count); });
     int code = plat::RunMessageLoop();
     plat::SetIdleWaitHandler({});
-    if (m_pMainWnd) m_RequiredFileMissing = m_pMainWnd->RequiredFileMissing();
+    if (m_pMainWnd) {
+        m_RequiredFileMissing = m_pMainWnd->RequiredFileMissing();
+        m_MemberSeated = m_pMainWnd->MemberWasSeated();
+    }
     m_pMainWnd.reset();
     return code;
 }
 
 int CTolmarApp::ExitStatus() const {
-    return m_RequiredFileMissing ? 1 : 0;
+    if (m_HandedOver) return 0;
+    return m_RequiredFileMissing || !m_MemberSeated ? 1 : 0;
 }

@@ -27,8 +27,10 @@ public:
     long OnIdle(long count);
     // The message loop; the frame's destruction ends it.
     int Run();
-    // The program's exit status: 1 when the start ended because a file the table needs is
-    // missing or damaged, else 0 (every other refusal ends quietly).
+    // The program's exit status: 0 when the member sat at the table before it closed, or when a
+    // second start handed over to the first; else 1 (a file the table needs missing or damaged,
+    // a refused start, a join that failed, was refused or ran out of time, or the window closed
+    // before the member sat), so that whoever started the table learns that it did not seat.
     int ExitStatus() const;
 
     CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
@@ -37,4 +39,6 @@ private:
     plat::SingleInstance m_InstanceChecker{kAppName};
     std::unique_ptr<CMainFrame> m_pMainWnd;
     bool m_RequiredFileMissing = false;
+    bool m_MemberSeated = false;
+    bool m_HandedOver = false;
 };

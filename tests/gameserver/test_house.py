@@ -629,12 +629,29 @@ class LateArrivals(TableTest):
             c("c3"), c("s9"), self.table.shoe.remaining + 1)])
         self.check_every_panel(first, late)
 
-    def test_a_member_who_arrives_between_rounds_is_told_no_round(self):
+    def test_a_member_who_arrives_before_the_first_round_is_told_no_round(self):
         self.make(bots=2)
         self.join(Member())
         late = self.join(Member(freeid=2001), name=b"Zed")
         self.assertEqual(late.saw(b"257"), [])
         self.assertEqual(late.saw(b"133"), [])
+
+    def test_a_member_who_arrives_between_rounds_is_told_the_shoe(self):
+        # After a round the others' tables show the cards left since the shuffle: Zed is told
+        # them with the shoe's part of the round's state, the table between rounds, and nothing
+        # else of a round.
+        self.make(bots=2)
+        self.join(Member())
+        self.table.play_round()
+        self.drain()
+        left = self.table.shoe.remaining
+        self.assertLess(left, 6 * 52)
+        zed = self.join(Member(freeid=2001), name=b"Zed")
+        self.assertEqual(zed.saw(b"257"), [b"257 1 %d %d 0" % (house.WAITJOIN, left)])
+        self.assertLess(zed.got.index(b"205 0 0 4 1 2001 1 %d 1 1002 1 1003" % MEMBER),
+                        zed.got.index(zed.saw(b"257")[0]))
+        self.assertEqual(zed.saw(b"133"), [])
+        self.assertEqual(self.logged("REFUSED"), [])
 
     def test_a_member_who_arrives_between_rounds_is_told_the_seats_marks(self):
         # Alice (seat 1) sits out from the next round, Yan (seat 0) plays on auto-play: Zed,

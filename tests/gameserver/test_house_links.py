@@ -206,6 +206,32 @@ class Links(unittest.TestCase):
                 self.assertIn(reason, run.stderr)
                 self.assertEqual(run.stdout, b"")
 
+    def test_a_ready_descriptor_or_a_port_it_cannot_take_is_refused_in_one_line(self):
+        # The standard descriptors are open, but taking the port there would close one of them;
+        # a port out of range is no port in either mode.
+        cases = [  # options, what is said
+            (("--house", "--ready-fd", "0"), "--ready-fd 0: not a descriptor of its own (0, 1 "
+             "and 2 are standard input, output and error)"),
+            (("--house", "--ready-fd", "1"), "--ready-fd 1: not a descriptor of its own (0, 1 "
+             "and 2 are standard input, output and error)"),
+            (("--house", "--ready-fd", "2"), "--ready-fd 2: not a descriptor of its own (0, 1 "
+             "and 2 are standard input, output and error)"),
+            (("--house", "--ready-fd", "-1"), "--ready-fd -1: Bad file descriptor"),
+            (("--house", "--ready-fd", "%d" % 2**40), "--ready-fd %d: Bad file descriptor" % 2**40),
+            (("--house", "--port", "65536"), "--port 65536: no port (0 to 65535)"),
+            (("--house", "--port", "99999"), "--port 99999: no port (0 to 65535)"),
+            (("--house", "--port", "-1"), "--port -1: no port (0 to 65535)"),
+            (("--port", "99999"), "--port 99999: no port (0 to 65535)"),
+            (("--port", "-1"), "--port -1: no port (0 to 65535)"),
+        ]
+        for options, said in cases:
+            with self.subTest(options=options):
+                run = subprocess.run([sys.executable, GAMESERVER, *options],
+                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.stderr.decode(), "gameserver: %s\n" % said)
+                self.assertEqual(run.stdout, b"")
+
     def test_a_room_the_house_cannot_deal_is_said_in_one_line_naming_the_file(self):
         ini = os.path.join(self.folder.name, "lobby.ini")
         write(ini, b"[Lobby]\nRoom=R7\n[Room]\nParameter=0 0 0 0 0 0 0 0 0 0 0 10000 100 0 0 30 "

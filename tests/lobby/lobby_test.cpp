@@ -2,7 +2,6 @@
 // zone API library and the shop talk to it.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -87,21 +86,8 @@ std::uint32_t Le(const std::string& rec, std::size_t offset, int bytes) {
     return v;
 }
 
-// The descriptors every program this test starts is given: the standard three and those the
-// test was itself given without close-on-exec (by the shell that ran it, say).
-std::set<int> PassedOnByThisTest() {
-    std::set<int> passed{0, 1, 2};
-    DIR* d = opendir("/proc/self/fd");
-    if (!d) return passed;
-    while (dirent* e = readdir(d)) {
-        const int fd = std::atoi(e->d_name);
-        if (e->d_name[0] == '.' || fd == dirfd(d) || fd <= 2) continue;
-        const int flags = fcntl(fd, F_GETFD);
-        if (flags >= 0 && !(flags & FD_CLOEXEC)) passed.insert(fd);
-    }
-    closedir(d);
-    return passed;
-}
+// The options of a lobby that only answers: it starts no program, as asked.
+const std::vector<std::string> kStartNone = {"--start", "none"};
 
 class LobbyTest : public ::testing::Test {
 protected:
@@ -176,8 +162,9 @@ const char kParameter[] =
 
 TEST_F(LobbyTest, TableClientGetsEveryAnswerFromLobbyIniDuringItsRequest) {
     StartLobby(std::string("[Room]\nPosition=4\nParameter=") + kParameter +
-               "\nEncodedIdNick=ENC77 許功蓋\nBuddyList=2001 2002\nRogueList=1001 1002\n"
-               "Emotion0=大笑\nEmotion13=再見 朋友\n");
+                   "\nEncodedIdNick=ENC77 許功蓋\nBuddyList=2001 2002\nRogueList=1001 1002\n"
+                   "Emotion0=大笑\nEmotion13=再見 朋友\n",
+               "", kStartNone);
     auto table = StartClient("TableFrame", "vxk40217");
 
     struct Case {
@@ -215,7 +202,7 @@ TEST_F(LobbyTest, TableClientGetsEveryAnswerFromLobbyIniDuringItsRequest) {
 }
 
 TEST_F(LobbyTest, DefaultsGiveSixtyParameterTokensAndTheZoneCommandLine) {
-    StartLobby("[Lobby]\nRoom=R9\n[Room]\nZoneCommandLine=QNVNEW -zone 3\n");
+    StartLobby("[Lobby]\nRoom=R9\n[Room]\nZoneCommandLine=QNVNEW -zone 3\n", "", kStartNone);
     auto table = StartClient("TableFrame", "vxk40217");
     Exchange ex = Send(*table, "self", 0x19, "");
     ASSERT_EQ(ex.arrivals.size(), 2u);
@@ -236,7 +223,7 @@ TEST_F(LobbyTest, DefaultsGiveSixtyParameterTokensAndTheZoneCommandLine) {
 
 // LOBBY_ALIVE goes to every table client that has asked something, on demand and on a timer.
 TEST_F(LobbyTest, AliveReachesTheTableClients) {
-    StartLobby("[Room]\nAliveSeconds=1\n");
+    StartLobby("[Room]\nAliveSeconds=1\n", "", kStartNone);
     auto table = StartClient("TableFrame", "vxk40217");
     ASSERT_EQ(Send(*table, "self", 0x1B, "").arrivals.size(), 1u);
     ASSERT_TRUE(lobby_->WriteLine("alive"));
@@ -266,7 +253,8 @@ TEST_F(LobbyTest, LibraryGetsItsIdentityCommandLineAndServerTable) {
         "[User]\nFreeId=24680\nNickName=許功蓋\nTableId=42\nServerAddress=127.0.0.1\n"
         "ServerPort=17001\nMode=ServerSession\nIdentityCommand=17\n"
         "[Session]\nServerCode=AB12\nCreate=created\nCreatedCommand=15\n"
-        "NewServerAddress=127.0.0.2\nNewServerPort=17002\n");
+        "NewServerAddress=127.0.0.2\nNewServerPort=17002\n",
+        "", kStartNone);
     auto library = StartClient("QNVFormClass", "QNVForm");
 
     // The announcement is answered with the identity before it returns.
@@ -335,7 +323,7 @@ TEST_F(LobbyTest, TheServerPortGivenWinsOverTheFiles) {
         EXPECT_EQ(plat::ReadWholeFile(errors).value_or("").rfind("usage: lobby ", 0), 0u);
     }
     StartLobby("[User]\nServerAddress=127.0.0.1\nServerPort=17001\n", "",
-               {"--server-port", "17005"});
+               {"--server-port", "17005", "--start", "none"});
     auto library = StartClient("QNVFormClass", "QNVForm");
     Exchange ex = Send(*library, "16", 0, GameClassIdRecord("QNVFormClass", "QNVForm", "vxk40217"));
     ASSERT_EQ(ex.arrivals.size(), 1u);
@@ -344,7 +332,8 @@ TEST_F(LobbyTest, TheServerPortGivenWinsOverTheFiles) {
 }
 
 TEST_F(LobbyTest, ServerTableRefusedAndBadAnnouncementsIgnored) {
-    StartLobby("[User]\nMode=ServerSession\nIdentityCommand=3\n[Session]\nCreate=failed\n");
+    StartLobby("[User]\nMode=ServerSession\nIdentityCommand=3\n[Session]\nCreate=failed\n", "",
+               kStartNone);
     auto library = StartClient("QNVFormClass", "QNVForm");
     // Too short: ignored, nothing sent back.
     EXPECT_TRUE(Send(*library, "16", 0, std::string(30, 'x')).arrivals.empty());
@@ -363,7 +352,7 @@ TEST_F(LobbyTest, ServerTableRefusedAndBadAnnouncementsIgnored) {
 }
 
 TEST_F(LobbyTest, ControlInputSendsTheOptionalCommands) {
-    StartLobby("[User]\nTableId=5\n");
+    StartLobby("[User]\nTableId=5\n", "", kStartNone);
     auto library = StartClient("QNVFormClass", "QNVForm");
     ASSERT_EQ(Send(*library, "16", 0, GameClassIdRecord("QNVFormClass", "QNVForm", "vxk40217"))
                   .arrivals.size(),
@@ -397,7 +386,8 @@ TEST_F(LobbyTest, ShopGetsItsServerAndLoginDuringOrAfterItsRequest) {
         StartLobby(std::string("[Shop]\nServerAddress=127.0.0.1\nServerPort=15962\nRoomName=R7\n"
                                "Id=member01\nNumber=10001\nNickName=玩家一\nPassWord=pw1234\n"
                                "Reply=") +
-                   reply + "\nReplyDelayMs=50\n");
+                       reply + "\nReplyDelayMs=50\n",
+                   "", kStartNone);
         auto shop = StartClient("ShopFrame", "QNVClient");
         Exchange ex = Send(*shop, "self", 1214, WithNul("BJ_SHOPSERVER"));
         if (std::string(reply) == "later") {
@@ -452,30 +442,38 @@ TEST_F(LobbyTest, StartsTheProgramsInTheirFolders) {
     }
 }
 
-// The program the lobby starts gets the standard descriptors and nothing of the lobby's own:
-// not its log, which a table would otherwise hold open for as long as it runs.
-TEST_F(LobbyTest, TheStartedProgramInheritsNoneOfTheLobbysFiles) {
+// The program the lobby starts gets the standard descriptors and nothing else: not the lobby's
+// log, which a table would otherwise hold open for as long as it runs, and not what the lobby
+// was itself given, as the hall's start command gives it the pipe whose end tells the game
+// server that the lobby has gone.
+TEST_F(LobbyTest, TheStartedProgramGetsOnlyTheStandardDescriptors) {
     mkdir((zone_ + "/vxk40217").c_str(), 0755);
     symlink(LOBBY_CLIENT, (zone_ + "/vxk40217/vxk40217").c_str());
-    StartLobby("[Lobby]\nGame=vxk40217/vxk40217\nStart=join\n");
+    ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/lobby.ini",
+                                      "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\n"));
+    const int pipe_ends[] = {5, 9};
+    ChildProcess lobby({"/bin/sh", "-c", "exec \"$0\" --ini \"$1\" 5</dev/null 9>/dev/null",
+                        LOBBY_PROGRAM, zone_ + "/lobby.ini"});
+    auto line = lobby.ReadLine();
+    ASSERT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
+    // The lobby holds what it was given.
+    for (int fd : pipe_ends)
+        EXPECT_TRUE(std::filesystem::exists("/proc/" + std::to_string(lobby.pid()) + "/fd/" +
+                                            std::to_string(fd)))
+            << fd;
     std::optional<std::string> started;
     for (long long end = MonotonicMs() + 30000; !started && MonotonicMs() < end; usleep(20000))
         started = plat::ReadWholeFile(zone_ + "/vxk40217/started.txt");
     ASSERT_TRUE(started) << "the program was not started";
     const std::string descriptors =
         plat::ReadWholeFile(zone_ + "/vxk40217/descriptors.txt").value_or("(none)");
-    const std::set<int> passed = PassedOnByThisTest();
-    std::set<int> numbers, more;
+    std::set<int> numbers;
     for (std::size_t at = 0; at < descriptors.size();) {
         const std::size_t end = descriptors.find('\n', at);
-        const int fd = std::atoi(descriptors.c_str() + at);
-        numbers.insert(fd);
-        if (!passed.count(fd)) more.insert(fd);
+        numbers.insert(std::atoi(descriptors.c_str() + at));
         at = end == std::string::npos ? descriptors.size() : end + 1;
     }
-    EXPECT_TRUE(more.empty()) << descriptors;
-    for (int fd : {0, 1, 2})
-        EXPECT_TRUE(numbers.count(fd)) << fd << "\n" << descriptors;
+    EXPECT_EQ(numbers, (std::set<int>{0, 1, 2})) << descriptors;
     EXPECT_NE(LogText().find("started pid="), std::string::npos);  // the log was written
 }
 
@@ -587,90 +585,105 @@ TEST_F(LobbyTest, SettingsThatCannotBeReadStopTheLobbyWithTheirReason) {
     }
 }
 
-// Settings that are not there give every setting its default, and the lobby says so in one line
-// on its start, and that no table starts unless its options start one.
-TEST_F(LobbyTest, AMissingSettingsFileIsSaidWithWhatItMeans) {
-    const std::string errors = root_.path() + "/errors.txt";
-    const std::string ini = zone_ + "/none.ini";
-    ASSERT_EQ(mkdir((zone_ + "/vxk40217").c_str(), 0755), 0);
-    ASSERT_EQ(symlink(LOBBY_CLIENT, (zone_ + "/vxk40217/vxk40217").c_str()), 0);
-    const struct {
-        const char* what;
-        std::vector<std::string> options;
-        std::string said;
-    } cases[] = {
-        {"alone",
-         {},
-         "lobby: " + ini + " is not there: running on the defaults, and no table starts\n"},
-        {"told to start a table",
-         {"--start", "join"},
-         "lobby: " + ini + " is not there: running on the defaults\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> argv{LOBBY_PROGRAM, "--ini", ini};
-        argv.insert(argv.end(), c.options.begin(), c.options.end());
-        ChildProcess lobby(argv, "", errors);
-        auto line = lobby.ReadLine();
-        ASSERT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
-        EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"), c.said);
-    }
-}
-
-// A file that starts no table without asking for none as written says so in one line on the
-// lobby's start, with what it lacks or says; asked for none, by the file or the options, it says
-// nothing.
-TEST_F(LobbyTest, AFileThatStartsNoTableSaysWhy) {
+// A lobby that would start no program without being asked for none says why in one line and
+// stops before its window, its log or anything else, with a failure: it would only wait, and
+// whoever started it with it. Settings that are not there give every setting its default, said
+// in one line too. Asked for none, by the file or the options, or told to start a program, the
+// lobby runs and says nothing more.
+TEST_F(LobbyTest, ALobbyThatWouldStartNothingSaysWhyAndStops) {
     const std::string errors = root_.path() + "/errors.txt";
     const std::string ini = zone_ + "/lobby.ini";
     ASSERT_EQ(mkdir((zone_ + "/vxk40217").c_str(), 0755), 0);
     ASSERT_EQ(symlink(LOBBY_CLIENT, (zone_ + "/vxk40217/vxk40217").c_str()), 0);
-    const std::string none = ": no table starts\n";
+    const std::string stops = ": no table starts: stopping\n";
+    const std::string missing = "lobby: " + ini + " is not there";
     const struct {
-        std::string file;
+        std::optional<std::string> file;  // none: no file
         std::vector<std::string> options;
         std::string said;
+        bool runs;
     } cases[] = {
-        {"", {}, "lobby: " + ini + " is empty" + none},
-        {"; nothing\n", {}, "lobby: " + ini + " has no [Lobby] section" + none},
-        {"[Lobby\nStart=join\n[Room]\n", {}, "lobby: " + ini + " has no [Lobby] section" + none},
+        {std::nullopt, {}, missing + ", and the defaults start no table: stopping\n", false},
+        {std::nullopt, {"--start", "join"}, missing + ": running on the defaults\n", true},
+        {std::nullopt, {"--start", "none"}, missing + ": running on the defaults\n", true},
+        {"", {}, "lobby: " + ini + " is empty" + stops, false},
+        {"; nothing\n", {}, "lobby: " + ini + " has no [Lobby] section" + stops, false},
+        {"[Lobby\nStart=join\n[Room]\n",
+         {},
+         "lobby: " + ini + " has no [Lobby] section" + stops,
+         false},
         {"[Lobby]\nStrat=join\n",
          {},
-         "lobby: " + ini + " has no Start in its [Lobby] section" + none},
+         "lobby: " + ini + " has no Start in its [Lobby] section" + stops,
+         false},
         {"[Lobby]\nStart=jion\n",
          {},
          "lobby: " + ini + " says Start=jion, which is none of join, create, match, shop and none" +
-             none},
+             stops,
+         false},
         {"[Lobby]\nStart=None\x01\n",
          {},
          "lobby: " + ini +
-             " says Start=None\\x01, which is none of join, create, match, shop and none" + none},
+             " says Start=None\\x01, which is none of join, create, match, shop and none" + stops,
+         false},
         {"[Lobby]\nStart=" + std::string(60, 'j') + "\n",
          {},
          "lobby: " + ini + " says Start=" + std::string(40, 'j') +
-             "..., which is none of join, create, match, shop and none" + none},
-        {"[lobby]\r\nstart=none\r\n", {}, ""},
-        {"[Lobby]\nStart=jion\n", {"--start", "none"}, ""},
-        {"", {"--start", "none"}, ""},
-        {"[Lobby]\nStart=jion\n", {"--start", "join"}, ""},
+             "..., which is none of join, create, match, shop and none" + stops,
+         false},
+        {"[lobby]\r\nstart=none\r\n", {}, "", true},
+        {"[Lobby]\nStart=jion\n", {"--start", "none"}, "", true},
+        {"", {"--start", "none"}, "", true},
+        {"[Lobby]\nStart=jion\n", {"--start", "join"}, "", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        StartLobby(c.file, errors, c.options);
+        SCOPED_TRACE(c.file.value_or("(no file)") + " " + ::testing::PrintToString(c.options));
+        std::filesystem::remove(ini);
+        std::filesystem::remove(zone_ + "/lobby.log");
+        if (c.file) {
+            ASSERT_TRUE(plat::WriteFileAtomic(ini, *c.file));
+        }
+        std::vector<std::string> argv{LOBBY_PROGRAM, "--ini", ini};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        ChildProcess lobby(argv, "", errors);
+        const auto line = lobby.ReadLine();
+        if (c.runs) {
+            ASSERT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
+        } else {
+            EXPECT_EQ(line, std::nullopt);
+            const auto status = lobby.Wait();
+            ASSERT_TRUE(status) << "the lobby runs on";
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+            EXPECT_FALSE(plat::PathExists(zone_ + "/lobby.log"));
+        }
         EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"), c.said);
+    }
+}
+
+// With ExitWithProgram=1 the lobby ends when its program has ended, and ends as the program did:
+// with its status, or 128 and the signal that ended it.
+TEST_F(LobbyTest, EndingWithItsProgramTheLobbyEndsAsItDid) {
+    ASSERT_EQ(mkdir((zone_ + "/game").c_str(), 0755), 0);
+    const struct {
+        const char* ends;  // the program's last command
+        int status;
+    } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -KILL $$", 128 + SIGKILL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ends);
+        ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/game/game",
+                                          std::string("#!/bin/sh\n") + c.ends + "\n"));
+        ASSERT_EQ(chmod((zone_ + "/game/game").c_str(), 0755), 0);
+        StartLobby("[Lobby]\nGame=game/game\nStart=join\nExitWithProgram=1\n");
+        if (HasFatalFailure()) return;
+        const auto status = lobby_->Wait(120000);
+        ASSERT_TRUE(status) << "the lobby runs on";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << *status;
         lobby_.reset();
     }
-    // Without a file the options asking for none leave out what the defaults mean.
-    ChildProcess lobby({LOBBY_PROGRAM, "--ini", zone_ + "/none.ini", "--start", "none"}, "",
-                       errors);
-    auto line = lobby.ReadLine();
-    ASSERT_TRUE(line && line->rfind("ready ", 0) == 0) << line.value_or("(nothing)");
-    EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"),
-              "lobby: " + zone_ + "/none.ini is not there: running on the defaults\n");
 }
 
 TEST_F(LobbyTest, StopSignalEndsTheLobbyCleanly) {
-    StartLobby("");
+    StartLobby("", "", kStartNone);
     ASSERT_EQ(kill(lobby_->pid(), SIGTERM), 0);
     auto status = lobby_->Wait();
     ASSERT_TRUE(status);

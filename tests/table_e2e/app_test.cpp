@@ -71,15 +71,16 @@ TEST_F(TableProgram, RefusesABadStartWithTheRightBox) {
         fs::remove(zone_ / "qnvrun.dat");
         if (c.file) std::ofstream(zone_ / "qnvrun.dat", std::ios::binary) << c.file;
         fs::remove(Boxes());
-        EXPECT_EQ(Run(c.args), 0);
+        EXPECT_EQ(Run(c.args), 1);  // the member was never seated
         EXPECT_EQ(ReadFile(Boxes()), kCaptionUtf8 + "\t" + c.box + "\t1\n")
             << ::testing::PrintToString(c.args);
     }
 }
 
 TEST_F(TableProgram, StartsFromTheStartUpFileAndClearsItsLogs) {
-    // A valid start without a lobby ends quietly at the frame's creation; on its way the
-    // program clears the logs of its own folder, and only there.
+    // A valid start without a lobby ends quietly at the frame's creation, with a failure since
+    // the member was never seated; on its way the program clears the logs of its own folder, and
+    // only there.
     std::ofstream(zone_ / "qnvrun.dat", std::ios::binary) << "-match -room R2 more\n";
     const fs::path game = zone_ / "vxk40217";
     std::ofstream(game / "old.log") << "x";
@@ -88,7 +89,7 @@ TEST_F(TableProgram, StartsFromTheStartUpFileAndClearsItsLogs) {
     std::ofstream(game / "log" / "deeper" / "a.txt") << "x";
     std::ofstream(zone_ / "lobby.log") << "x";
     std::ofstream(fs::path(temp_.path()) / "elsewhere.log") << "x";  // the working folder
-    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(Run({}), 1);
     EXPECT_EQ(ReadFile(Boxes()), "");
     EXPECT_FALSE(fs::exists(game / "old.log"));
     EXPECT_FALSE(fs::exists(game / "log"));

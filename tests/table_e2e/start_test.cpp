@@ -3,9 +3,12 @@
 // with everything the house said and a failure, leaving nothing running and starting no lobby.
 // A lobby.ini that the lobby runs with (damaged, or as large as the lobby takes) starts the
 // house, and the lobby gets the port the house told.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,7 +69,10 @@ protected:
         unsetenv("QNV_GAMESERVER");
         unsetenv("QNV_GAMESERVER_ARGS");
         setenv("QNV_DISPLAY", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     }
+    void TearDown() override { setenv("PATH", path_.c_str(), 1); }
 
     // A fresh copy of the zone, with the folders of this run's own.
     void NewZone() {
@@ -75,14 +81,42 @@ protected:
         testing_support::CopyRuntimeTree(QNV_ZONE, zone_);
         setenv("QNV_LINK_DIR", (fs::path(temp_->path()) / "link").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (fs::path(temp_->path()) / "config").c_str(), 1);
+        setenv("QNV_BOX_LOG", (fs::path(temp_->path()) / "boxes.log").c_str(), 1);
         ini_ = (fs::canonical(zone_) / "lobby.ini").string();
         errors_ = temp_->path() + "/errors.txt";
     }
 
     ChildProcess Run(const std::vector<std::string>& options = {}) {
-        std::vector<std::string> argv{"/bin/sh", "-c", "exec ./start \"$@\" 2>\"$0\"", errors_};
+        return RunSayingTo(errors_, options);
+    }
+    ChildProcess RunSayingTo(const std::string& errors,
+                             const std::vector<std::string>& options = {}) {
+        std::vector<std::string> argv{"/bin/sh", "-c", "exec ./start \"$@\" 2>\"$0\"", errors};
         argv.insert(argv.end(), options.begin(), options.end());
         return ChildProcess(argv, zone_.string());
+    }
+
+    // The zone's lobby.ini with one text replaced.
+    void ChangeIni(const std::string& from, const std::string& to) {
+        std::string text = plat::ReadWholeFile(ini_).value_or("");
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        ASSERT_TRUE(plat::WriteFileAtomic(ini_, text.replace(at, from.size(), to)));
+    }
+
+    // A program of the test's in the zone, named by path relative to it.
+    void WriteProgram(const std::string& path, const std::string& text) {
+        const fs::path file = zone_ / path;
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(plat::WriteFileAtomic(file.string(), text));
+        fs::permissions(file, fs::perms::owner_all);
+    }
+
+    std::string HouseLog() const {
+        return plat::ReadWholeFile((zone_ / "gameserver.log").string()).value_or("");
+    }
+    std::string LobbyLog() const {
+        return plat::ReadWholeFile((zone_ / "lobby.log").string()).value_or("");
     }
 
     // The start command's end: bounded only so that a command that hangs cannot hold the run.
@@ -92,8 +126,22 @@ protected:
 
     std::optional<TempFolder> temp_;
     fs::path zone_;
-    std::string ini_, errors_;
+    std::string ini_, errors_, path_;
 };
+
+// Whether done() holds within timeout_ms: a bound only against a hang.
+bool Within(std::uint32_t timeout_ms, const std::function<bool()>& done) {
+    for (const long long end = testing_support::MonotonicMs() + timeout_ms;;) {
+        if (done()) return true;
+        if (testing_support::MonotonicMs() >= end) return false;
+        usleep(50000);
+    }
+}
+
+// Whether the log holds this whole line.
+bool HasLine(const std::string& log, const std::string& line) {
+    return log.rfind(line + "\n", 0) == 0 || log.find("\n" + line + "\n") != std::string::npos;
+}
 
 // The arguments of a running process.
 std::vector<std::string> CommandLine(pid_t pid) {
@@ -215,6 +263,151 @@ TEST_F(Start, TheHousesWholeReasonIsSaid) {
     EXPECT_EQ(start.ReadLine(0), std::nullopt);
     EXPECT_EQ(LeftRunning(), std::vector<pid_t>{});
     EXPECT_FALSE(fs::exists(zone_ / "lobby.log"));
+}
+
+// A house slow to tell its port (here a python that takes twelve seconds to start, as on a busy
+// machine) is waited for, however long it takes: the lobby gets its port and the member is
+// seated.
+TEST_F(Start, AHouseSlowToTellItsPortIsWaitedForAndSeatsTheMember) {
+    NewZone();
+    std::string python;
+    ASSERT_TRUE(testing_support::Shell("command -v python3", &python));
+    python = python.substr(0, python.find('\n'));
+    WriteProgram("slow/python3", "#!/bin/sh\nsleep 12\nexec " + python + " \"$@\"\n");
+    setenv("PATH", ((zone_ / "slow").string() + ":" + path_).c_str(), 1);
+    const EndLeftRunning end;
+    ChildProcess start = Run();
+    setenv("PATH", path_.c_str(), 1);
+    std::optional<int> ended;
+    ASSERT_TRUE(Within(240000, [&] {
+        return HasLine(HouseLog(), "SEAT 10001 1") || (ended = start.Wait(0));
+    })) << HouseLog();
+    ASSERT_FALSE(ended) << "the hall ended unseated: " << *ended << "\n"
+                        << HouseLog() << Errors() << LobbyLog();
+    // The start command is the lobby, given the port the house told.
+    const std::vector<std::string> args = CommandLine(start.pid());
+    const auto option = std::find(args.begin(), args.end(), "--server-port");
+    ASSERT_TRUE(option != args.end() && option + 1 != args.end());
+    const std::string log = HouseLog();
+    EXPECT_EQ(log.substr(0, log.find('\n')), "PORT " + option[1]);
+    EXPECT_EQ(Errors(), "");
+}
+
+// The lobby passes the programs it starts none of what the start command gave it, so the house
+// ends with the lobby, even while the program the lobby started runs on.
+TEST_F(Start, TheHouseEndsWithTheLobbyWhileItsProgramRunsOn) {
+    NewZone();
+    WriteProgram("game/game", "#!/bin/sh\nexec sleep infinity\n");
+    ChangeIni("Game=vxk40217/vxk40217", "Game=game/game");
+    const EndLeftRunning end;
+    ChildProcess start = Run();
+    const auto ready = start.ReadLine(120000);
+    ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
+                                                         << Errors();
+    pid_t game = 0;
+    ASSERT_TRUE(Within(120000, [&] { return (game = testing_support::StartedPid(LobbyLog())); }))
+        << LobbyLog();
+    ASSERT_TRUE(start.WriteLine("quit"));
+    const auto status = Ended(start);
+    ASSERT_TRUE(status) << "the lobby runs on";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_TRUE(Within(120000, [&] { return HasLine(HouseLog(), "EXIT"); })) << HouseLog();
+    const auto stat = testing_support::ReadProcessStat(game);
+    EXPECT_TRUE(stat && stat->state != 'Z') << "the program ended";
+}
+
+// A second start while the hall runs says so in one line and fails; the running hall, its house
+// and its log stay as they were, and no second house or lobby starts. Once the hall has ended, a
+// start in the same zone runs again.
+TEST_F(Start, ASecondStartLeavesTheRunningHallAndItsLogAlone) {
+    NewZone();
+    const EndLeftRunning end;
+    ChildProcess first = Run({"--start", "none"});
+    const auto ready = first.ReadLine(120000);
+    ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
+                                                         << Errors();
+    struct stat log_before {};
+    ASSERT_EQ(stat((zone_ / "gameserver.log").c_str(), &log_before), 0);
+    const std::string house_before = HouseLog(), lobby_before = LobbyLog();
+
+    const std::string second_errors = temp_->path() + "/second.txt";
+    ChildProcess second = RunSayingTo(second_errors, {"--start", "none"});
+    const auto status = Ended(second);
+    ASSERT_TRUE(status) << "the second start waits on";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+    EXPECT_EQ(plat::ReadWholeFile(second_errors).value_or("(none)"),
+              "start: the hall already runs in " + fs::canonical(zone_).string() +
+                  ": this start leaves it alone\n");
+    EXPECT_EQ(second.ReadLine(0), std::nullopt);
+    EXPECT_EQ(LeftRunning(), std::vector<pid_t>{first.pid()});
+    struct stat log_after {};
+    ASSERT_EQ(stat((zone_ / "gameserver.log").c_str(), &log_after), 0);
+    EXPECT_EQ(log_after.st_ino, log_before.st_ino);
+    EXPECT_EQ(HouseLog(), house_before);
+    EXPECT_EQ(LobbyLog(), lobby_before);
+
+    // The running hall's house still writes its log, to its end.
+    ASSERT_TRUE(first.WriteLine("quit"));
+    ASSERT_TRUE(Ended(first)) << "the lobby runs on";
+    EXPECT_TRUE(Within(120000, [&] { return LeftRunning().empty(); }));
+    EXPECT_TRUE(HasLine(HouseLog(), "EXIT")) << HouseLog();
+
+    ChildProcess again = Run({"--start", "none"});
+    const auto again_ready = again.ReadLine(120000);
+    EXPECT_TRUE(again_ready && again_ready->rfind("ready ", 0) == 0)
+        << again_ready.value_or("(nothing)") << "\n"
+        << Errors();
+}
+
+// A start that ends without the member ever seated ends with a failure, as the table and then
+// the lobby do: a login the house refuses, a port with nothing on it.
+TEST_F(Start, AStartThatNeverSeatsTheMemberEndsWithAFailure) {
+    // Bound but not listening: a join there is refused, and no other program takes the port.
+    const int unused = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(unused, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(unused, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(getsockname(unused, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string unused_port = std::to_string(ntohs(address.sin_port));
+    const struct {
+        const char* what;
+        const char* from;
+        std::string to;
+        bool house;
+    } cases[] = {
+        {"a login the house refuses", "EncodedIdNick=10001 ", "EncodedIdNick=20002 ", true},
+        {"a port with nothing on it", "[User]\n", "[User]\nServerPort=" + unused_port + "\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewZone();
+        ChangeIni(c.from, c.to);
+        if (HasFatalFailure()) break;
+        if (c.house)
+            unsetenv("QNV_GAMESERVER");
+        else
+            setenv("QNV_GAMESERVER", "0", 1);
+        const EndLeftRunning end;
+        ChildProcess start = Run();
+        const auto status = Ended(start);
+        ASSERT_TRUE(status) << "the start command waits on";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+        const std::string log = LobbyLog();
+        const pid_t table = testing_support::StartedPid(log);
+        EXPECT_NE(log.find("ended pid=" + std::to_string(table) + " status=1\n"), std::string::npos)
+            << log;
+        if (c.house) {
+            EXPECT_NE(HouseLog().find("(the identity is not the joined member's)"),
+                      std::string::npos)
+                << HouseLog();
+        }
+    }
+    close(unused);
+    unsetenv("QNV_GAMESERVER");
 }
 
 }  // namespace

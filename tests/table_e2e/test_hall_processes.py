@@ -19,7 +19,7 @@ LAID_OUT = ["lobby", "lobby.ini", "start", "libQnvRes.so", "vxk40217/vxk40217",
             "QNVClient/ShopResource/dlgshop.ini"]
 # lobby-run.ini: the copy of lobby.ini that the start command of older builds wrote.
 LEFT_BY_A_RUN = ["lobby.log", "gameserver.log", "shopserver.log", "qnvrun.dat", "lobby-run.ini",
-                 "Picture/R70000.bmp", "vxk40217/ErrMsg.TXT", "vxk40217/old.log",
+                 "hall.lock", "Picture/R70000.bmp", "vxk40217/ErrMsg.TXT", "vxk40217/old.log",
                  "vxk40217/log/a.txt", "QNVClient/ErrMsg.TXT"]
 
 

@@ -1,5 +1,6 @@
 // The hall's demo table after the shuffle under the X server: the exit button and the shoe
-// counter read back from the window, and a click on the exit button closes the table.
+// counter read back from the window, and a click on the exit button closes the table, which
+// ends with success as the member sat at it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +58,10 @@ TEST_F(ToolsE2e, TheShoeShowsAfterTheShuffleAndTheExitButtonClosesTheTable) {
                                        " sleep 0.3 mousedown 1 sleep 0.2 mouseup 1"));
     EXPECT_TRUE(TableEnded(15000)) << ReadFile(root_ / "trace.txt");
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
+    // The member sat, then left: the table and the lobby that ends with it end with success.
+    const auto status = lobby_->Wait(120000);
+    ASSERT_TRUE(status) << "the lobby runs on";
+    EXPECT_EQ(*status, 0) << ReadFile(zone_ / "lobby.log");
 }
 
 }  // namespace

@@ -249,4 +249,43 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownAfterAJackpotsDealSeesTheWinnersMo
     AfterTheNextRound(first, second);
 }
 
+// The first member sits out round 1 beside Bob and Carol; the second member sits down while the
+// house holds the table between rounds. The counter under the shoe shows in the second member's
+// window as it does in the first's, with the same cards left.
+TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownBetweenRoundsSeesTheShoeAsTheFirstDoes) {
+    const Window first = OpenHouse(
+        "", {"--bots", "2", "--seed", "3", "--action-time", "3", "--pause", "0.4", "--bot-delay",
+             "0.2", "--special-rate", "0", "--rounds", "2", "--hold-between-rounds"});
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(AwaitServer("ROUND 1 END", 120000)) << log_;
+    StartSecondLobby();
+    ASSERT_TRUE(AwaitServer("SEAT 10002 " + std::to_string(kSecondSeat), 90000)) << log_;
+    const Window second = SecondWindow(first);
+    ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
+
+    // The counter's plate left of its number, and the whole counter as the first member's
+    // window shows it.
+    const mkres::Box& group = mkres::kExitGroup;
+    const mkres::Box& shoe = mkres::kShoePicture;
+    const std::vector<Pixel> plate = table_e2e::OpaquePixels(
+        zone_ / "vxk40217" / "resource" / "exitdlg.wad", "exit_shoe.bmp", "exit_shoea.bmp", 0, 0,
+        mkres::kShoeNumber.x - shoe.x, shoe.h, group.x + shoe.x, group.y + shoe.y);
+    ASSERT_GT(plate.size(), 200u);
+    std::string miss;
+    Front(first);
+    ASSERT_EQ(Shown(first, plate, 10000, &miss), plate.size()) << miss;
+    table_e2e::Capture shot;
+    ASSERT_TRUE(Grab(first, shot));
+    std::vector<Pixel> counter;
+    for (int y = shoe.y; y < shoe.y + shoe.h; ++y)
+        for (int x = shoe.x; x < shoe.x + shoe.w; ++x)
+            counter.push_back({group.x + x, group.y + y, shot.At(group.x + x, group.y + y)});
+    Front(second);
+    EXPECT_EQ(Shown(second, counter, 10000, &miss), counter.size())
+        << miss << "\n"
+        << ReadFile(second_ / "trace.txt");
+    DrainServer();
+    EXPECT_EQ(log_.find("REFUSED"), std::string::npos) << log_;
+}
+
 }  // namespace

@@ -244,7 +244,7 @@ protected:
         return line.empty() ? 0 : static_cast<std::uint16_t>(std::stoi(line.substr(5)));
     }
     void StartLobby(const std::string& ini) {
-        WriteFile(zone_ + "/lobby.ini", "[Lobby]\nLog=lobby.log\n" + ini);
+        WriteFile(zone_ + "/lobby.ini", "[Lobby]\nStart=none\nLog=lobby.log\n" + ini);
         lobby_ = std::make_unique<Talker>(
             "lobby", std::vector<std::string>{LOBBY_PROGRAM, "--ini", zone_ + "/lobby.ini"});
         lobby_->Expect("ready ");

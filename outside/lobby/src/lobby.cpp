@@ -481,6 +481,10 @@ bool Lobby::Spawn(const std::string& program, const std::vector<std::string>& ar
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    // The program gets the standard three and nothing else: neither the lobby's own files (its
+    // log, the window system's and the link's sockets) nor what the lobby was itself given, such
+    // as the pipe whose end tells the game server that the lobby has gone.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none;
@@ -511,10 +515,12 @@ void Lobby::Reap() {
     for (auto it = children_.begin(); it != children_.end();) {
         int status = 0;
         if (waitpid(*it, &status, WNOHANG) == *it) {
-            Log("ended pid=" + std::to_string(*it) + " status=" +
-                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)));
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            Log("ended pid=" + std::to_string(*it) + " status=" + std::to_string(code));
             it = children_.erase(it);
-            if (config_.exit_with_program && children_.empty()) plat::PostQuitMessage(0);
+            // Ending with its program, the lobby ends as it did: whoever started the lobby learns
+            // whether the program did what it was started for.
+            if (config_.exit_with_program && children_.empty()) plat::PostQuitMessage(code);
         } else {
             ++it;
         }

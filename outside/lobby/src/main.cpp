@@ -128,17 +128,24 @@ int main(int argc, char** argv) {
         else
             return Usage();
     }
-    // Without its file the lobby runs on the defaults, which start no program: said once, so that
-    // a lobby given a wrong name does not wait without a word. So is a file that starts no
-    // program without asking for none as written, with what it lacks or says.
+    // Without its file the lobby runs on the defaults, said once, so that a lobby given a wrong
+    // name does not run on without a word. A lobby that would start no program without being
+    // asked for none (by --start none, or Start=none as written) says why and stops: it would
+    // only wait, and whoever started it with it.
     const bool asked_none = start == "none";
+    std::string why_none;
     if (!plat::FileExists(ini)) {
-        std::fprintf(
-            stderr, "lobby: %s is not there: running on the defaults%s\n", ini.c_str(),
-            config.start == lobby::StartMode::kNone && !asked_none ? ", and no table starts" : "");
+        if (config.start == lobby::StartMode::kNone && !asked_none)
+            why_none = "is not there, and the defaults start no table";
+        else
+            std::fprintf(stderr, "lobby: %s is not there: running on the defaults\n", ini.c_str());
     } else if (start.empty()) {
-        if (const std::string why = NothingStarts(ini, config); !why.empty())
-            std::fprintf(stderr, "lobby: %s %s: no table starts\n", ini.c_str(), why.c_str());
+        why_none = NothingStarts(ini, config);
+        if (!why_none.empty()) why_none += ": no table starts";
+    }
+    if (!why_none.empty()) {
+        std::fprintf(stderr, "lobby: %s %s: stopping\n", ini.c_str(), why_none.c_str());
+        return 1;
     }
 
     // SIGTERM and SIGINT end the loop normally, so that the lobby's entry is removed.
