@@ -97,6 +97,12 @@ public:
         return line;
     }
 
+    // Everything the child has written to its output so far, read or not.
+    const std::string& Output() {
+        if (from_child_ >= 0) Fill();
+        return output_;
+    }
+
     // The exit status (as from waitpid) once the child ended within timeout_ms; nullopt else.
     std::optional<int> Wait(std::uint32_t timeout_ms = 30000) {
         if (pid_ <= 0) return status_;
@@ -127,6 +133,7 @@ private:
             ssize_t n = read(from_child_, buf, sizeof buf);
             if (n > 0) {
                 buffer_.append(buf, static_cast<std::size_t>(n));
+                output_.append(buf, static_cast<std::size_t>(n));
                 continue;
             }
             if (n == 0) eof_ = true;
@@ -137,7 +144,7 @@ private:
     pid_t pid_ = -1;
     int to_child_ = -1;
     int from_child_ = -1;
-    std::string buffer_;
+    std::string buffer_, output_;
     bool eof_ = false;
     std::optional<int> status_;
 };

@@ -11,6 +11,7 @@
 #include "picture/bmp.h"
 #include "picture/wad.h"
 #include "plat/clock.h"
+#include "program_logs.h"
 #include "runtime_tree.h"
 #include "table_e2e_support.h"
 
@@ -64,6 +65,11 @@ protected:
         if (!Shell("command -v xdotool >/dev/null")) GTEST_SKIP() << "no xdotool";
         root_ = temp_.path();
         zone_ = root_ / "zone";
+        logs_.AddFile("table trace", root_ / "trace.txt", 200);
+        logs_.AddText(
+            "game server", [this] { return server_ ? server_->Output() : std::string(); }, 100);
+        logs_.AddFile("lobby log", zone_ / "lobby.log", 40);
+        logs_.AddFile("box log", root_ / "boxes.log", 20);
         testing_support::CopyRuntimeTree(QNV_ZONE, zone_);
         fs::remove_all(zone_ / "Picture");
         // A game server that accepts the join and stays quiet, so that the table's join wait
@@ -83,6 +89,7 @@ protected:
         ASSERT_NE(display_, nullptr);
     }
     void TearDown() override {
+        if (HasFailure()) logs_.Show();
         if (lobby_) table_e2e::EndHall(*lobby_, zone_);
         if (display_) XCloseDisplay(display_);
     }
@@ -140,6 +147,7 @@ protected:
     fs::path root_, zone_;
     std::unique_ptr<ChildProcess> server_, lobby_;
     Display* display_ = nullptr;
+    testing_support::ProgramLogs logs_;
 };
 
 TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {

@@ -38,6 +38,9 @@ protected:
         second_ = root_ / "second";
         zone2_ = second_ / "zone";
         testing_support::CopyRuntimeTree(QNV_ZONE, zone2_);
+        logs_.AddFile("second table trace", second_ / "trace.txt", 200);
+        logs_.AddFile("second lobby log", zone2_ / "lobby.log", 40);
+        logs_.AddFile("second box log", second_ / "boxes.log", 20);
     }
     void TearDown() override {
         if (lobby2_) table_e2e::EndHall(*lobby2_, zone2_);
