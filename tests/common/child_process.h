@@ -97,6 +97,17 @@ public:
         return line;
     }
 
+    // The whole lines the child has written so far that no ReadLine has taken, without
+    // waiting for more.
+    std::string LinesSoFar() {
+        if (from_child_ >= 0) Fill();
+        const std::size_t end = buffer_.rfind('\n');
+        if (end == std::string::npos) return "";
+        std::string lines = buffer_.substr(0, end + 1);
+        buffer_.erase(0, end + 1);
+        return lines;
+    }
+
     // Everything the child has written to its output so far, read or not.
     const std::string& Output() {
         if (from_child_ >= 0) Fill();

@@ -22,10 +22,9 @@ class ProgramLogs {
 public:
     // A file a program writes; lines: how many of its last lines the output shows.
     void AddFile(std::string what, std::filesystem::path file, std::size_t lines) {
-        said_.push_back({std::move(what), [file] {
-                             return plat::ReadWholeFile(file.string()).value_or(std::string());
-                         },
-                         lines});
+        said_.push_back(
+            {std::move(what),
+             [file] { return plat::ReadWholeFile(file.string()).value_or(std::string()); }, lines});
     }
     // What the test read from a program itself (the house's standard output).
     void AddText(std::string what, std::function<std::string()> text, std::size_t lines) {

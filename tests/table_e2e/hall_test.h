@@ -45,7 +45,7 @@ protected:
                                          LINK_CONSTANT_FILE, "--exit-on-stdin-eof"};
         argv.insert(argv.end(), options.begin(), options.end());
         server_ = std::make_unique<testing_support::ChildProcess>(argv);
-        auto line = server_->ReadLine(30000);
+        auto line = server_->ReadLine(kHangMs);
         if (!line || line->rfind("PORT ", 0) != 0) return false;
         port_ = std::stoi(line->substr(5));
         return true;
