@@ -73,10 +73,11 @@ constexpr const char* kCrashSigns[] = {"ERROR: AddressSanitizer",
 
 using table_e2e::kHangMs;
 
-class Endings : public table_e2e::HouseWindowTest, public ::testing::WithParamInterface<Case> {
+// The table seated at the house's table, with an X server of its own when asked.
+class SeatedTable : public table_e2e::HouseWindowTest {
 protected:
     void TearDown() override {
-        table_e2e::HouseWindowTest::TearDown();
+        HouseWindowTest::TearDown();
         if (ownX_) {
             ownX_.reset();
             if (testDisplay_) setenv("DISPLAY", testDisplay_->c_str(), 1);
@@ -136,6 +137,8 @@ protected:
     std::unique_ptr<ChildProcess> ownX_;
     std::optional<std::string> testDisplay_;
 };
+
+class Endings : public SeatedTable, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
     const Case& c = GetParam();
@@ -244,5 +247,28 @@ INSTANTIATE_TEST_SUITE_P(Ways, Endings, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// A lobby that does not answer for a while (stopped here, as a starved or swapped-out one on a
+// busy machine) is not gone: the table, which looks for it every five seconds, stays seated
+// through two of its looks and after, while a lobby gone for good ends it (LobbyGoes above).
+TEST_F(SeatedTable, ALobbyThatIsSlowToAnswerKeepsItsTable) {
+    ASSERT_TRUE(Seat()) << log_;
+    const auto table = Table();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(kill(lobby_->pid(), SIGSTOP), 0);
+    plat::SleepMs(12000);
+    ASSERT_EQ(kill(lobby_->pid(), SIGCONT), 0);
+    // The table's next look finds the lobby answering again.
+    plat::SleepMs(6000);
+    EXPECT_TRUE(table->Running());
+    DrainServer();
+    EXPECT_EQ(log_.find("CLOSED 1"), std::string::npos) << log_;
+    const std::string trace = ReadFile(root_ / "trace.txt");
+    EXPECT_EQ(trace.find("frame: close"), std::string::npos) << trace;
+}
 
 }  // namespace
