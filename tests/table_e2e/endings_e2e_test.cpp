@@ -6,6 +6,7 @@
 // they report; without them, nothing the C library's checks print).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -259,9 +260,13 @@ TEST_F(SeatedTable, ALobbyThatIsSlowToAnswerKeepsItsTable) {
     ASSERT_TRUE(Seat()) << log_;
     const auto table = Table();
     ASSERT_TRUE(table);
-    ASSERT_EQ(kill(lobby_->pid(), SIGSTOP), 0);
+    // The start command has become the lobby.
+    const auto lobby =
+        testing_support::StartedProcess::ChildOf(getpid(), lobby_->pid(), zone_ / "lobby");
+    ASSERT_TRUE(lobby);
+    ASSERT_TRUE(lobby->Signal(SIGSTOP));
     plat::SleepMs(12000);
-    ASSERT_EQ(kill(lobby_->pid(), SIGCONT), 0);
+    ASSERT_TRUE(lobby->Signal(SIGCONT));
     // The table's next look finds the lobby answering again.
     plat::SleepMs(6000);
     EXPECT_TRUE(table->Running());
