@@ -24,6 +24,11 @@ extern char** environ;
 
 namespace testing_support {
 
+// The bound of a wait for what must come (a line, a picture, a process's end): only against a
+// hang, never how fast a busy machine shows it; below the test run's limit on a whole test, so
+// that a test that hangs still says where.
+inline constexpr std::uint32_t kHangMs = 120000;
+
 inline long long MonotonicMs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -82,7 +87,7 @@ public:
 
     // The next line of the child's output. While waiting, the calling thread's message loop
     // runs, so that copy-data the child sends to the test's windows is handled.
-    std::optional<std::string> ReadLine(std::uint32_t timeout_ms = 30000) {
+    std::optional<std::string> ReadLine(std::uint32_t timeout_ms = kHangMs) {
         const long long deadline = MonotonicMs() + timeout_ms;
         auto line_ready = [&] { return buffer_.find('\n') != std::string::npos; };
         int source = plat::AddPollSource(from_child_, POLLIN, [this](short) { Fill(); });
@@ -115,7 +120,7 @@ public:
     }
 
     // The exit status (as from waitpid) once the child ended within timeout_ms; nullopt else.
-    std::optional<int> Wait(std::uint32_t timeout_ms = 30000) {
+    std::optional<int> Wait(std::uint32_t timeout_ms = kHangMs) {
         if (pid_ <= 0) return status_;
         const long long deadline = MonotonicMs() + timeout_ms;
         for (;;) {

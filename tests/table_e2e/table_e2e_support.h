@@ -17,11 +17,7 @@
 namespace table_e2e {
 
 namespace fs = std::filesystem;
-
-// The bound of a wait for what must come (a line, a picture, a process's end): only against a
-// hang, never how fast a busy machine shows it; below the test run's limit on a whole test, so
-// that a test that hangs still says where, with what its programs said.
-inline constexpr std::uint32_t kHangMs = 120000;
+using testing_support::kHangMs;
 
 // The whole file, or "" when there is none.
 inline std::string ReadFile(const fs::path& p) {
