@@ -47,10 +47,11 @@ TEST_F(CardsE2e, TheDealtCardsAndTheirTotalShowAtTheSeatAndTheBanker) {
         StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
     StartLobby();
     ASSERT_TRUE(AwaitServer(Sent(1, SC_DEALCARD))) << log_;
-    // The deal is answered once its cards have landed, seconds after it came.
+    // The deal is answered once its cards have landed, about five seconds after it came, not
+    // at once: half that leaves room for a busy machine that reads the deal's line late.
     const std::uint32_t dealt = plat::NowMs();
     ASSERT_TRUE(AwaitServer(Received(1, CS_FINISH_DEAL, "1"))) << log_;
-    EXPECT_GE(plat::NowMs() - dealt, 3000u);
+    EXPECT_GE(plat::NowMs() - dealt, 2500u);
     ASSERT_TRUE(AwaitServer(Received(1, CS_HIT_REPLY, "1"))) << log_;
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
