@@ -10,11 +10,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../common/child_process.h"
+#include "../common/started_process.h"
 #include "link/link_internal.h"
 #include "plat/instance.h"
 #include "plat/lobbylink.h"
@@ -200,6 +202,18 @@ TEST_F(LinkTest, DeadPeerIsNotFoundAndItsEntryGoes) {
     EXPECT_FALSE(plat::SendCopyData(peer_window, a.id, plat::CopyData{3, nullptr, 0}));
 }
 
+// Whether every thread of the process has stopped (a stop signal takes effect after kill has
+// returned).
+bool AllThreadsStopped(pid_t pid) {
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        const auto stat = testing_support::ReadProcessStat(std::stoi(task.path().filename()));
+        if (!stat || (stat->state != 'T' && stat->state != 't')) return false;
+    }
+    return !error;
+}
+
 // A search tells a peer that is there but does not answer (stopped, as a starved one on a busy
 // machine) from one that has ended or lacks the window: only the first may still hold it.
 TEST_F(LinkTest, ASearchKnowsAPeerThatDidNotAnswerFromOneWithoutTheWindow) {
@@ -207,6 +221,11 @@ TEST_F(LinkTest, ASearchKnowsAPeerThatDidNotAnswerFromOneWithoutTheWindow) {
     auto peer = StartPeer("still", &peer_window);
     ASSERT_EQ(plat::FindWindow("LinkPeer", "still"), peer_window);
     ASSERT_EQ(kill(peer->pid(), SIGSTOP), 0);
+    for (const long long start = testing_support::MonotonicMs();
+         !AllThreadsStopped(peer->pid()) &&
+         testing_support::MonotonicMs() - start < testing_support::kHangMs;)
+        usleep(1000);
+    ASSERT_TRUE(AllThreadsStopped(peer->pid()));
     const plat::WindowSearch stopped = plat::SearchWindow("LinkPeer", "still");
     ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
     EXPECT_EQ(stopped.window, 0u);
