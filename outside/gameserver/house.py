@@ -226,6 +226,7 @@ class Table:
         self.question = None
         self.turn = None
         self.rounds_let = 1  # with config.hold: the rounds let go so far
+        self.held_told = 0   # the last round after which the table said it is held
         if not config.one_player:
             for i in range(config.bots):
                 bot = Player(BOT_FREEID + i, BOT_NAMES[i], config.bot_money, bot=True, face=4 + i)
@@ -803,6 +804,10 @@ class Table:
         if self.config.rounds and self.round_no >= self.config.rounds:
             return False
         if self.held():
+            if self.held_told != self.round_no:
+                # Said once: a test waits for it before it reads what the round left.
+                self.held_told = self.round_no
+                self.log("HELD", self.round_no + 1)
             return False
         if not any(c.ready for c in self.clients.values()):
             return False

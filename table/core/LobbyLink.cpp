@@ -110,5 +110,7 @@ bool SendLobbyRequest(plat::WindowId from, std::uint32_t command, const char* te
 }
 
 bool LobbyPresent() {
-    return plat::FindWindow(kLobbyClass, kLobbyTitle) != 0;
+    // A lobby that is slow to answer (stopped, or starved on a busy machine) is not gone.
+    const plat::WindowSearch lobby = plat::SearchWindow(kLobbyClass, kLobbyTitle);
+    return lobby.window != 0 || lobby.unanswered;
 }

@@ -65,5 +65,6 @@ void ParseIdList(std::string_view list, std::set<int>& ids);
 // Sends a request to the lobby window, looked up afresh: the text with its terminating zero, or
 // no bytes for a null text. False when there is no lobby or it did not take the request.
 bool SendLobbyRequest(plat::WindowId from, std::uint32_t command, const char* text);
-// True while the lobby's window can be found.
+// False once the lobby is gone: its window is not found, and no process that may hold it left
+// the search unanswered.
 bool LobbyPresent();

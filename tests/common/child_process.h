@@ -24,6 +24,11 @@ extern char** environ;
 
 namespace testing_support {
 
+// The bound of a wait for what must come (a line, a picture, a process's end): only against a
+// hang, never how fast a busy machine shows it; below the test run's limit on a whole test, so
+// that a test that hangs still says where.
+inline constexpr std::uint32_t kHangMs = 120000;
+
 inline long long MonotonicMs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -82,7 +87,7 @@ public:
 
     // The next line of the child's output. While waiting, the calling thread's message loop
     // runs, so that copy-data the child sends to the test's windows is handled.
-    std::optional<std::string> ReadLine(std::uint32_t timeout_ms = 30000) {
+    std::optional<std::string> ReadLine(std::uint32_t timeout_ms = kHangMs) {
         const long long deadline = MonotonicMs() + timeout_ms;
         auto line_ready = [&] { return buffer_.find('\n') != std::string::npos; };
         int source = plat::AddPollSource(from_child_, POLLIN, [this](short) { Fill(); });
@@ -97,8 +102,25 @@ public:
         return line;
     }
 
+    // The whole lines the child has written so far that no ReadLine has taken, without
+    // waiting for more.
+    std::string LinesSoFar() {
+        if (from_child_ >= 0) Fill();
+        const std::size_t end = buffer_.rfind('\n');
+        if (end == std::string::npos) return "";
+        std::string lines = buffer_.substr(0, end + 1);
+        buffer_.erase(0, end + 1);
+        return lines;
+    }
+
+    // Everything the child has written to its output so far, read or not.
+    const std::string& Output() {
+        if (from_child_ >= 0) Fill();
+        return output_;
+    }
+
     // The exit status (as from waitpid) once the child ended within timeout_ms; nullopt else.
-    std::optional<int> Wait(std::uint32_t timeout_ms = 30000) {
+    std::optional<int> Wait(std::uint32_t timeout_ms = kHangMs) {
         if (pid_ <= 0) return status_;
         const long long deadline = MonotonicMs() + timeout_ms;
         for (;;) {
@@ -127,6 +149,7 @@ private:
             ssize_t n = read(from_child_, buf, sizeof buf);
             if (n > 0) {
                 buffer_.append(buf, static_cast<std::size_t>(n));
+                output_.append(buf, static_cast<std::size_t>(n));
                 continue;
             }
             if (n == 0) eof_ = true;
@@ -137,7 +160,7 @@ private:
     pid_t pid_ = -1;
     int to_child_ = -1;
     int from_child_ = -1;
-    std::string buffer_;
+    std::string buffer_, output_;
     bool eof_ = false;
     std::optional<int> status_;
 };

@@ -28,7 +28,7 @@ protected:
     // The server's lines until the last round has ended, or until it falls silent.
     std::string LinesUntil(const std::string& last) {
         std::string all;
-        while (auto line = server_->ReadLine(60000)) {
+        while (auto line = server_->ReadLine(table_e2e::kHangMs)) {
             all += *line + "\n";
             if (*line == last) break;
         }

@@ -51,7 +51,8 @@ class House:
         self.lines.put(None)
 
     def expect(self, start, timeout=20):
-        """The next line that starts so; fails on the end of the output or a time-out."""
+        """The next line that starts so (or with one of a tuple of starts); fails on the end of
+        the output or a time-out."""
         while True:
             line = self.lines.get(timeout=timeout)
             if line is None:
@@ -153,6 +154,20 @@ class Links(unittest.TestCase):
         self.assertEqual(second.until(b"103 141"), b"103 141 10001 0 0")
         self.assertEqual(second.until(b"103 205"), b"103 205 2 0 4 1 10002 0 0 0 0 0 0")
         second.close()
+
+    def test_a_house_held_between_rounds_on_its_command_line_begins_the_next_only_on_go(self):
+        # As the window tests start it: after a round it says it is held, and the next round
+        # begins only once a line "go" comes.
+        h = self.house("--action-time", "1", "--ack-timeout", "0.5", "--hold-between-rounds")
+        member = Game(h.port, 10001)
+        h.expect("ROUND 1 END", timeout=120)
+        following = h.expect(("HELD ", "ROUND "), timeout=120)
+        self.assertEqual(following, "HELD 2")
+        h.proc.stdin.write(b"go\n")
+        h.proc.stdin.flush()
+        self.assertEqual(h.expect(("GO ", "ROUND "), timeout=120), "GO 2")
+        self.assertEqual(h.expect("ROUND ", timeout=120), "ROUND 2 START")
+        member.close()
 
     def test_the_room_comes_from_the_lobby_file(self):
         ini = os.path.join(self.folder.name, "lobby.ini")

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,11 +10,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../common/child_process.h"
+#include "../common/started_process.h"
 #include "link/link_internal.h"
 #include "plat/instance.h"
 #include "plat/lobbylink.h"
@@ -197,6 +200,48 @@ TEST_F(LinkTest, DeadPeerIsNotFoundAndItsEntryGoes) {
     EXPECT_NE(stat(SocketOf(pid).c_str(), &st), 0);
     TestWindow a;
     EXPECT_FALSE(plat::SendCopyData(peer_window, a.id, plat::CopyData{3, nullptr, 0}));
+}
+
+// Whether every thread of the process has stopped (a stop signal takes effect after kill has
+// returned).
+bool AllThreadsStopped(pid_t pid) {
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        const auto stat = testing_support::ReadProcessStat(std::stoi(task.path().filename()));
+        if (!stat || (stat->state != 'T' && stat->state != 't')) return false;
+    }
+    return !error;
+}
+
+// A search tells a peer that is there but does not answer (stopped, as a starved one on a busy
+// machine) from one that has ended or lacks the window: only the first may still hold it.
+TEST_F(LinkTest, ASearchKnowsAPeerThatDidNotAnswerFromOneWithoutTheWindow) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("still", &peer_window);
+    ASSERT_EQ(plat::FindWindow("LinkPeer", "still"), peer_window);
+    ASSERT_EQ(kill(peer->pid(), SIGSTOP), 0);
+    for (const long long start = testing_support::MonotonicMs();
+         !AllThreadsStopped(peer->pid()) &&
+         testing_support::MonotonicMs() - start < testing_support::kHangMs;)
+        usleep(1000);
+    ASSERT_TRUE(AllThreadsStopped(peer->pid()));
+    const plat::WindowSearch stopped = plat::SearchWindow("LinkPeer", "still");
+    ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
+    EXPECT_EQ(stopped.window, 0u);
+    EXPECT_TRUE(stopped.unanswered);
+
+    const plat::WindowSearch going = plat::SearchWindow("LinkPeer", "still");
+    EXPECT_EQ(going.window, peer_window);
+    EXPECT_FALSE(going.unanswered);
+    const plat::WindowSearch other = plat::SearchWindow("LinkPeer", "other");
+    EXPECT_EQ(other.window, 0u);
+    EXPECT_FALSE(other.unanswered);
+
+    peer->Kill();
+    const plat::WindowSearch dead = plat::SearchWindow("LinkPeer", "still");
+    EXPECT_EQ(dead.window, 0u);
+    EXPECT_FALSE(dead.unanswered);
 }
 
 TEST_F(LinkTest, DestroyedWindowIsNotFoundAndGetsNothing) {

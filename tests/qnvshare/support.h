@@ -17,8 +17,9 @@
 namespace qnvtest {
 
 inline constexpr plat::Ipv4 kLoopback = 0x7F000001;
-// Generous: CI machines are slow and loaded.
-inline constexpr std::uint32_t kWaitMs = 20000;
+// The bound of a wait for what must come: only against a hang, never how fast a busy machine
+// does it.
+inline constexpr std::uint32_t kWaitMs = 120000;
 
 // Calls step until done() holds or kWaitMs have passed; returns done().
 inline bool PollUntil(const std::function<bool()>& done, const std::function<void()>& step) {

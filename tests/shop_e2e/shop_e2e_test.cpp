@@ -25,6 +25,7 @@
 #include "plat/codec.h"
 #include "plat/files.h"
 #include "plat/font.h"
+#include "program_logs.h"
 #include "runtime_tree.h"
 #include "shoplayout.h"
 #include "started_process.h"
@@ -40,7 +41,9 @@ using testing_support::ChildProcess;
 using testing_support::Shell;
 using testing_support::TempFolder;
 
-constexpr std::uint32_t kWait = 30000;
+// The bound of a wait for what must come: only against a hang, never how fast a busy machine
+// shows it.
+constexpr std::uint32_t kWait = 120000;
 // The member the lobby announces, and the login the shop must send for them.
 constexpr const char* kLogin = "101 member01 secret 10001 玩家一";
 
@@ -75,10 +78,18 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("QNV_TRACE", "1", 1);
         setenv("QNV_BOX_LOG", (root_ / "boxes.log").c_str(), 1);
+        logs_.AddFile("shop trace", root_ / "trace.txt", 200);
+        logs_.AddText(
+            "shop server", [this] { return server_ ? server_->Output() : std::string(); }, 100);
+        logs_.AddText(
+            "lobby output", [this] { return lobby_ ? lobby_->Output() : std::string(); }, 60);
+        logs_.AddFile("lobby log", zone_ / "lobby.log", 40);
+        logs_.AddFile("box log", root_ / "boxes.log", 20);
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
     }
     void TearDown() override {
+        if (HasFailure()) logs_.Show();
         // A shop that a failed test left running ends, then its lobby.
         if (lobby_) {
             if (auto shop = testing_support::StartedProcess::ChildOf(
@@ -132,7 +143,9 @@ protected:
     }
     void FindWindow() {
         std::string found;
-        ASSERT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --name 21rada", &found));
+        ASSERT_TRUE(Shell("timeout " + std::to_string(kWait / 1000) +
+                              " xdotool search --sync --onlyvisible --name 21rada",
+                          &found));
         window_ = std::stoul(found);
         // The pointer away from every control: nothing hovered, no tool tip.
         Move(790, 590);
@@ -169,6 +182,9 @@ protected:
     std::string port_;
     std::string seen_;
     std::unique_ptr<ChildProcess> server_, lobby_;
+    // The shop's trace (with the lobby's standard error), the server's lines, the lobby's output
+    // (the shop's network log) and log, the box log.
+    testing_support::ProgramLogs logs_;
     Display* display_ = nullptr;
     Window window_ = 0;
 };
@@ -325,14 +341,12 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     }
     const std::string want = ReadFile(golden);
     ASSERT_FALSE(want.empty()) << golden << " is missing; run with QNV_BLESS=1 to write it";
-    // The window shows it within a few frames.
-    WaitUntil(
-        [&] {
-            shown = ReadBack();
-            hashes = RowHashes(shown);
-            return hashes == want;
-        },
-        5000);
+    // The window comes to show it.
+    WaitUntil([&] {
+        shown = ReadBack();
+        hashes = RowHashes(shown);
+        return hashes == want;
+    });
     if (hashes != want) {
         WriteBmp(fs::path(ACTUAL_DIR) / "shop_main_actual.bmp", shown);
         int differing = 0, first = -1;
@@ -365,10 +379,10 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     };
     ASSERT_EQ(tipPixels(), 0);
     Move(layout::kLeave.CentreX(), layout::kLeave.CentreY());
-    EXPECT_TRUE(WaitUntil([&] { return tipPixels() > 100; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return tipPixels() > 100; }));
     Move(790, 590);
-    EXPECT_TRUE(WaitUntil([&] { return tipPixels() == 0; }, 5000));
-    EXPECT_TRUE(WaitUntil([&] { return RowHashes(ReadBack()) == want; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return tipPixels() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return RowHashes(ReadBack()) == want; }));
 
     // A purchase the member's money does not cover: caste 3 for a season.
     Click(layout::kCasteChoice);
@@ -389,8 +403,11 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     Click(layout::kCasteButton[1]);
     Click(layout::kPeriodChoice);
     Click(layout::kMonthButton);
-    plat::SleepMs(200);
-    const std::string quote = ReadNumber(ReadBack(), kCostShown, layout::kCostFont);
+    std::string quote;
+    WaitUntil([&] {
+        quote = ReadNumber(ReadBack(), kCostShown, layout::kCostFont);
+        return quote == "2078";
+    });
     ASSERT_EQ(quote, "2078");
     // Bought: the server charges the quote, the answer names the new caste, and the money the
     // window shows is what the quote left.
@@ -403,16 +420,12 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     // The box breaks its line before the caste name, never inside it.
     const Mask bought = DrawnLines({"職位已購買，您目前的新職位是 ", "銀卡會員 "},
                                    layout::kConfirmText, layout::kConfirmFont);
-    EXPECT_TRUE(
-        WaitUntil([&] { return ShownText(ReadBack(), layout::kConfirmText) == bought; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return ShownText(ReadBack(), layout::kConfirmText) == bought; }));
     std::string money;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            money = ReadNumber(ReadBack(), layout::kSummary[2], layout::kSummaryFont);
-            return money == left;
-        },
-        5000))
-        << money;
+    EXPECT_TRUE(WaitUntil([&] {
+        money = ReadNumber(ReadBack(), layout::kSummary[2], layout::kSummaryFont);
+        return money == left;
+    })) << money;
     Click(layout::kMessageOk);
 
     // A notice shows and locks; a kick-out shows; its OK ends the shop, and the lobby with it.
@@ -435,11 +448,15 @@ TEST_F(ShopE2e, AServerCloseNeitherFloodsNorHangs) {
     ASSERT_TRUE(WaitUntil([&] { return Trace().find("server message 109") != std::string::npos; }));
     server_->WriteLine("close");
     EXPECT_EQ(ServerEvent("closed"), "closed");
-    // Two seconds of idle passes tell the loss once.
-    plat::SleepMs(2000);
+    // The loss is told once it is seen, and not again through two seconds of idle passes.
     std::string out;
-    while (auto line = lobby_->ReadLine(200))
+    while (out.find("Aborted connection!") == std::string::npos) {
+        auto line = lobby_->ReadLine(kWait);
+        if (!line) break;
         out += *line + "\n";
+    }
+    plat::SleepMs(2000);
+    out += lobby_->LinesSoFar();
     std::size_t count = 0;
     for (std::size_t at = 0; (at = out.find("Aborted connection!", at)) != std::string::npos; ++at)
         ++count;

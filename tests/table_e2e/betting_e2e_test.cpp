@@ -41,14 +41,14 @@ TEST_F(BettingE2e, TheBankerCountsDownOverTheBetDialogAndTheBetsGoOut) {
     std::string miss;
     std::vector<Pixel> both = banker;
     both.insert(both.end(), bet.begin(), bet.end());
-    EXPECT_EQ(Shown(window, both, 10000, &miss), both.size()) << miss;
+    EXPECT_EQ(Shown(window, both, &miss), both.size()) << miss;
 
     // At zero the member's bet goes out; each bet is answered once its chips stand.
-    EXPECT_TRUE(AwaitServer(Received(1, CS_BETTING, "0 4 0"), 30000)) << log_;
-    EXPECT_TRUE(AwaitServer(Received(1, CS_BETTING_ANIMA, "1"), 10000)) << log_;
-    EXPECT_TRUE(AwaitServer(Received(1, CS_BETTING_ANIMA, "2"), 10000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_BETTING, "0 4 0"))) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_BETTING_ANIMA, "1"))) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_BETTING_ANIMA, "2"))) << log_;
     // The round goes to its end (the dealt cards lie a while first).
-    EXPECT_TRUE(AwaitServer(Received(1, CS_WINLOSE_DONE), 90000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_WINLOSE_DONE))) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

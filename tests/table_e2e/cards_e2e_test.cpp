@@ -46,13 +46,13 @@ TEST_F(CardsE2e, TheDealtCardsAndTheirTotalShowAtTheSeatAndTheBanker) {
     ASSERT_TRUE(
         StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
     StartLobby();
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_DEALCARD), 90000))
-        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
-    // The deal is answered once its cards have landed, seconds after it came.
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_DEALCARD))) << log_;
+    // The deal is answered once its cards have landed, about five seconds after it came, not
+    // at once: half that leaves room for a busy machine that reads the deal's line late.
     const std::uint32_t dealt = plat::NowMs();
-    ASSERT_TRUE(AwaitServer(Received(1, CS_FINISH_DEAL, "1"), 30000)) << log_;
-    EXPECT_GE(plat::NowMs() - dealt, 3000u);
-    ASSERT_TRUE(AwaitServer(Received(1, CS_HIT_REPLY, "1"), 30000)) << log_;
+    ASSERT_TRUE(AwaitServer(Received(1, CS_FINISH_DEAL, "1"))) << log_;
+    EXPECT_GE(plat::NowMs() - dealt, 2500u);
+    ASSERT_TRUE(AwaitServer(Received(1, CS_HIT_REPLY, "1"))) << log_;
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
 
@@ -79,9 +79,9 @@ TEST_F(CardsE2e, TheDealtCardsAndTheirTotalShowAtTheSeatAndTheBanker) {
     ASSERT_GT(total.size(), 40u);
 
     std::string miss;
-    EXPECT_EQ(Shown(window, member, 5000, &miss), member.size()) << miss;
-    EXPECT_EQ(Shown(window, total, 5000, &miss), total.size()) << miss;
-    EXPECT_EQ(Shown(window, banker, 10000, &miss), banker.size()) << miss;
+    EXPECT_EQ(Shown(window, member, &miss), member.size()) << miss;
+    EXPECT_EQ(Shown(window, total, &miss), total.size()) << miss;
+    EXPECT_EQ(Shown(window, banker, &miss), banker.size()) << miss;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

@@ -1,18 +1,19 @@
 // The table seated at the house's table, ended in each way a desktop can end it: its X server
 // goes, the game server goes, the lobby goes, it is sent SIGTERM, its window is closed while a
 // dialog or a box is open, or it is sent SIGTERM while it loads, in betting, in the deal and over
-// an open box. Each time it ends with its message or quietly, within a few seconds,
+// an open box. Each time it ends with its message or quietly,
 // and never with a crash: nothing on its standard error says so (under the sanitizers, nothing
 // they report; without them, nothing the C library's checks print).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "house_window_test.h"
 #include "plat/clock.h"
-#include "window_test.h"
 
 // Last: Xlib's macros would clash with the headers above.
 #include "window_pixel.h"
@@ -71,10 +72,13 @@ constexpr const char* kCrashSigns[] = {"ERROR: AddressSanitizer",
                                        "Segmentation fault",
                                        "Aborted"};
 
-class Endings : public table_e2e::WindowTest, public ::testing::WithParamInterface<Case> {
+using table_e2e::kHangMs;
+
+// The table seated at the house's table, with an X server of its own when asked.
+class SeatedTable : public table_e2e::HouseWindowTest {
 protected:
     void TearDown() override {
-        table_e2e::WindowTest::TearDown();
+        HouseWindowTest::TearDown();
         if (ownX_) {
             ownX_.reset();
             if (testDisplay_) setenv("DISPLAY", testDisplay_->c_str(), 1);
@@ -86,18 +90,29 @@ protected:
         testDisplay_ = std::getenv("DISPLAY");
         ownX_ = std::make_unique<ChildProcess>(std::vector<std::string>{
             "/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        auto number = ownX_->ReadLine(30000);
+        auto number = ownX_->ReadLine(kHangMs);
         if (!number) return false;
         setenv("DISPLAY", (":" + *number).c_str(), 1);
         return true;
     }
 
     // The house with no other players (or one, who bets and so brings the deal), the lobby and
-    // the table seated. A short betting time brings the deal sooner.
+    // the table seated, once the table has taken its seat from the seat list (which enables its
+    // tool bar). A short betting time brings the deal sooner.
     bool Seat(const char* bots = "0", const char* actionTime = "20") {
         if (!StartServer({"--house", "--bots", bots, "--action-time", actionTime})) return false;
         StartLobby();
-        return AwaitServer("SEAT 10001", 90000);
+        return AwaitServer("SEAT 10001") && TraceSays("seats: own type 4");
+    }
+
+    // Whether the table's trace comes to hold this.
+    bool TraceSays(const std::string& words) {
+        const std::uint32_t start = plat::NowMs();
+        while (ReadFile(root_ / "trace.txt").find(words) == std::string::npos) {
+            if (plat::NowMs() - start >= kHangMs) return false;
+            plat::SleepMs(50);
+        }
+        return true;
     }
 
     // The table's process once the lobby has started it (nullopt when it did not within
@@ -110,10 +125,10 @@ protected:
         return table;
     }
 
-    // Whether the table process is gone within timeout_ms.
-    bool Ended(const testing_support::StartedProcess& table, std::uint32_t timeout_ms) {
+    // Whether the table process comes to an end.
+    bool Ended(const testing_support::StartedProcess& table) {
         const std::uint32_t start = plat::NowMs();
-        while (plat::NowMs() - start < timeout_ms) {
+        while (plat::NowMs() - start < kHangMs) {
             if (!table.Running()) return true;
             plat::SleepMs(100);
         }
@@ -124,6 +139,8 @@ protected:
     std::optional<std::string> testDisplay_;
 };
 
+class Endings : public SeatedTable, public ::testing::WithParamInterface<Case> {};
+
 TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
     const Case& c = GetParam();
     if (c.ending == Ending::XServer) {
@@ -133,11 +150,11 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
         // SIGTERM while the table starts: its widgets load in the first second.
         ASSERT_TRUE(StartServer({"--house", "--bots", "0", "--action-time", "20"}));
         StartLobby();
-        const auto table = AwaitTable(30000);
+        const auto table = AwaitTable(kHangMs);
         ASSERT_TRUE(table) << log_;
         plat::SleepMs(150);
         ASSERT_TRUE(table->Signal(SIGTERM));
-        ASSERT_TRUE(Ended(*table, 30000)) << ReadFile(root_ / "trace.txt");
+        ASSERT_TRUE(Ended(*table));
         const std::string trace = ReadFile(root_ / "trace.txt");
         for (const char* sign : kCrashSigns)
             EXPECT_EQ(trace.find(sign), std::string::npos) << sign << "\n" << trace;
@@ -148,10 +165,9 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
     if (boxStays) setenv("QNV_BOX_ANSWERS", "open", 1);
     const bool seated = c.ending == Ending::TerminateDeal ? Seat("1", "4") : Seat();
     unsetenv("QNV_BOX_ANSWERS");
-    ASSERT_TRUE(seated) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(seated) << log_;
     const auto table = Table();
-    ASSERT_TRUE(table) << ReadFile(zone_ / "lobby.log");
-    plat::SleepMs(1000);  // the table stands seated, its tool bar enabled
+    ASSERT_TRUE(table);
 
     switch (c.ending) {
         case Ending::XServer:
@@ -169,28 +185,32 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
         case Ending::TerminateLoading:
             break;
         case Ending::TerminateBetting:
-            ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
+            ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START))) << log_;
             plat::SleepMs(300);
             ASSERT_TRUE(table->Signal(SIGTERM));
             break;
         case Ending::TerminateDeal:
             // The bot's bet ends the betting time; the cards are on their way.
-            ASSERT_TRUE(AwaitServer(Sent(1, SC_DEALCARD), 90000)) << log_;
+            ASSERT_TRUE(AwaitServer(Sent(1, SC_DEALCARD))) << log_;
             plat::SleepMs(200);
             ASSERT_TRUE(table->Signal(SIGTERM));
             break;
         case Ending::TerminateOverBox:
             // The game server's end opens the disconnection box, which stays open.
             server_->Kill();
-            plat::SleepMs(1500);
+            ASSERT_TRUE(TraceSays("frame: close boxes (CloseEvent())"));
             ASSERT_TRUE(table->Signal(SIGTERM));
             break;
         case Ending::CloseOverDialog: {
-            // The settings button: the lower row's second place of the tool bar.
+            // The settings button: the lower row's second place of the tool bar; closed once the
+            // dialog shows.
             const Window w = TableWindow();
             ASSERT_NE(w, 0u);
             ASSERT_TRUE(testing_support::Shell("xdotool mousemove --window " + std::to_string(w) +
-                                               " 668 578 sleep 0.3 click 1 sleep 0.5"));
+                                               " 668 578 sleep 0.3 click 1"));
+            const std::vector<table_e2e::Pixel> marker = SettingMarker(0, 0);
+            std::string miss;
+            ASSERT_EQ(Shown(w, marker, &miss), marker.size()) << miss;
             testing_support::RequestClose(display_, w);
             break;
         }
@@ -199,13 +219,13 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
             const Window w = TableWindow();
             ASSERT_NE(w, 0u);
             server_->Kill();
-            plat::SleepMs(1500);
+            ASSERT_TRUE(TraceSays("frame: close boxes (CloseEvent())"));
             testing_support::RequestClose(display_, w);
             break;
         }
     }
 
-    ASSERT_TRUE(Ended(*table, 30000)) << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(Ended(*table));
     const std::string trace = ReadFile(root_ / "trace.txt");
     for (const char* sign : kCrashSigns)
         EXPECT_EQ(trace.find(sign), std::string::npos) << sign << "\n" << trace;
@@ -215,7 +235,7 @@ TEST_P(Endings, TheTableEndsWithItsMessageOrQuietly) {
         const std::uint32_t start = plat::NowMs();
         std::string lobbyLog;
         while (!testing_support::EndedIn(lobbyLog = ReadFile(zone_ / "lobby.log"), table->pid()) &&
-               plat::NowMs() - start < 10000)
+               plat::NowMs() - start < kHangMs)
             plat::SleepMs(100);
         EXPECT_NE(lobbyLog.find("ended pid=" + std::to_string(table->pid()) +
                                 " status=" + std::to_string(c.status)),
@@ -228,5 +248,32 @@ INSTANTIATE_TEST_SUITE_P(Ways, Endings, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// A lobby that does not answer for a while (stopped here, as a starved or swapped-out one on a
+// busy machine) is not gone: the table, which looks for it every five seconds, stays seated
+// through two of its looks and after, while a lobby gone for good ends it (LobbyGoes above).
+TEST_F(SeatedTable, ALobbyThatIsSlowToAnswerKeepsItsTable) {
+    ASSERT_TRUE(Seat()) << log_;
+    const auto table = Table();
+    ASSERT_TRUE(table);
+    // The start command has become the lobby.
+    const auto lobby =
+        testing_support::StartedProcess::ChildOf(getpid(), lobby_->pid(), zone_ / "lobby");
+    ASSERT_TRUE(lobby);
+    ASSERT_TRUE(lobby->Signal(SIGSTOP));
+    plat::SleepMs(12000);
+    ASSERT_TRUE(lobby->Signal(SIGCONT));
+    // The table's next look finds the lobby answering again.
+    plat::SleepMs(6000);
+    EXPECT_TRUE(table->Running());
+    DrainServer();
+    EXPECT_EQ(log_.find("CLOSED 1"), std::string::npos) << log_;
+    const std::string trace = ReadFile(root_ / "trace.txt");
+    EXPECT_EQ(trace.find("frame: close"), std::string::npos) << trace;
+}
 
 }  // namespace

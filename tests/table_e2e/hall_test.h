@@ -1,7 +1,7 @@
 // A test of the hall with a game-server stand-in: a copy of the runtime tree under the test's
 // folder (without what a run of the hall left in it), the game server (GAMESERVER,
 // LINK_CONSTANT_FILE) on a port of its own, and the stand-in lobby, which starts the table client
-// joining it.
+// joining it. A test that fails shows what they said.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "program_logs.h"
 #include "runtime_tree.h"
 #include "table_e2e_support.h"
 
@@ -26,9 +27,15 @@ protected:
         zone_ = root_ / "zone";
         testing_support::CopyRuntimeTree(QNV_ZONE, zone_);
         SetZoneEnvironment(root_);
+        logs_.AddFile("table trace", root_ / "trace.txt", 200);
+        logs_.AddText(
+            "house", [this] { return server_ ? server_->Output() : std::string(); }, 150);
+        logs_.AddFile("lobby log", zone_ / "lobby.log", 40);
+        logs_.AddFile("box log", root_ / "boxes.log", 20);
     }
 
     void TearDown() override {
+        if (HasFailure()) logs_.Show();
         if (lobby_) EndHall(*lobby_, zone_);
     }
 
@@ -38,7 +45,7 @@ protected:
                                          LINK_CONSTANT_FILE, "--exit-on-stdin-eof"};
         argv.insert(argv.end(), options.begin(), options.end());
         server_ = std::make_unique<testing_support::ChildProcess>(argv);
-        auto line = server_->ReadLine(30000);
+        auto line = server_->ReadLine(kHangMs);
         if (!line || line->rfind("PORT ", 0) != 0) return false;
         port_ = std::stoi(line->substr(5));
         return true;
@@ -64,6 +71,9 @@ protected:
 
     testing_support::TempFolder temp_;
     fs::path root_, zone_;
+    // The table's trace (with the lobby's standard error), the house's lines, the lobby's log
+    // and the box log.
+    testing_support::ProgramLogs logs_;
     std::unique_ptr<testing_support::ChildProcess> server_, lobby_;
     int port_ = 0;
 };

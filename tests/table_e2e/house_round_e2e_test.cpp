@@ -82,12 +82,12 @@ protected:
     // Once round r has ended, every seated player's panel shows the account the house wrote
     // after it; `seats` accounts are written.
     void EverySeatShowsItsAccount(Window w, int round, std::size_t seats) {
-        ASSERT_TRUE(AwaitServer("ROUND " + std::to_string(round) + " END", 90000)) << log_;
+        ASSERT_TRUE(AwaitServer("ROUND " + std::to_string(round) + " END")) << log_;
         const std::map<int, int> accounts = Accounts(round);
         ASSERT_EQ(accounts.size(), seats) << log_;
         Mask shown;
         for (const auto& [seat, money] : accounts)
-            EXPECT_TRUE(MoneyShown(w, money, 20000, &shown, seat))
+            EXPECT_TRUE(MoneyShown(w, money, &shown, seat))
                 << "round " << round << ", seat " << seat << ": " << money << "\n"
                 << Shape(shown);
     }
@@ -97,12 +97,12 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
     // The member's one box, the question of the exit button in a round, is answered no.
     setenv("QNV_BOX_ANSWERS", "7", 1);
     const Window window =
-        OpenHouse(kStack, {"--bots", "0", "--seed", "5", "--action-time", "20", "--pause", "0.4",
+        OpenHouse(kStack, {"--bots", "0", "--seed", "5", "--action-time", "60", "--pause", "0.4",
                            "--special-rate", "0", "--rounds", std::to_string(kRounds.size())});
     ASSERT_NE(window, 0u);
     // The money the account starts with, before any round.
     Mask shown;
-    EXPECT_TRUE(MoneyShown(window, kStartMoney, 20000, &shown)) << Shape(shown);
+    EXPECT_TRUE(MoneyShown(window, kStartMoney, &shown)) << Shape(shown);
 
     for (std::size_t r = 0; r < kRounds.size(); ++r) {
         const Round& round = kRounds[r];
@@ -113,14 +113,14 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
         if (HasFatalFailure()) return;
 
         for (const Step& step : round.steps) {
-            ASSERT_TRUE(
-                AwaitServer(Sent(1, SC_NEXTACTION, "1 " + std::to_string(step.group)), 60000))
+            ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 " + std::to_string(step.group))))
                 << log_;
             if (r == 1) {
                 // In the round, the exit button asks first; answered no, the member plays on.
                 ClickExit(window);
                 const std::uint32_t start = plat::NowMs();
-                while (ReadFile(root_ / "boxes.log").empty() && plat::NowMs() - start < 10000)
+                while (ReadFile(root_ / "boxes.log").empty() &&
+                       plat::NowMs() - start < table_e2e::kHangMs)
                     plat::SleepMs(100);
                 EXPECT_EQ(ReadFile(root_ / "boxes.log"), kExitQuestion);
             }
@@ -128,18 +128,17 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
             ClickAction(window, step.button);
             ASSERT_TRUE(AwaitServer(
                 Accepted(1, CS_PLAYER_ACTION,
-                         std::to_string(step.action) + " 1 " + std::to_string(step.group)),
-                25000))
+                         std::to_string(step.action) + " 1 " + std::to_string(step.group))))
                 << step.button << "\n"
                 << log_;
         }
 
         const std::string account = "ACCOUNT " + std::to_string(r + 1) + " 10001 1 ";
-        ASSERT_TRUE(AwaitServer(account, 90000)) << log_;
+        ASSERT_TRUE(AwaitServer(account)) << log_;
         const std::size_t line = log_.rfind(account);
         const int money = std::atoi(log_.c_str() + line + account.size());
         EXPECT_EQ(money, round.money);
-        EXPECT_TRUE(MoneyShown(window, money, 20000, &shown)) << money << "\n" << Shape(shown);
+        EXPECT_TRUE(MoneyShown(window, money, &shown)) << money << "\n" << Shape(shown);
     }
 
     // Nothing the member sent was refused, and no answer came late.
@@ -148,7 +147,7 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
 
     // Between rounds the exit button closes the table without asking.
     ClickExit(window);
-    EXPECT_TRUE(TableEnded(15000)) << ReadFile(root_ / "trace.txt");
+    EXPECT_TRUE(TableEnded());
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), kExitQuestion);
 }
 
@@ -165,7 +164,7 @@ constexpr const char* kBusyStack =
 
 TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     const Window window =
-        OpenHouse(kBusyStack, {"--bots", "2", "--seed", "3", "--action-time", "20", "--pause", "1",
+        OpenHouse(kBusyStack, {"--bots", "2", "--seed", "3", "--action-time", "60", "--pause", "1",
                                "--bot-delay", "1.5", "--specials", "none,sevens", "--busy", "1",
                                "--rounds", "2", "--hold-between-rounds"});
     ASSERT_NE(window, 0u);
@@ -176,10 +175,10 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     if (HasFatalFailure()) return;
     Insure(window);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "4 0 300 "), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "4 0 300 "))) << log_;
     // The next line is Bob's payout and the one after it the finish: one write.
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "4 0 "), 5000)) << log_;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "5 "), 5000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "4 0 "))) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BANKER_ACTION, "5 "))) << log_;
     EverySeatShowsItsAccount(window, 1, 3);
     EXPECT_EQ(Accounts(1)[kSeat], kStartMoney);  // 600 lost, 300 insured, 900 back
 
@@ -188,13 +187,15 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
     ASSERT_TRUE(server_->WriteLine("go"));
     Bet(window, {2}, 500);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"))) << log_;
     plat::SleepMs(400);
     ClickAction(window, "as_hit");
-    ASSERT_TRUE(AwaitServer(Accepted(1, CS_PLAYER_ACTION, "0 1 0"), 25000)) << log_;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_HIT, "1 0 39 0 "), 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_PLAYER_ACTION, "0 1 0"))) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_HIT, "1 0 39 0 "))) << log_;
+    // The money shows while the house has not yet sent the scores, which follow seconds later
+    // (Bob and Carol play and the banker turns his card first).
     const std::size_t sevens = log_.size();
-    EXPECT_TRUE(MoneyShown(window, kStartMoney - 500 + 2000, 6000, &shown)) << Shape(shown);
+    EXPECT_TRUE(MoneyShown(window, kStartMoney - 500 + 2000, &shown)) << Shape(shown);
     DrainServer();
     EXPECT_EQ(log_.find(Sent(1, SC_POINT), sevens), std::string::npos) << "the scores came first";
     EverySeatShowsItsAccount(window, 2, 3);
@@ -210,7 +211,7 @@ TEST_F(HouseRoundE2e, ASpecialHandAndABusyInsuranceRoundShowEverySeatsMoney) {
 // 10 and queen stand against the banker's 10 and 7.
 TEST_F(HouseRoundE2e, ReserveIsOfferedAfterARoundWithABetAndAfterARoundSatOut) {
     const Window window =
-        OpenHouse("2 10 26 60 7\n", {"--bots", "0", "--seed", "5", "--action-time", "5", "--pause",
+        OpenHouse("2 10 26 60 7\n", {"--bots", "0", "--seed", "5", "--action-time", "15", "--pause",
                                      "0.4", "--special-rate", "0"});
     ASSERT_NE(window, 0u);
     const std::vector<Pixel> enabled = ToolFace("fn_reserve", 0, 1);
@@ -218,30 +219,30 @@ TEST_F(HouseRoundE2e, ReserveIsOfferedAfterARoundWithABetAndAfterARoundSatOut) {
     ASSERT_GT(enabled.size(), 1000u);
     std::string miss;
     auto offered = [&](const char* when) {
-        EXPECT_EQ(Shown(window, enabled, 5000, &miss), enabled.size())
+        EXPECT_EQ(Shown(window, enabled, &miss), enabled.size())
             << when << ": " << miss
             << "; greyed: " << table_e2e::Matching(display_, window, disabled, nullptr);
     };
 
     Bet(window, {2}, 500);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"))) << log_;
     ClickAction(window, "as_stand");
-    ASSERT_TRUE(AwaitServer("ROUND 1 END", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 1 END")) << log_;
 
     // Round 2: offered; the betting time runs out and the table bets nothing itself.
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START))) << log_;
     offered("the betting time after a bet");
-    ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 0"), 20000)) << log_;
-    ASSERT_TRUE(AwaitServer("ROUND 2 END", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 0"))) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 2 END")) << log_;
 
     // Round 3: offered again; a click reserves the seat.
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START))) << log_;
     offered("the betting time after a round sat out");
     const mkres::Box reserve = mkres::ToolButton(1);
     Click(window, mkres::kToolGroup.x + reserve.x + reserve.w / 2,
           mkres::kToolGroup.y + reserve.y + reserve.h / 2);
-    ASSERT_TRUE(AwaitServer(Accepted(1, CS_RESERVE, "1"), 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_RESERVE, "1"))) << log_;
     EXPECT_NE(log_.find(Sent(1, SC_RESERVE, "1 10001 1 1 1")), std::string::npos) << log_;
     EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
@@ -272,7 +273,7 @@ protected:
         const std::vector<Pixel> face = OpenAutoPlay(w);
         ASSERT_GT(face.size(), 1000u);
         std::string miss;
-        ASSERT_EQ(Shown(w, face, 10000, &miss), face.size()) << miss;
+        ASSERT_EQ(Shown(w, face, &miss), face.size()) << miss;
         for (const Spin& spin : spins) {
             Click(w, (spin.up ? mkres::kPinchUpX : mkres::kPinchDownX) + mkres::kPinchArrow.w / 2,
                   mkres::kPinchRowTop + spin.row * mkres::kPinchRowStep + mkres::kPinchArrow.h / 2);
@@ -288,13 +289,13 @@ protected:
         Click(w, start.x + start.w / 2, start.y + start.h / 2);
     }
 
-    // Whether the tool bar's 代打 shows usable within 5 s.
+    // Whether the tool bar's 代打 comes to show usable.
     void AutoPlayUsable(Window w, const char* when) {
         const std::vector<Pixel> enabled = ToolFace("fn_pinchopen", 0);
         const std::vector<Pixel> disabled = ToolFace("fn_pinchopen", 3);
         ASSERT_GT(enabled.size(), 1000u);
         std::string miss;
-        EXPECT_EQ(Shown(w, enabled, 5000, &miss), enabled.size())
+        EXPECT_EQ(Shown(w, enabled, &miss), enabled.size())
             << when << ": " << miss
             << "; greyed: " << table_e2e::Matching(display_, w, disabled, nullptr);
     }
@@ -302,7 +303,7 @@ protected:
 
 TEST_F(HouseAutoPlayE2e, RefusedItGivesTheButtonBackAndStartedInTheTurnItPlaysIt) {
     const Window window =
-        OpenHouse(kAutoPlayStack, {"--bots", "0", "--seed", "5", "--action-time", "30", "--pause",
+        OpenHouse(kAutoPlayStack, {"--bots", "0", "--seed", "5", "--action-time", "90", "--pause",
                                    "0.4", "--special-rate", "0", "--rounds", "1"});
     ASSERT_NE(window, 0u);
     const std::vector<Pixel> stop = ToolFace("fn_pinchclose", 0);
@@ -313,17 +314,16 @@ TEST_F(HouseAutoPlayE2e, RefusedItGivesTheButtonBackAndStartedInTheTurnItPlaysIt
     if (HasFatalFailure()) return;
     StartAutoPlay(window, std::vector<Spin>(5, {kCountRow, false}));
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_AUTO, "1 10001 "), 10000)) << log_;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_ANNOUNCE), 5000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_AUTO, "1 10001 "))) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_ANNOUNCE))) << log_;
     // Why, on the board under the table's own line: read while the chat box has the keyboard,
     // which keeps the board lit (else it fades two seconds after its last line).
     const mkres::Box& edit = mkres::kChatEdit;
     Click(window, mkres::kChatGroup.x + edit.x + 20, mkres::kChatGroup.y + edit.y + edit.h / 2);
-    EXPECT_TRUE(
-        BoardShows(window, "[系統公告]: 代打未開始：代打局數 0 不在 1 至 999 之間。", 10000))
+    EXPECT_TRUE(BoardShows(window, "[系統公告]: 代打未開始：代打局數 0 不在 1 至 999 之間。"))
         << log_;
     ASSERT_TRUE(AwaitServer(
-        "REFUSED 1 (auto-play settings out of range: count 0, not 1 to 999) 123 1 1 17 0 ", 5000))
+        "REFUSED 1 (auto-play settings out of range: count 0, not 1 to 999) 123 1 1 17 0 "))
         << log_;
     AutoPlayUsable(window, "after the refusal");
 
@@ -332,20 +332,21 @@ TEST_F(HouseAutoPlayE2e, RefusedItGivesTheButtonBackAndStartedInTheTurnItPlaysIt
     if (HasFatalFailure()) return;
 
     // The member's turn, with its buttons; auto-play started now plays it.
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"))) << log_;
     const std::vector<Pixel> hit = ActionFace("as_hit");
     mkres::Spot at{};
-    ASSERT_TRUE(Find(window, hit, ActionArea(), 10000, &at));
+    ASSERT_TRUE(Find(window, hit, ActionArea(), &at));
     StartAutoPlay(window, {{kCountRow, true}});
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 1 "), 10000)) << log_;
-    // It plays the turn at once: the hit comes before the turn's time has run out.
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_HIT, "1 0 37 "), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 1 "))) << log_;
+    // It plays the turn at once: the hit comes before the turn's time (90 s, which leaves room
+    // for the clicks through the dialog on a busy machine) has run out.
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_HIT, "1 0 37 "))) << log_;
     EXPECT_EQ(log_.find("TIMEOUT 1 turn"), std::string::npos) << log_;
     EXPECT_NE(log_.find(Sent(1, SC_AUTO, "1 10001 1 1 0")), std::string::npos) << log_;
 
     // The window: 停止代打 in the button's place, no action buttons, the 5 of hearts at the seat.
-    EXPECT_EQ(Shown(window, stop, 5000, &miss), stop.size()) << miss;
+    EXPECT_EQ(Shown(window, stop, &miss), stop.size()) << miss;
     const int cardW = mkres::kCard.x, cardH = mkres::kCard.y;
     // The sheet's cell of the 5 of hearts, below where the hand's total lies over it.
     const int cx = 4 * cardW, cy = 2 * cardH;
@@ -354,15 +355,15 @@ TEST_F(HouseAutoPlayE2e, RefusedItGivesTheButtonBackAndStartedInTheTurnItPlaysIt
                      "middlepoola.bmp", cx, cy + 50, cx + cardW, cy + cardH, -cx, -cy);
     ASSERT_GT(five.size(), 1000u);
     const mkres::Spot hand = mkres::kHandCentre[kSeat];
-    EXPECT_TRUE(Find(window, five, {hand.x - 2 * cardW, hand.y - 30, 3 * cardW, 60}, 10000, &at));
-    EXPECT_FALSE(Find(window, hit, ActionArea(), 0, &at));
-    EXPECT_FALSE(Find(window, ActionFace("as_stand"), ActionArea(), 0, &at));
+    EXPECT_TRUE(Find(window, five, {hand.x - 2 * cardW, hand.y - 30, 3 * cardW, 60}, &at));
+    EXPECT_FALSE(Find(window, hit, ActionArea(), &at, 0));
+    EXPECT_FALSE(Find(window, ActionFace("as_stand"), ActionArea(), &at, 0));
 
-    ASSERT_TRUE(AwaitServer("ROUND 1 END", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 1 END")) << log_;
     EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
     ClickExit(window);
-    EXPECT_TRUE(TableEnded(15000)) << ReadFile(root_ / "trace.txt");
+    EXPECT_TRUE(TableEnded());
 }
 
 // Alone at the table, before a chip: 每局押注 raised to 200 and 代打局數 lowered to 3, then 開始.
@@ -371,7 +372,7 @@ TEST_F(HouseAutoPlayE2e, RefusedItGivesTheButtonBackAndStartedInTheTurnItPlaysIt
 // The fourth betting time runs out with nothing bet.
 TEST_F(HouseAutoPlayE2e, StartedBeforeABetItBetsTheDialogsMoneyForItsCountOfRounds) {
     const Window window = OpenHouse(
-        "", {"--bots", "0", "--seed", "5", "--action-time", "8", "--pause", "0.4", "--bot-delay",
+        "", {"--bots", "0", "--seed", "5", "--action-time", "20", "--pause", "0.4", "--bot-delay",
              "0.3", "--special-rate", "0", "--rounds", "4", "--hold-between-rounds"});
     ASSERT_NE(window, 0u);
     const std::string autoBet = Sent(1, SC_BETTING_BET, "10001 1 200");
@@ -387,7 +388,7 @@ TEST_F(HouseAutoPlayE2e, StartedBeforeABetItBetsTheDialogsMoneyForItsCountOfRoun
     if (HasFatalFailure()) return;
     StartAutoPlay(window, {{kMoneyRow, true}, {kCountRow, false}, {kCountRow, false}});
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 3 200 "), 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 3 200 "))) << log_;
     EXPECT_NE(log_.find(Sent(1, SC_AUTO, "1 10001 3 1 0")), std::string::npos) << log_;
 
     // Each round's end is read before the house begins the next, whose bet would change the
@@ -407,8 +408,8 @@ TEST_F(HouseAutoPlayE2e, StartedBeforeABetItBetsTheDialogsMoneyForItsCountOfRoun
     AutoPlayUsable(window, "after the third round");
     ASSERT_TRUE(server_->WriteLine("go"));
 
-    ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 0"), 30000)) << log_;
-    ASSERT_TRUE(AwaitServer("ROUND 4 END", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 0"))) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 4 END")) << log_;
     EXPECT_EQ(autoBets(), 3) << log_;
     EXPECT_EQ(log_.find("REFUSED 1 "), std::string::npos) << log_;
     EXPECT_EQ(log_.find("TIMEOUT 1 "), std::string::npos) << log_;
@@ -426,7 +427,7 @@ constexpr const char* kRuleBoxStack =
 
 TEST_F(HouseAutoPlayE2e, EachTickedRuleBoxIsTheRuleTheHousePlays) {
     const Window window = OpenHouse(
-        kRuleBoxStack, {"--bots", "0", "--seed", "5", "--action-time", "8", "--pause", "0.4",
+        kRuleBoxStack, {"--bots", "0", "--seed", "5", "--action-time", "20", "--pause", "0.4",
                         "--bot-delay", "0.3", "--special-rate", "0", "--rounds", "2"});
     ASSERT_NE(window, 0u);
     const std::vector<Spin> oneRound(4, {kCountRow, false});
@@ -436,8 +437,8 @@ TEST_F(HouseAutoPlayE2e, EachTickedRuleBoxIsTheRuleTheHousePlays) {
     if (HasFatalFailure()) return;
     StartAutoPlay(window, oneRound, {kSplitBox});
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 1 100 "), 10000)) << log_;
-    ASSERT_TRUE(AwaitServer("ROUND 1 END", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 1 100 "))) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 1 END")) << log_;
     EXPECT_NE(log_.find(Sent(1, SC_SPLIT, "1 0 ")), std::string::npos) << log_;
     AutoPlayUsable(window, "after the first round");
 
@@ -446,8 +447,8 @@ TEST_F(HouseAutoPlayE2e, EachTickedRuleBoxIsTheRuleTheHousePlays) {
     if (HasFatalFailure()) return;
     StartAutoPlay(window, {}, {kSplitBox, kSurrenderBox});
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 1 100 "), 10000)) << log_;
-    ASSERT_TRUE(AwaitServer("ROUND 2 END", 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_AUTO, "1 1 17 1 100 "))) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 2 END")) << log_;
     EXPECT_NE(log_.find(Sent(1, SC_SURRENDER, "1 0 ")), std::string::npos) << log_;
 
     // No other rule was taken, nor a hit: each hand stood where no rule took it.

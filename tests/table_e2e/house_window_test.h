@@ -1,6 +1,6 @@
 // What the hall tests at the house's table share: the window read back and clicked with the
 // mouse, the seat panels' money held against the accounts the house writes, and the first
-// member's bet, insurance and tool bar.
+// member's bet, insurance, tool bar and settings dialog.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -30,7 +30,8 @@ struct Capture {
 };
 
 // The house's table seen through the window: clicks, the action buttons, the seat panels'
-// money against the house's accounts, the bet and the insurance offer of the first member.
+// money against the house's accounts, the bet and the insurance offer of the first member, the
+// tool bar and the settings dialog.
 class HouseWindowTest : public WindowTest {
 protected:
     bool Grab(Window w, Capture& out) {
@@ -67,9 +68,9 @@ protected:
     }
 
     // Where the pixels (placed at the origin) show whole, moved by at most the search box;
-    // false when nowhere within timeout_ms.
-    bool Find(Window w, const std::vector<Pixel>& pixels, const mkres::Box& search,
-              std::uint32_t timeout_ms, mkres::Spot* at) {
+    // false when nowhere within timeout_ms (0: at the first look).
+    bool Find(Window w, const std::vector<Pixel>& pixels, const mkres::Box& search, mkres::Spot* at,
+              std::uint32_t timeout_ms = kHangMs) {
         const std::uint32_t start = plat::NowMs();
         Capture shot;
         do {
@@ -114,7 +115,7 @@ protected:
         const std::vector<Pixel> face = ActionFace(button);
         ASSERT_GT(face.size(), 1000u) << button;
         mkres::Spot at{};
-        ASSERT_TRUE(Find(w, face, ActionArea(), 10000, &at)) << button;
+        ASSERT_TRUE(Find(w, face, ActionArea(), &at)) << button;
         Click(w, at.x + mkres::kActionButton.x / 2, at.y + mkres::kActionButton.y / 2);
     }
 
@@ -147,9 +148,8 @@ protected:
         return testing_support::CutLit(lit);
     }
 
-    // Whether the seat's panel shows this money within timeout_ms, as the table writes it.
-    bool MoneyShown(Window w, int money, std::uint32_t timeout_ms, Mask* last,
-                    int seat = kMemberSeat) {
+    // Whether the seat's panel comes to show this money, as the table writes it.
+    bool MoneyShown(Window w, int money, Mask* last, int seat = kMemberSeat) {
         std::string digits = std::to_string(money), text;
         for (std::size_t i = 0; i < digits.size(); ++i) {
             if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
@@ -162,14 +162,14 @@ protected:
             *last = MoneyMask(w, seat);
             if (*last == wanted) return true;
             plat::SleepMs(200);
-        } while (plat::NowMs() - start < timeout_ms);
+        } while (plat::NowMs() - start < kHangMs);
         return false;
     }
 
-    // Whether the chat board shows text (CP950) in the yellow of the table's notices within
-    // timeout_ms, broken over its lines as the board breaks them. The board fades two seconds
-    // after its last line.
-    bool BoardShows(Window w, std::string_view text, std::uint32_t timeout_ms) {
+    // Whether the chat board comes to show text (CP950) in the yellow of the table's notices,
+    // broken over its lines as the board breaks them. The board fades two seconds after its
+    // last line.
+    bool BoardShows(Window w, std::string_view text) {
         const mkres::Box list = {mkres::kChatGroup.x + mkres::kChatList.x,
                                  mkres::kChatGroup.y + mkres::kChatList.y, mkres::kChatList.w,
                                  mkres::kChatList.h};
@@ -186,15 +186,12 @@ protected:
                         Near(shot.At(list.x + x, list.y + y), 0xFFFF00);
             if (testing_support::ShowsBrokenText(ink, text, kBoardFont)) return true;
             plat::SleepMs(100);
-        } while (plat::NowMs() - start < timeout_ms);
+        } while (plat::NowMs() - start < kHangMs);
         return false;
     }
 
     // The server's lines that have come so far, into log_.
-    void DrainServer() {
-        while (auto line = server_->ReadLine(100))
-            log_ += *line + "\n";
-    }
+    void DrainServer() { log_ += server_->LinesSoFar(); }
 
     // The money of each seat's player in the account the house wrote after round r.
     std::map<int, int> Accounts(int r) {
@@ -219,7 +216,7 @@ protected:
         options.insert(options.begin(), {"--house", "--stack", stack.string()});
         if (!StartServer(options)) return 0;
         StartLobby();
-        if (!AwaitServer("SEAT 10001 1", 90000)) {
+        if (!AwaitServer("SEAT 10001 1")) {
             ADD_FAILURE() << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
             return 0;
         }
@@ -241,9 +238,9 @@ protected:
             OpaquePixels(zone_ / "vxk40217" / "resource" / "betdlg.wad", "bet_back.bmp",
                          "bet_backa.bmp", 0, 20, 3, 120, mkres::kBetBase.x, mkres::kBetBase.y);
         ASSERT_GT(rim.size(), 100u);
-        ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
+        ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START))) << log_;
         std::string miss;
-        EXPECT_EQ(Shown(w, rim, 10000, &miss), rim.size()) << miss;
+        EXPECT_EQ(Shown(w, rim, &miss), rim.size()) << miss;
         plat::SleepMs(300);
     }
 
@@ -256,22 +253,21 @@ protected:
         const mkres::Spot okRow = mkres::SeatButtonsPoint(kMemberSeat);
         Click(w, okRow.x + mkres::kBetOk.x + mkres::kBetOk.w / 2,
               okRow.y + mkres::kBetOk.y + mkres::kBetOk.h / 2);
-        ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 " + std::to_string(amount)), 20000))
-            << log_;
+        ASSERT_TRUE(AwaitServer(Accepted(1, CS_BETTING, "0 4 " + std::to_string(amount)))) << log_;
     }
 
     // The member takes the insurance the house offers, once the offer shows.
     void Insure(Window w) {
-        ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION_INSUR, "1 32"), 60000)) << log_;
+        ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION_INSUR, "1 32"))) << log_;
         const mkres::Box& group = mkres::kInsurGroup;
         const mkres::Box& yes = mkres::kInsurYes;
         const std::vector<Pixel> face =
             OpaquePixels(zone_ / "vxk40217" / "resource" / "insurancedlg.wad", "insur_yes.bmp",
                          "insur_yesa.bmp", 0, 0, yes.w, yes.h, group.x + yes.x, group.y + yes.y);
         std::string miss;
-        EXPECT_EQ(Shown(w, face, 5000, &miss), face.size()) << miss;
+        EXPECT_EQ(Shown(w, face, &miss), face.size()) << miss;
         Click(w, group.x + yes.x + yes.w / 2, group.y + yes.y + yes.h / 2);
-        ASSERT_TRUE(AwaitServer(Accepted(1, CS_COMMAND_INSUR, "4 1 1"), 10000)) << log_;
+        ASSERT_TRUE(AwaitServer(Accepted(1, CS_COMMAND_INSUR, "4 1 1"))) << log_;
     }
 
     static std::string Shape(const Mask& m) {
@@ -290,6 +286,22 @@ protected:
         return OpaquePixels(zone_ / "vxk40217" / "resource" / "function.wad", colour.c_str(),
                             alpha.c_str(), 0, frame * b.h, b.w, (frame + 1) * b.h,
                             mkres::kToolGroup.x + b.x, mkres::kToolGroup.y + b.y - frame * b.h);
+    }
+
+    // Where the settings dialog's marker stands on a spot of an item.
+    static mkres::Box SettingSpot(int item, int spot) {
+        return {mkres::kSettingOnX + spot * mkres::kSettingOffStep,
+                mkres::kSettingRowTop + item * mkres::kSettingRowStep, mkres::kSettingMarker.x,
+                mkres::kSettingMarker.y};
+    }
+
+    // The settings dialog's marker on the given spot of an item: the second of its four frames,
+    // which is the one an item draws.
+    std::vector<Pixel> SettingMarker(int item, int spot) {
+        const mkres::Box b = SettingSpot(item, spot);
+        return OpaquePixels(zone_ / "vxk40217" / "resource" / "settingdlg.wad",
+                            "setting_marker.bmp", "setting_markera.bmp", 0, b.h, b.w, 2 * b.h,
+                            mkres::kSettingGroup.x + b.x, mkres::kSettingGroup.y + b.y - b.h);
     }
 
     // 代打 on the tool bar; the auto-play dialog's START face, placed where it shows.

@@ -76,7 +76,7 @@ TEST_F(SeatsE2e, FourSeatPanelsShowTheirPlayers) {
     expected.insert(expected.end(), pool.begin(), pool.end());
 
     std::string miss;
-    EXPECT_EQ(Shown(window, expected, 15000, &miss), expected.size()) << miss;
+    EXPECT_EQ(Shown(window, expected, &miss), expected.size()) << miss;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

@@ -31,7 +31,7 @@ protected:
     // The server's lines up to its script's verdict.
     std::string ScriptResult(std::string* all) {
         for (;;) {
-            auto line = server_->ReadLine(120000);
+            auto line = server_->ReadLine(table_e2e::kHangMs);
             if (!line) return "no verdict";
             *all += *line + "\n";
             if (line->rfind("SCRIPT ", 0) == 0) return *line;
@@ -49,8 +49,8 @@ TEST_F(SessionE2e, TheMemberJoinsPlaysARoundAndTheServerCloses) {
 
     // The table ends after the box, and the lobby with it, both with status 0: under the
     // sanitizers a leak or any other report would end them with another.
-    auto ended = lobby_->Wait(60000);
-    ASSERT_TRUE(ended.has_value()) << ReadFile(root_ / "trace.txt");
+    auto ended = lobby_->Wait(table_e2e::kHangMs);
+    ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(*ended, 0) << ReadFile(root_ / "trace.txt");
     std::string lobbyLog = ReadFile(zone_ / "lobby.log");
     EXPECT_NE(lobbyLog.find(" status=0"), std::string::npos)
@@ -76,7 +76,7 @@ TEST_F(SessionE2e, NamedPipesInPlaceOfItsFilesHoldNothingUp) {
     StartLobby();
     std::string lines;
     EXPECT_EQ(ScriptResult(&lines), "SCRIPT 1 OK") << lines << ReadFile(root_ / "trace.txt");
-    ASSERT_TRUE(lobby_->Wait(60000).has_value());
+    ASSERT_TRUE(lobby_->Wait(table_e2e::kHangMs).has_value());
     for (const auto& pipe : pipes)
         EXPECT_FALSE(pipe->Waited());
 }
@@ -88,7 +88,7 @@ TEST_F(SessionE2e, AnotherVersionIsRefusedAndTheTableCloses) {
     StartLobby();
     std::string lines;
     EXPECT_EQ(ScriptResult(&lines), "SCRIPT 1 OK") << lines << ReadFile(root_ / "trace.txt");
-    auto ended = lobby_->Wait(60000);
+    auto ended = lobby_->Wait(table_e2e::kHangMs);
     ASSERT_TRUE(ended.has_value());
     std::string boxes = ReadFile(root_ / "boxes.log");
     EXPECT_NE(boxes.find(Utf8(u8"版本不正確，請關閉大廳再啟動，以便更新遊戲。")), std::string::npos)

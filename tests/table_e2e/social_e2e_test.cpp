@@ -144,7 +144,7 @@ TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
     std::ofstream(script, std::ios::binary) << Script();
     ASSERT_TRUE(StartServer({"--script", script.string(), "--timeout", "90"}));
     StartLobby();
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST), 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST))) << log_;
 
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
@@ -160,12 +160,12 @@ TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
     plat::SleepMs(300);
     ASSERT_TRUE(Shell("xdotool type --delay 60 '" + kTyped + "'"));
     ASSERT_TRUE(Shell("xdotool key --delay 60 Return"));
-    EXPECT_TRUE(AwaitServer(Received(1, CS_CHAT, kTyped), 20000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_CHAT, kTyped))) << log_;
 
     // Bob's answer on the board, kept lit while the chat box has the keyboard.
-    EXPECT_TRUE(AwaitServer(Sent(1, SC_CHAT, "1002"), 10000)) << log_;
+    EXPECT_TRUE(AwaitServer(Sent(1, SC_CHAT, "1002"))) << log_;
     int shown = 0;
-    for (const std::uint32_t start = plat::NowMs(); plat::NowMs() - start < 5000;) {
+    for (const std::uint32_t start = plat::NowMs(); plat::NowMs() - start < table_e2e::kHangMs;) {
         shown = ChatPixels(window);
         if (shown > 100) break;
         plat::SleepMs(100);
@@ -176,7 +176,7 @@ TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
     // types nothing (and shows no emotion while the box has the keyboard).
     ASSERT_TRUE(Shell("xdotool type --delay 60 abc"));
     ASSERT_TRUE(Shell("xdotool key --delay 60 ctrl+9 ctrl+0 7 Return"));
-    EXPECT_TRUE(AwaitServer(Received(1, CS_CHAT, "abc7"), 20000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_CHAT, "abc7"))) << log_;
     EXPECT_EQ(log_.find(Received(1, CS_EMOTION)), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
@@ -192,20 +192,21 @@ TEST_F(SocialE2e, AnotherSeatsLongestLineShowsWholeInItsBubble) {
         << Seated() << "sleep 2\nsend 103 149 1002 " << longest << "\nwait-close\n";
     ASSERT_TRUE(StartServer({"--script", script.string(), "--timeout", "90"}));
     StartLobby();
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST), 90000)) << log_ << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST))) << log_;
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_CHAT, "1002"), 10000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_CHAT, "1002"))) << log_;
 
-    // The bubble stays 2.5 s: the first seat whose box shows text, read twice alike.
+    // The bubble stays 2.5 s once it shows: the first seat whose box shows text, read twice
+    // alike.
     std::vector<int> lines;
-    for (const std::uint32_t start = plat::NowMs(); lines.empty() && plat::NowMs() - start < 2000;
-         plat::SleepMs(50))
+    for (const std::uint32_t start = plat::NowMs();
+         lines.empty() && plat::NowMs() - start < table_e2e::kHangMs; plat::SleepMs(50))
         for (int seat = 0; seat < 4 && lines.empty(); ++seat)
             if (std::vector<int> seen = BubbleLines(window, seat);
                 !seen.empty() && seen[0] > 0 && seen == BubbleLines(window, seat))
                 lines = seen;
-    ASSERT_EQ(lines.size(), 4u) << ReadFile(root_ / "trace.txt");
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_GT(lines[0], 100);
     EXPECT_EQ(lines[1], lines[0]);
     EXPECT_EQ(lines[2], lines[0]);

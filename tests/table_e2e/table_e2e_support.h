@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 namespace table_e2e {
 
 namespace fs = std::filesystem;
+using testing_support::kHangMs;
 
 // The whole file, or "" when there is none.
 inline std::string ReadFile(const fs::path& p) {

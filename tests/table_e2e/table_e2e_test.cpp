@@ -11,6 +11,7 @@
 #include "picture/bmp.h"
 #include "picture/wad.h"
 #include "plat/clock.h"
+#include "program_logs.h"
 #include "runtime_tree.h"
 #include "table_e2e_support.h"
 
@@ -26,9 +27,15 @@ using testing_support::ChildProcess;
 using testing_support::Shell;
 using testing_support::TempFolder;
 
+using table_e2e::kHangMs;
+
+// The table's window, found by its title once it shows.
+const std::string kSearchWindow = "timeout " + std::to_string(kHangMs / 1000) +
+                                  " xdotool search --sync --onlyvisible --name 'v0212'";
+
 // Waits until pred holds, checking every 50 ms.
 template <typename Pred>
-bool WaitUntil(Pred pred, std::uint32_t timeout_ms) {
+bool WaitUntil(Pred pred, std::uint32_t timeout_ms = kHangMs) {
     const std::uint32_t start = plat::NowMs();
     while (!pred()) {
         if (plat::NowMs() - start > timeout_ms) return false;
@@ -64,6 +71,11 @@ protected:
         if (!Shell("command -v xdotool >/dev/null")) GTEST_SKIP() << "no xdotool";
         root_ = temp_.path();
         zone_ = root_ / "zone";
+        logs_.AddFile("table trace", root_ / "trace.txt", 200);
+        logs_.AddText(
+            "game server", [this] { return server_ ? server_->Output() : std::string(); }, 100);
+        logs_.AddFile("lobby log", zone_ / "lobby.log", 40);
+        logs_.AddFile("box log", root_ / "boxes.log", 20);
         testing_support::CopyRuntimeTree(QNV_ZONE, zone_);
         fs::remove_all(zone_ / "Picture");
         // A game server that accepts the join and stays quiet, so that the table's join wait
@@ -71,7 +83,7 @@ protected:
         server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
             "/usr/bin/python3", GAMESERVER, "--link-constant", LINK_CONSTANT_FILE,
             "--exit-on-stdin-eof", "--timeout", "600"});
-        auto port = server_->ReadLine(30000);
+        auto port = server_->ReadLine(kHangMs);
         ASSERT_TRUE(port && port->rfind("PORT ", 0) == 0);
         // The lobby starts the table for a room of the expert zone (CP950, as the lobby's file).
         std::ofstream(zone_ / "lobby.ini", std::ios::binary)
@@ -83,6 +95,7 @@ protected:
         ASSERT_NE(display_, nullptr);
     }
     void TearDown() override {
+        if (HasFailure()) logs_.Show();
         if (lobby_) table_e2e::EndHall(*lobby_, zone_);
         if (display_) XCloseDisplay(display_);
     }
@@ -140,18 +153,18 @@ protected:
     fs::path root_, zone_;
     std::unique_ptr<ChildProcess> server_, lobby_;
     Display* display_ = nullptr;
+    testing_support::ProgramLogs logs_;
 };
 
 TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     ChildProcess& lobby = StartLobby();
     ASSERT_TRUE(lobby.started());
-    auto ready = lobby.ReadLine(60000);
+    auto ready = lobby.ReadLine(kHangMs);
     ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0) << Trace();
 
     // Every start-up step runs, the zone step included.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return Trace().find("start-up step USERLIST") != std::string::npos; }, 60000))
-        << Trace();
+    ASSERT_TRUE(
+        WaitUntil([&] { return Trace().find("start-up step USERLIST") != std::string::npos; }));
     std::string trace = Trace();
     std::size_t at = 0;
     for (const char* step : {"LOBBY", "SYSTEM", "RESOURCE", "SETTING", "SOUND", "INPUT",
@@ -164,7 +177,7 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     EXPECT_NE(log.find("game state 2"), std::string::npos) << log;
 
     std::string found;
-    ASSERT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --name 'v0212'", &found));
+    ASSERT_TRUE(Shell(kSearchWindow, &found));
     const Window window = std::stoul(found);
     const std::string id = std::to_string(window);
     // The window keeps the table's size: no sizing border, no maximising.
@@ -175,12 +188,13 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     // the picture is there.
     const fs::path shot = zone_ / "Picture" / "R70000.bmp";
     ASSERT_TRUE(Shell("xdotool windowfocus --sync " + id));
-    for (int i = 0; i < 20 && !fs::exists(shot); ++i) {
+    for (const std::uint32_t start = plat::NowMs();
+         !fs::exists(shot) && plat::NowMs() - start < kHangMs;) {
         Shell("xdotool key F12");
         WaitUntil([&] { return fs::exists(shot); }, 1000);
     }
-    ASSERT_TRUE(fs::exists(shot)) << Trace();
-    ASSERT_TRUE(WaitUntil([&] { return fs::file_size(shot) == 1440054u; }, 5000));
+    ASSERT_TRUE(fs::exists(shot));
+    ASSERT_TRUE(WaitUntil([&] { return fs::file_size(shot) == 1440054u; }));
     std::string picture = ReadFile(shot);
 
     // It shows the expert zone's felt where the loading overlay leaves it uncovered.
@@ -194,25 +208,25 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
         XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 4, 4, 0, 0, 0);
     XMapRaised(display_, other);
     XSync(display_, False);
-    ASSERT_TRUE(WaitUntil([&] { return Topmost() == other; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Topmost() == other; }));
 
     // A second start hands over to the first, which comes to the front, and ends without a
     // word.
     ChildProcess second({(zone_ / "vxk40217" / "vxk40217").string()});
-    auto status = second.Wait(30000);
+    auto status = second.Wait(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_TRUE(WaitUntil(
-        [&] { return Trace().find("a second start hands over") != std::string::npos; }, 10000));
-    EXPECT_TRUE(WaitUntil([&] { return Topmost() == TopLevel(window); }, 10000))
+    EXPECT_TRUE(
+        WaitUntil([&] { return Trace().find("a second start hands over") != std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([&] { return Topmost() == TopLevel(window); }))
         << "topmost " << Topmost() << ", the table " << TopLevel(window);
     XDestroyWindow(display_, other);
     XSync(display_, False);
 
     // Closing the window saves the settings; the lobby ends with the table.
     testing_support::RequestClose(display_, window);
-    auto ended = lobby.Wait(30000);
-    ASSERT_TRUE(ended.has_value()) << Trace();
+    auto ended = lobby.Wait(kHangMs);
+    ASSERT_TRUE(ended.has_value());
     std::string settings = ReadFile(root_ / "config" / "RivovEzod" / "RivovEzod.ini");
     EXPECT_NE(settings.find("[Setting]"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Tone=0"), std::string::npos) << settings;
@@ -227,11 +241,9 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
 TEST_F(TableE2e, WindowKeepsItsPictureWhileIdleAndWhenShownAgain) {
     ChildProcess& lobby = StartLobby();
     ASSERT_TRUE(lobby.started());
-    ASSERT_TRUE(
-        WaitUntil([&] { return Trace().find("start-up complete") != std::string::npos; }, 60000))
-        << Trace();
+    ASSERT_TRUE(WaitUntil([&] { return Trace().find("start-up complete") != std::string::npos; }));
     std::string found;
-    ASSERT_TRUE(Shell("timeout 30 xdotool search --sync --onlyvisible --name 'v0212'", &found));
+    ASSERT_TRUE(Shell(kSearchWindow, &found));
     const Window window = std::stoul(found);
     const std::vector<std::uint8_t> expert = ExpertFelt();
     ASSERT_FALSE(expert.empty());
@@ -244,7 +256,8 @@ TEST_F(TableE2e, WindowKeepsItsPictureWhileIdleAndWhenShownAgain) {
                 return false;
         return true;
     };
-    EXPECT_TRUE(WaitUntil(shows_felt, 20000));
+    EXPECT_TRUE(WaitUntil(shows_felt));
+    // Two seconds with nothing new.
     plat::SleepMs(2000);
     for (auto [x, y] : felt)
         EXPECT_EQ(testing_support::WindowPixel(display_, window, x, y),
@@ -254,14 +267,14 @@ TEST_F(TableE2e, WindowKeepsItsPictureWhileIdleAndWhenShownAgain) {
     const std::string id = std::to_string(window);
     ASSERT_TRUE(Shell("xdotool windowunmap --sync " + id));
     ASSERT_TRUE(Shell("xdotool windowmap --sync " + id));
-    EXPECT_TRUE(WaitUntil(shows_felt, 20000));
+    EXPECT_TRUE(WaitUntil(shows_felt));
     for (auto [x, y] : felt)
         EXPECT_EQ(testing_support::WindowPixel(display_, window, x, y),
                   BackgroundColour(expert, x, y))
             << x << "," << y;
 
     testing_support::RequestClose(display_, window);
-    EXPECT_TRUE(lobby.Wait(30000).has_value()) << Trace();
+    EXPECT_TRUE(lobby.Wait(kHangMs).has_value());
 }
 
 }  // namespace

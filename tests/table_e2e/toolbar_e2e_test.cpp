@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "archives.h"
+#include "house_window_test.h"
 #include "layout.h"
 #include "plat/clock.h"
 #include "text_ink.h"
-#include "window_test.h"
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
 #include "window_pixel.h"
 
@@ -42,18 +42,24 @@ const Point kAutoPlayButton = Centre(mkres::kToolGroup, mkres::ToolButton(0));
 const Point kRuleButton = Centre(mkres::kToolGroup, mkres::ToolButton(2));
 const Point kExitButton = Centre(mkres::kExitGroup, mkres::kExitButton);
 const Point kBookNextButton = Centre(mkres::kBookGroup, mkres::kBookNext);
-mkres::Box SettingSpot(int item, int spot) {
-    return {mkres::kSettingOnX + spot * mkres::kSettingOffStep,
-            mkres::kSettingRowTop + item * mkres::kSettingRowStep, mkres::kSettingMarker.x,
-            mkres::kSettingMarker.y};
-}
 
-class ToolbarE2e : public table_e2e::WindowTest {
+class ToolbarE2e : public table_e2e::HouseWindowTest {
 protected:
-    // The demo table once its seats are listed (the tool bar's buttons are enabled then).
+    // The demo table once its seats are listed and the tool bar shows the buttons the tests
+    // click usable (the mouse resting over the felt, off them): the seat list enables them.
     Window OpenSeatedTable() {
         const Window w = OpenDemoTable(Sent(1, SC_SEAT_LIST));
-        if (w) plat::SleepMs(500);
+        if (!w) return 0;
+        if (!Shell("xdotool mousemove --window " + std::to_string(w) + " 20 300")) return 0;
+        std::string miss;
+        for (auto [file, place] :
+             {std::pair{"fn_pinchopen", 0}, {"fn_rule", 2}, {"fn_system", 3}}) {
+            const std::vector<Pixel> usable = ToolFace(file, 0, place);
+            if (usable.size() < 500u || Shown(w, usable, &miss) != usable.size()) {
+                ADD_FAILURE() << file << " not usable: " << miss;
+                return 0;
+            }
+        }
         return w;
     }
 
@@ -64,15 +70,6 @@ protected:
         return Shell("xdotool mousemove --window " + id + " " + std::to_string(p.x) + " " +
                      std::to_string(p.y) + " sleep 0.2 click 1" +
                      (rest ? " sleep 0.2 mousemove --window " + id + " 20 300" : ""));
-    }
-
-    // The settings dialog's marker on the given spot of an item: the second of its four frames,
-    // which is the one an item draws.
-    std::vector<Pixel> Marker(int item, int spot) {
-        const mkres::Box b = SettingSpot(item, spot);
-        return OpaquePixels(zone_ / "vxk40217" / "resource" / "settingdlg.wad",
-                            "setting_marker.bmp", "setting_markera.bmp", 0, b.h, b.w, 2 * b.h,
-                            mkres::kSettingGroup.x + b.x, mkres::kSettingGroup.y + b.y - b.h);
     }
 
     // The book open at one of its pictures (base "book_open7" or "book_page2"): the part
@@ -144,7 +141,7 @@ protected:
         if (!Click(w, kExitButton, false)) return false;
         const std::uint32_t start = plat::NowMs();
         while (ReadFile(zone_ / "lobby.log").find("ended pid=") == std::string::npos) {
-            if (plat::NowMs() - start > 15000) return false;
+            if (plat::NowMs() - start > table_e2e::kHangMs) return false;
             plat::SleepMs(100);
         }
         return true;
@@ -156,17 +153,17 @@ TEST_F(ToolbarE2e, MusicSwitchedOffInTheSettingsDialogStaysOffAfterARestart) {
     ASSERT_NE(window, 0u) << log_;
     ASSERT_TRUE(Click(window, kSettingsButton));
     std::string miss;
-    const std::vector<Pixel> musicOn = Marker(0, 0);
+    const std::vector<Pixel> musicOn = SettingMarker(0, 0);
     ASSERT_GT(musicOn.size(), 50u);
-    ASSERT_EQ(Shown(window, musicOn, 10000, &miss), musicOn.size()) << miss;
+    ASSERT_EQ(Shown(window, musicOn, &miss), musicOn.size()) << miss;
 
     // The music item's "off" spot, then the dialog shows the marker there.
     const mkres::Box off = SettingSpot(0, 1);
     ASSERT_TRUE(Click(window, Centre(mkres::kSettingGroup, off)));
-    const std::vector<Pixel> musicOff = Marker(0, 1);
-    EXPECT_EQ(Shown(window, musicOff, 10000, &miss), musicOff.size()) << miss;
+    const std::vector<Pixel> musicOff = SettingMarker(0, 1);
+    EXPECT_EQ(Shown(window, musicOff, &miss), musicOff.size()) << miss;
 
-    ASSERT_TRUE(Exit(window)) << ReadFile(root_ / "trace.txt");
+    ASSERT_TRUE(Exit(window));
     const std::string settings = SettingsFile();
     EXPECT_NE(settings.find("BGM=0"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Table=1"), std::string::npos) << settings;
@@ -179,10 +176,10 @@ TEST_F(ToolbarE2e, MusicSwitchedOffInTheSettingsDialogStaysOffAfterARestart) {
     window = OpenSeatedTable();
     ASSERT_NE(window, 0u) << log_;
     ASSERT_TRUE(Click(window, kSettingsButton));
-    std::vector<Pixel> expected = Marker(0, 1);
-    const std::vector<Pixel> soundsOn = Marker(1, 0);
+    std::vector<Pixel> expected = SettingMarker(0, 1);
+    const std::vector<Pixel> soundsOn = SettingMarker(1, 0);
     expected.insert(expected.end(), soundsOn.begin(), soundsOn.end());
-    EXPECT_EQ(Shown(window, expected, 10000, &miss), expected.size()) << miss;
+    EXPECT_EQ(Shown(window, expected, &miss), expected.size()) << miss;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 
@@ -194,9 +191,10 @@ TEST_F(ToolbarE2e, AHeldSpinnerLetGoOutsideTheWindowStopsStepping) {
     constexpr int kPoint = 0;
     int shown = -1;
     const std::uint32_t start = plat::NowMs();
-    while ((shown = ShownNumber(window, kPoint, 12, 21)) != 17 && plat::NowMs() - start < 10000)
+    while ((shown = ShownNumber(window, kPoint, 12, 21)) != 17 &&
+           plat::NowMs() - start < table_e2e::kHangMs)
         plat::SleepMs(100);
-    ASSERT_EQ(shown, 17) << ReadFile(root_ / "trace.txt");
+    ASSERT_EQ(shown, 17);
 
     // Pressed on the down spinner, held there 0.8 s, moved out of the window to the right and
     // let go there.
@@ -206,12 +204,17 @@ TEST_F(ToolbarE2e, AHeldSpinnerLetGoOutsideTheWindowStopsStepping) {
     ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " +
                       std::to_string(y) + " sleep 0.2 mousedown 1 sleep 0.8 mousemove --window " +
                       id + " 880 " + std::to_string(y) + " sleep 0.1 mouseup 1"));
-    plat::SleepMs(300);
-    const int letGo = ShownNumber(window, kPoint, 12, 21);
+    // The press steps it down; let go, it comes to rest (alike in two looks a second apart)
+    // above 12, where a spinner that kept stepping would rest.
+    int letGo = -1;
+    const std::uint32_t pressed = plat::NowMs();
+    for (int last = 17; plat::NowMs() - pressed < table_e2e::kHangMs; last = letGo) {
+        plat::SleepMs(1000);
+        letGo = ShownNumber(window, kPoint, 12, 21);
+        if (letGo != 17 && letGo == last) break;
+    }
     EXPECT_LT(letGo, 17);
     EXPECT_GT(letGo, 12);
-    plat::SleepMs(1000);
-    EXPECT_EQ(ShownNumber(window, kPoint, 12, 21), letGo);
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 
@@ -225,7 +228,7 @@ TEST_F(ToolbarE2e, TheRulesBookTurnsToEveryChapterItsContentsList) {
     std::string miss;
     const std::vector<Pixel> contents = Book("book_open7");
     ASSERT_GT(contents.size(), 100000u);
-    ASSERT_EQ(Shown(window, contents, 10000, &miss), contents.size()) << miss;
+    ASSERT_EQ(Shown(window, contents, &miss), contents.size()) << miss;
 
     const std::vector<std::string> chapters = mkres::BookContents();
     ASSERT_FALSE(chapters.empty());
@@ -235,7 +238,7 @@ TEST_F(ToolbarE2e, TheRulesBookTurnsToEveryChapterItsContentsList) {
         bool headed = false;
         const std::uint32_t start = plat::NowMs();
         while (!(headed = !FindText(ShownBook(window), title).empty()) &&
-               plat::NowMs() - start < 5000)
+               plat::NowMs() - start < table_e2e::kHangMs)
             plat::SleepMs(100);
         EXPECT_TRUE(headed) << "page " << i + 1 << " is not headed by its chapter";
     }

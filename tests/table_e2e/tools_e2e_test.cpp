@@ -30,8 +30,7 @@ TEST_F(ToolsE2e, TheShoeShowsAfterTheShuffleAndTheExitButtonClosesTheTable) {
         StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}));
     StartLobby();
     // The shuffle is answered once its animation has ended.
-    ASSERT_TRUE(AwaitServer(Received(1, CS_SHUFFLE_DONE), 90000))
-        << log_ << ReadFile(root_ / "trace.txt") << ReadFile(zone_ / "lobby.log");
+    ASSERT_TRUE(AwaitServer(Received(1, CS_SHUFFLE_DONE))) << log_;
     const Window window = TableWindow();
     ASSERT_NE(window, 0u);
 
@@ -48,7 +47,7 @@ TEST_F(ToolsE2e, TheShoeShowsAfterTheShuffleAndTheExitButtonClosesTheTable) {
     ASSERT_GT(shoe.size(), 200u);
     expected.insert(expected.end(), shoe.begin(), shoe.end());
     std::string miss;
-    EXPECT_EQ(Shown(window, expected, 15000, &miss), expected.size()) << miss;
+    EXPECT_EQ(Shown(window, expected, &miss), expected.size()) << miss;
 
     // A click on the button (pressed and released on it) closes the table.
     const std::string id = std::to_string(window);
@@ -56,7 +55,7 @@ TEST_F(ToolsE2e, TheShoeShowsAfterTheShuffleAndTheExitButtonClosesTheTable) {
     const std::string y = std::to_string(kGroupY + kButton.y + kButton.h / 2);
     ASSERT_TRUE(testing_support::Shell("xdotool mousemove --window " + id + " " + x + " " + y +
                                        " sleep 0.3 mousedown 1 sleep 0.2 mouseup 1"));
-    EXPECT_TRUE(TableEnded(15000)) << ReadFile(root_ / "trace.txt");
+    EXPECT_TRUE(TableEnded());
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
     // The member sat, then left: the table and the lobby that ends with it end with success.
     const auto status = lobby_->Wait(120000);

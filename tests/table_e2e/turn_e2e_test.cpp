@@ -41,10 +41,10 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     const std::vector<Pixel> limitPanel = OpaquePixels(
         resource / "timeinfo.wad", "limit.bmp", "limita.bmp", 0, 0, 60, limit.h, limit.x, limit.y);
     ASSERT_GT(limitPanel.size(), 200u);
-    EXPECT_EQ(Shown(window, limitPanel, 10000, &miss), limitPanel.size()) << miss;
+    EXPECT_EQ(Shown(window, limitPanel, &miss), limitPanel.size()) << miss;
 
     // The insurance question: the offer's back and its insurance pair.
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION_INSUR, "1 32"), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION_INSUR, "1 32"))) << log_;
     const mkres::Box& group = mkres::kInsurGroup;
     const fs::path insurance = resource / "insurancedlg.wad";
     const std::vector<Pixel> rim = OpaquePixels(insurance, "insur_back.bmp", "insur_backa.bmp", 0,
@@ -58,13 +58,13 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     ASSERT_GT(rim.size(), 200u);
     ASSERT_GT(yes.size(), 1000u);
     const std::vector<Pixel> offer = Joined({rim, yes, no});
-    EXPECT_EQ(Shown(window, offer, 4000, &miss), offer.size()) << miss;
+    EXPECT_EQ(Shown(window, offer, &miss), offer.size()) << miss;
     // No answer from the member: the server takes it as a no.
-    EXPECT_TRUE(AwaitServer(Received(1, CS_INSUR_RESULT, "1 229"), 15000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_INSUR_RESULT, "1 229"))) << log_;
 
     // The member's turn at seat 1: the backing of five and every button in its normal frame,
     // three above and two below, and the countdown's bulb below the seat's circle.
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0 31"), 30000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0 31"))) << log_;
     const fs::path actions = resource / "autoselect.wad";
     const mkres::Spot block = mkres::kActionBlock[1];
     std::vector<std::vector<Pixel>> wanted = {OpaquePixels(actions, "as_back5.bmp", "as_back5a.bmp",
@@ -86,10 +86,10 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
                                   "countdown_bulba.bmp", 0, 0, 26, badge.h, seat.x + badge.x,
                                   seat.y + badge.y));
     const std::vector<Pixel> turn = Joined(wanted);
-    EXPECT_EQ(Shown(window, turn, 8000, &miss), turn.size()) << miss;
+    EXPECT_EQ(Shown(window, turn, &miss), turn.size()) << miss;
 
     // The table's seconds run out; the server stands the member.
-    EXPECT_TRUE(AwaitServer(Received(1, CS_STAND_REPLY, "1"), 30000)) << log_;
+    EXPECT_TRUE(AwaitServer(Received(1, CS_STAND_REPLY, "1"))) << log_;
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
 }
 

@@ -38,6 +38,9 @@ protected:
         second_ = root_ / "second";
         zone2_ = second_ / "zone";
         testing_support::CopyRuntimeTree(QNV_ZONE, zone2_);
+        logs_.AddFile("second table trace", second_ / "trace.txt", 200);
+        logs_.AddFile("second lobby log", zone2_ / "lobby.log", 40);
+        logs_.AddFile("second box log", second_ / "boxes.log", 20);
     }
     void TearDown() override {
         if (lobby2_) table_e2e::EndHall(*lobby2_, zone2_);
@@ -72,9 +75,10 @@ protected:
     }
 
     // The second member's table window: the table window beside the first member's; 0 when
-    // none shows within 60 s.
+    // none shows before the wait gives up against a hang.
     Window SecondWindow(Window first) {
-        for (int i = 0; i < 300; ++i) {
+        for (const std::uint32_t start = plat::NowMs();
+             plat::NowMs() - start < table_e2e::kHangMs;) {
             std::string found;
             Shell("xdotool search --onlyvisible --name 'v0212'", &found);
             std::istringstream lines(found);
@@ -100,7 +104,7 @@ protected:
         Front(w);
         for (const auto& [seat, money] : accounts) {
             Mask shown;
-            EXPECT_TRUE(MoneyShown(w, money, 10000, &shown, seat))
+            EXPECT_TRUE(MoneyShown(w, money, &shown, seat))
                 << whose << ", round " << round << ", seat " << seat << ": " << money << "\n"
                 << Shape(shown);
         }
@@ -112,12 +116,12 @@ protected:
     std::size_t SecondMemberSitsDownAfter(Window first, const std::string& after) {
         Bet(first, {2}, 500);
         if (HasFatalFailure()) return std::string::npos;
-        if (!AwaitServer(after, 30000)) {
+        if (!AwaitServer(after)) {
             ADD_FAILURE() << "no " << after << "\n" << log_;
             return std::string::npos;
         }
         StartSecondLobby();
-        if (!AwaitServer(Accepted(2, CS_LOGINPLAYER, "0 10002 "), 90000)) {
+        if (!AwaitServer(Accepted(2, CS_LOGINPLAYER, "0 10002 "))) {
             ADD_FAILURE() << "the second member did not log in\n" << log_;
             return std::string::npos;
         }
@@ -130,7 +134,7 @@ protected:
     // refused, failed and waited for nothing.
     void AfterTheNextRound(Window first, Window second) {
         ASSERT_TRUE(server_->WriteLine("go"));
-        ASSERT_TRUE(AwaitServer("ROUND 2 END", 120000)) << log_;
+        ASSERT_TRUE(AwaitServer("ROUND 2 END")) << log_;
         EverySeatShowsItsAccount(first, 2, "the first member");
         EverySeatShowsItsAccount(second, 2, "the second member");
         DrainServer();
@@ -155,34 +159,34 @@ TEST_F(TwoMembersE2e, AnotherMemberSittingDownAndLeavingLeavesTheFirstMembersAut
     std::string miss;
     auto autoPlayUsable = [&](const char* when) {
         Front(first);
-        EXPECT_EQ(Shown(first, enabled, 5000, &miss), enabled.size())
+        EXPECT_EQ(Shown(first, enabled, &miss), enabled.size())
             << when << ": " << miss
             << "; greyed: " << table_e2e::Matching(display_, first, disabled, nullptr);
     };
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START))) << log_;
     autoPlayUsable("the first betting time");
 
     StartSecondLobby();
-    ASSERT_TRUE(AwaitServer("SEAT 10002 " + std::to_string(kSecondSeat), 90000)) << log_;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST, ""), 10000)) << log_;
+    ASSERT_TRUE(AwaitServer("SEAT 10002 " + std::to_string(kSecondSeat))) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST, ""))) << log_;
     const Window second = SecondWindow(first);
     ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
     autoPlayUsable("the second member seated");
 
     // Between rounds or in one, the second member has no stake: its exit button closes it.
-    ASSERT_TRUE(AwaitServer(Sent(2, SC_BETTING_START), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(2, SC_BETTING_START))) << log_;
     Front(second);
     ClickExit(second);
-    ASSERT_TRUE(AwaitServer("UNSEAT 10002 " + std::to_string(kSecondSeat), 30000)) << log_;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST, ""), 10000)) << log_;
+    ASSERT_TRUE(AwaitServer("UNSEAT 10002 " + std::to_string(kSecondSeat))) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST, ""))) << log_;
     autoPlayUsable("the second member gone");
 
     // The next betting time: 代打 opens its dialog.
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_BETTING_START))) << log_;
     autoPlayUsable("the next betting time");
     const std::vector<Pixel> start = OpenAutoPlay(first);
     ASSERT_GT(start.size(), 1000u);
-    EXPECT_EQ(Shown(first, start, 10000, &miss), start.size()) << miss;
+    EXPECT_EQ(Shown(first, start, &miss), start.size()) << miss;
 
     DrainServer();
     EXPECT_EQ(log_.find("REFUSED"), std::string::npos) << log_;
@@ -197,7 +201,7 @@ constexpr const char* kDealStack = "2 10 26 60 7 9 42 21 13\n";
 
 TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
     const Window first =
-        OpenHouse(kDealStack, {"--bots", "2", "--seed", "3", "--action-time", "8", "--pause", "1",
+        OpenHouse(kDealStack, {"--bots", "2", "--seed", "3", "--action-time", "15", "--pause", "1",
                                "--bot-delay", "1.5", "--special-rate", "0", "--rounds", "2",
                                "--hold-between-rounds"});
     ASSERT_NE(first, 0u);
@@ -206,16 +210,16 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
     ASSERT_NE(login, std::string::npos);
     // The second member sat down in the deal: after the cards went out, before any turn.
     EXPECT_LT(log_.find(Sent(1, SC_DEALCARD, "")), login) << log_;
-    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"), 60000)) << log_;
+    ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0"))) << log_;
     EXPECT_GT(log_.find(Sent(1, SC_NEXTACTION, "")), login) << log_;
     EXPECT_NE(log_.find(Sent(2, SC_PLAYINFO, "0 3 ")), std::string::npos) << "the round not told";
     Front(first);
     ClickAction(first, "as_stand");
-    ASSERT_TRUE(AwaitServer(Accepted(1, CS_PLAYER_ACTION, "1 1 0"), 25000)) << log_;
+    ASSERT_TRUE(AwaitServer(Accepted(1, CS_PLAYER_ACTION, "1 1 0"))) << log_;
     const Window second = SecondWindow(first);
     ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
 
-    ASSERT_TRUE(AwaitServer("ROUND 1 END", 90000)) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 1 END")) << log_;
     EXPECT_EQ(Accounts(1)[kMemberSeat], 100500);
     EverySeatShowsItsAccount(first, 1, "the first member");
     EverySeatShowsItsAccount(second, 1, "the second member");
@@ -229,14 +233,14 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
 // starts once that deal has gone out, so it hears of the win only from the house's records.
 TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownAfterAJackpotsDealSeesTheWinnersMoney) {
     const Window first = OpenHouse(
-        kDealStack, {"--bots", "2", "--seed", "3", "--action-time", "8", "--pause", "1.5",
+        kDealStack, {"--bots", "2", "--seed", "3", "--action-time", "15", "--pause", "1.5",
                      "--bot-delay", "3", "--special-rate", "0", "--rounds", "2", "--jackpot",
                      "500000", "--specials", "jackpot", "--hold-between-rounds"});
     ASSERT_NE(first, 0u);
 
     const std::size_t login = SecondMemberSitsDownAfter(first, Sent(1, SC_DEALCARD, ""));
     ASSERT_NE(login, std::string::npos);
-    ASSERT_TRUE(AwaitServer("ROUND 1 END", 90000)) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 1 END")) << log_;
     EXPECT_LT(login, log_.find(Sent(1, SC_WAITJOIN)))
         << "the round ended before the second member sat";
     EXPECT_NE(log_.find("JACKPOT 1 10001 500000 1"), std::string::npos) << log_;

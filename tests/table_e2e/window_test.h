@@ -102,7 +102,7 @@ protected:
     }
 
     // The server's next line that starts with prefix; its lines are kept in log_.
-    bool AwaitServer(const std::string& prefix, std::uint32_t timeout_ms) {
+    bool AwaitServer(const std::string& prefix, std::uint32_t timeout_ms = kHangMs) {
         const std::uint32_t start = plat::NowMs();
         while (plat::NowMs() - start < timeout_ms) {
             auto line = server_->ReadLine(timeout_ms);
@@ -120,7 +120,7 @@ protected:
         if (!StartServer({"--script", GAMESERVER_SCRIPTS "/demo_table.txt", "--timeout", "120"}))
             return 0;
         StartLobby();
-        if (!AwaitServer(awaited, 90000)) {
+        if (!AwaitServer(awaited)) {
             log_ += ReadFile(root_ / "trace.txt") + ReadFile(zone_ / "lobby.log");
             return 0;
         }
@@ -128,22 +128,23 @@ protected:
     }
 
     // The window of the table this lobby started (others may be open on the X server); 0 when
-    // none shows within 30 s.
+    // none shows before the wait gives up against a hang.
     Window TableWindow() {
         const auto table = Table();
         if (!table) return 0;
         std::string found;
-        if (!testing_support::Shell("timeout 30 xdotool search --sync --onlyvisible --pid " +
+        if (!testing_support::Shell("timeout " + std::to_string(kHangMs / 1000) +
+                                        " xdotool search --sync --onlyvisible --pid " +
                                         std::to_string(table->pid()) + " --name 'v0212'",
                                     &found))
             return 0;
         return std::stoul(found);
     }
 
-    // How many of the pixels the window shows as expected within timeout_ms; the first that
-    // differs at the last look in miss.
-    std::size_t Shown(Window w, const std::vector<Pixel>& expected, std::uint32_t timeout_ms,
-                      std::string* miss) {
+    // How many of the pixels the window shows as expected, once it shows them all or when
+    // timeout_ms has passed; the first that differs at the last look in miss.
+    std::size_t Shown(Window w, const std::vector<Pixel>& expected, std::string* miss,
+                      std::uint32_t timeout_ms = kHangMs) {
         std::size_t shown = 0;
         const std::uint32_t start = plat::NowMs();
         do {
@@ -155,8 +156,8 @@ protected:
         return shown;
     }
 
-    // Whether the lobby saw the table it started end within timeout_ms.
-    bool TableEnded(std::uint32_t timeout_ms) {
+    // Whether the lobby saw the table it started end (within timeout_ms).
+    bool TableEnded(std::uint32_t timeout_ms = kHangMs) {
         const std::uint32_t start = plat::NowMs();
         for (;;) {
             const std::string log = ReadFile(zone_ / "lobby.log");

@@ -32,7 +32,8 @@ constexpr int kButtonX = 400, kButtonY = 300;
 constexpr std::uint32_t kNormal = 0x2040C0, kHover = 0x20C040, kPressed = 0xC03020;
 
 // Reads the demo's lines until one equals line; false when the demo ends or time runs out.
-bool WaitForLine(ChildProcess& demo, const std::string& line, std::uint32_t timeout_ms) {
+bool WaitForLine(ChildProcess& demo, const std::string& line,
+                 std::uint32_t timeout_ms = testing_support::kHangMs) {
     const std::uint32_t start = plat::NowMs();
     for (;;) {
         const std::uint32_t spent = plat::NowMs() - start;
@@ -73,7 +74,8 @@ public:
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         char c;
-        while (poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        while (poll(&p, 1, static_cast<int>(testing_support::kHangMs)) > 0 &&
+               read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
         if (number.empty()) return false;
@@ -117,7 +119,7 @@ protected:
     // Polls until the pixel shows the colour; the demo draws a frame every 30 ms.
     bool WaitForColour(Window w, int x, int y, std::uint32_t colour, std::uint32_t* last) {
         const std::uint32_t start = plat::NowMs();
-        while (plat::NowMs() - start < 20000) {
+        while (plat::NowMs() - start < testing_support::kHangMs) {
             *last = PixelAt(w, x, y);
             if (Near(*last, colour)) return true;
             plat::SleepMs(50);
@@ -130,9 +132,11 @@ protected:
     Window StartDemo() {
         demo_ =
             std::make_unique<ChildProcess>(std::vector<std::string>{QNV_UI_DEMO, work_.string()});
-        if (!demo_->started() || !WaitForLine(*demo_, "ready", 60000)) return 0;
+        if (!demo_->started() || !WaitForLine(*demo_, "ready")) return 0;
         std::string found;
-        if (!Shell("timeout 30 xdotool search --sync --onlyvisible --name 'QNV UI demo'", &found))
+        if (!Shell("timeout " + std::to_string(testing_support::kHangMs / 1000) +
+                       " xdotool search --sync --onlyvisible --name 'QNV UI demo'",
+                   &found))
             return 0;
         const Window w = std::stoul(found);
         std::uint32_t last = 0;
@@ -157,20 +161,20 @@ TEST_F(UiWindowTest, ButtonShowsItsStateFramesAndReportsTheClick) {
     std::uint32_t last = 0;
     ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " " + std::to_string(kButtonX) + " " +
                       std::to_string(kButtonY)));
-    EXPECT_TRUE(WaitForLine(demo, "event 101 4", 20000));
+    EXPECT_TRUE(WaitForLine(demo, "event 101 4"));
     EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kHover, &last)) << std::hex << last;
 
     ASSERT_TRUE(Shell("xdotool mousedown 1"));
-    EXPECT_TRUE(WaitForLine(demo, "event 101 0", 20000));
+    EXPECT_TRUE(WaitForLine(demo, "event 101 0"));
     EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kPressed, &last)) << std::hex << last;
 
     ASSERT_TRUE(Shell("xdotool mouseup 1"));
-    EXPECT_TRUE(WaitForLine(demo, "event 101 1", 20000));
+    EXPECT_TRUE(WaitForLine(demo, "event 101 1"));
     EXPECT_TRUE(WaitForColour(w, kButtonX, kButtonY, kNormal, &last)) << std::hex << last;
 
     // Off the button, outside the dialog: the pointer leaves it.
     ASSERT_TRUE(Shell("xdotool mousemove --window " + id + " 20 20"));
-    EXPECT_TRUE(WaitForLine(demo, "event 101 5", 20000));
+    EXPECT_TRUE(WaitForLine(demo, "event 101 5"));
 }
 
 // The display shows only frames that differ from the one before: after a stretch in which

@@ -64,7 +64,8 @@ public:
         : name_(name), process_(std::make_unique<ChildProcess>(argv, cwd)) {}
 
     // The next line starting with prefix; lines before it are kept in skipped().
-    std::string Expect(const std::string& prefix, std::uint32_t timeout_ms = 30000) {
+    std::string Expect(const std::string& prefix,
+                       std::uint32_t timeout_ms = testing_support::kHangMs) {
         for (;;) {
             auto line = process_->ReadLine(timeout_ms);
             if (!line) {
@@ -150,7 +151,7 @@ private:
         std::vector<std::string> argv = {DANTED, "-f", conf, "-N", "1"};
         if (method == Method::kUserPassword && !PrepareUser(folder, conf, &argv)) return;
         process_ = std::make_unique<ChildProcess>(argv);
-        const long long deadline = testing_support::MonotonicMs() + 15000;
+        const long long deadline = testing_support::MonotonicMs() + testing_support::kHangMs;
         while (testing_support::MonotonicMs() < deadline) {
             if (Accepts(port_)) {
                 ready_ = true;
@@ -461,7 +462,7 @@ TEST_F(ZoneE2E, PeerHostAndJoinerInTwoProcesses) {
     host->Do("host 1 1 evening table");
     // The lobby heard the table's port.
     std::vector<std::string> opened;
-    const long long deadline = testing_support::MonotonicMs() + 15000;
+    const long long deadline = testing_support::MonotonicMs() + testing_support::kHangMs;
     while ((opened = LobbyRequests("105 ")).empty() && testing_support::MonotonicMs() < deadline)
         usleep(20000);
     ASSERT_EQ(opened.size(), 1u);

@@ -54,6 +54,15 @@ void StopLobbyLink();
 // this process's windows first (creation order), then those of the user's other processes.
 // 0 when there is none.
 WindowId FindWindow(std::string_view class_name, std::string_view title);
+
+// What FindWindow looked at: the window (0 when none was found), and whether a running process
+// of the user did not answer in time (stopped, or starved on a busy machine), so that the
+// window may well be there. A process that has ended answers as one without the window.
+struct WindowSearch {
+    WindowId window = 0;
+    bool unanswered = false;
+};
+WindowSearch SearchWindow(std::string_view class_name, std::string_view title);
 // The same, among the windows of one process only (process as from WindowProcess).
 WindowId FindWindowOfProcess(std::uint32_t process, std::string_view class_name,
                              std::string_view title);

@@ -455,8 +455,9 @@ bool ProcessGone(std::uint32_t pid) {
 }
 
 // A checked connection to the server of process pid; -1 when there is none. A socket whose
-// process has died is removed.
-int Dial(const std::string& folder, std::uint32_t pid, Deadline deadline) {
+// process has died is removed. busy, when given, tells whether the connect ran out of time (a
+// server that accepts nothing for a while).
+int Dial(const std::string& folder, std::uint32_t pid, Deadline deadline, bool* busy = nullptr) {
     std::string path = SocketPath(folder, pid);
     sockaddr_un sa;
     if (!FillAddress(path, &sa)) return -1;
@@ -468,6 +469,7 @@ int Dial(const std::string& folder, std::uint32_t pid, Deadline deadline) {
     if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         int e = errno;
         close(fd);
+        if (busy) *busy = e == EAGAIN || e == EINPROGRESS || e == ETIMEDOUT || e == EINTR;
         if (e == ECONNREFUSED && ProcessGone(pid)) {
             Trace("[link] removing the entry of ended process %u", pid);
             unlink(path.c_str());
@@ -485,8 +487,10 @@ int Dial(const std::string& folder, std::uint32_t pid, Deadline deadline) {
 }
 
 // Waits for the reply frame on fd. With serve, copy-data sent to this thread's windows meanwhile
-// is handled. nullopt on time-out, a closed connection or a bad frame.
-std::optional<std::string> AwaitReply(int fd, Deadline deadline, bool serve) {
+// is handled. nullopt on time-out (then timed_out, when given, is set), a closed connection or a
+// bad frame.
+std::optional<std::string> AwaitReply(int fd, Deadline deadline, bool serve,
+                                      bool* timed_out = nullptr) {
     std::string in;
     const int wake = serve ? CurrentWakeFd() : -1;
     for (;;) {
@@ -503,8 +507,9 @@ std::optional<std::string> AwaitReply(int fd, Deadline deadline, bool serve) {
             return std::nullopt;
         }
         if (n == 0) {
-            if (left == 0) return std::nullopt;
-            continue;
+            if (left > 0) continue;
+            if (timed_out) *timed_out = true;
+            return std::nullopt;
         }
         // The reply first: whatever is sent to us once the peer has answered belongs after
         // this send, to the loop.
@@ -545,15 +550,26 @@ std::optional<LResult> ParseResult(const std::optional<std::string>& body) {
     return result;
 }
 
-WindowId AskFind(const std::string& folder, std::uint32_t pid, std::string_view cls,
-                 std::string_view title) {
+// The window of this class and title that process pid holds, 0 for none (also when the process
+// has ended); nullopt when the process did not answer in time.
+std::optional<WindowId> AskFind(const std::string& folder, std::uint32_t pid, std::string_view cls,
+                                std::string_view title) {
     Writer w;
     w.U8(kFind);
     w.U16(static_cast<std::uint16_t>(cls.size()));
     w.Bytes(cls.data(), cls.size());
     w.U16(static_cast<std::uint16_t>(title.size()));
     w.Bytes(title.data(), title.size());
-    auto body = Exchange(folder, pid, w.Finish(), kFindTimeoutMs, false);
+    const Deadline deadline = Deadline::In(kFindTimeoutMs);
+    bool late = false;
+    UniqueFd fd(Dial(folder, pid, deadline, &late));
+    if (fd.fd < 0) {
+        if (late) return std::nullopt;
+        return 0;
+    }
+    std::optional<std::string> body;
+    if (WriteAll(fd.fd, w.Finish(), deadline)) body = AwaitReply(fd.fd, deadline, false, &late);
+    if (late) return std::nullopt;
     if (!body) return 0;
     Reader r(*body);
     std::uint8_t kind = r.U8();
@@ -705,14 +721,26 @@ std::uint32_t WindowProcess(WindowId window) {
     return window >> 10;
 }
 
-WindowId FindWindow(std::string_view class_name, std::string_view title) {
-    if (WindowId local = FindLocalWindow(class_name, title)) return local;
-    if (!link::NameFits(class_name, title)) return 0;
+WindowSearch SearchWindow(std::string_view class_name, std::string_view title) {
+    WindowSearch search;
+    if ((search.window = FindLocalWindow(class_name, title))) return search;
+    if (!link::NameFits(class_name, title)) return search;
     std::string folder = link::ServingFolder();
-    if (folder.empty()) return 0;
-    for (std::uint32_t pid : link::ListPeers(folder))
-        if (WindowId w = link::AskFind(folder, pid, class_name, title)) return w;
-    return 0;
+    if (folder.empty()) return search;
+    for (std::uint32_t pid : link::ListPeers(folder)) {
+        const std::optional<WindowId> w = link::AskFind(folder, pid, class_name, title);
+        if (!w) search.unanswered = true;
+        if (w && *w) {
+            search.window = *w;
+            search.unanswered = false;
+            return search;
+        }
+    }
+    return search;
+}
+
+WindowId FindWindow(std::string_view class_name, std::string_view title) {
+    return SearchWindow(class_name, title).window;
 }
 
 WindowId FindWindowOfProcess(std::uint32_t process, std::string_view class_name,
@@ -721,7 +749,7 @@ WindowId FindWindowOfProcess(std::uint32_t process, std::string_view class_name,
     if (process == 0 || !link::NameFits(class_name, title)) return 0;
     std::string folder = link::ServingFolder();
     if (folder.empty()) return 0;
-    return link::AskFind(folder, process, class_name, title);
+    return link::AskFind(folder, process, class_name, title).value_or(0);
 }
 
 std::optional<LResult> SendCopyData(WindowId target, WParam wparam, const CopyData& data,
