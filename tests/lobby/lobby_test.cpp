@@ -26,6 +26,10 @@ using testing_support::ChildProcess;
 using testing_support::MonotonicMs;
 using testing_support::TempFolder;
 
+// The test client waits for what the lobby must send, bounded only against a hang (below the
+// bound of the test's read of the client's answer).
+const std::string kWaitForArrival = "wait " + std::to_string(testing_support::kHangMs - 20000);
+
 std::string Hex(std::string_view bytes) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -229,7 +233,7 @@ TEST_F(LobbyTest, AliveReachesTheTableClients) {
     ASSERT_TRUE(lobby_->WriteLine("alive"));
     std::vector<Arrival> got;  // the control line's and the timer's, in either order
     for (int i = 0; i < 3 && got.size() < 2; ++i) {
-        Exchange w = Run(*table, "wait 20000");
+        Exchange w = Run(*table, kWaitForArrival);
         got.insert(got.end(), w.arrivals.begin(), w.arrivals.end());
     }
     ASSERT_GE(got.size(), 2u);
@@ -288,7 +292,7 @@ TEST_F(LobbyTest, LibraryGetsItsIdentityCommandLineAndServerTable) {
     EXPECT_TRUE(ex.arrivals.empty());
     std::vector<Arrival> later;
     for (int i = 0; i < 3 && later.size() < 3; ++i) {
-        Exchange w = Run(*library, "wait 20000");
+        Exchange w = Run(*library, kWaitForArrival);
         later.insert(later.end(), w.arrivals.begin(), w.arrivals.end());
     }
     ASSERT_EQ(later.size(), 3u);
@@ -317,7 +321,7 @@ TEST_F(LobbyTest, TheServerPortGivenWinsOverTheFiles) {
         SCOPED_TRACE(bad);
         ChildProcess lobby({LOBBY_PROGRAM, "--ini", zone_ + "/none.ini", "--server-port", bad}, "",
                            errors);
-        const auto status = lobby.Wait(10000);
+        const auto status = lobby.Wait(testing_support::kHangMs);
         ASSERT_TRUE(status) << "the lobby runs on";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
         EXPECT_EQ(plat::ReadWholeFile(errors).value_or("").rfind("usage: lobby ", 0), 0u);
@@ -345,7 +349,7 @@ TEST_F(LobbyTest, ServerTableRefusedAndBadAnnouncementsIgnored) {
     EXPECT_EQ(ex.arrivals[0].wparam, 3u);
 
     EXPECT_TRUE(Send(*library, "9", 9, "121 vxk40217 New").arrivals.empty());
-    Exchange w = Run(*library, "wait 20000");
+    Exchange w = Run(*library, kWaitForArrival);
     ASSERT_EQ(w.arrivals.size(), 1u);
     EXPECT_EQ(w.arrivals[0].wparam, 11u);
     EXPECT_NE(LogText().find("ignored: announcement of 30 bytes"), std::string::npos);
@@ -369,7 +373,7 @@ TEST_F(LobbyTest, ControlInputSendsTheOptionalCommands) {
                                            {"send 13 hello", 13, 6},
                                            {"send 11", 11, 0}}) {
         ASSERT_TRUE(lobby_->WriteLine(c.control));
-        Exchange w = Run(*library, "wait 20000");
+        Exchange w = Run(*library, kWaitForArrival);
         ASSERT_EQ(w.arrivals.size(), 1u) << c.control;
         EXPECT_EQ(w.arrivals[0].wparam, c.wparam);
         EXPECT_EQ(w.arrivals[0].bytes.size(), c.size);
@@ -392,7 +396,7 @@ TEST_F(LobbyTest, ShopGetsItsServerAndLoginDuringOrAfterItsRequest) {
         Exchange ex = Send(*shop, "self", 1214, WithNul("BJ_SHOPSERVER"));
         if (std::string(reply) == "later") {
             EXPECT_TRUE(ex.arrivals.empty());
-            ex = Run(*shop, "wait 20000");
+            ex = Run(*shop, kWaitForArrival);
         }
         ASSERT_EQ(ex.arrivals.size(), 1u);
         EXPECT_EQ(ex.arrivals[0].phase, reply);
@@ -433,7 +437,8 @@ TEST_F(LobbyTest, StartsTheProgramsInTheirFolders) {
         StartLobby("[Lobby]\nGame=vxk40217/vxk40217\nShop=QNVClient\\QNVClient\n" + c.ini);
         std::string started = zone_ + "/" + c.folder + "/started.txt";
         std::optional<std::string> text;
-        for (long long end = MonotonicMs() + 30000; !text && MonotonicMs() < end; usleep(20000))
+        for (long long end = MonotonicMs() + testing_support::kHangMs; !text && MonotonicMs() < end;
+             usleep(20000))
             text = plat::ReadWholeFile(started);
         ASSERT_TRUE(text) << "the program was not started";
         EXPECT_EQ(*text, "args=" + c.args + "\ncwd=" + zone_ + "/" + c.folder +
@@ -462,7 +467,8 @@ TEST_F(LobbyTest, TheStartedProgramGetsOnlyTheStandardDescriptors) {
                                             std::to_string(fd)))
             << fd;
     std::optional<std::string> started;
-    for (long long end = MonotonicMs() + 30000; !started && MonotonicMs() < end; usleep(20000))
+    for (long long end = MonotonicMs() + testing_support::kHangMs; !started && MonotonicMs() < end;
+         usleep(20000))
         started = plat::ReadWholeFile(zone_ + "/vxk40217/started.txt");
     ASSERT_TRUE(started) << "the program was not started";
     const std::string descriptors =
@@ -569,7 +575,7 @@ TEST_F(LobbyTest, SettingsThatCannotBeReadStopTheLobbyWithTheirReason) {
         if (c.named) argv.insert(argv.end(), {"--ini", ini});
         argv.insert(argv.end(), {"--start", "join", "--game", game});
         ChildProcess lobby(argv, "", errors);
-        const auto status = lobby.Wait(10000);
+        const auto status = lobby.Wait(testing_support::kHangMs);
         ASSERT_TRUE(status) << "the lobby runs on";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
         EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"),
@@ -675,7 +681,7 @@ TEST_F(LobbyTest, EndingWithItsProgramTheLobbyEndsAsItDid) {
         ASSERT_EQ(chmod((zone_ + "/game/game").c_str(), 0755), 0);
         StartLobby("[Lobby]\nGame=game/game\nStart=join\nExitWithProgram=1\n");
         if (HasFatalFailure()) return;
-        const auto status = lobby_->Wait(120000);
+        const auto status = lobby_->Wait(testing_support::kHangMs);
         ASSERT_TRUE(status) << "the lobby runs on";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << *status;
         lobby_.reset();

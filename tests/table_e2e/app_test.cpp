@@ -45,7 +45,7 @@ protected:
         std::vector<std::string> argv = {Program().string()};
         argv.insert(argv.end(), args.begin(), args.end());
         ChildProcess p(argv, temp_.path());
-        auto status = p.Wait(30000);
+        auto status = p.Wait(testing_support::kHangMs);
         EXPECT_TRUE(status.has_value());
         return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     }
@@ -119,7 +119,7 @@ TEST_F(TableProgram, AMissingRequiredFileEndsTheStartWithAFailureAndOneLine) {
         ChildProcess lobby({"/bin/sh", "-c", "exec ./lobby 2>\"$0\"", errors.string()},
                            zone.string());
         ASSERT_TRUE(lobby.started());
-        auto status = lobby.Wait(30000);
+        auto status = lobby.Wait(testing_support::kHangMs);
         ASSERT_TRUE(status.has_value());
         const std::string log = ReadFile(zone / "lobby.log");
         EXPECT_NE(log.find("ended pid="), std::string::npos) << log;

@@ -73,11 +73,11 @@ fs::path SleepProgram() {
 // shell.
 struct Starter {
     Starter() : shell({"/bin/sh", "-c", "sleep 60 & echo $!; wait"}) {
-        auto line = shell.ReadLine(10000);
+        auto line = shell.ReadLine(testing_support::kHangMs);
         if (!line) return;
         const pid_t pid = std::stoi(*line);
         const fs::path exe = "/proc/" + std::to_string(pid) + "/exe", sleep = SleepProgram();
-        for (long long end = testing_support::MonotonicMs() + 30000;
+        for (long long end = testing_support::MonotonicMs() + testing_support::kHangMs;
              testing_support::MonotonicMs() < end; usleep(10000)) {
             std::error_code error;
             if (fs::equivalent(exe, sleep, error)) {
@@ -119,7 +119,7 @@ TEST(StartedProcess, OnlyTheChildOfTheTestsOwnProcessRunningTheExpectedProgramIs
     ASSERT_TRUE(sleeper->Signal(SIGKILL));
     // The shell collects it and ends; the sleeper is then gone for good, and nothing else can be
     // signalled in its name.
-    ASSERT_TRUE(starter.shell.Wait(10000).has_value());
+    ASSERT_TRUE(starter.shell.Wait(testing_support::kHangMs).has_value());
     EXPECT_FALSE(sleeper->Running());
     EXPECT_FALSE(sleeper->Signal(SIGKILL));
 }

@@ -120,7 +120,9 @@ protected:
     }
 
     // The start command's end: bounded only so that a command that hangs cannot hold the run.
-    static std::optional<int> Ended(ChildProcess& start) { return start.Wait(120000); }
+    static std::optional<int> Ended(ChildProcess& start) {
+        return start.Wait(testing_support::kHangMs);
+    }
 
     std::string Errors() const { return plat::ReadWholeFile(errors_).value_or("(none)"); }
 
@@ -184,7 +186,7 @@ TEST_F(Start, ALobbyFileTheLobbyRunsWithStartsTheHallWithTheHousesPort) {
         ASSERT_TRUE(plat::WriteFileAtomic(ini_, c.file));
         const EndLeftRunning end;
         ChildProcess start = Run({"--start", "none"});
-        const auto ready = start.ReadLine(120000);
+        const auto ready = start.ReadLine(testing_support::kHangMs);
         ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
                                                              << Errors();
         // The start command is the lobby now, given the port the house wrote first in its log.
@@ -301,7 +303,7 @@ TEST_F(Start, TheHouseEndsWithTheLobbyWhileItsProgramRunsOn) {
     ChangeIni("Game=vxk40217/vxk40217", "Game=game/game");
     const EndLeftRunning end;
     ChildProcess start = Run();
-    const auto ready = start.ReadLine(120000);
+    const auto ready = start.ReadLine(testing_support::kHangMs);
     ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
                                                          << Errors();
     pid_t game = 0;
@@ -323,7 +325,7 @@ TEST_F(Start, ASecondStartLeavesTheRunningHallAndItsLogAlone) {
     NewZone();
     const EndLeftRunning end;
     ChildProcess first = Run({"--start", "none"});
-    const auto ready = first.ReadLine(120000);
+    const auto ready = first.ReadLine(testing_support::kHangMs);
     ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
                                                          << Errors();
     struct stat log_before {};
@@ -353,7 +355,7 @@ TEST_F(Start, ASecondStartLeavesTheRunningHallAndItsLogAlone) {
     EXPECT_TRUE(HasLine(HouseLog(), "EXIT")) << HouseLog();
 
     ChildProcess again = Run({"--start", "none"});
-    const auto again_ready = again.ReadLine(120000);
+    const auto again_ready = again.ReadLine(testing_support::kHangMs);
     EXPECT_TRUE(again_ready && again_ready->rfind("ready ", 0) == 0)
         << again_ready.value_or("(nothing)") << "\n"
         << Errors();

@@ -58,7 +58,7 @@ TEST_F(ToolsE2e, TheShoeShowsAfterTheShuffleAndTheExitButtonClosesTheTable) {
     EXPECT_TRUE(TableEnded());
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
     // The member sat, then left: the table and the lobby that ends with it end with success.
-    const auto status = lobby_->Wait(120000);
+    const auto status = lobby_->Wait(testing_support::kHangMs);
     ASSERT_TRUE(status) << "the lobby runs on";
     EXPECT_EQ(*status, 0) << ReadFile(zone_ / "lobby.log");
 }

@@ -261,9 +261,9 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownBetweenRoundsSeesTheShoeAsTheFirst
         "", {"--bots", "2", "--seed", "3", "--action-time", "3", "--pause", "0.4", "--bot-delay",
              "0.2", "--special-rate", "0", "--rounds", "2", "--hold-between-rounds"});
     ASSERT_NE(first, 0u);
-    ASSERT_TRUE(AwaitServer("ROUND 1 END", 120000)) << log_;
+    ASSERT_TRUE(AwaitServer("ROUND 1 END")) << log_;
     StartSecondLobby();
-    ASSERT_TRUE(AwaitServer("SEAT 10002 " + std::to_string(kSecondSeat), 90000)) << log_;
+    ASSERT_TRUE(AwaitServer("SEAT 10002 " + std::to_string(kSecondSeat))) << log_;
     const Window second = SecondWindow(first);
     ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
 
@@ -277,7 +277,7 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownBetweenRoundsSeesTheShoeAsTheFirst
     ASSERT_GT(plate.size(), 200u);
     std::string miss;
     Front(first);
-    ASSERT_EQ(Shown(first, plate, 10000, &miss), plate.size()) << miss;
+    ASSERT_EQ(Shown(first, plate, &miss), plate.size()) << miss;
     table_e2e::Capture shot;
     ASSERT_TRUE(Grab(first, shot));
     std::vector<Pixel> counter;
@@ -285,9 +285,8 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownBetweenRoundsSeesTheShoeAsTheFirst
         for (int x = shoe.x; x < shoe.x + shoe.w; ++x)
             counter.push_back({group.x + x, group.y + y, shot.At(group.x + x, group.y + y)});
     Front(second);
-    EXPECT_EQ(Shown(second, counter, 10000, &miss), counter.size())
-        << miss << "\n"
-        << ReadFile(second_ / "trace.txt");
+    EXPECT_EQ(Shown(second, counter, &miss), counter.size()) << miss << "\n"
+                                                             << ReadFile(second_ / "trace.txt");
     DrainServer();
     EXPECT_EQ(log_.find("REFUSED"), std::string::npos) << log_;
 }

@@ -176,7 +176,7 @@ TEST_F(JoinTest, MoreMessagesInOneReadThanTheQueueHoldsAllArrive) {
     for (int i = 0; i < 300; ++i)
         burst += zt::Frame("103");
     server->SendRaw(burst);
-    ASSERT_TRUE(zt::Pump([&] { return game.events.size() >= 301; }, 5000)) << game.events.size();
+    ASSERT_TRUE(zt::Pump([&] { return game.events.size() >= 301; })) << game.events.size();
     zt::PumpFor(50);
     EXPECT_EQ(game.events.size(), 301u);
 }
