@@ -4,6 +4,7 @@ table, decides purchases, and sends notices and kick-outs when told to on its st
 See README.md in this folder."""
 
 import argparse
+import errno
 import os
 import selectors
 import socket
@@ -168,8 +169,13 @@ class Server:
         self.running = True
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", args.port))
-        self.listener.listen(8)
+        try:
+            self.listener.bind(("127.0.0.1", args.port))
+            self.listener.listen(8)
+        except OSError as e:
+            # A port that another program holds, above all: said in one line, no port told.
+            self.listener.close()
+            raise SystemExit("shopserver: port %d: %s" % (args.port, e.strerror))
         self.listener.setblocking(False)
         self.selector.register(self.listener, selectors.EVENT_READ, "listen")
         self.stdin = sys.stdin.buffer
@@ -277,8 +283,10 @@ class Server:
             except (ValueError, UnicodeError) as e:
                 event("bad command: %s" % e)
 
-    def run(self):
+    def run(self, ready_fd=None):
         event("port %d" % self.port())
+        if ready_fd is not None:
+            tell_ready(ready_fd, self.port())
         while self.running:
             for key, mask in self.selector.select():
                 if key.data == "listen":
@@ -293,6 +301,34 @@ class Server:
         for conn in list(self.members):
             self.drop(conn)
         self.listener.close()
+
+
+def check_ready_fd(fd):
+    """Stops the server with one line unless fd is an open descriptor of its own: the port written
+    to standard input, output or error, which it then closed, would be lost to the log."""
+    if 0 <= fd <= 2:
+        raise SystemExit("shopserver: --ready-fd %d: not a descriptor of its own (0, 1 and 2 are "
+                         "standard input, output and error)" % fd)
+    try:
+        os.fstat(fd)
+    except OSError as e:
+        raise SystemExit("shopserver: --ready-fd %d: %s" % (fd, e.strerror))
+    except OverflowError:
+        raise SystemExit("shopserver: --ready-fd %d: %s" % (fd, os.strerror(errno.EBADF)))
+
+
+def tell_ready(fd, port):
+    """Writes "PORT <port>" to the descriptor fd and closes it, once the port's line has gone to
+    standard output: whoever waits on fd (the shop command) reads the port there. A reader that
+    has gone is no matter."""
+    try:
+        os.write(fd, b"PORT %d\n" % port)
+    except OSError:
+        pass
+    try:
+        os.close(fd)
+    except OSError:
+        pass
 
 
 def main():
@@ -314,9 +350,14 @@ def main():
                         help="report whether the login payload is exactly TEXT and its NUL")
     parser.add_argument("--keep-running", action="store_true",
                         help="keep serving after the standard input ends")
+    parser.add_argument("--ready-fd", type=int, metavar="FD",
+                        help="also write \"PORT <port>\" to this open descriptor once listening, "
+                             "then close it")
     args = parser.parse_args()
     if not 0 <= args.port <= 65535:
         parser.error("port out of range")
+    if args.ready_fd is not None:
+        check_ready_fd(args.ready_fd)
 
     if args.link_constant:
         k = shopframe.parse_link_constant(args.link_constant)
@@ -326,7 +367,7 @@ def main():
             parser.error("link_constant.txt not found; give --link-constant-file")
         k = shopframe.load_link_constant(path)
 
-    Server(args, k).run()
+    Server(args, k).run(args.ready_fd)
 
 
 if __name__ == "__main__":

@@ -313,26 +313,35 @@ TEST_F(LobbyTest, LibraryGetsItsIdentityCommandLineAndServerTable) {
     EXPECT_NE(log.find("game data data=1234 hex=78797A"), std::string::npos);
 }
 
-// The hall's start command hands the lobby the port its game server took: the option wins over
-// the file's [User] ServerPort, and a port that is none is refused with the usage.
-TEST_F(LobbyTest, TheServerPortGivenWinsOverTheFiles) {
+// The hall's start command and the shop's hand the lobby the port their server took: each option
+// wins over its entry in the file ([User] ServerPort, [Shop] ServerPort), and a port that is
+// none is refused with the usage.
+TEST_F(LobbyTest, TheServersPortsGivenWinOverTheFiles) {
     const std::string errors = root_.path() + "/errors.txt";
-    for (const char* bad : {"65536", "-1", "12a", "", "0x10", "999999"}) {
-        SCOPED_TRACE(bad);
-        ChildProcess lobby({LOBBY_PROGRAM, "--ini", zone_ + "/none.ini", "--server-port", bad}, "",
-                           errors);
-        const auto status = lobby.Wait(testing_support::kHangMs);
-        ASSERT_TRUE(status) << "the lobby runs on";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
-        EXPECT_EQ(plat::ReadWholeFile(errors).value_or("").rfind("usage: lobby ", 0), 0u);
+    for (const char* option : {"--server-port", "--shop-port"}) {
+        for (const char* bad : {"65536", "-1", "12a", "", "0x10", "999999"}) {
+            SCOPED_TRACE(std::string(option) + " " + bad);
+            ChildProcess lobby({LOBBY_PROGRAM, "--ini", zone_ + "/none.ini", option, bad}, "",
+                               errors);
+            const auto status = lobby.Wait(testing_support::kHangMs);
+            ASSERT_TRUE(status) << "the lobby runs on";
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+            EXPECT_EQ(plat::ReadWholeFile(errors).value_or("").rfind("usage: lobby ", 0), 0u);
+        }
     }
-    StartLobby("[User]\nServerAddress=127.0.0.1\nServerPort=17001\n", "",
-               {"--server-port", "17005", "--start", "none"});
+    StartLobby(
+        "[User]\nServerAddress=127.0.0.1\nServerPort=17001\n[Shop]\nServerPort=17002\n"
+        "RoomName=R7\nId=member01\nNumber=10001\nNickName=n\nPassWord=pw\n",
+        "", {"--server-port", "17005", "--shop-port", "17006", "--start", "none"});
     auto library = StartClient("QNVFormClass", "QNVForm");
     Exchange ex = Send(*library, "16", 0, GameClassIdRecord("QNVFormClass", "QNVForm", "vxk40217"));
     ASSERT_EQ(ex.arrivals.size(), 1u);
     ASSERT_EQ(ex.arrivals[0].bytes.size(), 152u);
     EXPECT_EQ(Le(ex.arrivals[0].bytes, 124, 2), 17005u);
+    auto shop = StartClient("ShopFrame", "QNVClient");
+    ex = Send(*shop, "self", 1214, WithNul("BJ_SHOPSERVER"));
+    ASSERT_EQ(ex.arrivals.size(), 1u);
+    EXPECT_EQ(ex.arrivals[0].bytes, WithNul("127.0.0.1 17006 R7 member01 10001 n pw"));
 }
 
 TEST_F(LobbyTest, ServerTableRefusedAndBadAnnouncementsIgnored) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "command_run.h"
 #include "plat/files.h"
 #include "runtime_tree.h"
 #include "started_process.h"
@@ -30,42 +30,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ChildProcess;
+using testing_support::EndLeftRunning;
+using testing_support::HasLine;
+using testing_support::LeftRunning;
+using testing_support::NoneLeftRunning;
 using testing_support::TempFolder;
-
-// The test's children that still run besides the one it holds: as a subreaper the test inherits
-// whatever its children leave behind. Those that have ended are collected first.
-std::vector<pid_t> LeftRunning() {
-    int status = 0;
-    while (waitpid(-1, &status, WNOHANG) > 0) {
-    }
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = std::stoi(name);
-        const auto stat = testing_support::ReadProcessStat(pid);
-        if (stat && stat->parent == getpid()) found.push_back(pid);
-    }
-    return found;
-}
-
-// At the end of a case, failed or not, whatever its children left running ends: by then each is
-// the test's own child.
-struct EndLeftRunning {
-    ~EndLeftRunning() {
-        for (pid_t pid : LeftRunning()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
+using testing_support::Within;
 
 // The start command in a copy of the zone, as the run command starts it, without a window for
 // the table; its stderr goes to a file of the test's.
 class Start : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        ASSERT_TRUE(testing_support::BecomeSubreaper());
         unsetenv("QNV_GAMESERVER");
         unsetenv("QNV_GAMESERVER_ARGS");
         setenv("QNV_DISPLAY", "null", 1);
@@ -130,20 +107,6 @@ protected:
     fs::path zone_;
     std::string ini_, errors_, path_;
 };
-
-// Whether done() holds within timeout_ms: a bound only against a hang.
-bool Within(std::uint32_t timeout_ms, const std::function<bool()>& done) {
-    for (const long long end = testing_support::MonotonicMs() + timeout_ms;;) {
-        if (done()) return true;
-        if (testing_support::MonotonicMs() >= end) return false;
-        usleep(50000);
-    }
-}
-
-// Whether the log holds this whole line.
-bool HasLine(const std::string& log, const std::string& line) {
-    return log.rfind(line + "\n", 0) == 0 || log.find("\n" + line + "\n") != std::string::npos;
-}
 
 // The arguments of a running process.
 std::vector<std::string> CommandLine(pid_t pid) {
@@ -242,7 +205,7 @@ TEST_F(Start, ALobbyFileTheHouseCannotReadEndsTheHallAtOnceWithItsReason) {
         // stdout and written its log, never started; nothing it would have started runs.
         EXPECT_EQ(Errors(), "gameserver: cannot read " + ini_ + " (" + c.why + ")\n");
         EXPECT_EQ(start.ReadLine(0), std::nullopt);
-        EXPECT_EQ(LeftRunning(), std::vector<pid_t>{});
+        EXPECT_TRUE(NoneLeftRunning(120000)) << "the house runs on";
         EXPECT_FALSE(fs::exists(zone_ / "lobby.log"));
     }
 }
@@ -263,7 +226,7 @@ TEST_F(Start, TheHousesWholeReasonIsSaid) {
               std::string::npos)
         << errors;
     EXPECT_EQ(start.ReadLine(0), std::nullopt);
-    EXPECT_EQ(LeftRunning(), std::vector<pid_t>{});
+    EXPECT_TRUE(NoneLeftRunning(120000)) << "the house runs on";
     EXPECT_FALSE(fs::exists(zone_ / "lobby.log"));
 }
 
@@ -351,7 +314,7 @@ TEST_F(Start, ASecondStartLeavesTheRunningHallAndItsLogAlone) {
     // The running hall's house still writes its log, to its end.
     ASSERT_TRUE(first.WriteLine("quit"));
     ASSERT_TRUE(Ended(first)) << "the lobby runs on";
-    EXPECT_TRUE(Within(120000, [&] { return LeftRunning().empty(); }));
+    EXPECT_TRUE(NoneLeftRunning(120000));
     EXPECT_TRUE(HasLine(HouseLog(), "EXIT")) << HouseLog();
 
     ChildProcess again = Run({"--start", "none"});

@@ -14,13 +14,13 @@ from unittest import mock
 import hall_processes
 from hall_processes import StartedProcess, copy_runtime_tree, started_pid
 
-LAID_OUT = ["lobby", "lobby.ini", "start", "libQnvRes.so", "vxk40217/vxk40217",
+LAID_OUT = ["lobby", "lobby.ini", "start", "shop", "libQnvRes.so", "vxk40217/vxk40217",
             "vxk40217/resource/back.wad", "vxk40217/sound/bj_draw.wav", "QNVClient/QNVClient",
             "QNVClient/ShopResource/dlgshop.ini"]
 # lobby-run.ini: the copy of lobby.ini that the start command of older builds wrote.
 LEFT_BY_A_RUN = ["lobby.log", "gameserver.log", "shopserver.log", "qnvrun.dat", "lobby-run.ini",
-                 "hall.lock", "Picture/R70000.bmp", "vxk40217/ErrMsg.TXT", "vxk40217/old.log",
-                 "vxk40217/log/a.txt", "QNVClient/ErrMsg.TXT"]
+                 "hall.lock", "shop.lock", "Picture/R70000.bmp", "vxk40217/ErrMsg.TXT",
+                 "vxk40217/old.log", "vxk40217/log/a.txt", "QNVClient/ErrMsg.TXT"]
 
 
 def write(root, relative, text):

@@ -1,10 +1,11 @@
 // The stand-in lobby program.
 //   lobby [--ini FILE] [--log FILE] [--start none|join|create|match|shop] [--room NAME]
-//         [--game PROGRAM] [--shop PROGRAM] [--server-port N]
+//         [--game PROGRAM] [--shop PROGRAM] [--server-port N] [--shop-port N]
 // Without --ini it reads lobby.ini beside itself; --server-port gives the game server's port
-// instead of the file's [User] ServerPort. It prints "ready <window>" once its window
-// can be found, reads control lines on its standard input (see Lobby::Control), and ends on
-// "quit", SIGTERM or SIGINT (or when the program it started ends, with ExitWithProgram=1).
+// instead of the file's [User] ServerPort, --shop-port the shop server's instead of [Shop]
+// ServerPort. It prints "ready <window>" once its window can be found, reads control lines on its
+// standard input (see Lobby::Control), and ends on "quit", SIGTERM or SIGINT (or when the program
+// it started ends, with ExitWithProgram=1).
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -31,7 +32,9 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: lobby [--ini FILE] [--log FILE] [--start none|join|create|match|shop]\n"
                  "             [--room NAME] [--game PROGRAM] [--shop PROGRAM] [--server-port N]\n"
-                 "  --server-port N  the game server's port (0 to 65535) instead of the file's\n");
+                 "             [--shop-port N]\n"
+                 "  --server-port N  the game server's port (0 to 65535) instead of the file's\n"
+                 "  --shop-port N    the shop server's port (0 to 65535) instead of the file's\n");
     return 2;
 }
 
@@ -75,7 +78,7 @@ std::string Absolute(const std::string& path) {
 int main(int argc, char** argv) {
     std::string ini = plat::ProgramFolder() + "/lobby.ini";
     std::string log, start, room, game, shop;
-    std::optional<std::uint16_t> server_port;
+    std::optional<std::uint16_t> server_port, shop_port;
     for (int i = 1; i < argc; ++i) {
         std::string opt = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -95,6 +98,9 @@ int main(int argc, char** argv) {
         else if (opt == "--server-port") {
             server_port = Port(value);
             if (!server_port) return Usage();
+        } else if (opt == "--shop-port") {
+            shop_port = Port(value);
+            if (!shop_port) return Usage();
         } else
             return Usage();
     }
@@ -114,6 +120,7 @@ int main(int argc, char** argv) {
     if (!game.empty()) config.game_path = game;
     if (!shop.empty()) config.shop_path = shop;
     if (server_port) config.user.server_port = *server_port;
+    if (shop_port) config.shop_port = *shop_port;
     if (!start.empty()) {
         if (start == "none")
             config.start = lobby::StartMode::kNone;
