@@ -84,7 +84,8 @@ const Intended kIntended[] = {
     {"", "ChipDlg own", "felt own circle", "the bet stands on its circle"},
     {"", "CurrentSeatCtrl own", "felt own circle", "the ring runs round the acting seat's circle"},
     {"", "CurrentSeatCtrl *", "ChipDlg *", "and its bet", true},
-    {"", "CurrentSeatCtrl *", "CurrentSeatCtrl", "and the top of its seconds below the circle"},
+    {"", "CurrentSeatCtrl *", "CurrentSeatCtrl", "and the seconds on its circle"},
+    {"", "CurrentSeatCtrl", "felt own circle", "the seconds stand on the acting seat's circle"},
     {"betting", "BetDlg", "CurrentSeatCtrl *", "the bet's buttons lie on the rim of that ring"},
     {"", "MiracleCtrl", "felt own circle", "a miracle plays over its seat's circle a moment"},
     {"", "MiracleCtrl", "ChipDlg*", "and its bet"},
@@ -238,8 +239,9 @@ protected:
     }
 
     // The elements of each seat, for the widgets that hold all four seats' bubbles, stakes (the
-    // banker's payouts belong to no seat) or rings round the acting seat (the seconds beside
-    // them belong to none: they may stand over no chips, not even their seat's).
+    // banker's payouts too, counted out at the stacks they pay) or rings round the acting seat
+    // (the seconds beside them belong to none: they may stand over no chips, not even their
+    // seat's).
     std::optional<std::array<std::vector<const Element*>, 4>> SeatElementsOf(const ::Panel* panel) {
         const TableWidgets& w = frame_->Widgets();
         const DialogBase* d = panel ? panel->Owner() : nullptr;
@@ -257,6 +259,7 @@ protected:
                 for (std::size_t g = 0; g < 2; ++g) {
                     add(seats[s], chips.m_Player[s * 2 + g]);
                     add(seats[s], chips.m_Insur[s * 2 + g]);
+                    add(seats[s], chips.m_Banker[s * 2 + g]);
                 }
             return seats;
         }
