@@ -63,7 +63,7 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     EXPECT_TRUE(AwaitServer(Received(1, CS_INSUR_RESULT, "1 229"))) << log_;
 
     // The member's turn at seat 1: the backing of five and every button in its normal frame,
-    // three above and two below, and the countdown's bulb below the seat's circle.
+    // three above and two below, and the countdown's bulb on the seat's circle.
     ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0 31"))) << log_;
     const fs::path actions = resource / "autoselect.wad";
     const mkres::Spot block = mkres::kActionBlock[1];
@@ -80,11 +80,9 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
                                       block.x + at.x, block.y + at.y));
         ASSERT_GT(wanted.back().size(), 1000u) << buttons[j];
     }
-    const mkres::Spot seat = mkres::kSeatCircle[1];
-    const mkres::Box& badge = mkres::kCountdownBadge;
+    const mkres::Box badge = mkres::CountdownBadge(1);
     wanted.push_back(OpaquePixels(resource / "currentctrl.wad", "countdown_bulb.bmp",
-                                  "countdown_bulba.bmp", 0, 0, 26, badge.h, seat.x + badge.x,
-                                  seat.y + badge.y));
+                                  "countdown_bulba.bmp", 0, 0, badge.w, 20, badge.x, badge.y));
     const std::vector<Pixel> turn = Joined(wanted);
     EXPECT_EQ(Shown(window, turn, &miss), turn.size()) << miss;
 

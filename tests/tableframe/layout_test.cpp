@@ -5,9 +5,12 @@
 // seat's bubble, stakes or ring another seat's), nor the room's name and the deal shoe printed
 // on the felt, unless the table of intended overlaps below lists the pair. Each phase is looked at
 // twice: with a chat bubble of four lines over every seat that can speak, and with an emotion
-// there. Each phase is also kept as a golden picture (QNV_BLESS=1 rewrites them).
+// there. Each phase is also kept as a golden picture (QNV_BLESS=1 rewrites them). In a room of
+// the largest bets every amount must show whole inside its plate and the window, and each
+// seat's stakes stand nearer its own circle and panel than any other seat's.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -84,7 +87,10 @@ const Intended kIntended[] = {
     {"", "ChipDlg own", "felt own circle", "the bet stands on its circle"},
     {"", "CurrentSeatCtrl own", "felt own circle", "the ring runs round the acting seat's circle"},
     {"", "CurrentSeatCtrl *", "ChipDlg *", "and its bet", true},
-    {"", "CurrentSeatCtrl *", "CurrentSeatCtrl", "and the top of its seconds below the circle"},
+    {"", "CurrentSeatCtrl *", "CurrentSeatCtrl", "and the seconds on its circle"},
+    {"", "CurrentSeatCtrl", "felt own circle", "the seconds stand on the acting seat's circle"},
+    {"", "JPDlg2 *", "ChipDlg *", "a seat's jackpot rolls over its circle and the bet there", true},
+    {"", "JPDlg2 own", "felt own circle", "likewise"},
     {"betting", "BetDlg", "CurrentSeatCtrl *", "the bet's buttons lie on the rim of that ring"},
     {"", "MiracleCtrl", "felt own circle", "a miracle plays over its seat's circle a moment"},
     {"", "MiracleCtrl", "ChipDlg*", "and its bet"},
@@ -113,7 +119,7 @@ protected:
         g_ServerInfo = ServerInfo{};
         Joined();
         Server("142 0 0");
-        Server("131 0 100 5000 20 T R 0 0 0 0 4 1 0");
+        Server("131 0 " + limits_ + " 20 T R 0 0 0 0 4 1 0");
         std::string list = "139 4";
         std::string seats = "205 0 0 4";
         for (int seat = 0; seat < 4; ++seat) {
@@ -138,21 +144,22 @@ protected:
     int FreeId(int seat) const { return seat == own_ ? 10001 : 1002 + seat; }
 
     // The member alone at a one-player table, at seat 2, where it plays all four boxes; the
-    // betting time has begun.
-    void SeatedAtOnePlayerTable() {
+    // betting time has begun, unless the member sits down in a round.
+    void SeatedAtOnePlayerTable(bool betting = true) {
         own_ = 2;
         speakers_ = {2};
         g_SeatCtrl = SeatCtrl{};
         g_ServerInfo = ServerInfo{};
         Joined();
         Server("142 0 0");
-        Server("131 0 100 5000 20 T R 0 0 0 0 1 1 0");
+        Server("131 0 " + limits_ + " 20 T R 0 0 0 0 1 1 0");
         Server("139 1 10001 me 0");
         Server("144 10001 1 5 me 5 0 10001 0");
         Server("145 10001 0 18 " + std::to_string(kMoney) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
         Server("205 0 0 1 0 0 0 0 1 10001 0 0");
         Server("185 1234567");
         Pass(2000);
+        if (!betting) return;
         Server("133");
         Server("238");
         Pass(1000);
@@ -238,8 +245,9 @@ protected:
     }
 
     // The elements of each seat, for the widgets that hold all four seats' bubbles, stakes (the
-    // banker's payouts belong to no seat) or rings round the acting seat (the seconds beside
-    // them belong to none: they may stand over no chips, not even their seat's).
+    // banker's payouts too, counted out at the stacks they pay), jackpot lines or rings round
+    // the acting seat (the seconds beside them belong to none: they may stand over no chips, not
+    // even their seat's).
     std::optional<std::array<std::vector<const Element*>, 4>> SeatElementsOf(const ::Panel* panel) {
         const TableWidgets& w = frame_->Widgets();
         const DialogBase* d = panel ? panel->Owner() : nullptr;
@@ -257,7 +265,20 @@ protected:
                 for (std::size_t g = 0; g < 2; ++g) {
                     add(seats[s], chips.m_Player[s * 2 + g]);
                     add(seats[s], chips.m_Insur[s * 2 + g]);
+                    add(seats[s], chips.m_Banker[s * 2 + g]);
                 }
+            return seats;
+        }
+        if (d == w.m_pJPDlg.Get()) {
+            const JPDlg2& jackpot = *w.m_pJPDlg;
+            for (std::size_t s = 0; s < 4; ++s) {
+                seats[s] = {jackpot.m_pBack[s].Get(), jackpot.m_pEffect1[s].Get(),
+                            jackpot.m_pEffect2[s].Get()};
+                for (const auto& digit : jackpot.m_pDigit[s])
+                    seats[s].push_back(digit.Get());
+                for (const auto& dot : jackpot.m_pDot[s])
+                    seats[s].push_back(dot.Get());
+            }
             return seats;
         }
         if (d == w.m_pCurrentSeatCtrl.Get()) {
@@ -299,8 +320,9 @@ protected:
         return p;
     }
 
-    // The overlaps of the phase that the table of intended ones does not list.
-    std::string Overlaps(const std::string& phase) {
+    // The overlaps of the phase that the table of intended ones does not list (with only, those
+    // of the parts whose names start so).
+    std::string Overlaps(const std::string& phase, const std::vector<std::string>& only = {}) {
         const std::vector<Part> parts = Parts();
         std::ostringstream out;
         for (std::size_t a = 0; a < parts.size(); ++a)
@@ -318,6 +340,10 @@ protected:
                         y1 = std::max(y1, y);
                     }
                 if (n == 0 || IsIntended(phase, parts[b], parts[a])) continue;
+                auto named = [&](const std::string& start) {
+                    return pa.name.starts_with(start) || pb.name.starts_with(start);
+                };
+                if (!only.empty() && std::ranges::none_of(only, named)) continue;
                 out << phase << ": " << Named(parts[b]) << " over " << Named(parts[a]) << ", " << n
                     << " px in (" << x0 << ", " << y0 << ")-(" << x1 << ", " << y1 << ")\n";
             }
@@ -559,8 +585,334 @@ protected:
         return found;
     }
 
+    // ---- Amounts whole, and each seat's stakes by its own seat ----
+
+    static mkres::Box BoxOf(const Element& e) { return {e.screenX, e.screenY, e.width, e.height}; }
+    static bool Inside(const mkres::Box& in, const mkres::Box& out) {
+        return in.w <= 0 || (in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w &&
+                             in.y + in.h <= out.y + out.h);
+    }
+    static bool Meet(const mkres::Box& a, const mkres::Box& b) {
+        return a.w > 0 && b.w > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+               b.y < a.y + a.h;
+    }
+    static std::string Text(const mkres::Box& b) {
+        return "(" + std::to_string(b.x) + ", " + std::to_string(b.y) + ")-(" +
+               std::to_string(b.x + b.w) + ", " + std::to_string(b.y + b.h) + ")";
+    }
+    // The bounds of what an element alone draws on the screen (w 0 when nothing).
+    mkres::Box Drawn(Element& e) {
+        int x0 = 800, y0 = 600, x1 = 0, y1 = 0;
+        Reach(e, x0, y0, x1, y1);
+        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, 800);
+        y1 = std::min(y1, 600);
+        int bx0 = 800, by0 = 600, bx1 = 0, by1 = 0;
+        std::vector<std::uint16_t>& pixels = scratch_;
+        pixels.resize(800 * 600);
+        for (std::uint16_t ground : {std::uint16_t{0x7C1F}, std::uint16_t{0x03E0}}) {
+            if (x0 >= x1 || y0 >= y1) break;
+            for (int y = y0; y < y1; ++y)
+                std::fill_n(&pixels[static_cast<std::size_t>(y) * 800 + x0], x1 - x0, ground);
+            e.Draw(DrawTarget{pixels.data(), 1600, 800, 600});
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (pixels[static_cast<std::size_t>(y) * 800 + x] != ground) {
+                        bx0 = std::min(bx0, x), by0 = std::min(by0, y);
+                        bx1 = std::max(bx1, x + 1), by1 = std::max(by1, y + 1);
+                    }
+        }
+        return bx0 < bx1 ? mkres::Box{bx0, by0, bx1 - bx0, by1 - by0} : mkres::Box{0, 0, 0, 0};
+    }
+
+    // Every amount shown whole: each shown amount of the chips has its digits inside its own
+    // plate (the box's digit cells, and the pixels they draw within the rim), and the plate lies
+    // inside the window; standing, it meets no other shown plate nor amount (a sliding one may
+    // pass over them). The limit panel's bets show their whole text inside its picture; a
+    // jackpot line's digits and dots stand inside the line.
+    std::string Amounts(const std::string& phase, bool standing = true) {
+        const TableWidgets& w = frame_->Widgets();
+        const mkres::Box window{0, 0, 800, 600};
+        std::ostringstream out;
+        struct Amount {
+            std::string name;
+            mkres::Box cells, digits, plate;  // the box's digit cells, their drawn pixels
+            bool plated;
+        };
+        std::vector<Amount> shown;
+        ChipDlg& chips = *w.m_pChipDlg;
+        auto collect = [&](const char* kind, int i, auto& stack) {
+            NumberBox* box = stack.amountBox.Get();
+            Picture* plate = stack.plate.Get();
+            if (!box || !box->IsVisible()) return;
+            const int n = static_cast<int>(box->digits.size());
+            const mkres::Box cells{
+                box->screenX + (box->align == 1 ? box->startOffset : 0), box->screenY,
+                (n - 1) * (box->cellWidth + box->spacing) + box->cellWidth, box->cellHeight};
+            shown.push_back({std::string(kind) + " of seat " + std::to_string(i / 2) + " group " +
+                                 std::to_string(i % 2) + " (" + std::to_string(box->value) + ")",
+                             cells, Drawn(*box), BoxOf(*plate), plate->IsVisible()});
+        };
+        for (int i = 0; chips.panel->IsVisible() && i < ChipDlg::kStacks; ++i) {
+            collect("bet", i, chips.m_Player[i]);
+            collect("insurance", i, chips.m_Insur[i]);
+            collect("payout", i, chips.m_Banker[i]);
+        }
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+            const Amount& m = shown[a];
+            if (!m.plated) {
+                out << phase << ": the " << m.name << " shows without its plate\n";
+                continue;
+            }
+            const mkres::Box rim{m.plate.x + 2, m.plate.y + 1, m.plate.w - 4, m.plate.h - 2};
+            if (!Inside(m.plate, window))
+                out << phase << ": the " << m.name << "'s plate " << Text(m.plate)
+                    << " leaves the window\n";
+            if (!Inside(m.digits, rim) || !Inside(m.cells, m.plate))
+                out << phase << ": the " << m.name << "'s digits " << Text(m.digits)
+                    << " (their cells " << Text(m.cells) << ") leave its plate " << Text(m.plate)
+                    << "\n";
+            for (std::size_t b = 0; standing && b < shown.size(); ++b) {
+                if (b == a) continue;
+                if (b > a && shown[b].plated && Meet(shown[b].plate, m.plate))
+                    out << phase << ": the " << m.name << "'s plate meets the " << shown[b].name
+                        << "'s\n";
+                if (Meet(shown[b].digits, m.plate))
+                    out << phase << ": the " << shown[b].name << "'s digits lie on the " << m.name
+                        << "'s plate\n";
+            }
+        }
+        const TimeInfoDlg& limits = *w.m_pTimeInfoDlg;
+        for (const auto& label : limits.m_pLimitLabel) {
+            if (!limits.panel->IsVisible() || !label->IsVisible()) continue;
+            // The label's whole text: none of it cut by the label's box or the window.
+            const mkres::Box panel = BoxOf(*limits.m_pLimit), drawn = Drawn(*label);
+            const mkres::Box text{label->screenX, drawn.y, label->TextWidth(), drawn.h};
+            if (!limits.m_pLimit->IsVisible() || label->srcX != 0 ||
+                label->srcW < label->TextWidth() || !Inside(text, panel) || !Inside(panel, window))
+                out << phase << ": the limit " << label->text << " " << Text(text)
+                    << " leaves its panel " << Text(panel) << "\n";
+        }
+        const JPDlg2& jackpot = *w.m_pJPDlg;
+        for (int line = 0; jackpot.panel->IsVisible() && line < JPDlg2::kLines; ++line) {
+            if (!jackpot.m_pBack[line]->IsVisible()) continue;
+            const mkres::Box back = BoxOf(*jackpot.m_pBack[line]);
+            bool whole = Inside(back, window);
+            for (const auto& digit : jackpot.m_pDigit[line])
+                if (digit->IsVisible()) whole = whole && Inside(BoxOf(*digit), back);
+            for (const auto& dot : jackpot.m_pDot[line])
+                if (dot->IsVisible()) whole = whole && Inside(BoxOf(*dot), back);
+            if (!whole)
+                out << phase << ": jackpot line " << line << "'s digits leave it " << Text(back)
+                    << "\n";
+        }
+        return out.str();
+    }
+
+    // Each seat's stakes nearer its own seat than any other's: the bounds of each shown stack
+    // (its chips and plate) measured to a seat's circle and to its panel when it shows, the
+    // nearer of the two.
+    std::string Nearness(const std::string& phase) {
+        const TableWidgets& w = frame_->Widgets();
+        std::ostringstream out;
+        auto distance = [&](const mkres::Box& b, int seat) {
+            auto gap = [](int lo, int hi, int v) { return std::max({lo - v, v - hi, 0}); };
+            const mkres::Spot c = mkres::kSeatCircle[seat];
+            const double dx = gap(b.x, b.x + b.w, c.x), dy = gap(b.y, b.y + b.h, c.y);
+            double d = std::max(0.0, std::hypot(dx, dy) - mkres::kSeatCircleRadius);
+            const InfoDialog* info = w.m_pInfoDialog[seat].Get();
+            if (info && info->panel->IsVisible()) {
+                const mkres::Box p = BoxOf(*info->panel);
+                const double px = std::max({p.x - (b.x + b.w), b.x - (p.x + p.w), 0});
+                const double py = std::max({p.y - (b.y + b.h), b.y - (p.y + p.h), 0});
+                d = std::min(d, std::hypot(px, py));
+            }
+            return d;
+        };
+        ChipDlg& chips = *w.m_pChipDlg;
+        auto check = [&](const char* kind, int i, auto& stack) {
+            int x0 = 800, y0 = 600, x1 = 0, y1 = 0;
+            auto add = [&](const Element* e) {
+                if (!e || !e->IsVisible()) return;
+                x0 = std::min<int>(x0, e->screenX), y0 = std::min<int>(y0, e->screenY);
+                x1 = std::max(x1, e->screenX + e->width), y1 = std::max(y1, e->screenY + e->height);
+            };
+            for (const auto& c : stack.chip)
+                add(c.Get());
+            add(stack.plate.Get());
+            if (x0 >= x1) return;
+            const mkres::Box b{x0, y0, x1 - x0, y1 - y0};
+            const int seat = i / 2;
+            const double own = distance(b, seat);
+            for (int other = 0; other < 4; ++other)
+                if (other != seat && distance(b, other) <= own)
+                    out << phase << ": the " << kind << " of seat " << seat << " group " << i % 2
+                        << " " << Text(b) << " stands " << distance(b, other) << " px from seat "
+                        << other << ", " << own << " px from its own\n";
+        };
+        for (int i = 0; chips.panel->IsVisible() && i < ChipDlg::kStacks; ++i) {
+            check("bet", i, chips.m_Player[i]);
+            check("insurance", i, chips.m_Insur[i]);
+            check("payout", i, chips.m_Banker[i]);
+        }
+        return out.str();
+    }
+
+    // The checks of amounts at a moment: the overlaps of what shows amounts (the chips, the
+    // jackpot's lines, the seconds, the limit panel; without bubbles), the amounts whole and the
+    // stakes by their seats.
+    std::string Check(const std::string& phase) {
+        return Overlaps(phase, {"ChipDlg", "JPDlg2", "CurrentSeatCtrl", "TimeInfoDlg"}) +
+               Amounts(phase) + Nearness(phase);
+    }
+    // The phase with both kinds of bubbles, then the amounts and the stakes by their seats.
+    std::string LookWhole(const std::string& phase, const std::string& golden = "") {
+        return Look(phase, golden) + Amounts(phase) + Nearness(phase);
+    }
+
+    // What the widgets that show amounts show now: each element's visibility, place and alpha,
+    // or with amountsOnly only the amounts and plates, lines and seconds that show and where.
+    std::vector<int> Shows(bool amountsOnly) {
+        const TableWidgets& w = frame_->Widgets();
+        std::vector<int> out;
+        auto add = [&](const Element* e) {
+            out.insert(out.end(), {e->visible, e->screenX, e->screenY, amountsOnly ? 0 : e->alpha});
+        };
+        auto amount = [&](const auto& stack) {
+            add(stack.plate.Get());
+            out.push_back(stack.amountBox->visible ? stack.amountBox->value : -1);
+        };
+        if (amountsOnly) {
+            for (const auto& stack : w.m_pChipDlg->m_Player)
+                amount(stack);
+            for (const auto& stack : w.m_pChipDlg->m_Insur)
+                amount(stack);
+            for (const auto& stack : w.m_pChipDlg->m_Banker)
+                amount(stack);
+            for (const auto& back : w.m_pJPDlg->m_pBack)
+                add(back.Get());
+            for (const auto& effect : w.m_pJPDlg->m_pEffect1)
+                add(effect.Get());
+            for (const auto& bulb : w.m_pCurrentSeatCtrl->m_pBulb)
+                add(bulb.Get());
+            return out;
+        }
+        for (const Panel::Child& c : w.m_pChipDlg->panel->Children())
+            add(c.element);
+        // The jackpot's lines, not its marquee, which runs on meanwhile.
+        const JPDlg2& jackpot = *w.m_pJPDlg;
+        for (int line = 0; line < JPDlg2::kLines; ++line) {
+            add(jackpot.m_pBack[line].Get());
+            for (const auto& digit : jackpot.m_pDigit[line])
+                add(digit.Get());
+        }
+        return out;
+    }
+    bool Fading() {
+        for (const Panel::Child& c : frame_->Widgets().m_pChipDlg->panel->Children())
+            if (c.element->IsVisible() && c.element->alpha < 255) return true;
+        return false;
+    }
+    // Runs the table for ms and checks its amounts as they go: whenever what shows of them has
+    // changed, that each is whole; and each arrangement that comes to stand (nothing of the
+    // chips and the jackpot moved or faded for three steps of 40 ms, a slide moving every 80),
+    // the checks above.
+    std::string Standing(const std::string& phase, std::uint32_t ms) {
+        std::string found;
+        std::vector<int> last, shown, checked;
+        int still = 0;
+        for (std::uint32_t t = 0; t < ms; t += 40) {
+            Pass(40);
+            std::vector<int> now = Shows(false), amounts = Shows(true);
+            if (amounts != shown) found += Amounts(phase + " (moving)", false);
+            shown = amounts;
+            still = now == last ? still + 1 : 0;
+            last = std::move(now);
+            if (still < 3 || Fading() || amounts == checked) continue;
+            checked = std::move(amounts);
+            ++standings_;
+            found += Check(phase);
+        }
+        return found;
+    }
+
+    // ---- The largest amounts: a room whose bets reach 100,000, the chips 10,000 ----
+    static constexpr int kLargestBet = 100000;
+    static constexpr int kDoubled = 2 * kLargestBet;
+    static constexpr int kLargestInsurance = kLargestBet / 2;
+    // Three sevens on a doubled hand at the highest caste: the stake 5.5 times over.
+    static constexpr int kLargestPayout = 900000;
+    static constexpr int kJackpotWin = 1234567;
+
+    // Betting in the room: the others' bets of the most stand on their circles, the limit panel
+    // is in.
+    void LargestBets() {
+        Server("133");
+        Server("156 312");
+        Pass(4000);
+        Server("238");
+        for (int seat = 0; seat < 4; ++seat)
+            if (seat != own_ && speakers_.size() > 1) {
+                Server("241 " + std::to_string(seat) + " " + std::to_string(kLargestBet));
+                Server("240 " + std::to_string(FreeId(seat)) + " " + std::to_string(seat) + " " +
+                       std::to_string(kLargestBet));
+            }
+        Pass(3000);
+    }
+    // The bets closed at the most, with these hands dealt (no jackpot), the banker's ace up.
+    void DealtLargest(int rank) {
+        Hands hands;
+        for (int seat = 0; seat < 4; ++seat)
+            hands[static_cast<std::size_t>(seat)] = {rank, 16 + rank};
+        Dealt(hands, kLargestBet);
+    }
+    // Every seat insures with the most; the stakes slide to their places.
+    void InsuredLargest() {
+        InsuranceOffer();
+        for (int seat = 0; seat < 4; ++seat)
+            Server("232 1 229 " + std::to_string(seat) + " " + std::to_string(kLargestInsurance));
+        Pass(8000);
+    }
+    // The seat splits its pair, each hand takes a card of the rank, then doubles it with a card
+    // of the rank (three sevens pay at once the most) or with a two; after each double the
+    // table runs and its amounts are checked when stand, the seat's next hand already acting.
+    std::string SplitAndDouble(int seat, int rank, int payout) {
+        const std::string s = std::to_string(seat);
+        std::string found;
+        Turn(seat, 0);
+        Server("214 " + s + " 0 0 0 296 0");
+        Pass(800);
+        Server("210 " + s + " 0 " + std::to_string(32 + rank) + " " + std::to_string(48 + rank) +
+               " 0 294");
+        LetCardsLand();
+        for (int group = 0; group < 2; ++group) {
+            Turn(seat, group);
+            const int card = payout > 0 ? rank : 2 + 16 * group;
+            Server("218 " + s + " " + std::to_string(group) + " " + std::to_string(card) +
+                   " 0 290 " + std::to_string(payout) + " " + std::to_string(kDoubled));
+            LetCardsLand();
+            if (group == 0) Turn(seat, 1);
+            if (payout > 0)
+                found += Standing(
+                    "three sevens of seat " + s + " group " + std::to_string(group) + " paid",
+                    6000);
+        }
+        Pass(300);
+        return found;
+    }
+    // The round over and the next one's betting begun.
+    void NextRound() {
+        Pass(20000);
+        Server("246");
+        Server("133");
+        Server("238");
+        Pass(500);
+    }
+    int standings_ = 0;                   // the arrangements Standing has checked
+    std::vector<std::uint16_t> scratch_;  // a screen to draw one element on
+
     int own_ = 1;
     std::vector<int> speakers_ = {0, 1, 2, 3};  // the seats that show bubbles
+    std::string limits_ = "100 5000";           // the room's smallest and largest bet
 };
 
 TEST_F(TableLayout, TheTableInEachPhaseCoversNothingAPlayerReads) {
@@ -723,6 +1075,121 @@ TEST_F(TableLayout, TheOnePlayerTableInEachPhaseCoversNothingAPlayerReads) {
     Scored();
     found += Look("result");
     EXPECT_EQ(found, "");
+}
+
+// The largest amounts of a room whose bets reach 100,000 (the chips go to 10,000), at every seat
+// of both kinds of table: the limit panel's bets; the bets; every seat insured with the most;
+// every pair split and each hand doubled to 200,000 beside the insurance, whichever seat acts;
+// each doubled hand won at the result, the banker's payouts counted out and standing; three
+// sevens on doubled hands paid the most at once while the seat's next hand acts; insurance won
+// three times over at every seat. Each arrangement that stands is checked: every amount whole
+// inside its plate and the window, over no seconds and no other seat's stake, card or panel,
+// and each seat's stakes nearer its own circle and panel than any other seat's.
+TEST_F(TableLayout, TheLargestAmountsStandWholeAtEverySeat) {
+    std::string found;
+    for (const bool onePlayer : {false, true}) {
+        limits_ = "20000 100000";
+        const std::string table = onePlayer ? " at the one-player table" : "";
+        if (onePlayer) {
+            SeatedAtOnePlayerTable();
+        } else {
+            SeatedAt(1);
+        }
+        LargestBets();
+        found += LookWhole("largest bets" + table, onePlayer ? "" : "largest_bets");
+        DealtLargest(8);
+        InsuredLargest();
+        found += LookWhole("largest insurance" + table, onePlayer ? "" : "largest_insurance");
+        Server("234");
+        Pass(500);
+        for (int seat = 0; seat < 4; ++seat)
+            found += SplitAndDouble(seat, 8, 0);
+        for (int seat = 0; seat < 4; ++seat) {
+            Turn(seat, 1);
+            found +=
+                LookWhole("doubled split hands at seat " + std::to_string(seat) + "'s turn" + table,
+                          onePlayer || seat != 0 ? "" : "largest_doubled");
+        }
+        BankerPlays();
+        std::string points = "247";
+        for (int hand = 0; hand < 8; ++hand)
+            points += " 20";
+        points += " 19";
+        for (int hand = 0; hand < 8; ++hand)
+            points += " 3";
+        for (int hand = 0; hand < 8; ++hand)
+            points += " " + std::to_string(kDoubled);
+        Server(points);
+        found += Standing("doubled hands paid" + table, 30000);
+
+        // Three sevens on each doubled hand, paid as they land.
+        NextRound();
+        DealtLargest(7);
+        InsuredLargest();
+        Server("234");
+        Pass(500);
+        for (int seat = 0; seat < 4; ++seat)
+            found += SplitAndDouble(seat, 7, kLargestPayout);
+
+        // The banker's blackjack: every seat's insurance comes back three times over.
+        NextRound();
+        DealtLargest(8);
+        InsuredLargest();
+        Server("234");
+        Pass(500);
+        Server("254 10");
+        Server("244 6 0 0 290");
+        Server("244 0 0 10 289");
+        for (int seat = 0; seat < 4; ++seat)
+            Server("244 4 0 " + std::to_string(kLargestInsurance) + " 288 " + std::to_string(seat));
+        found += Standing("insurance won" + table, 12000);
+
+        // The jackpot won by each seat in turn with a blackjack dealt on a bet of the most.
+        for (int seat = 0; seat < 4; ++seat) {
+            NextRound();
+            std::string bets = "243 1", deal = "154";
+            for (int s = 0; s < 4; ++s) {
+                bets += " " + std::to_string(kLargestBet);
+                deal += " " + std::to_string(s) + (s == seat ? " 2 33 43" : " 2 8 24") + " 0 0 0";
+            }
+            Server(bets);
+            Server(deal + " 4 2 49 -1 300 1 " + std::to_string(kJackpotWin) + " " +
+                   std::to_string(onePlayer ? 10001 : FreeId(seat)) + " " + std::to_string(seat));
+            found += Standing("the jackpot won at seat " + std::to_string(seat) + table, 30000);
+        }
+        frame_.reset();
+        lobby_.reset();
+        Pump();
+
+        // A member who sits down while every seat's stakes of the most stand: the refresh puts
+        // them at their places in the layout.
+        if (onePlayer) {
+            SeatedAtOnePlayerTable(false);
+        } else {
+            SeatedAt(1);
+        }
+        std::string money = "257 2 9", cards = "257 3 9", chipsOn = "257 4 9";
+        for (int seat = 0; seat < 4; ++seat) {
+            money += " " + std::to_string(kDoubled) + " 0 " + std::to_string(kDoubled) + " 0 " +
+                     std::to_string(kLargestInsurance) + " 0 0 0";
+            cards += " 3 8 33 50 3 24 17 51";
+            chipsOn += " " + std::to_string(kLargestInsurance);
+        }
+        for (int seat = 0; seat < 4; ++seat)
+            chipsOn += " " + std::to_string(kDoubled) + " " + std::to_string(kDoubled);
+        Server("257 1 9 290 0");
+        Server(money);
+        Server(cards + " 2 49 -1");
+        Server(chipsOn);
+        Pass(1000);
+        found += LookWhole("sat down among the largest stakes" + table,
+                           onePlayer ? "" : "largest_sat_down");
+        frame_.reset();
+        lobby_.reset();
+        Pump();
+    }
+    EXPECT_GT(standings_, 40);
+    EXPECT_EQ(found, "") << standings_ << " arrangements checked";
 }
 
 }  // namespace frame_testing

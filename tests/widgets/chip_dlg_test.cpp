@@ -1,4 +1,5 @@
 #include "chip_testing.h"
+#include "layout.h"
 
 namespace {
 
@@ -20,17 +21,19 @@ TEST_F(ChipTest, CreateBuildsEveryStackAndRefusesBrokenScripts) {
         EXPECT_FALSE(chips_->m_Player[i].amountBox->IsVisible());
         EXPECT_FALSE(chips_->m_Banker[i].plate->IsVisible());
     }
-    // Chip k of a stack lies k chip offsets above chip 0.
-    EXPECT_EQ(At(Player(0, 0).chip[0].Get()), (Point{485, 418}));
-    EXPECT_EQ(At(Player(0, 0).chip[3].Get()), (Point{485, 403}));
-    EXPECT_EQ(At(Player(0, 1).chip[0].Get()), (Point{533, 418}));
-    EXPECT_EQ(At(Banker(3, 1).chip[0].Get()), (Point{400, 212}));
-    EXPECT_EQ(At(Insur(1, 0).chip[0].Get()), (Point{748, 326}));
-    // The amount boxes: a split's at its line, a bet's moved by (dx, dy).
-    EXPECT_EQ(At(Player(0, 1).amountBox.Get()), (Point{537, 447}));
-    EXPECT_EQ(At(Player(0, 0).amountBox.Get()), (Point{475, 447}));
-    EXPECT_EQ(At(Insur(2, 1).amountBox.Get()), (Point{383 + 10, 456 + 24 - 102}));
-    EXPECT_EQ(At(Banker(1, 0).amountBox.Get()), (Point{504 + 10, 236}));
+    // Chip k of a stack lies k chip offsets above chip 0, each at its place in the layout.
+    auto at = [](mkres::Spot s, int dx = 0, int dy = 0) { return Point{s.x + dx, s.y + dy}; };
+    EXPECT_EQ(At(Player(0, 0).chip[0].Get()), at(mkres::PlayerStack(0, 0)));
+    EXPECT_EQ(At(Player(0, 0).chip[3].Get()), at(mkres::PlayerStack(0, 0), 0, -15));
+    EXPECT_EQ(At(Player(0, 1).chip[0].Get()), at(mkres::PlayerStack(0, 1)));
+    EXPECT_EQ(At(Banker(3, 1).chip[0].Get()), at(mkres::BankerStack(3, 1)));
+    EXPECT_EQ(At(Insur(1, 0).chip[0].Get()), at(mkres::InsuranceStack(1, 0)));
+    // The amount boxes: a split's at its line, a bet's moved by (dx, dy); the insurance's and
+    // the banker's ten pixels into their plates.
+    EXPECT_EQ(At(Player(0, 1).amountBox.Get()), at(mkres::PlayerStack(0, 1), 4, 29));
+    EXPECT_EQ(At(Player(0, 0).amountBox.Get()), at(mkres::PlayerStack(0, 0), -14 + 4, 29));
+    EXPECT_EQ(At(Insur(2, 1).amountBox.Get()), at(mkres::InsuranceStack(2, 1), 10, 24));
+    EXPECT_EQ(At(Banker(1, 0).amountBox.Get()), at(mkres::BankerStack(1, 0), 10, 24));
     EXPECT_EQ(Player(2, 0).amountBox->spacing, -6);
     EXPECT_EQ(Player(2, 0).amountBox->align, 0);
 
@@ -108,8 +111,9 @@ TEST_F(ChipTest, AmountsSplitIntoTheLargestChipsFirst) {
     chips_->SetMoney(0, 0, 5);
     chips_->SetMoney(0, 1, 5);
     chips_->RefreshChip(0);
-    EXPECT_EQ(At(Player(0, 0).plate.Get()), (Point{485 - 14, 418 + 28}));
-    EXPECT_EQ(At(Player(0, 1).plate.Get()), (Point{533, 418 + 28}));
+    const mkres::Spot bet = mkres::PlayerStack(0, 0), split = mkres::PlayerStack(0, 1);
+    EXPECT_EQ(At(Player(0, 0).plate.Get()), (Point{bet.x - 14, bet.y + 28}));
+    EXPECT_EQ(At(Player(0, 1).plate.Get()), (Point{split.x, split.y + 28}));
 }
 
 TEST_F(ChipTest, SettersIgnoreSeatsAndGroupsOutOfRange) {
@@ -150,12 +154,12 @@ TEST_F(ChipTest, PathsRunFromTheStacks) {
     ASSERT_TRUE(Build());
     // A bet to the banker's place in 11 steps truncated toward zero, the last point exact.
     const Point p = At(Player(0, 0).chip[0].Get());
-    EXPECT_EQ(p, (Point{485, 418}));
-    for (int k = 0; k <= 10; ++k)
-        EXPECT_EQ(chips_->PlayerPathPoint(0, k), (Point{485 - 9 * k, 418 - 24 * k})) << k;
+    EXPECT_EQ(p, (Point{470, 418}));
+    for (int k = 0; k <= 10; ++k)  // -90 / 11 and -268 / 11
+        EXPECT_EQ(chips_->PlayerPathPoint(0, k), (Point{470 - 8 * k, 418 - 24 * k})) << k;
     EXPECT_EQ(chips_->PlayerPathPoint(0, 11), (Point{380, 150}));
     // Insurance: from below the bet to the insurance place in 7 steps.
-    const Point s{485, 442}, q = At(Insur(0, 0).chip[0].Get());
+    const Point s{p.x, p.y + 24}, q = At(Insur(0, 0).chip[0].Get());
     const int dx = (q.x - s.x) / 6, dy = (q.y - s.y) / 6;
     for (int k = 0; k <= 6; ++k)
         EXPECT_EQ(chips_->InsurPathPoint(0, k), (Point{s.x + k * dx, s.y + k * dy})) << k;

@@ -65,7 +65,8 @@ TEST_F(Marker, CreateBuildsBothRingsAndTheCountdownsAndRefusesBrokenScripts) {
         EXPECT_TRUE(marker_->m_pEmpty[s]->IsVisible());
         EXPECT_EQ(marker_->m_pEmpty[s]->parentOrigin, nullptr);
         EXPECT_EQ(marker_->m_pCountdown[s]->spacing, -4);
-        EXPECT_EQ(marker_->m_pBulb[s]->screenY, c.y + mkres::kCountdownBadge.y);
+        EXPECT_EQ(marker_->m_pBulb[s]->screenX, mkres::CountdownBadge(s).x);
+        EXPECT_EQ(marker_->m_pBulb[s]->screenY, mkres::CountdownBadge(s).y);
     }
 
     std::vector<std::pair<std::string, std::function<std::string(std::string)>>> cases;

@@ -229,8 +229,9 @@ PackFiles BetDlgArchive() {
 PackFiles ChipDlgArchive() {
     PackFiles files;
     ScriptText s;
-    s.Comment("The chips of every seat: bet and split stacks on the circles, the banker's");
-    s.Comment("payouts by the banker, insurance on the insurance line; screen coordinates.");
+    s.Comment("The chips of every seat: bet and split stacks by the circles, the banker's");
+    s.Comment("payouts in front of the stacks they pay, insurance beside the bets or above the");
+    s.Comment("side seats' hands; screen coordinates.");
     s.Key("GROUP", 0, 0, kScreenW, kScreenH);
     s.Key("CHIP_PIC", kChipKinds);
     for (int kind = 0; kind < kChipKinds; ++kind) {

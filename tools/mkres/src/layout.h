@@ -28,8 +28,10 @@ inline constexpr Box kChipTray = {260, 0, 280, 44};
 // exit button.
 inline constexpr Box kRoomName = {540, 2, 184, 28};
 
-// Betting circles of the seats 0 to 3 (seat 3 at the left, seat 1 at the right).
-inline constexpr Spot kSeatCircle[4] = {{500, 420}, {672, 306}, {300, 420}, {128, 306}};
+// Betting circles of the seats 0 to 3 (seat 3 at the left, seat 1 at the right). Every seat's
+// split stack stands right of its bet, so seat 3's circle lies nearer the edge than seat 1's:
+// its split clears seat 2's hands.
+inline constexpr Spot kSeatCircle[4] = {{500, 420}, {672, 306}, {300, 420}, {106, 306}};
 inline constexpr int kSeatCircleRadius = 40;
 
 // The rules printed on the felt, below the bet dialog; the insurance places lie on their last
@@ -84,34 +86,47 @@ inline constexpr Spot SeatChipLanding(int seat) {
 }
 
 // ---- The chip stacks (screen coordinates) ----
+// Every amount stands on a plate as wide as six digits need from where the chip dialog puts its
+// amount box (ten pixels in), so that the largest amounts of the table show whole: a doubled
+// bet of 200,000, a payout of 900,000, an insurance won three times over.
 inline constexpr Spot kStackChip = {30, 14};  // one chip seen from the side
 inline constexpr int kStackStep = -5;         // from a chip to the one above it
-inline constexpr Spot kPlate = {50, 16};      // the plate behind an amount
+inline constexpr Spot kPlate = {66, 16};      // the plate behind an amount
 inline constexpr Spot kAmountDigit = {14, 14};
 inline constexpr int kAmountSpacing = -6;
+// Chip 0 of each seat's bet, on its circle, and how far right of it the split's stack stands
+// (one step for every seat: the script places every bet's amount from its split's). A stack's
+// plate lies 28 pixels below its chip 0 (a bet's 14 pixels further left), the banker's payout
+// 24 pixels below the stack with its plate 24 below that; so the split stands far enough to
+// leave both plates of the bet and both of the payouts apart. The row that a near seat's bet,
+// split and insurance make stays on its side of the middle and clear of the side seats'
+// panels, nearer its own circle than any other.
+inline constexpr Spot kBetChip[4] = {{470, 418}, {657, 304}, {264, 418}, {76, 304}};
+inline constexpr int kSplitStep = 68;
 // Chip 0 of a seat's bet (group 0) and split (group 1) stack.
 inline constexpr Spot PlayerStack(int seat, int group) {
-    return {kSeatCircle[seat].x - kStackChip.x / 2 + group * 48, kSeatCircle[seat].y - 2};
+    return {kBetChip[seat].x + group * kSplitStep, kBetChip[seat].y};
 }
-// Chip 0 of the banker's payout for a stack: right of the banker's cards, in the seats' order
-// across the table (the action buttons that stand there in a turn are gone when he pays).
+// Chip 0 of the banker's payout for a stack: he counts it out where it ends, in front of the
+// stack it pays (the slide ends 24 pixels below the stack's chip 0). Beside the banker there is
+// no room for the payouts that stand at once (four at the result, each up to fifteen chips
+// tall, and the blackjacks of the deal together), and there they would stand over the hands.
 inline constexpr Spot BankerStack(int seat, int group) {
-    constexpr int kOrder[4] = {2, 3, 1, 0};  // seat 3 leftmost
-    return {384 + kOrder[seat] * 40 + group * 16, 212};
+    return {PlayerStack(seat, group).x, PlayerStack(seat, group).y + 24};
 }
-// Chip 0 of a seat's insurance and where its plate stands: the near seats' between their rings,
-// below the insurance offer, seat 2's lower and left of seat 0's so that neither stake nor plate
-// lies over the other's, seat 2's right of its split stack and seat 0's left of its bet's plate
-// and of the acting seat's countdown; the side seats' outside their circles at the screen's edge.
-// All stand clear of the hands and of the split stacks that come later in the round. Its payout
-// (group 1, only paid when the banker has a blackjack: the offer is gone and no hand has split)
-// stands kInsurancePayout from it, above it, clear of every other stake.
-inline constexpr Spot kInsuranceChip[4] = {{416, 440}, {748, 326}, {383, 456}, {46, 326}};
-// Its plate below it, where the chips' slide from the seat leaves it too.
+// Chip 0 of a seat's insurance; its plate 24 pixels below, where the chips' slide from the seat
+// leaves it too. The near seats' stand left of their bets, the plate in the row of the
+// payouts' plates, clear of the bet's plate and of the split that comes later in the round; the
+// side seats' above their hands in the top corners, below the room's name and the jackpot's
+// band, clear of the shoe and the discard tray. The insurance offer stands above the near
+// seats' stakes.
+inline constexpr Spot kInsuranceChip[4] = {{402, 442}, {700, 103}, {196, 442}, {12, 103}};
 inline constexpr Spot InsurancePlate(int seat) {
     return {kInsuranceChip[seat].x, kInsuranceChip[seat].y + 24};
 }
-inline constexpr Spot kInsurancePayout = {0, -102};
+// The insurance's second stack (group 1) stands on the stake: a won insurance shows on the
+// stake's stack, three times as tall, and slides back with it; the second stack holds nothing.
+inline constexpr Spot kInsurancePayout = {0, 0};
 inline constexpr Spot InsuranceStack(int seat, int group) {
     return {kInsuranceChip[seat].x + group * kInsurancePayout.x,
             kInsuranceChip[seat].y + group * kInsurancePayout.y};
@@ -187,12 +202,13 @@ inline constexpr Box kPickerClose = {-26, 6, 20, 20};  // from the picker's righ
 
 // ---- The turn: action buttons, insurance offer, turn clock, acting-seat marker ----
 // The action buttons stand in a block of three columns and two rows on a backing that fits
-// them, clear of every hand: above the hands of the side seats 1 and 3, and right of the
-// banker's two cards for the near seats 0 and 2 (the banker draws only after the players). Up to
-// three buttons take the lower row, so that when the widget raises them for a hand of three or
-// four cards (20 pixels a card, when no more than hit and stand are offered) they stay in the
-// block. The block's top-left per seat (screen coordinates; the panel covers the screen).
-inline constexpr Spot kActionBlock[4] = {{372, 186}, {616, 72}, {372, 186}, {2, 72}};
+// them, right of the banker's two cards (the banker draws only after the players), clear of
+// every hand and stake: one place for every seat, the side seats' too, whose corners above
+// their hands hold their insurance. Up to three buttons take the lower row, so that when the
+// widget raises them for a hand of three or four cards (20 pixels a card, when no more than hit
+// and stand are offered) they stay in the block. The block's top-left per seat (screen
+// coordinates; the panel covers the screen).
+inline constexpr Spot kActionBlock[4] = {{372, 186}, {372, 186}, {372, 186}, {372, 186}};
 inline constexpr Spot kActionButton = {54, 28};
 inline constexpr Spot kActionPitch = {58, 32};  // from a button's corner to the next one's
 inline constexpr int kActionInset = 6;          // the buttons inside the backing
@@ -223,12 +239,17 @@ inline constexpr Box kLimitLabel = {kLimitPanel.x + 64, kLimitPanel.y + 9, 74, 1
 // The turn clock's face, built but never shown, below it.
 inline constexpr Box kClockFace = {728, 78, 64, 64};
 inline constexpr Spot kClockDigit = {12, 16};
-// A ring around a seat's circle marks the acting seat; below the circle a bulb with the
-// seconds left.
+// A ring around a seat's circle marks the acting seat; on the circle, between the bet's stack
+// and the split's, a badge with a bulb above the seconds left, clear of every chip and plate
+// (the payouts' plates take the row below the bet's).
 inline constexpr int kSeatRing = 100;  // the ring's square
 inline constexpr int kSeatRingFrames = 8;
-inline constexpr Box kCountdownBadge = {-32, 44, 64, 28};  // from the circle's centre
-inline constexpr Box kCountdownNumber = {-8, 47, 32, 22};
+inline constexpr Spot kCountdownSize = {34, 46};
+inline constexpr Spot kCountdownAt[4] = {{502, 396}, {689, 282}, {296, 396}, {108, 282}};
+inline constexpr Box CountdownBadge(int seat) {
+    return {kCountdownAt[seat].x, kCountdownAt[seat].y, kCountdownSize.x, kCountdownSize.y};
+}
+inline constexpr Box kCountdownNumber = {-3, 22, 32, 22};  // from the badge's corner
 inline constexpr Spot kCountdownDigit = {16, 22};
 
 // ---- Cards (the pool sheets: 13 ranks across, 4 suits down) ----
@@ -274,8 +295,9 @@ inline constexpr Spot kTell = {64, 26};
 
 // ---- The seat panels (panel coordinates below each seat's GROUP) ----
 // Each seat's panel lies below its circle, under the row of the bet buttons: the avatar at the
-// left, name and money beside it, the caste badge along the bottom.
-inline constexpr Spot kSeatPanel[4] = {{405, 496}, {577, 384}, {205, 496}, {33, 384}};
+// left, name and money beside it, the caste badge along the bottom. The side seats' stand at the
+// screen's edges, leaving the near seats' stakes between them.
+inline constexpr Spot kSeatPanel[4] = {{405, 496}, {608, 384}, {205, 496}, {2, 384}};
 inline constexpr Spot kSeatPanelSize = {190, 100};
 // The face shows the avatar from its point (80, 2), 20 pixels wider than the face's own box.
 inline constexpr Box kSeatFace = {0, 0, 56, 76};
@@ -303,7 +325,9 @@ inline constexpr Spot JackpotLine(int line) {
                      : Spot{kSeatCircle[line].x - kJackpotLine.w / 2, kSeatCircle[line].y - 14};
 }
 inline constexpr Box kJackpotDigits = {60, 5, 13, 20};  // NUM_NUM: one digit's cell
-inline constexpr Box kJackpotBurst = {-22, -31, 240, 90};
+// The burst round a line as it appears, from the line's corner: it keeps off the neighbours'
+// panels and above the plate of the bet below the circle.
+inline constexpr Box kJackpotBurst = {-10, -12, 216, 52};
 // The marquee's texts run 32 pixels below the panel's top, below the room's name and the exit
 // button and above the dealer's plate; the band behind them.
 inline constexpr Box kMarqueeBand = {0, 30, kScreenW, 28};

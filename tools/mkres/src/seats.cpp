@@ -76,11 +76,11 @@ Canvas Burst(int set, int frame) {
         for (int k = 0; k < 7; ++k) {
             const float a = static_cast<float>((25 + k * 130.0 / 6) * std::numbers::pi / 180);
             const float dx = std::cos(a), dy = std::sin(a);
-            const float len = 12 + 18 * t;
+            const float len = 4 + 7 * t;
             for (int side : {-1, 1}) {
                 const float x0 = cx + dx / dy * plateY, y0 = cy + side * plateY;
                 const float x1 = x0 + dx * len, y1 = y0 + side * dy * len;
-                const float w0 = 3, w1 = 6 + 4 * t;  // half widths across the ray
+                const float w0 = 2, w1 = 4 + 2 * t;  // half widths across the ray
                 const Canvas::Vertex ray[4] = {{x0 - dy * w0, y0 + side * dx * w0},
                                                {x0 + dy * w0, y0 - side * dx * w0},
                                                {x1 + dy * w1, y1 - side * dx * w1},
@@ -91,8 +91,8 @@ Canvas Burst(int set, int frame) {
     } else {
         for (int k = 0; k < 18; ++k) {
             const float a = static_cast<float>(k * 2 * std::numbers::pi / 18 + (k % 3) * 0.2f);
-            const float r = 1.0f + 0.35f * t * (0.7f + 0.3f * static_cast<float>(k % 4) / 3);
-            const float x = std::cos(a) * (plateX + 6) * r, y = std::sin(a) * (plateY + 6) * r;
+            const float r = 4 + 4 * t * (0.7f + 0.3f * static_cast<float>(k % 4) / 3);
+            const float x = std::cos(a) * (plateX + r), y = std::sin(a) * (plateY + r);
             if (std::abs(x) < plateX && std::abs(y) < plateY) continue;
             c.FillEllipse(cx + x, cy + y, 2.5f - 1.2f * t, 2.5f - 1.2f * t, FromHex(0xFFFFFF),
                           1.0f - 0.6f * t);

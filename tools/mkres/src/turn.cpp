@@ -64,17 +64,17 @@ Canvas SeatRing(bool chase) {
     return c;
 }
 
-// The countdown's plate: a bulb at its left, the seconds drawn over its right part.
+// The countdown's plate: a bulb at its top, the seconds drawn below it.
 Canvas CountdownBadge() {
-    const Box& b = kCountdownBadge;
-    Canvas c(b.w, b.h);
-    Plate(c, 0, 0, b.w, b.h, 8, 0.9f);
-    const float bx = 15, by = 11;
-    c.FillEllipse(bx, by, 9, 9, kYellow, 0.3f);  // its glow
-    c.FillEllipse(bx, by, 6.5f, 6.5f, FromHex(0xFFF0A0));
-    c.FillEllipse(bx - 2, by - 2, 2.2f, 2.2f, kWhite, 0.9f);
-    c.FillRect(static_cast<int>(bx) - 3, static_cast<int>(by) + 6, 6, 5, FromHex(0xA0A0A0));
-    c.FillRect(static_cast<int>(bx) - 3, static_cast<int>(by) + 8, 6, 1, FromHex(0x505050));
+    const Spot& b = kCountdownSize;
+    Canvas c(b.x, b.y);
+    Plate(c, 0, 0, b.x, b.y, 8, 0.9f);
+    const float bx = b.x / 2.0f, by = 10;
+    c.FillEllipse(bx, by, 8, 8, kYellow, 0.3f);  // its glow
+    c.FillEllipse(bx, by, 6, 6, FromHex(0xFFF0A0));
+    c.FillEllipse(bx - 2, by - 2, 2, 2, kWhite, 0.9f);
+    c.FillRect(static_cast<int>(bx) - 3, static_cast<int>(by) + 5, 6, 4, FromHex(0xA0A0A0));
+    c.FillRect(static_cast<int>(bx) - 3, static_cast<int>(by) + 7, 6, 1, FromHex(0x505050));
     return c;
 }
 
@@ -129,8 +129,8 @@ Canvas LimitPanel() {
 PackFiles AutoSelectArchive() {
     PackFiles files;
     ScriptText s;
-    s.Comment("The action buttons: a block beside the acting seat on a backing that fits them;");
-    s.Comment("screen coordinates.");
+    s.Comment("The action buttons: a block right of the banker's cards on a backing that fits");
+    s.Comment("them; screen coordinates.");
     s.Key("GROUP", 0, 0, kScreenW, kScreenH);
     s.Key("BACK_PIC", 5);
     for (int n = 1; n <= 5; ++n) {
@@ -225,7 +225,7 @@ PackFiles TimeInfoArchive() {
 PackFiles CurrentCtrlArchive() {
     PackFiles files;
     ScriptText s;
-    s.Comment("The acting seat's ring around its circle, and below it the turn's countdown;");
+    s.Comment("The acting seat's ring around its circle, and on it the turn's countdown;");
     s.Comment("screen coordinates.");
     s.Key("GROUP", 0, 0, kScreenW, kScreenH);
     auto perSeat = [&](const char* key, const Box& base, int dx, int dy) {
@@ -245,10 +245,13 @@ PackFiles CurrentCtrlArchive() {
     AddPair(files, "countdown_digits", DigitStrip(kCountdownDigit, 20, kYellow));
     s.Key("LIGHTBULB_PIC", PairNames("countdown_bulb"));
     s.Key("COUNTDOWN_PIC", PairNames("countdown_digits"));
-    const Box& badge = kCountdownBadge;
     const Box& number = kCountdownNumber;
-    perSeat("LIGHTBULB_IMG", Box{0, 0, badge.w, badge.h}, badge.x, badge.y);
-    perSeat("COUNTDOWN_NUM", Box{0, 0, number.w, number.h}, number.x, number.y);
+    s.Key("LIGHTBULB_IMG", 0, 0, kCountdownSize.x, kCountdownSize.y);
+    for (const Spot& at : kCountdownAt)
+        s.Plus(at);
+    s.Key("COUNTDOWN_NUM", 0, 0, number.w, number.h);
+    for (const Spot& at : kCountdownAt)
+        s.Plus(at.x + number.x, at.y + number.y);
     PutScript(files, "currentctrl.scp", s);
     return files;
 }
