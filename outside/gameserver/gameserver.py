@@ -216,6 +216,20 @@ def check_port(port):
         raise SystemExit("gameserver: --port %d: no port (0 to 65535)" % port)
 
 
+def check_ready_fd(fd):
+    """Stops the server with one line unless fd is an open descriptor of its own: the port written
+    to standard input, output or error, which it then closed, would be lost to the log."""
+    if 0 <= fd <= 2:
+        raise SystemExit("gameserver: --ready-fd %d: not a descriptor of its own (0, 1 and 2 are "
+                         "standard input, output and error)" % fd)
+    try:
+        os.fstat(fd)
+    except OSError as e:
+        raise SystemExit("gameserver: --ready-fd %d: %s" % (fd, e.strerror))
+    except OverflowError:
+        raise SystemExit("gameserver: --ready-fd %d: %s" % (fd, os.strerror(errno.EBADF)))
+
+
 def tell_ready(fd, port):
     """Writes "PORT <port>" to the descriptor fd and closes it, once the same line has reached
     standard output: whoever waits on fd (the hall's start command) reads the port there and

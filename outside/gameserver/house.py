@@ -3,7 +3,6 @@ the table clients that join it, with simple players on the other seats. Every te
 sends is checked and logged as accepted or refused. See README.md."""
 
 import argparse
-import errno
 import os
 import queue
 import re
@@ -1543,20 +1542,6 @@ def read_stack(path):
     return cards
 
 
-def check_ready_fd(fd):
-    """Stops the server with one line unless fd is an open descriptor of its own: the port written
-    to standard input, output or error, which it then closed, would be lost to the log."""
-    if 0 <= fd <= 2:
-        raise SystemExit("gameserver: --ready-fd %d: not a descriptor of its own (0, 1 and 2 are "
-                         "standard input, output and error)" % fd)
-    try:
-        os.fstat(fd)
-    except OSError as e:
-        raise SystemExit("gameserver: --ready-fd %d: %s" % (fd, e.strerror))
-    except OverflowError:
-        raise SystemExit("gameserver: --ready-fd %d: %s" % (fd, os.strerror(errno.EBADF)))
-
-
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--house", action="store_true", help="this mode (the default here)")
@@ -1602,7 +1587,7 @@ def main(argv):
 
     gameserver.check_port(args.port)
     if args.ready_fd is not None:
-        check_ready_fd(args.ready_fd)
+        gameserver.check_ready_fd(args.ready_fd)
 
     seed = args.seed if args.seed is not None else time.time_ns() % 2**31
     try:

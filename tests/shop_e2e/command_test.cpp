@@ -5,16 +5,11 @@
 // zone leaves the running one and its log alone. The server takes any free port here (the
 // command's switch for its options), so that runs elsewhere on the machine never meet on the
 // zone's own shop port.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -23,48 +18,26 @@
 
 #include "child_process.h"
 #include "command_run.h"
-#include "plat/files.h"
-#include "runtime_tree.h"
 #include "started_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ChildProcess;
-using testing_support::EndLeftRunning;
 using testing_support::HasLine;
+using testing_support::kHangMs;
 using testing_support::LeftRunning;
 using testing_support::NoneLeftRunning;
-using testing_support::TempFolder;
 using testing_support::Within;
 
 // The login the server reports for the member of the zone's lobby.ini.
 constexpr const char* kLogin = "login member01";
-// A bound only against a hang: a python slow to start on a busy machine is waited for.
-constexpr std::uint32_t kHang = 240000;
 
-class ShopCommand : public ::testing::Test {
+class ShopCommand : public testing_support::ZoneCommandTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(testing_support::BecomeSubreaper());
-        setenv("QNV_DISPLAY", "null", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    }
     void TearDown() override {
-        setenv("PATH", path_.c_str(), 1);
+        ZoneCommandTest::TearDown();
         unsetenv("QNV_SHOPSERVER_ARGS");
-    }
-
-    // A fresh copy of the zone, with the folders of this run's own.
-    void NewZone() {
-        temp_.emplace();
-        zone_ = fs::path(temp_->path()) / "zone";
-        testing_support::CopyRuntimeTree(QNV_ZONE, zone_);
-        setenv("QNV_LINK_DIR", (fs::path(temp_->path()) / "link").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (fs::path(temp_->path()) / "config").c_str(), 1);
-        setenv("QNV_BOX_LOG", (fs::path(temp_->path()) / "boxes.log").c_str(), 1);
-        errors_ = temp_->path() + "/errors.txt";
     }
 
     // The command, its server given these options after any free port; its stderr goes to the
@@ -77,7 +50,7 @@ protected:
 
     // Waits until the server has logged the member in, or the command has ended (*ended).
     bool LoggedIn(ChildProcess& shop, std::optional<int>* ended) {
-        return Within(kHang,
+        return Within(kHangMs,
                       [&] { return HasLine(ServerLog(), kLogin) || (*ended = shop.Wait(0)); });
     }
 
@@ -92,22 +65,7 @@ protected:
         return Ended(command);
     }
 
-    std::string ServerLog() const {
-        return plat::ReadWholeFile((zone_ / "shopserver.log").string()).value_or("");
-    }
-    std::string LobbyLog() const {
-        return plat::ReadWholeFile((zone_ / "lobby.log").string()).value_or("");
-    }
-    std::string Errors(const std::string& file) const {
-        return plat::ReadWholeFile(file).value_or("(none)");
-    }
-
-    // The command's end: bounded only so that a command that hangs cannot hold the run.
-    static std::optional<int> Ended(ChildProcess& command) { return command.Wait(120000); }
-
-    std::optional<TempFolder> temp_;
-    fs::path zone_;
-    std::string errors_, path_;
+    std::string ServerLog() const { return ZoneFile("shopserver.log"); }
 };
 
 // A server slow to tell its port (here a python that takes twelve seconds to start, as on a busy
@@ -116,23 +74,15 @@ protected:
 // lobby does, with the shop's status, and the server ends with it.
 TEST_F(ShopCommand, AServerSlowToTellItsPortIsWaitedForAndTheShopLogsIn) {
     NewZone();
-    std::string python;
-    ASSERT_TRUE(testing_support::Shell("command -v python3", &python));
-    python = python.substr(0, python.find('\n'));
-    const fs::path slow = zone_ / "slow" / "python3";
-    fs::create_directories(slow.parent_path());
-    ASSERT_TRUE(
-        plat::WriteFileAtomic(slow.string(), "#!/bin/sh\nsleep 12\nexec " + python + " \"$@\"\n"));
-    fs::permissions(slow, fs::perms::owner_all);
-    setenv("PATH", (slow.parent_path().string() + ":" + path_).c_str(), 1);
-    const EndLeftRunning end;
+    SlowPythonFirst();
+    const testing_support::EndLeftRunning end;
     ChildProcess command = Run();
-    setenv("PATH", path_.c_str(), 1);
+    RestorePath();
 
     std::optional<int> ended;
     ASSERT_TRUE(LoggedIn(command, &ended)) << ServerLog() << LobbyLog();
     ASSERT_FALSE(ended) << "the shop ended without a login: " << *ended << "\n"
-                        << ServerLog() << Errors(errors_) << LobbyLog();
+                        << ServerLog() << Errors() << LobbyLog();
     // The lobby handed the shop the port that the server's first line names.
     const std::string log = ServerLog();
     ASSERT_EQ(log.rfind("port ", 0), 0u) << log;
@@ -143,7 +93,7 @@ TEST_F(ShopCommand, AServerSlowToTellItsPortIsWaitedForAndTheShopLogsIn) {
     const auto status = EndTheShop(command);
     ASSERT_TRUE(status) << "the lobby runs on";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << *status;
-    EXPECT_TRUE(NoneLeftRunning(kHang)) << "the server runs on";
+    EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the server runs on";
     EXPECT_TRUE(HasLine(ServerLog(), "closed")) << ServerLog();
 }
 
@@ -151,16 +101,9 @@ TEST_F(ShopCommand, AServerSlowToTellItsPortIsWaitedForAndTheShopLogsIn) {
 // everything it said and a failure; no lobby starts and nothing is left running.
 TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
     // A port that another program listens on.
-    const int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(taken, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(listen(taken, 1), 0);
-    ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
+    const testing_support::LoopbackPort taken(true);
+    const std::string& port = taken.port();
+    ASSERT_NE(port, "");
     const struct {
         const char* what;
         std::string options;
@@ -174,18 +117,18 @@ TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         NewZone();
-        const EndLeftRunning end;
+        const testing_support::EndLeftRunning end;
         ChildProcess command = Run(errors_, c.options);
         // Its end, or a lobby started all the same.
         std::optional<int> status;
-        ASSERT_TRUE(Within(kHang, [&] {
+        ASSERT_TRUE(Within(kHangMs, [&] {
             return (status = command.Wait(0)) || fs::exists(zone_ / "lobby.log");
         })) << "the command waits on";
         ASSERT_TRUE(status) << "a lobby started: " << LobbyLog();
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
         // Its whole stderr is the server's: the lobby, which would have told its window on
         // stdout and written its log, never started.
-        const std::string errors = Errors(errors_);
+        const std::string errors = Errors();
         if (c.holds.empty()) {
             EXPECT_EQ(errors, c.starts);
         } else {
@@ -194,10 +137,9 @@ TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
         }
         EXPECT_EQ(errors, ServerLog());
         EXPECT_EQ(command.ReadLine(0), std::nullopt);
-        EXPECT_TRUE(NoneLeftRunning(kHang)) << "the server runs on";
+        EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the server runs on";
         EXPECT_FALSE(fs::exists(zone_ / "lobby.log"));
     }
-    close(taken);
 }
 
 // A second shop while one runs in the zone says so in one line and fails; the running shop, its
@@ -205,11 +147,11 @@ TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
 // has ended, a shop in the same zone runs again.
 TEST_F(ShopCommand, ASecondShopLeavesTheRunningShopAndItsLogAlone) {
     NewZone();
-    const EndLeftRunning end;
+    const testing_support::EndLeftRunning end;
     ChildProcess first = Run();
     std::optional<int> ended;
     ASSERT_TRUE(LoggedIn(first, &ended)) << ServerLog() << LobbyLog();
-    ASSERT_FALSE(ended) << *ended << "\n" << Errors(errors_);
+    ASSERT_FALSE(ended) << *ended << "\n" << Errors();
     struct stat log_before {};
     ASSERT_EQ(stat((zone_ / "shopserver.log").c_str(), &log_before), 0);
     const std::string server_before = ServerLog(), lobby_before = LobbyLog();
@@ -232,7 +174,7 @@ TEST_F(ShopCommand, ASecondShopLeavesTheRunningShopAndItsLogAlone) {
 
     // The running shop's server still writes its log, to its end.
     ASSERT_TRUE(EndTheShop(first)) << "the lobby runs on";
-    EXPECT_TRUE(NoneLeftRunning(kHang)) << "the server runs on";
+    EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the server runs on";
     EXPECT_TRUE(HasLine(ServerLog(), "closed")) << ServerLog();
 
     // The first run's logs go, so that the lines read are the next run's.
@@ -240,7 +182,7 @@ TEST_F(ShopCommand, ASecondShopLeavesTheRunningShopAndItsLogAlone) {
     fs::remove(zone_ / "lobby.log");
     ChildProcess again = Run();
     EXPECT_TRUE(LoggedIn(again, &ended) && !ended)
-        << "the shop in the same zone: " << ServerLog() << Errors(errors_);
+        << "the shop in the same zone: " << ServerLog() << Errors();
     if (!ended) {
         EXPECT_TRUE(EndTheShop(again));
     }

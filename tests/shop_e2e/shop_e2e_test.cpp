@@ -41,9 +41,8 @@ using testing_support::ChildProcess;
 using testing_support::Shell;
 using testing_support::TempFolder;
 
-// The bound of a wait for what must come: only against a hang, never how fast a busy machine
-// shows it.
-constexpr std::uint32_t kWait = 120000;
+// The bound of a wait for what must come: only against a hang.
+constexpr std::uint32_t kWait = testing_support::kHangMs;
 // The member the lobby announces, and the login the shop must send for them.
 constexpr const char* kLogin = "101 member01 secret 10001 玩家一";
 

@@ -3,14 +3,10 @@
 // with everything the house said and a failure, leaving nothing running and starting no lobby.
 // A lobby.ini that the lobby runs with (damaged, or as large as the lobby takes) starts the
 // house, and the lobby gets the port the house told.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,7 +19,6 @@
 #include "child_process.h"
 #include "command_run.h"
 #include "plat/files.h"
-#include "runtime_tree.h"
 #include "started_process.h"
 
 namespace {
@@ -32,35 +27,24 @@ namespace fs = std::filesystem;
 using testing_support::ChildProcess;
 using testing_support::EndLeftRunning;
 using testing_support::HasLine;
+using testing_support::kHangMs;
 using testing_support::LeftRunning;
 using testing_support::NoneLeftRunning;
-using testing_support::TempFolder;
 using testing_support::Within;
 
 // The start command in a copy of the zone, as the run command starts it, without a window for
 // the table; its stderr goes to a file of the test's.
-class Start : public ::testing::Test {
+class Start : public testing_support::ZoneCommandTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testing_support::BecomeSubreaper());
+        ZoneCommandTest::SetUp();
         unsetenv("QNV_GAMESERVER");
         unsetenv("QNV_GAMESERVER_ARGS");
-        setenv("QNV_DISPLAY", "null", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     }
-    void TearDown() override { setenv("PATH", path_.c_str(), 1); }
 
-    // A fresh copy of the zone, with the folders of this run's own.
     void NewZone() {
-        temp_.emplace();
-        zone_ = fs::path(temp_->path()) / "zone";
-        testing_support::CopyRuntimeTree(QNV_ZONE, zone_);
-        setenv("QNV_LINK_DIR", (fs::path(temp_->path()) / "link").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (fs::path(temp_->path()) / "config").c_str(), 1);
-        setenv("QNV_BOX_LOG", (fs::path(temp_->path()) / "boxes.log").c_str(), 1);
+        ZoneCommandTest::NewZone();
         ini_ = (fs::canonical(zone_) / "lobby.ini").string();
-        errors_ = temp_->path() + "/errors.txt";
     }
 
     ChildProcess Run(const std::vector<std::string>& options = {}) {
@@ -81,31 +65,9 @@ protected:
         ASSERT_TRUE(plat::WriteFileAtomic(ini_, text.replace(at, from.size(), to)));
     }
 
-    // A program of the test's in the zone, named by path relative to it.
-    void WriteProgram(const std::string& path, const std::string& text) {
-        const fs::path file = zone_ / path;
-        fs::create_directories(file.parent_path());
-        ASSERT_TRUE(plat::WriteFileAtomic(file.string(), text));
-        fs::permissions(file, fs::perms::owner_all);
-    }
+    std::string HouseLog() const { return ZoneFile("gameserver.log"); }
 
-    std::string HouseLog() const {
-        return plat::ReadWholeFile((zone_ / "gameserver.log").string()).value_or("");
-    }
-    std::string LobbyLog() const {
-        return plat::ReadWholeFile((zone_ / "lobby.log").string()).value_or("");
-    }
-
-    // The start command's end: bounded only so that a command that hangs cannot hold the run.
-    static std::optional<int> Ended(ChildProcess& start) {
-        return start.Wait(testing_support::kHangMs);
-    }
-
-    std::string Errors() const { return plat::ReadWholeFile(errors_).value_or("(none)"); }
-
-    std::optional<TempFolder> temp_;
-    fs::path zone_;
-    std::string ini_, errors_, path_;
+    std::string ini_;
 };
 
 // The arguments of a running process.
@@ -149,15 +111,14 @@ TEST_F(Start, ALobbyFileTheLobbyRunsWithStartsTheHallWithTheHousesPort) {
         ASSERT_TRUE(plat::WriteFileAtomic(ini_, c.file));
         const EndLeftRunning end;
         ChildProcess start = Run({"--start", "none"});
-        const auto ready = start.ReadLine(testing_support::kHangMs);
+        const auto ready = start.ReadLine(kHangMs);
         ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
                                                              << Errors();
         // The start command is the lobby now, given the port the house wrote first in its log.
         const std::vector<std::string> args = CommandLine(start.pid());
         const auto option = std::find(args.begin(), args.end(), "--server-port");
         ASSERT_TRUE(option != args.end() && option + 1 != args.end());
-        const std::string log =
-            plat::ReadWholeFile((zone_ / "gameserver.log").string()).value_or("");
+        const std::string log = HouseLog();
         EXPECT_EQ(log.substr(0, log.find('\n')), "PORT " + option[1]);
         EXPECT_EQ(Errors(), "");
         ASSERT_TRUE(start.WriteLine("quit"));
@@ -205,7 +166,7 @@ TEST_F(Start, ALobbyFileTheHouseCannotReadEndsTheHallAtOnceWithItsReason) {
         // stdout and written its log, never started; nothing it would have started runs.
         EXPECT_EQ(Errors(), "gameserver: cannot read " + ini_ + " (" + c.why + ")\n");
         EXPECT_EQ(start.ReadLine(0), std::nullopt);
-        EXPECT_TRUE(NoneLeftRunning(120000)) << "the house runs on";
+        EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the house runs on";
         EXPECT_FALSE(fs::exists(zone_ / "lobby.log"));
     }
 }
@@ -226,7 +187,7 @@ TEST_F(Start, TheHousesWholeReasonIsSaid) {
               std::string::npos)
         << errors;
     EXPECT_EQ(start.ReadLine(0), std::nullopt);
-    EXPECT_TRUE(NoneLeftRunning(120000)) << "the house runs on";
+    EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the house runs on";
     EXPECT_FALSE(fs::exists(zone_ / "lobby.log"));
 }
 
@@ -235,16 +196,12 @@ TEST_F(Start, TheHousesWholeReasonIsSaid) {
 // seated.
 TEST_F(Start, AHouseSlowToTellItsPortIsWaitedForAndSeatsTheMember) {
     NewZone();
-    std::string python;
-    ASSERT_TRUE(testing_support::Shell("command -v python3", &python));
-    python = python.substr(0, python.find('\n'));
-    WriteProgram("slow/python3", "#!/bin/sh\nsleep 12\nexec " + python + " \"$@\"\n");
-    setenv("PATH", ((zone_ / "slow").string() + ":" + path_).c_str(), 1);
+    SlowPythonFirst();
     const EndLeftRunning end;
     ChildProcess start = Run();
-    setenv("PATH", path_.c_str(), 1);
+    RestorePath();
     std::optional<int> ended;
-    ASSERT_TRUE(Within(240000, [&] {
+    ASSERT_TRUE(Within(kHangMs, [&] {
         return HasLine(HouseLog(), "SEAT 10001 1") || (ended = start.Wait(0));
     })) << HouseLog();
     ASSERT_FALSE(ended) << "the hall ended unseated: " << *ended << "\n"
@@ -266,17 +223,17 @@ TEST_F(Start, TheHouseEndsWithTheLobbyWhileItsProgramRunsOn) {
     ChangeIni("Game=vxk40217/vxk40217", "Game=game/game");
     const EndLeftRunning end;
     ChildProcess start = Run();
-    const auto ready = start.ReadLine(testing_support::kHangMs);
+    const auto ready = start.ReadLine(kHangMs);
     ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
                                                          << Errors();
     pid_t game = 0;
-    ASSERT_TRUE(Within(120000, [&] { return (game = testing_support::StartedPid(LobbyLog())); }))
+    ASSERT_TRUE(Within(kHangMs, [&] { return (game = testing_support::StartedPid(LobbyLog())); }))
         << LobbyLog();
     ASSERT_TRUE(start.WriteLine("quit"));
     const auto status = Ended(start);
     ASSERT_TRUE(status) << "the lobby runs on";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-    EXPECT_TRUE(Within(120000, [&] { return HasLine(HouseLog(), "EXIT"); })) << HouseLog();
+    EXPECT_TRUE(Within(kHangMs, [&] { return HasLine(HouseLog(), "EXIT"); })) << HouseLog();
     const auto stat = testing_support::ReadProcessStat(game);
     EXPECT_TRUE(stat && stat->state != 'Z') << "the program ended";
 }
@@ -288,7 +245,7 @@ TEST_F(Start, ASecondStartLeavesTheRunningHallAndItsLogAlone) {
     NewZone();
     const EndLeftRunning end;
     ChildProcess first = Run({"--start", "none"});
-    const auto ready = first.ReadLine(testing_support::kHangMs);
+    const auto ready = first.ReadLine(kHangMs);
     ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
                                                          << Errors();
     struct stat log_before {};
@@ -300,9 +257,9 @@ TEST_F(Start, ASecondStartLeavesTheRunningHallAndItsLogAlone) {
     const auto status = Ended(second);
     ASSERT_TRUE(status) << "the second start waits on";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
-    EXPECT_EQ(plat::ReadWholeFile(second_errors).value_or("(none)"),
-              "start: the hall already runs in " + fs::canonical(zone_).string() +
-                  ": this start leaves it alone\n");
+    EXPECT_EQ(Errors(second_errors), "start: the hall already runs in " +
+                                         fs::canonical(zone_).string() +
+                                         ": this start leaves it alone\n");
     EXPECT_EQ(second.ReadLine(0), std::nullopt);
     EXPECT_EQ(LeftRunning(), std::vector<pid_t>{first.pid()});
     struct stat log_after {};
@@ -314,11 +271,11 @@ TEST_F(Start, ASecondStartLeavesTheRunningHallAndItsLogAlone) {
     // The running hall's house still writes its log, to its end.
     ASSERT_TRUE(first.WriteLine("quit"));
     ASSERT_TRUE(Ended(first)) << "the lobby runs on";
-    EXPECT_TRUE(NoneLeftRunning(120000));
+    EXPECT_TRUE(NoneLeftRunning(kHangMs));
     EXPECT_TRUE(HasLine(HouseLog(), "EXIT")) << HouseLog();
 
     ChildProcess again = Run({"--start", "none"});
-    const auto again_ready = again.ReadLine(testing_support::kHangMs);
+    const auto again_ready = again.ReadLine(kHangMs);
     EXPECT_TRUE(again_ready && again_ready->rfind("ready ", 0) == 0)
         << again_ready.value_or("(nothing)") << "\n"
         << Errors();
@@ -328,15 +285,9 @@ TEST_F(Start, ASecondStartLeavesTheRunningHallAndItsLogAlone) {
 // the lobby do: a login the house refuses, a port with nothing on it.
 TEST_F(Start, AStartThatNeverSeatsTheMemberEndsWithAFailure) {
     // Bound but not listening: a join there is refused, and no other program takes the port.
-    const int unused = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(unused, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(unused, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(getsockname(unused, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const std::string unused_port = std::to_string(ntohs(address.sin_port));
+    const testing_support::LoopbackPort unused(false);
+    const std::string& unused_port = unused.port();
+    ASSERT_NE(unused_port, "");
     const struct {
         const char* what;
         const char* from;
@@ -371,7 +322,6 @@ TEST_F(Start, AStartThatNeverSeatsTheMemberEndsWithAFailure) {
                 << HouseLog();
         }
     }
-    close(unused);
     unsetenv("QNV_GAMESERVER");
 }
 

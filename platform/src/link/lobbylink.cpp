@@ -528,15 +528,17 @@ std::optional<std::string> AwaitReply(int fd, Deadline deadline, bool serve,
     }
 }
 
-// One request to process pid and its reply body.
+// One request to process pid and its reply body. late, when given, tells whether a missing
+// reply was one the process did not give in time (its connect or its answer), not one of a
+// process that has ended or refused.
 std::optional<std::string> Exchange(const std::string& folder, std::uint32_t pid,
-                                    const std::string& frame, std::uint32_t timeout_ms,
-                                    bool serve) {
+                                    const std::string& frame, std::uint32_t timeout_ms, bool serve,
+                                    bool* late = nullptr) {
     Deadline deadline = Deadline::In(timeout_ms);
-    UniqueFd fd(Dial(folder, pid, deadline));
+    UniqueFd fd(Dial(folder, pid, deadline, late));
     if (fd.fd < 0) return std::nullopt;
     if (!WriteAll(fd.fd, frame, deadline)) return std::nullopt;
-    return AwaitReply(fd.fd, deadline, serve);
+    return AwaitReply(fd.fd, deadline, serve, late);
 }
 
 // The status and result of a result frame.
@@ -560,15 +562,8 @@ std::optional<WindowId> AskFind(const std::string& folder, std::uint32_t pid, st
     w.Bytes(cls.data(), cls.size());
     w.U16(static_cast<std::uint16_t>(title.size()));
     w.Bytes(title.data(), title.size());
-    const Deadline deadline = Deadline::In(kFindTimeoutMs);
     bool late = false;
-    UniqueFd fd(Dial(folder, pid, deadline, &late));
-    if (fd.fd < 0) {
-        if (late) return std::nullopt;
-        return 0;
-    }
-    std::optional<std::string> body;
-    if (WriteAll(fd.fd, w.Finish(), deadline)) body = AwaitReply(fd.fd, deadline, false, &late);
+    const auto body = Exchange(folder, pid, w.Finish(), kFindTimeoutMs, false, &late);
     if (late) return std::nullopt;
     if (!body) return 0;
     Reader r(*body);

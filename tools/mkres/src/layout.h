@@ -245,9 +245,12 @@ inline constexpr Spot kClockDigit = {12, 16};
 inline constexpr int kSeatRing = 100;  // the ring's square
 inline constexpr int kSeatRingFrames = 8;
 inline constexpr Spot kCountdownSize = {34, 46};
-inline constexpr Spot kCountdownAt[4] = {{502, 396}, {689, 282}, {296, 396}, {108, 282}};
+// The badge in the middle of the gap between the bet's stack and the split's, its top 22 pixels
+// above their chip 0.
 inline constexpr Box CountdownBadge(int seat) {
-    return {kCountdownAt[seat].x, kCountdownAt[seat].y, kCountdownSize.x, kCountdownSize.y};
+    const Spot bet = PlayerStack(seat, 0);
+    return {bet.x + kStackChip.x + (kSplitStep - kStackChip.x - kCountdownSize.x) / 2, bet.y - 22,
+            kCountdownSize.x, kCountdownSize.y};
 }
 inline constexpr Box kCountdownNumber = {-3, 22, 32, 22};  // from the badge's corner
 inline constexpr Spot kCountdownDigit = {16, 22};

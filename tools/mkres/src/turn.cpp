@@ -247,11 +247,11 @@ PackFiles CurrentCtrlArchive() {
     s.Key("COUNTDOWN_PIC", PairNames("countdown_digits"));
     const Box& number = kCountdownNumber;
     s.Key("LIGHTBULB_IMG", 0, 0, kCountdownSize.x, kCountdownSize.y);
-    for (const Spot& at : kCountdownAt)
-        s.Plus(at);
+    for (int seat = 0; seat < 4; ++seat)
+        s.Plus(CountdownBadge(seat).x, CountdownBadge(seat).y);
     s.Key("COUNTDOWN_NUM", 0, 0, number.w, number.h);
-    for (const Spot& at : kCountdownAt)
-        s.Plus(at.x + number.x, at.y + number.y);
+    for (int seat = 0; seat < 4; ++seat)
+        s.Plus(CountdownBadge(seat).x + number.x, CountdownBadge(seat).y + number.y);
     PutScript(files, "currentctrl.scp", s);
     return files;
 }
