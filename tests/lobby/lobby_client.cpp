@@ -3,7 +3,9 @@
 // lobby and takes commands on stdin:
 //   send WPARAM DATA HEX   copy-data to the lobby (WPARAM "self" = own window, HEX "-" = none);
 //                          prints what arrives meanwhile ("got during ...") and "result R|none"
-//   wait MS                prints what arrives within MS ms ("got later ..."), then "waited"
+//   wait MS                prints what arrives within MS ms ("got later ..."), then "waited";
+//                          it ends at the first arrival since the previous command ended, so
+//                          that one which came between the commands ends it at once
 // Arrivals print as "got PHASE wparam=W data=D hex=BYTES". A window of class "QNVFormClass"
 // asks for the game command line when a "session created" command (12, 15) arrives, as the
 // zone API library does.
@@ -33,6 +35,7 @@ plat::WindowId g_lobby = 0;
 bool g_library = false;
 int g_sending = 0;
 int g_arrivals = 0;
+int g_arrivals_told = 0;  // the arrivals when the previous command ended
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -101,15 +104,17 @@ void Command(const std::string& line) {
     } else if (verb == "wait") {
         long long ms = 0;
         in >> ms;
-        const int before = g_arrivals;
+        // What the lobby sent in answer to what the test told it just before may have come
+        // while this line was on its way: it ends the wait as well.
         const long long end = NowMs() + ms;
         int pump = plat::AddPumpHook([] {}, 20);
-        plat::RunNestedLoop([&] { return g_arrivals != before || NowMs() >= end; });
+        plat::RunNestedLoop([&] { return g_arrivals != g_arrivals_told || NowMs() >= end; });
         plat::RemovePumpHook(pump);
         Say("waited");
     } else if (verb == "quit") {
         plat::PostQuitMessage(0);
     }
+    g_arrivals_told = g_arrivals;
 }
 
 // "N TARGET" lines, one per open descriptor but the one that lists them.
