@@ -498,8 +498,13 @@ class Table:
         others' tables show since its shuffle: SC_PLAYINFO's part of the shoe, as the round's
         state tells it. Before the first shuffle no table shows a shoe."""
         if self.round_no:
-            self.send(client, b"257 %d %d %d 0" % (PLAYINFO_SHOENUM, self.phase,
-                                                    self.shoe.remaining))
+            self.send(client, self.shoe_info(hidden=False))
+
+    def shoe_info(self, hidden):
+        """SC_PLAYINFO's part of the shoe: the cards left, and whether the table hides their
+        count (1: as the tables do while they shuffle)."""
+        return b"257 %d %d %d %d" % (PLAYINFO_SHOENUM, self.phase, self.shoe.remaining,
+                                     1 if hidden else 0)
 
     def play_info(self):
         """SC_PLAYINFO's five parts: the seats' marks, the shoe, the money book, the cards on
@@ -531,8 +536,7 @@ class Table:
         head = b"257 %d %d"
         return [
             head % (PLAYINFO_STATUS, self.phase) + card_list(v for pair in status for v in pair),
-            head % (PLAYINFO_SHOENUM, self.phase) + b" %d %d" % (
-                self.shoe.remaining, 1 if self.phase == SHUFFLING else 0),
+            self.shoe_info(hidden=self.phase == SHUFFLING),
             head % (PLAYINFO_MONEYIO, self.phase) + card_list(v for seat in money for v in seat),
             head % (PLAYINFO_DEALCARDS, self.phase) + cards + b" %d%s" % (
                 len(banker), card_list(banker)),
@@ -838,6 +842,12 @@ class Table:
             self.send_round(b"156 %d" % self.shoe.remaining)
             self.owe(158)
             self.settle()
+            # A member who sat down during the shuffle was told that the tables hide the shoe
+            # for it, and plays no shuffle whose end would show the count again: it is shown
+            # now, as the others' shuffles have ended.
+            for c in list(self.clients.values()):
+                if c.in_round and c.late:
+                    self.send(c, self.shoe_info(hidden=False))
         bets = self.betting()
         if bets:
             self.deal(bets)
