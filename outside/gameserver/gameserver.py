@@ -7,7 +7,9 @@ import argparse
 import atexit
 import collections
 import errno
+import fcntl
 import io
+import math
 import os
 import re
 import select
@@ -210,24 +212,81 @@ def after_said(function):
     _output.mark(function)
 
 
-def check_port(port):
-    """Stops the server with one line when --port names no port: 0 (any free) to 65535."""
-    if not 0 <= port <= 65535:
-        raise SystemExit("gameserver: --port %d: no port (0 to 65535)" % port)
+class BadValue(Exception):
+    """A value an option cannot take, named with its option. The server says it in one line and
+    ends with status 1, as it says every other reason it cannot start."""
+
+
+INT32 = (-2**31, 2**31 - 1)  # the numbers the game's messages carry
+WHOLE = re.compile(r"-?[0-9]+")
+
+
+def _range(low, high):
+    if low is not None and high is not None:
+        return " (%d to %d)" % (low, high)
+    return " (%d or more)" % low if low is not None else ""
+
+
+def whole(option, low=INT32[0], high=INT32[1], why=None):
+    """The type of an option that takes a whole number from low to high (None: no bound):
+    anything else is a BadValue, said as why or as the number wanted."""
+    def convert(text):
+        value = int(text) if WHOLE.fullmatch(text) else None
+        if (value is None or low is not None and value < low
+                or high is not None and value > high):
+            raise BadValue("%s %s: %s" % (option, text,
+                                          why or "not a whole number" + _range(low, high)))
+        return value
+    return convert
+
+
+def number(option, low=None, high=None, what="a number"):
+    """The type of an option that takes a number (a fraction too) from low to high (None: no
+    bound); anything else, infinities and NaN among it, is a BadValue."""
+    def convert(text):
+        try:
+            value = float(text)
+        except ValueError:
+            value = math.nan
+        if (not math.isfinite(value) or low is not None and value < low
+                or high is not None and value > high):
+            raise BadValue("%s %s: not %s%s" % (option, text, what, _range(low, high)))
+        return value
+    return convert
+
+
+def port_option():
+    """The type of --port: 0 (any free port) to 65535."""
+    return whole("--port", 0, 65535, why="no port (0 to 65535)")
+
+
+def parse_options(parser, argv):
+    """The options, or the server stopped with one line naming a value an option cannot take."""
+    try:
+        return parser.parse_args(argv)
+    except BadValue as e:
+        raise SystemExit("gameserver: %s" % e)
 
 
 def check_ready_fd(fd):
-    """Stops the server with one line unless fd is an open descriptor of its own: the port written
-    to standard input, output or error, which it then closed, would be lost to the log."""
+    """Stops the server with one line unless fd is a descriptor of its own open for writing to a
+    pipe or a file: the port written to standard input, output or error, which it then closed,
+    would be lost to the log, and one the descriptor does not take would be lost to the reader."""
+    def refuse(why):
+        raise SystemExit("gameserver: --ready-fd %d: %s" % (fd, why))
     if 0 <= fd <= 2:
-        raise SystemExit("gameserver: --ready-fd %d: not a descriptor of its own (0, 1 and 2 are "
-                         "standard input, output and error)" % fd)
+        refuse("not a descriptor of its own (0, 1 and 2 are standard input, output and error)")
     try:
-        os.fstat(fd)
+        mode = os.fstat(fd).st_mode
+        flags = fcntl.fcntl(fd, fcntl.F_GETFL)
     except OSError as e:
-        raise SystemExit("gameserver: --ready-fd %d: %s" % (fd, e.strerror))
+        refuse(e.strerror)
     except OverflowError:
-        raise SystemExit("gameserver: --ready-fd %d: %s" % (fd, os.strerror(errno.EBADF)))
+        refuse(os.strerror(errno.EBADF))
+    if flags & os.O_ACCMODE == os.O_RDONLY:  # also a mere path (O_PATH)
+        refuse("not open for writing")
+    if not (stat.S_ISFIFO(mode) or stat.S_ISREG(mode) or stat.S_ISCHR(mode)):
+        refuse("neither a pipe nor a file")
 
 
 def tell_ready(fd, port):
@@ -560,17 +619,18 @@ def main(argv):
         import house
         return house.main(argv)
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free)")
+    parser.add_argument("--port", type=port_option(), default=0,
+                        help="port on 127.0.0.1 (0: any free)")
     parser.add_argument("--link-constant", help="file holding K (default: the build's)")
     parser.add_argument("--join", choices=["accept", "refuse", "full", "none"], default="accept")
     parser.add_argument("--reply", default="0212 x", help="words of the 107 join reply")
     parser.add_argument("--server-code", help="refuse joins that do not bring this code")
     parser.add_argument("--script", help="file of script lines, run after the join")
-    parser.add_argument("--timeout", type=float, default=30, help="seconds to wait for a message")
+    parser.add_argument("--timeout", type=number("--timeout", 0, what="a number of seconds"),
+                        default=30, help="seconds to wait for a message")
     parser.add_argument("--exit-on-stdin-eof", action="store_true",
                         help="stop when standard input closes (for tests)")
-    args = parser.parse_args(argv)
-    check_port(args.port)
+    args = parse_options(parser, argv)
 
     k = qnvframe.load_link_constant(args.link_constant)
     steps = load_script(args.script) if args.script else []

@@ -498,8 +498,13 @@ class Table:
         others' tables show since its shuffle: SC_PLAYINFO's part of the shoe, as the round's
         state tells it. Before the first shuffle no table shows a shoe."""
         if self.round_no:
-            self.send(client, b"257 %d %d %d 0" % (PLAYINFO_SHOENUM, self.phase,
-                                                    self.shoe.remaining))
+            self.send(client, self.shoe_info(hidden=False))
+
+    def shoe_info(self, hidden):
+        """SC_PLAYINFO's part of the shoe: the cards left, and whether the table hides their
+        count (1: as the tables do while they shuffle)."""
+        return b"257 %d %d %d %d" % (PLAYINFO_SHOENUM, self.phase, self.shoe.remaining,
+                                     1 if hidden else 0)
 
     def play_info(self):
         """SC_PLAYINFO's five parts: the seats' marks, the shoe, the money book, the cards on
@@ -531,8 +536,7 @@ class Table:
         head = b"257 %d %d"
         return [
             head % (PLAYINFO_STATUS, self.phase) + card_list(v for pair in status for v in pair),
-            head % (PLAYINFO_SHOENUM, self.phase) + b" %d %d" % (
-                self.shoe.remaining, 1 if self.phase == SHUFFLING else 0),
+            self.shoe_info(hidden=self.phase == SHUFFLING),
             head % (PLAYINFO_MONEYIO, self.phase) + card_list(v for seat in money for v in seat),
             head % (PLAYINFO_DEALCARDS, self.phase) + cards + b" %d%s" % (
                 len(banker), card_list(banker)),
@@ -838,6 +842,12 @@ class Table:
             self.send_round(b"156 %d" % self.shoe.remaining)
             self.owe(158)
             self.settle()
+            # A member who sat down during the shuffle was told that the tables hide the shoe
+            # for it, and plays no shuffle whose end would show the count again: it is shown
+            # now, as the others' shuffles have ended.
+            for c in list(self.clients.values()):
+                if c.in_round and c.late:
+                    self.send(c, self.shoe_info(hidden=False))
         bets = self.betting()
         if bets:
             self.deal(bets)
@@ -1543,49 +1553,60 @@ def read_stack(path):
 
 
 def main(argv):
+    # A value an option cannot take is said in one line: numbers are the game's numbers (within
+    # 32 bits), seconds are 0 or more; the room's own limits are checked with the room.
+    whole, number = gameserver.whole, gameserver.number
+
+    def seconds(option):
+        return number(option, 0, what="a number of seconds")
+
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--house", action="store_true", help="this mode (the default here)")
-    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free)")
+    parser.add_argument("--port", type=gameserver.port_option(), default=0,
+                        help="port on 127.0.0.1 (0: any free)")
     parser.add_argument("--link-constant", help="file holding K (default: the build's)")
     parser.add_argument("--server-code", help="refuse joins that do not bring this code")
     parser.add_argument("--exit-on-stdin-eof", action="store_true",
                         help="stop when standard input closes (for tests)")
-    parser.add_argument("--ready-fd", type=int,
+    parser.add_argument("--ready-fd", type=whole("--ready-fd", None, None),
                         help="once listening, write the PORT line to this open file descriptor "
                         "too and close it (for the hall's start command, which waits on it)")
     parser.add_argument("--lobby-ini", help="take the room's limits from this lobby.ini")
-    parser.add_argument("--min-bet", type=int)
-    parser.add_argument("--max-bet", type=int)
-    parser.add_argument("--action-time", type=int, help="seconds for a bet or a turn")
+    parser.add_argument("--min-bet", type=whole("--min-bet"))
+    parser.add_argument("--max-bet", type=whole("--max-bet"))
+    parser.add_argument("--action-time", type=whole("--action-time"),
+                        help="seconds for a bet or a turn")
     parser.add_argument("--one-player", action="store_true", help="a one-player table")
-    parser.add_argument("--decks", type=int, default=6)
-    parser.add_argument("--bots", type=int, default=2, help="seats played by the server")
-    parser.add_argument("--seed", type=int, help="of the shuffles and the bots (default: time)")
+    parser.add_argument("--decks", type=whole("--decks"), default=6)
+    parser.add_argument("--bots", type=whole("--bots"), default=2,
+                        help="seats played by the server")
+    parser.add_argument("--seed", type=whole("--seed", None, None),
+                        help="of the shuffles and the bots (default: time)")
     parser.add_argument("--stack", help="file of card codes dealt first from the first shoe")
-    parser.add_argument("--member-money", type=int, default=100000)
-    parser.add_argument("--member-caste", type=int, default=0)
-    parser.add_argument("--ack-timeout", type=float, default=15.0)
-    parser.add_argument("--pause", type=float, default=2.0,
+    parser.add_argument("--member-money", type=whole("--member-money"), default=100000)
+    parser.add_argument("--member-caste", type=whole("--member-caste"), default=0)
+    parser.add_argument("--ack-timeout", type=seconds("--ack-timeout"), default=15.0)
+    parser.add_argument("--pause", type=seconds("--pause"), default=2.0,
                         help="seconds between the banker's cards and between rounds")
-    parser.add_argument("--bot-delay", type=float, default=0.8)
-    parser.add_argument("--rounds", type=int, default=0, help="stop dealing after so many")
+    parser.add_argument("--bot-delay", type=seconds("--bot-delay"), default=0.8)
+    parser.add_argument("--rounds", type=whole("--rounds", 0), default=0,
+                        help="stop dealing after so many")
     parser.add_argument("--hold-between-rounds", action="store_true",
                         help="begin each round after the first only when a line 'go' arrives "
                         "on standard input (for tests; needs --exit-on-stdin-eof)")
-    parser.add_argument("--special-rate", type=float, default=0.1,
+    parser.add_argument("--special-rate", type=number("--special-rate"), default=0.1,
                         help="the chance that a round deals one seat a special hand")
     parser.add_argument("--specials", default="",
                         help="special hands of the first rounds: " +
                         ", ".join(list(rules.SPECIAL_HANDS) + ["none"]) + " (comma-separated)")
-    parser.add_argument("--jackpot", type=int, default=0,
+    parser.add_argument("--jackpot", type=whole("--jackpot"), default=0,
                         help="what a jackpot hand wins (0: the table has no jackpot)")
-    parser.add_argument("--busy", type=float, default=0.5,
+    parser.add_argument("--busy", type=number("--busy"), default=0.5,
                         help="the chance that the banker's last messages go in one write")
-    args = parser.parse_args(argv)
+    args = gameserver.parse_options(parser, argv)
     if args.hold_between_rounds and not args.exit_on_stdin_eof:
         parser.error("--hold-between-rounds needs --exit-on-stdin-eof")
 
-    gameserver.check_port(args.port)
     if args.ready_fd is not None:
         gameserver.check_ready_fd(args.ready_fd)
 

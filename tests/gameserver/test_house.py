@@ -250,6 +250,37 @@ class ClientView(ClientBook):
         return {f: self.records[f][0] for f in self.seats if f in self.records}
 
 
+class ShoeView:
+    """The shoe's counter on a table client that ends each shuffle at once: the count last told
+    and whether the counter shows. A shuffle hides it until its end; the round's state (257)
+    shows or hides it with its count; the cards dealt tell the count left."""
+
+    COUNT_FIELD = {156: 0, 209: 4, 210: 5, 214: 4, 216: 4, 218: 4, 244: 3}
+
+    def __init__(self):
+        self.count = 0
+        self.shows = False
+
+    def follow(self, texts):
+        for _, i, f in numeric_messages(texts):
+            if i == 257 and f[0] == house.PLAYINFO_SHOENUM:
+                self.count, self.shows = f[2], f[3] != 1
+            elif i in self.COUNT_FIELD:
+                self.count = f[self.COUNT_FIELD[i]]
+                self.shows = self.shows or i == 156
+            elif i == 154:
+                at = 0
+                for _ in range(4):  # each seat's marker and four groups
+                    at += 1
+                    for _ in range(4):
+                        at += 1 + f[at]
+                self.count = f[at + 2 + f[at + 1]]  # after the banker's marker and cards
+        return self
+
+    def state(self):
+        return self.count if self.shows else None
+
+
 FAST = dict(bots=0, action_time=1, grace=0.3, insurance_time=0.3, pause=0, bot_delay=0,
             ack_timeout=0.5, seed=1, special_rate=0, busy=0)
 
@@ -585,7 +616,8 @@ class LateArrivals(TableTest):
                 first, late = self.round_with_arrival(stack, when, caste, **plans[stack])
                 self.assertEqual(self.table.seats[0].freeid, 2001)
                 info = [t.split(b" ")[1] for t in late.saw(b"257 ")]
-                self.assertEqual(info, [b"0", b"1", b"2", b"3", b"4"])
+                # In the shuffle the shoe is told again once it has ended.
+                self.assertEqual(info, [b"0", b"1", b"2", b"3", b"4"] + [b"1"] * (when == b"156"))
                 self.assertIn(b"246", late.got)
                 self.check_every_panel(first, late)
 
@@ -628,6 +660,29 @@ class LateArrivals(TableTest):
         self.assertEqual(late.saw(b"210 1 0 "), [b"210 1 0 %d %d 0 %d" % (
             c("c3"), c("s9"), self.table.shoe.remaining + 1)])
         self.check_every_panel(first, late)
+
+    def test_the_shoe_shows_as_on_the_others_tables_wherever_the_round_stood(self):
+        # The first round shuffles the first shoe: a member who sits down in the shuffle is told
+        # that the tables hide the count while they shuffle, and once the others' shuffles have
+        # ended, that it shows. From the betting on, and after the round, both tables show the
+        # count as the house holds it.
+        split = ("c2", "c8", "d10", "s10", "h6", "d8", "c7", "h9", "dK", "c3", "s9", "sK")
+        full = 6 * 52
+        for when in (b"156", b"238", b"154", b"214", b"207 2", b"244 1", b"247"):
+            with self.subTest(when=when.decode()):
+                first, late = self.round_with_arrival(
+                    split, when, actions=[rules.SPLIT, rules.STAND, rules.STAND])
+                self.assertEqual(self.table.seats[0].freeid, 2001)
+                if when == b"156":
+                    told = b"257 1 %d %d " % (house.SHUFFLING, full)
+                    self.assertEqual(late.saw(b"257 1 "), [told + b"1", told + b"0"])
+                    for link in (first, late):
+                        betting = link.got[:link.got.index(b"238") + 1]
+                        self.assertEqual(ShoeView().follow(betting).state(), full, link.cid)
+                left = self.table.shoe.remaining
+                for link in (first, late):
+                    self.assertEqual(ShoeView().follow(link.got).state(), left, link.cid)
+                self.assertEqual(self.logged("REFUSED") + self.logged("TIMEOUT"), [])
 
     def test_a_member_who_arrives_before_the_first_round_is_told_no_round(self):
         self.make(bots=2)
@@ -972,8 +1027,12 @@ class AutoPlayRequests(TableTest):
              self.OFF, ["代打未開始", "代打局數 0", "1 至 999"]),
             ("a point of 22", {}, [], auto_request(point=22), "settings out of range: point 22",
              self.OFF, ["代打未開始", "停牌點數 22", "1 至 21"]),
+            ("a double box of 3", {}, [], auto_request(options=(3, 0, 0)),
+             "not 0 or 1: rule box 0 is 3", self.OFF, ["「加倍」", "3 不是 0 或 1"]),
             ("a rule box of 2", {}, [], auto_request(options=(0, 2, 0)), "not 0 or 1: rule box 1",
              self.OFF, ["「分牌」", "2 不是 0 或 1"]),
+            ("a surrender box of -1", {}, [], auto_request(options=(1, 1, -1)),
+             "not 0 or 1: rule box 2 is -1", self.OFF, ["「投降」", "-1 不是 0 或 1"]),
             ("a seat switch of 2", {}, [], auto_request(switches=(0, 2, 0, 0)),
              "not 0 or 1: seat switch 1", self.OFF, ["第 2 門", "2 不是 0 或 1"]),
             ("a bet below 0", {}, [], auto_request(bets=(0, -100, 0, 0)), "below 0: box 1",
