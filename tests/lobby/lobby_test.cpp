@@ -23,12 +23,13 @@
 namespace {
 
 using testing_support::ChildProcess;
-using testing_support::MonotonicMs;
+using testing_support::kHangMs;
 using testing_support::TempFolder;
+using testing_support::Within;
 
 // The test client waits for what the lobby must send, bounded only against a hang (below the
 // bound of the test's read of the client's answer).
-const std::string kWaitForArrival = "wait " + std::to_string(testing_support::kHangMs - 20000);
+const std::string kWaitForArrival = "wait " + std::to_string(kHangMs - 20000);
 
 std::string Hex(std::string_view bytes) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -323,7 +324,7 @@ TEST_F(LobbyTest, TheServersPortsGivenWinOverTheFiles) {
             SCOPED_TRACE(std::string(option) + " " + bad);
             ChildProcess lobby({LOBBY_PROGRAM, "--ini", zone_ + "/none.ini", option, bad}, "",
                                errors);
-            const auto status = lobby.Wait(testing_support::kHangMs);
+            const auto status = lobby.Wait(kHangMs);
             ASSERT_TRUE(status) << "the lobby runs on";
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
             EXPECT_EQ(plat::ReadWholeFile(errors).value_or("").rfind("usage: lobby ", 0), 0u);
@@ -446,9 +447,8 @@ TEST_F(LobbyTest, StartsTheProgramsInTheirFolders) {
         StartLobby("[Lobby]\nGame=vxk40217/vxk40217\nShop=QNVClient\\QNVClient\n" + c.ini);
         std::string started = zone_ + "/" + c.folder + "/started.txt";
         std::optional<std::string> text;
-        for (long long end = MonotonicMs() + testing_support::kHangMs; !text && MonotonicMs() < end;
-             usleep(20000))
-            text = plat::ReadWholeFile(started);
+        Within(
+            kHangMs, [&] { return (text = plat::ReadWholeFile(started)).has_value(); }, 20);
         ASSERT_TRUE(text) << "the program was not started";
         EXPECT_EQ(*text, "args=" + c.args + "\ncwd=" + zone_ + "/" + c.folder +
                              "\nqnvrun=" + c.qnvrun + "\n");
@@ -476,9 +476,12 @@ TEST_F(LobbyTest, TheStartedProgramGetsOnlyTheStandardDescriptors) {
                                             std::to_string(fd)))
             << fd;
     std::optional<std::string> started;
-    for (long long end = MonotonicMs() + testing_support::kHangMs; !started && MonotonicMs() < end;
-         usleep(20000))
-        started = plat::ReadWholeFile(zone_ + "/vxk40217/started.txt");
+    Within(
+        kHangMs,
+        [&] {
+            return (started = plat::ReadWholeFile(zone_ + "/vxk40217/started.txt")).has_value();
+        },
+        20);
     ASSERT_TRUE(started) << "the program was not started";
     const std::string descriptors =
         plat::ReadWholeFile(zone_ + "/vxk40217/descriptors.txt").value_or("(none)");
@@ -584,7 +587,7 @@ TEST_F(LobbyTest, SettingsThatCannotBeReadStopTheLobbyWithTheirReason) {
         if (c.named) argv.insert(argv.end(), {"--ini", ini});
         argv.insert(argv.end(), {"--start", "join", "--game", game});
         ChildProcess lobby(argv, "", errors);
-        const auto status = lobby.Wait(testing_support::kHangMs);
+        const auto status = lobby.Wait(kHangMs);
         ASSERT_TRUE(status) << "the lobby runs on";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
         EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"),
@@ -690,7 +693,7 @@ TEST_F(LobbyTest, EndingWithItsProgramTheLobbyEndsAsItDid) {
         ASSERT_EQ(chmod((zone_ + "/game/game").c_str(), 0755), 0);
         StartLobby("[Lobby]\nGame=game/game\nStart=join\nExitWithProgram=1\n");
         if (HasFatalFailure()) return;
-        const auto status = lobby_->Wait(testing_support::kHangMs);
+        const auto status = lobby_->Wait(kHangMs);
         ASSERT_TRUE(status) << "the lobby runs on";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << *status;
         lobby_.reset();
