@@ -174,8 +174,8 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     EXPECT_TRUE(testing_support::FixedSize(display_, window, 800, 600));
 
     // The table's own screenshot, on its hot key: the first key after the window takes the
-    // focus may reach it before it knows it has the focus, so the key is pressed again until
-    // the picture is there.
+    // focus may reach it before it knows it has the focus, so the key is pressed again, a second
+    // after the last, until the picture is there.
     const fs::path shot = zone_ / "Picture" / "R70000.bmp";
     ASSERT_TRUE(Shell("xdotool windowfocus --sync " + id));
     Within(
