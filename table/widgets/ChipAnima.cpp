@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "ChipDlg.h"
+#include "ChipPlaces.h"
 #include "plat/clock.h"
 
 namespace {
@@ -19,8 +20,9 @@ constexpr int kFadeAlpha = 50;  // alpha lost a fade step
 constexpr int kSinkChips = 8;   // pixels a fade step lowers player and insurance chips
 constexpr int kSinkOthers = 4;  // and everything else
 
-constexpr Point kRevealBox{10, 24};  // amount box and plate of a revealed or sliding stack
-constexpr Point kRevealPlate{0, 24};
+// The amount box and plate of a revealed or sliding stack.
+constexpr Point kRevealBox{chip_places::kRevealAmountIn, chip_places::kRevealDrop};
+constexpr Point kRevealPlate{0, chip_places::kRevealDrop};
 constexpr Point kLostBox{5, 28};  // of a stack going to the banker
 constexpr Point kLostPlate{-5, 28};
 

@@ -4,14 +4,15 @@
 #include <climits>
 #include <string_view>
 
+#include "ChipPlaces.h"
 #include "WidgetScript.h"
 #include "ui/panel.h"
 
 namespace {
 
-constexpr int kPlateDrop = 28;      // a player plate lies this far below its stack's first chip
-constexpr int kBetPlateLeft = 14;   // and a bet's plate this much further left
-constexpr int kPathDrop = 24;       // insurance and banker paths meet the stack this far below
+using chip_places::kBetPlateLeft;
+using chip_places::kPathDrop;
+using chip_places::kPlateDrop;
 constexpr int kAmountSpacing = -6;  // amount digits overlap their cells
 
 bool ValidStack(int seat, int group) {

@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,22 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bounded_wait.h"
 #include "plat/loop.h"
 
 extern char** environ;
 
 namespace testing_support {
-
-// The bound of a wait for what must come (a line, a picture, a process's end): only against a
-// hang, never how fast a busy machine shows it; below the test run's limit on a whole test, so
-// that a test that hangs still says where.
-inline constexpr std::uint32_t kHangMs = 120000;
-
-inline long long MonotonicMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 class ChildProcess {
 public:
@@ -122,18 +111,21 @@ public:
     // The exit status (as from waitpid) once the child ended within timeout_ms; nullopt else.
     std::optional<int> Wait(std::uint32_t timeout_ms = kHangMs) {
         if (pid_ <= 0) return status_;
-        const long long deadline = MonotonicMs() + timeout_ms;
-        for (;;) {
-            int status = 0;
-            pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                pid_ = -1;
-                status_ = status;
-                return status_;
-            }
-            if (r < 0 || MonotonicMs() >= deadline) return std::nullopt;
-            usleep(10000);
-        }
+        // Looked at until it ends, or until waitpid says there is no such child.
+        Within(
+            timeout_ms,
+            [&] {
+                int status = 0;
+                const pid_t r = waitpid(pid_, &status, WNOHANG);
+                if (r == pid_) {
+                    pid_ = -1;
+                    status_ = status;
+                }
+                return r != 0;
+            },
+            10);
+        if (pid_ > 0) return std::nullopt;
+        return status_;
     }
 
     void Kill() {

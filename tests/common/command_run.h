@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bounded_wait.h"
 #include "child_process.h"
 #include "plat/files.h"
 #include "runtime_tree.h"
@@ -62,15 +63,6 @@ struct EndLeftRunning {
             }
     }
 };
-
-// Whether done() holds within timeout_ms: a bound only against a hang.
-inline bool Within(std::uint32_t timeout_ms, const std::function<bool()>& done) {
-    for (const long long end = MonotonicMs() + timeout_ms;;) {
-        if (done()) return true;
-        if (MonotonicMs() >= end) return false;
-        usleep(50000);
-    }
-}
 
 // Whether all that the test's children left has ended within timeout_ms (a bound only against a
 // hang): a server that has closed its last descriptor, which the command waited on, may still be

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,12 +25,13 @@
 namespace {
 
 using testing_support::ChildProcess;
-using testing_support::MonotonicMs;
+using testing_support::kHangMs;
 using testing_support::TempFolder;
+using testing_support::Within;
 
 // The test client waits for what the lobby must send, bounded only against a hang (below the
 // bound of the test's read of the client's answer).
-const std::string kWaitForArrival = "wait " + std::to_string(testing_support::kHangMs - 20000);
+const std::string kWaitForArrival = "wait " + std::to_string(kHangMs - 20000);
 
 std::string Hex(std::string_view bytes) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -323,7 +326,7 @@ TEST_F(LobbyTest, TheServersPortsGivenWinOverTheFiles) {
             SCOPED_TRACE(std::string(option) + " " + bad);
             ChildProcess lobby({LOBBY_PROGRAM, "--ini", zone_ + "/none.ini", option, bad}, "",
                                errors);
-            const auto status = lobby.Wait(testing_support::kHangMs);
+            const auto status = lobby.Wait(kHangMs);
             ASSERT_TRUE(status) << "the lobby runs on";
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
             EXPECT_EQ(plat::ReadWholeFile(errors).value_or("").rfind("usage: lobby ", 0), 0u);
@@ -446,9 +449,8 @@ TEST_F(LobbyTest, StartsTheProgramsInTheirFolders) {
         StartLobby("[Lobby]\nGame=vxk40217/vxk40217\nShop=QNVClient\\QNVClient\n" + c.ini);
         std::string started = zone_ + "/" + c.folder + "/started.txt";
         std::optional<std::string> text;
-        for (long long end = MonotonicMs() + testing_support::kHangMs; !text && MonotonicMs() < end;
-             usleep(20000))
-            text = plat::ReadWholeFile(started);
+        Within(
+            kHangMs, [&] { return (text = plat::ReadWholeFile(started)).has_value(); }, 20);
         ASSERT_TRUE(text) << "the program was not started";
         EXPECT_EQ(*text, "args=" + c.args + "\ncwd=" + zone_ + "/" + c.folder +
                              "\nqnvrun=" + c.qnvrun + "\n");
@@ -476,9 +478,12 @@ TEST_F(LobbyTest, TheStartedProgramGetsOnlyTheStandardDescriptors) {
                                             std::to_string(fd)))
             << fd;
     std::optional<std::string> started;
-    for (long long end = MonotonicMs() + testing_support::kHangMs; !started && MonotonicMs() < end;
-         usleep(20000))
-        started = plat::ReadWholeFile(zone_ + "/vxk40217/started.txt");
+    Within(
+        kHangMs,
+        [&] {
+            return (started = plat::ReadWholeFile(zone_ + "/vxk40217/started.txt")).has_value();
+        },
+        20);
     ASSERT_TRUE(started) << "the program was not started";
     const std::string descriptors =
         plat::ReadWholeFile(zone_ + "/vxk40217/descriptors.txt").value_or("(none)");
@@ -490,6 +495,68 @@ TEST_F(LobbyTest, TheStartedProgramGetsOnlyTheStandardDescriptors) {
     }
     EXPECT_EQ(numbers, (std::set<int>{0, 1, 2})) << descriptors;
     EXPECT_NE(LogText().find("started pid="), std::string::npos);  // the log was written
+}
+
+// A program whose start cannot be set up is not started: it would run in the lobby's folder or
+// hold the lobby's descriptors. The lobby says which step failed in one line and stops with
+// status 1. The closing of the lobby's descriptors is refused by the C library when the
+// descriptor limit does not reach past the standard three: the limit is lowered once the lobby
+// has opened its window and its log and waits to say it is ready, on an output that is full.
+TEST_F(LobbyTest, AProgramWhoseStartCannotBeSetUpIsNotStarted) {
+    const std::string errors = root_.path() + "/errors.txt";
+    mkdir((zone_ + "/shop").c_str(), 0755);
+    symlink(LOBBY_CLIENT, (zone_ + "/shop/shop").c_str());
+    ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/lobby.ini",
+                                      "[Lobby]\nShop=shop/shop\nStart=shop\nExitWithProgram=1\n"));
+    // The lobby's output: a pipe of one page, full before the lobby starts.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    fcntl(out[1], F_SETPIPE_SZ, 4096);
+    fcntl(out[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    std::size_t filled = 0;
+    for (ssize_t n; (n = write(out[1], filler.data(), filler.size())) > 0;)
+        filled += static_cast<std::size_t>(n);
+    fcntl(out[1], F_SETFL, 0);  // the lobby's writes wait
+    ChildProcess lobby({"/bin/sh", "-c",
+                        "exec \"$0\" --ini \"$1\" >&" + std::to_string(out[1]) + " " +
+                            std::to_string(out[1]) + ">&-",
+                        LOBBY_PROGRAM, zone_ + "/lobby.ini"},
+                       "", errors);
+    close(out[1]);
+    ASSERT_TRUE(lobby.started());
+    // Blocked in its write of "ready" to its output.
+    const std::string syscall_file = "/proc/" + std::to_string(lobby.pid()) + "/syscall";
+    const std::string writing = std::to_string(SYS_write) + " 0x1 ";
+    if (!plat::ReadWholeFile(syscall_file))
+        GTEST_SKIP() << "this kernel does not tell which call a process waits in";
+    ASSERT_TRUE(Within(
+        kHangMs,
+        [&] { return plat::ReadWholeFile(syscall_file).value_or("").rfind(writing, 0) == 0; }))
+        << plat::ReadWholeFile(syscall_file).value_or("(unreadable)")
+        << plat::ReadWholeFile(errors).value_or("");
+    rlimit limit;
+    ASSERT_EQ(prlimit(lobby.pid(), RLIMIT_NOFILE, nullptr, &limit), 0);
+    limit.rlim_cur = 3;
+    ASSERT_EQ(prlimit(lobby.pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+    // Emptied, the output takes the line.
+    std::string said;
+    char chunk[4096];
+    for (ssize_t n;
+         said.find('\n') == std::string::npos && (n = read(out[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<std::size_t>(n));
+    close(out[0]);
+    EXPECT_EQ(said.substr(filled).rfind("ready ", 0), 0u) << said.substr(filled);
+
+    const auto status = lobby.Wait(kHangMs);
+    ASSERT_TRUE(status) << "the lobby runs on";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"),
+              "lobby: cannot set up the start of " + zone_ +
+                  "/shop/shop (closing the lobby's descriptors: Bad file descriptor): stopping\n");
+    EXPECT_EQ(LogText().find("started pid="), std::string::npos) << LogText();
+    EXPECT_FALSE(plat::PathExists(zone_ + "/shop/started.txt"));
 }
 
 // A log path that names no regular file is refused at once, said on stderr, and the lobby runs
@@ -584,7 +651,7 @@ TEST_F(LobbyTest, SettingsThatCannotBeReadStopTheLobbyWithTheirReason) {
         if (c.named) argv.insert(argv.end(), {"--ini", ini});
         argv.insert(argv.end(), {"--start", "join", "--game", game});
         ChildProcess lobby(argv, "", errors);
-        const auto status = lobby.Wait(testing_support::kHangMs);
+        const auto status = lobby.Wait(kHangMs);
         ASSERT_TRUE(status) << "the lobby runs on";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
         EXPECT_EQ(plat::ReadWholeFile(errors).value_or("(none)"),
@@ -690,7 +757,7 @@ TEST_F(LobbyTest, EndingWithItsProgramTheLobbyEndsAsItDid) {
         ASSERT_EQ(chmod((zone_ + "/game/game").c_str(), 0755), 0);
         StartLobby("[Lobby]\nGame=game/game\nStart=join\nExitWithProgram=1\n");
         if (HasFatalFailure()) return;
-        const auto status = lobby_->Wait(testing_support::kHangMs);
+        const auto status = lobby_->Wait(kHangMs);
         ASSERT_TRUE(status) << "the lobby runs on";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << *status;
         lobby_.reset();

@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bounded_wait.h"
 #include "picture/package.h"
 #include "pipe_watch.h"
 #include "test_util.h"
@@ -17,13 +17,8 @@
 namespace {
 
 using pictest::Pic;
+using testing_support::MonotonicMs;
 using u8 = std::uint8_t;
-
-long long MonotonicMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 class Files : public pictest::InTempDir {
 protected:

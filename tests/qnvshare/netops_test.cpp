@@ -134,7 +134,7 @@ TEST_F(ConnectOpClock, ConnectThatNeverCompletesIsGivenUp) {
     plat::TcpSocket listener = qnvtest::Listener(0);
     plat::TcpSocket filler = plat::TcpSocket::Create();
     filler.Connect(kLoopback, listener.LocalPort());
-    ASSERT_TRUE(filler.WaitConnected(qnvtest::kWaitMs));
+    ASSERT_TRUE(filler.WaitConnected(testing_support::kHangMs));
 
     ConnectOp op(&handler_, NetAddress(kLoopback, listener.LocalPort()), -1);
     op.SetConnectTimeout(1000);
@@ -281,8 +281,8 @@ TEST(ListenOp, AcceptsOneConnectionPerUpdate) {
     plat::TcpSocket a = plat::TcpSocket::Create(), b = plat::TcpSocket::Create();
     a.Connect(kLoopback, address.GetPort());
     b.Connect(kLoopback, address.GetPort());
-    ASSERT_TRUE(a.WaitConnected(qnvtest::kWaitMs));
-    ASSERT_TRUE(b.WaitConnected(qnvtest::kWaitMs));
+    ASSERT_TRUE(a.WaitConnected(testing_support::kHangMs));
+    ASSERT_TRUE(b.WaitConnected(testing_support::kHangMs));
     ASSERT_TRUE(PollUntil([&] { return !handler.accepted.empty(); }, [&] { op.Update(); }));
     EXPECT_EQ(handler.accepted.size(), 1u);
     op.Update();

@@ -16,7 +16,7 @@
 
 namespace {
 
-using qnvtest::kWaitMs;
+using testing_support::kHangMs;
 
 // The stand-in, started with a free port and driven through its standard input.
 class ShopServer {
@@ -57,14 +57,10 @@ public:
         if (control_ >= 0) close(control_);  // the stand-in ends with its input
         if (pid_ > 0) {
             int status = 0;
-            const std::uint32_t start = plat::NowMs();
-            while (waitpid(pid_, &status, WNOHANG) == 0) {
-                if (plat::NowMs() - start > kWaitMs) {
-                    kill(pid_, SIGKILL);
-                    waitpid(pid_, &status, 0);
-                    break;
-                }
-                plat::SleepMs(5);
+            if (!testing_support::Within(
+                    kHangMs, [&] { return waitpid(pid_, &status, WNOHANG) != 0; }, 5)) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
             }
         }
         if (events_ >= 0) close(events_);
@@ -89,9 +85,9 @@ public:
                 if (line.compare(0, prefix.size(), prefix) == 0) return line;
             }
             const std::uint32_t elapsed = plat::NowMs() - start;
-            if (elapsed > kWaitMs) return "";
+            if (elapsed > kHangMs) return "";
             pollfd p{events_, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(kWaitMs - elapsed)) <= 0) continue;
+            if (poll(&p, 1, static_cast<int>(kHangMs - elapsed)) <= 0) continue;
             char chunk[4096];
             const ssize_t n = read(events_, chunk, sizeof chunk);
             if (n <= 0) return "";

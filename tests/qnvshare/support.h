@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/bounded_wait.h"
 #include "network.h"
 #include "plat/clock.h"
 #include "plat/net.h"
@@ -17,19 +18,18 @@
 namespace qnvtest {
 
 inline constexpr plat::Ipv4 kLoopback = 0x7F000001;
-// The bound of a wait for what must come: only against a hang, never how fast a busy machine
-// does it.
-inline constexpr std::uint32_t kWaitMs = 120000;
+using testing_support::kHangMs;
 
-// Calls step until done() holds or kWaitMs have passed; returns done().
+// Calls step until done() holds, bounded only against a hang; returns done().
 inline bool PollUntil(const std::function<bool()>& done, const std::function<void()>& step) {
-    const std::uint32_t start = plat::NowMs();
-    while (!done()) {
-        if (plat::NowMs() - start > kWaitMs) return done();
-        step();
-        plat::SleepMs(1);
-    }
-    return true;
+    return testing_support::Within(
+        kHangMs,
+        [&] {
+            if (done()) return true;
+            step();
+            return false;
+        },
+        1);
 }
 
 // The library's log, installed for the test's lifetime, with its echo captured.
@@ -100,7 +100,7 @@ inline plat::TcpSocket Listener(int backlog = 4) {
 }
 
 inline plat::TcpSocket AcceptOne(plat::TcpSocket& listener) {
-    EXPECT_TRUE(listener.WaitReadable(kWaitMs));
+    EXPECT_TRUE(listener.WaitReadable(kHangMs));
     return listener.Accept();
 }
 
@@ -116,7 +116,7 @@ inline RawLink MakeRawLink() {
     RawLink link;
     link.near_end = plat::TcpSocket::Create();
     link.near_end.Connect(kLoopback, listener.LocalPort());
-    EXPECT_TRUE(link.near_end.WaitConnected(kWaitMs));
+    EXPECT_TRUE(link.near_end.WaitConnected(kHangMs));
     link.far_end = AcceptOne(listener);
     link.far_port = listener.LocalPort();
     EXPECT_TRUE(link.far_end.valid());
@@ -126,7 +126,7 @@ inline RawLink MakeRawLink() {
 inline void SendAll(plat::TcpSocket& socket, const std::string& bytes) {
     std::size_t done = 0;
     const std::uint32_t start = plat::NowMs();
-    while (done < bytes.size() && plat::NowMs() - start < kWaitMs) {
+    while (done < bytes.size() && plat::NowMs() - start < kHangMs) {
         long n = socket.Send(bytes.data() + done, bytes.size() - done);
         if (n > 0) done += static_cast<std::size_t>(n);
         if (n == plat::sock::kError) break;
@@ -155,7 +155,7 @@ inline std::vector<std::string> ReadPayloads(plat::TcpSocket& socket, std::size_
     std::vector<std::string> payloads;
     std::string buffer;
     const std::uint32_t start = plat::NowMs();
-    while (payloads.size() < count && plat::NowMs() - start < kWaitMs) {
+    while (payloads.size() < count && plat::NowMs() - start < kHangMs) {
         char chunk[4096];
         long n = socket.Recv(chunk, sizeof chunk);
         if (n == 0 || n == plat::sock::kError) break;

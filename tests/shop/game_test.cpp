@@ -469,10 +469,8 @@ TEST_F(Game, AServerCloseIsToldOnceAndShowsNothing) {
     frame_.reset();
     listener_.Close();
     Start();
-    for (int i = 0; i < 200 && (!game_->GetSocket() || game_->GetSocket()->GetState() != 4); ++i) {
-        frame_->Tick();
-        plat::SleepMs(1);
-    }
+    qnvtest::PollUntil([&] { return game_->GetSocket() && game_->GetSocket()->GetState() == 4; },
+                       [&] { frame_->Tick(); });
     ASSERT_NE(game_->GetSocket(), nullptr);
     EXPECT_EQ(game_->GetSocket()->GetState(), qnvshare::NETOP_ABORTED);
     EXPECT_EQ(log.Count("Connect failed!"), 1);

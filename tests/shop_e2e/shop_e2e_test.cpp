@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "FrameIcon.h"
+#include "bounded_wait.h"
 #include "child_process.h"
 #include "lit_mask.h"
 #include "picture/bmp.h"
@@ -38,26 +39,16 @@ namespace {
 namespace fs = std::filesystem;
 namespace layout = mkres::shop;
 using testing_support::ChildProcess;
+using testing_support::kHangMs;
 using testing_support::Shell;
 using testing_support::TempFolder;
+using testing_support::Within;
 
-// The bound of a wait for what must come: only against a hang.
-constexpr std::uint32_t kWait = testing_support::kHangMs;
 // The member the lobby announces, and the login the shop must send for them.
 constexpr const char* kLogin = "101 member01 secret 10001 玩家一";
 
 std::string ReadFile(const fs::path& p) {
     return plat::ReadWholeFile(p.string()).value_or(std::string());
-}
-
-template <typename Pred>
-bool WaitUntil(Pred pred, std::uint32_t timeout_ms = kWait) {
-    const std::uint32_t start = plat::NowMs();
-    while (!pred()) {
-        if (plat::NowMs() - start > timeout_ms) return false;
-        plat::SleepMs(50);
-    }
-    return true;
 }
 
 class ShopE2e : public ::testing::Test {
@@ -107,7 +98,7 @@ protected:
             "/usr/bin/python3", SHOPSERVER, "--port", "0", "--link-constant-file",
             LINK_CONSTANT_FILE, "--control-encoding", "cp950", "--caste", "1", "--days", "10",
             "--money", std::to_string(money), "--expect-login", kLogin});
-        auto port = server_->ReadLine(kWait);
+        auto port = server_->ReadLine(kHangMs);
         ASSERT_TRUE(port && port->rfind("port ", 0) == 0);
         port_ = port->substr(5);
     }
@@ -123,12 +114,12 @@ protected:
             std::vector<std::string>{"/bin/sh", "-c", "exec ./lobby 2>\"$0\"",
                                      (root_ / "trace.txt").string()},
             zone_.string());
-        auto ready = lobby_->ReadLine(kWait);
+        auto ready = lobby_->ReadLine(kHangMs);
         ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0) << Trace();
     }
     // Server events until one starts with prefix; "" when none came.
     std::string ServerEvent(const std::string& prefix) {
-        while (auto line = server_->ReadLine(kWait)) {
+        while (auto line = server_->ReadLine(kHangMs)) {
             seen_ += *line + "\n";
             if (line->rfind(prefix, 0) == 0) return *line;
         }
@@ -138,11 +129,11 @@ protected:
     // The trace holds the shop's message text (traces are UTF-8).
     bool Shows(const char* cp950) {
         const std::string text = "shop: message \"" + plat::Cp950ToUtf8(cp950) + "\"";
-        return WaitUntil([&] { return Trace().find(text) != std::string::npos; });
+        return Within(kHangMs, [&] { return Trace().find(text) != std::string::npos; });
     }
     void FindWindow() {
         std::string found;
-        ASSERT_TRUE(Shell("timeout " + std::to_string(kWait / 1000) +
+        ASSERT_TRUE(Shell("timeout " + std::to_string(kHangMs / 1000) +
                               " xdotool search --sync --onlyvisible --name 21rada",
                           &found));
         window_ = std::stoul(found);
@@ -318,8 +309,9 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     // The login as the server received it: exactly the member's login and its NUL.
     EXPECT_EQ(ServerEvent("login "), "login matches") << seen_;
     FindWindow();
-    ASSERT_TRUE(WaitUntil([&] { return Trace().find("server message 109") != std::string::npos; }))
-        << Trace();
+    ASSERT_TRUE(Within(kHangMs, [&] {
+        return Trace().find("server message 109") != std::string::npos;
+    })) << Trace();
     // A window of the frame's own size that can be neither resized nor maximised, with the
     // frame's icon.
     EXPECT_TRUE(testing_support::FixedSize(display_, window_, 800, 600));
@@ -341,7 +333,7 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     const std::string want = ReadFile(golden);
     ASSERT_FALSE(want.empty()) << golden << " is missing; run with QNV_BLESS=1 to write it";
     // The window comes to show it.
-    WaitUntil([&] {
+    Within(kHangMs, [&] {
         shown = ReadBack();
         hashes = RowHashes(shown);
         return hashes == want;
@@ -378,10 +370,10 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     };
     ASSERT_EQ(tipPixels(), 0);
     Move(layout::kLeave.CentreX(), layout::kLeave.CentreY());
-    EXPECT_TRUE(WaitUntil([&] { return tipPixels() > 100; }));
+    EXPECT_TRUE(Within(kHangMs, [&] { return tipPixels() > 100; }));
     Move(790, 590);
-    EXPECT_TRUE(WaitUntil([&] { return tipPixels() == 0; }));
-    EXPECT_TRUE(WaitUntil([&] { return RowHashes(ReadBack()) == want; }));
+    EXPECT_TRUE(Within(kHangMs, [&] { return tipPixels() == 0; }));
+    EXPECT_TRUE(Within(kHangMs, [&] { return RowHashes(ReadBack()) == want; }));
 
     // A purchase the member's money does not cover: caste 3 for a season.
     Click(layout::kCasteChoice);
@@ -403,7 +395,7 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     Click(layout::kPeriodChoice);
     Click(layout::kMonthButton);
     std::string quote;
-    WaitUntil([&] {
+    Within(kHangMs, [&] {
         quote = ReadNumber(ReadBack(), kCostShown, layout::kCostFont);
         return quote == "2078";
     });
@@ -419,9 +411,10 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     // The box breaks its line before the caste name, never inside it.
     const Mask bought = DrawnLines({"職位已購買，您目前的新職位是 ", "銀卡會員 "},
                                    layout::kConfirmText, layout::kConfirmFont);
-    EXPECT_TRUE(WaitUntil([&] { return ShownText(ReadBack(), layout::kConfirmText) == bought; }));
+    EXPECT_TRUE(
+        Within(kHangMs, [&] { return ShownText(ReadBack(), layout::kConfirmText) == bought; }));
     std::string money;
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(Within(kHangMs, [&] {
         money = ReadNumber(ReadBack(), layout::kSummary[2], layout::kSummaryFont);
         return money == left;
     })) << money;
@@ -433,7 +426,7 @@ TEST_F(ShopE2e, LoginTableGoldenPurchaseRefusalNoticeAndKickOut) {
     server_->WriteLine("kick 玩家一");
     EXPECT_TRUE(Shows("玩家一 被後來玩家踢出\n請重新登入")) << Trace();
     Click(layout::kMessageOk);
-    auto ended = lobby_->Wait(kWait);
+    auto ended = lobby_->Wait(kHangMs);
     ASSERT_TRUE(ended.has_value()) << Trace();
     EXPECT_NE(ReadFile(zone_ / "lobby.log").find("ended pid="), std::string::npos);
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
@@ -444,13 +437,14 @@ TEST_F(ShopE2e, AServerCloseNeitherFloodsNorHangs) {
     StartLobby();
     EXPECT_EQ(ServerEvent("login "), "login matches") << seen_;
     FindWindow();
-    ASSERT_TRUE(WaitUntil([&] { return Trace().find("server message 109") != std::string::npos; }));
+    ASSERT_TRUE(
+        Within(kHangMs, [&] { return Trace().find("server message 109") != std::string::npos; }));
     server_->WriteLine("close");
     EXPECT_EQ(ServerEvent("closed"), "closed");
     // The loss is told once it is seen, and not again through two seconds of idle passes.
     std::string out;
     while (out.find("Aborted connection!") == std::string::npos) {
-        auto line = lobby_->ReadLine(kWait);
+        auto line = lobby_->ReadLine(kHangMs);
         if (!line) break;
         out += *line + "\n";
     }
@@ -464,14 +458,14 @@ TEST_F(ShopE2e, AServerCloseNeitherFloodsNorHangs) {
 
     // The shop still answers: a second start hands over to it, then the leave button ends it.
     ChildProcess second({(zone_ / "QNVClient" / "QNVClient").string()});
-    auto status = second.Wait(kWait);
+    auto status = second.Wait(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_TRUE(
-        WaitUntil([&] { return Trace().find("a second start hands over") != std::string::npos; }));
+    EXPECT_TRUE(Within(
+        kHangMs, [&] { return Trace().find("a second start hands over") != std::string::npos; }));
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), plat::Cp950ToUtf8("QNVClient\t您已開啟21rada。\t1\n"));
     Click(layout::kLeave);
-    ASSERT_TRUE(lobby_->Wait(kWait).has_value()) << Trace();
+    ASSERT_TRUE(lobby_->Wait(kHangMs).has_value()) << Trace();
 }
 
 }  // namespace

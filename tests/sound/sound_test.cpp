@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bounded_wait.h"
 #include "pipe_watch.h"
 #include "plat/files.h"
 
@@ -393,8 +394,8 @@ TEST_F(SdlSoundTest, AnEndedSoundsVoiceGoesToTheNextPlay) {
     ASSERT_TRUE(next->Load(Path("sound/long.wav")));
     ASSERT_TRUE(once->Play(false, 0, 0));
     EXPECT_TRUE(once->IsPlaying());
-    for (int i = 0; i < 500 && plat::SdlSoundVoicesPlaying() > 0; ++i)
-        usleep(10000);
+    testing_support::Within(
+        testing_support::kHangMs, [] { return plat::SdlSoundVoicesPlaying() == 0; }, 10);
     ASSERT_EQ(plat::SdlSoundVoicesPlaying(), 0);
     EXPECT_FALSE(once->IsPlaying());
     ASSERT_TRUE(next->Play(false, 0, 0));
@@ -456,8 +457,8 @@ protected:
         return path;
     }
     static void WaitUntilSilent(const plat::SoundBuffer& buffer) {
-        for (int i = 0; i < 500 && buffer.IsPlaying(); ++i)
-            usleep(10000);
+        testing_support::Within(
+            testing_support::kHangMs, [&] { return !buffer.IsPlaying(); }, 10);
     }
     // Closes the device (every buffer must be gone or silent) and gives what it was handed:
     // interleaved left and right samples.

@@ -118,10 +118,9 @@ TEST_F(HouseRoundE2e, TheMemberBetsInsuresHitsStandsDoublesAndSplitsWithTheMouse
             if (r == 1) {
                 // In the round, the exit button asks first; answered no, the member plays on.
                 ClickExit(window);
-                const std::uint32_t start = plat::NowMs();
-                while (ReadFile(root_ / "boxes.log").empty() &&
-                       plat::NowMs() - start < table_e2e::kHangMs)
-                    plat::SleepMs(100);
+                table_e2e::Within(
+                    table_e2e::kHangMs, [&] { return !ReadFile(root_ / "boxes.log").empty(); },
+                    100);
                 EXPECT_EQ(ReadFile(root_ / "boxes.log"), kExitQuestion);
             }
             plat::SleepMs(400);  // the last action's buttons make way for this turn's

@@ -71,28 +71,32 @@ protected:
     // false when nowhere within timeout_ms (0: at the first look).
     bool Find(Window w, const std::vector<Pixel>& pixels, const mkres::Box& search, mkres::Spot* at,
               std::uint32_t timeout_ms = kHangMs) {
-        const std::uint32_t start = plat::NowMs();
         Capture shot;
-        do {
-            if (!Grab(w, shot)) return false;
-            for (int dy = search.y; dy < search.y + search.h; ++dy)
-                for (int dx = search.x; dx < search.x + search.w; ++dx) {
-                    bool all = true;
-                    for (const Pixel& p : pixels) {
-                        const int x = p.x + dx, y = p.y + dy;
-                        if (x < 0 || y < 0 || x >= 800 || y >= 600 || !Near(shot.At(x, y), p.rgb)) {
-                            all = false;
-                            break;
+        bool grabbed = true;
+        const bool found = Within(
+            timeout_ms,
+            [&] {
+                if (!(grabbed = Grab(w, shot))) return true;
+                for (int dy = search.y; dy < search.y + search.h; ++dy)
+                    for (int dx = search.x; dx < search.x + search.w; ++dx) {
+                        bool all = true;
+                        for (const Pixel& p : pixels) {
+                            const int x = p.x + dx, y = p.y + dy;
+                            if (x < 0 || y < 0 || x >= 800 || y >= 600 ||
+                                !Near(shot.At(x, y), p.rgb)) {
+                                all = false;
+                                break;
+                            }
+                        }
+                        if (all) {
+                            *at = {dx, dy};
+                            return true;
                         }
                     }
-                    if (all) {
-                        *at = {dx, dy};
-                        return true;
-                    }
-                }
-            plat::SleepMs(150);
-        } while (plat::NowMs() - start < timeout_ms);
-        return false;
+                return false;
+            },
+            150);
+        return found && grabbed;
     }
 
     // An action button's face at the origin, and where in the member's action block it may
@@ -157,13 +161,8 @@ protected:
         }
         const Mask wanted = TextMask("$ " + text);
         if (wanted.empty()) return false;
-        const std::uint32_t start = plat::NowMs();
-        do {
-            *last = MoneyMask(w, seat);
-            if (*last == wanted) return true;
-            plat::SleepMs(200);
-        } while (plat::NowMs() - start < kHangMs);
-        return false;
+        return Within(
+            kHangMs, [&] { return (*last = MoneyMask(w, seat)) == wanted; }, 200);
     }
 
     // Whether the chat board comes to show text (CP950) in the yellow of the table's notices,
@@ -174,20 +173,23 @@ protected:
                                  mkres::kChatGroup.y + mkres::kChatList.y, mkres::kChatList.w,
                                  mkres::kChatList.h};
         constexpr int kBoardFont = 12;
-        const std::uint32_t start = plat::NowMs();
         Capture shot;
-        do {
-            if (!Grab(w, shot)) return false;
-            testing_support::Ink ink{list.w, list.h, 0, 0,
-                                     std::vector<char>(static_cast<std::size_t>(list.w) * list.h)};
-            for (int y = 0; y < list.h; ++y)
-                for (int x = 0; x < list.w; ++x)
-                    ink.on[static_cast<std::size_t>(y) * list.w + x] =
-                        Near(shot.At(list.x + x, list.y + y), 0xFFFF00);
-            if (testing_support::ShowsBrokenText(ink, text, kBoardFont)) return true;
-            plat::SleepMs(100);
-        } while (plat::NowMs() - start < kHangMs);
-        return false;
+        bool grabbed = true;
+        const bool shown = Within(
+            kHangMs,
+            [&] {
+                if (!(grabbed = Grab(w, shot))) return true;
+                testing_support::Ink ink{
+                    list.w, list.h, 0, 0,
+                    std::vector<char>(static_cast<std::size_t>(list.w) * list.h)};
+                for (int y = 0; y < list.h; ++y)
+                    for (int x = 0; x < list.w; ++x)
+                        ink.on[static_cast<std::size_t>(y) * list.w + x] =
+                            Near(shot.At(list.x + x, list.y + y), 0xFFFF00);
+                return testing_support::ShowsBrokenText(ink, text, kBoardFont);
+            },
+            100);
+        return shown && grabbed;
     }
 
     // The server's lines that have come so far, into log_.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bounded_wait.h"
 #include "child_process.h"
 #include "runtime_tree.h"
 #include "started_process.h"
@@ -78,14 +79,10 @@ struct Starter {
         if (!line) return;
         const pid_t pid = std::stoi(*line);
         const fs::path exe = "/proc/" + std::to_string(pid) + "/exe", sleep = SleepProgram();
-        for (long long end = testing_support::MonotonicMs() + testing_support::kHangMs;
-             testing_support::MonotonicMs() < end; usleep(10000)) {
-            std::error_code error;
-            if (fs::equivalent(exe, sleep, error)) {
-                sleeper = pid;
-                return;
-            }
-        }
+        std::error_code error;
+        if (testing_support::Within(
+                testing_support::kHangMs, [&] { return fs::equivalent(exe, sleep, error); }, 10))
+            sleeper = pid;
     }
     ChildProcess shell;
     pid_t sleeper = 0;

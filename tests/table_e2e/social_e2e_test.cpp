@@ -165,11 +165,8 @@ TEST_F(SocialE2e, ATypedChineseLineGoesOutInCp950AndAnotherSeatsLineShows) {
     // Bob's answer on the board, kept lit while the chat box has the keyboard.
     EXPECT_TRUE(AwaitServer(Sent(1, SC_CHAT, "1002"))) << log_;
     int shown = 0;
-    for (const std::uint32_t start = plat::NowMs(); plat::NowMs() - start < table_e2e::kHangMs;) {
-        shown = ChatPixels(window);
-        if (shown > 100) break;
-        plat::SleepMs(100);
-    }
+    table_e2e::Within(
+        table_e2e::kHangMs, [&] { return (shown = ChatPixels(window)) > 100; }, 100);
     EXPECT_GT(shown, 100);
 
     // The keyboard stayed in the chat box: Ctrl with a digit is an emotion's key there, which
@@ -200,12 +197,13 @@ TEST_F(SocialE2e, AnotherSeatsLongestLineShowsWholeInItsBubble) {
     // The bubble stays 2.5 s once it shows: the first seat whose box shows text, read twice
     // alike.
     std::vector<int> lines;
-    for (const std::uint32_t start = plat::NowMs();
-         lines.empty() && plat::NowMs() - start < table_e2e::kHangMs; plat::SleepMs(50))
+    table_e2e::Within(table_e2e::kHangMs, [&] {
         for (int seat = 0; seat < 4 && lines.empty(); ++seat)
             if (std::vector<int> seen = BubbleLines(window, seat);
                 !seen.empty() && seen[0] > 0 && seen == BubbleLines(window, seat))
                 lines = seen;
+        return !lines.empty();
+    });
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_GT(lines[0], 100);
     EXPECT_EQ(lines[1], lines[0]);

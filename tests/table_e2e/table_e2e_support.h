@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "bounded_wait.h"
 #include "child_process.h"
 #include "plat/files.h"
 #include "started_process.h"
@@ -18,6 +19,7 @@ namespace table_e2e {
 
 namespace fs = std::filesystem;
 using testing_support::kHangMs;
+using testing_support::Within;
 
 // The whole file, or "" when there is none.
 inline std::string ReadFile(const fs::path& p) {

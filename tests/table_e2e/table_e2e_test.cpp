@@ -28,21 +28,11 @@ using testing_support::Shell;
 using testing_support::TempFolder;
 
 using table_e2e::kHangMs;
+using table_e2e::Within;
 
 // The table's window, found by its title once it shows.
 const std::string kSearchWindow = "timeout " + std::to_string(kHangMs / 1000) +
                                   " xdotool search --sync --onlyvisible --name 'v0212'";
-
-// Waits until pred holds, checking every 50 ms.
-template <typename Pred>
-bool WaitUntil(Pred pred, std::uint32_t timeout_ms = kHangMs) {
-    const std::uint32_t start = plat::NowMs();
-    while (!pred()) {
-        if (plat::NowMs() - start > timeout_ms) return false;
-        plat::SleepMs(50);
-    }
-    return true;
-}
 
 // The colour of the background picture at (x, y) as the screen shows it: the 8-bit picture's
 // palette colour through 5-6-5 and 5-5-5, widened back to 8 bits.
@@ -163,8 +153,8 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     ASSERT_TRUE(ready && ready->rfind("ready", 0) == 0) << Trace();
 
     // Every start-up step runs, the zone step included.
-    ASSERT_TRUE(
-        WaitUntil([&] { return Trace().find("start-up step USERLIST") != std::string::npos; }));
+    ASSERT_TRUE(Within(
+        kHangMs, [&] { return Trace().find("start-up step USERLIST") != std::string::npos; }));
     std::string trace = Trace();
     std::size_t at = 0;
     for (const char* step : {"LOBBY", "SYSTEM", "RESOURCE", "SETTING", "SOUND", "INPUT",
@@ -184,17 +174,19 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     EXPECT_TRUE(testing_support::FixedSize(display_, window, 800, 600));
 
     // The table's own screenshot, on its hot key: the first key after the window takes the
-    // focus may reach it before it knows it has the focus, so the key is pressed again until
-    // the picture is there.
+    // focus may reach it before it knows it has the focus, so the key is pressed again, a second
+    // after the last, until the picture is there.
     const fs::path shot = zone_ / "Picture" / "R70000.bmp";
     ASSERT_TRUE(Shell("xdotool windowfocus --sync " + id));
-    for (const std::uint32_t start = plat::NowMs();
-         !fs::exists(shot) && plat::NowMs() - start < kHangMs;) {
-        Shell("xdotool key F12");
-        WaitUntil([&] { return fs::exists(shot); }, 1000);
-    }
+    Within(
+        kHangMs,
+        [&] {
+            Shell("xdotool key F12");
+            return Within(1000, [&] { return fs::exists(shot); });
+        },
+        0);
     ASSERT_TRUE(fs::exists(shot));
-    ASSERT_TRUE(WaitUntil([&] { return fs::file_size(shot) == 1440054u; }));
+    ASSERT_TRUE(Within(kHangMs, [&] { return fs::file_size(shot) == 1440054u; }));
     std::string picture = ReadFile(shot);
 
     // It shows the expert zone's felt where the loading overlay leaves it uncovered.
@@ -208,7 +200,7 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
         XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 4, 4, 0, 0, 0);
     XMapRaised(display_, other);
     XSync(display_, False);
-    ASSERT_TRUE(WaitUntil([&] { return Topmost() == other; }));
+    ASSERT_TRUE(Within(kHangMs, [&] { return Topmost() == other; }));
 
     // A second start hands over to the first, which comes to the front, and ends without a
     // word.
@@ -216,9 +208,9 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     auto status = second.Wait(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_TRUE(
-        WaitUntil([&] { return Trace().find("a second start hands over") != std::string::npos; }));
-    EXPECT_TRUE(WaitUntil([&] { return Topmost() == TopLevel(window); }))
+    EXPECT_TRUE(Within(
+        kHangMs, [&] { return Trace().find("a second start hands over") != std::string::npos; }));
+    EXPECT_TRUE(Within(kHangMs, [&] { return Topmost() == TopLevel(window); }))
         << "topmost " << Topmost() << ", the table " << TopLevel(window);
     XDestroyWindow(display_, other);
     XSync(display_, False);
@@ -241,7 +233,8 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
 TEST_F(TableE2e, WindowKeepsItsPictureWhileIdleAndWhenShownAgain) {
     ChildProcess& lobby = StartLobby();
     ASSERT_TRUE(lobby.started());
-    ASSERT_TRUE(WaitUntil([&] { return Trace().find("start-up complete") != std::string::npos; }));
+    ASSERT_TRUE(
+        Within(kHangMs, [&] { return Trace().find("start-up complete") != std::string::npos; }));
     std::string found;
     ASSERT_TRUE(Shell(kSearchWindow, &found));
     const Window window = std::stoul(found);
@@ -256,7 +249,7 @@ TEST_F(TableE2e, WindowKeepsItsPictureWhileIdleAndWhenShownAgain) {
                 return false;
         return true;
     };
-    EXPECT_TRUE(WaitUntil(shows_felt));
+    EXPECT_TRUE(Within(kHangMs, shows_felt));
     // Two seconds with nothing new.
     plat::SleepMs(2000);
     for (auto [x, y] : felt)
@@ -267,7 +260,7 @@ TEST_F(TableE2e, WindowKeepsItsPictureWhileIdleAndWhenShownAgain) {
     const std::string id = std::to_string(window);
     ASSERT_TRUE(Shell("xdotool windowunmap --sync " + id));
     ASSERT_TRUE(Shell("xdotool windowmap --sync " + id));
-    EXPECT_TRUE(WaitUntil(shows_felt));
+    EXPECT_TRUE(Within(kHangMs, shows_felt));
     for (auto [x, y] : felt)
         EXPECT_EQ(testing_support::WindowPixel(display_, window, x, y),
                   BackgroundColour(expert, x, y))

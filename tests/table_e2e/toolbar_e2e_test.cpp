@@ -9,7 +9,6 @@
 #include "archives.h"
 #include "house_window_test.h"
 #include "layout.h"
-#include "plat/clock.h"
 #include "text_ink.h"
 // Last: Xlib's macros (None, Status, ...) would clash with the headers above.
 #include "window_pixel.h"
@@ -139,12 +138,10 @@ protected:
     // Ends the table with its exit button; true once the lobby saw it end.
     bool Exit(Window w) {
         if (!Click(w, kExitButton, false)) return false;
-        const std::uint32_t start = plat::NowMs();
-        while (ReadFile(zone_ / "lobby.log").find("ended pid=") == std::string::npos) {
-            if (plat::NowMs() - start > table_e2e::kHangMs) return false;
-            plat::SleepMs(100);
-        }
-        return true;
+        return table_e2e::Within(
+            table_e2e::kHangMs,
+            [&] { return ReadFile(zone_ / "lobby.log").find("ended pid=") != std::string::npos; },
+            100);
     }
 };
 
@@ -190,10 +187,9 @@ TEST_F(ToolbarE2e, AHeldSpinnerLetGoOutsideTheWindowStopsStepping) {
     // POINT starts at 17 and steps down while its button is held, to 12 at the least.
     constexpr int kPoint = 0;
     int shown = -1;
-    const std::uint32_t start = plat::NowMs();
-    while ((shown = ShownNumber(window, kPoint, 12, 21)) != 17 &&
-           plat::NowMs() - start < table_e2e::kHangMs)
-        plat::SleepMs(100);
+    table_e2e::Within(
+        table_e2e::kHangMs, [&] { return (shown = ShownNumber(window, kPoint, 12, 21)) == 17; },
+        100);
     ASSERT_EQ(shown, 17);
 
     // Pressed on the down spinner, held there 0.8 s, moved out of the window to the right and
@@ -207,12 +203,15 @@ TEST_F(ToolbarE2e, AHeldSpinnerLetGoOutsideTheWindowStopsStepping) {
     // The press steps it down; let go, it comes to rest (alike in two looks a second apart)
     // above 12, where a spinner that kept stepping would rest.
     int letGo = -1;
-    const std::uint32_t pressed = plat::NowMs();
-    for (int last = 17; plat::NowMs() - pressed < table_e2e::kHangMs; last = letGo) {
-        plat::SleepMs(1000);
-        letGo = ShownNumber(window, kPoint, 12, 21);
-        if (letGo != 17 && letGo == last) break;
-    }
+    table_e2e::Within(
+        table_e2e::kHangMs,
+        [&, last = 17]() mutable {
+            letGo = ShownNumber(window, kPoint, 12, 21);
+            const bool resting = letGo != 17 && letGo == last;
+            last = letGo;
+            return resting;
+        },
+        1000);
     EXPECT_LT(letGo, 17);
     EXPECT_GT(letGo, 12);
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");
@@ -235,11 +234,8 @@ TEST_F(ToolbarE2e, TheRulesBookTurnsToEveryChapterItsContentsList) {
     for (std::size_t i = 0; i < chapters.size(); ++i) {
         ASSERT_TRUE(Click(window, kBookNextButton));
         const Ink title = TextInk(chapters[i], mkres::kBookTitleHeight, true);
-        bool headed = false;
-        const std::uint32_t start = plat::NowMs();
-        while (!(headed = !FindText(ShownBook(window), title).empty()) &&
-               plat::NowMs() - start < table_e2e::kHangMs)
-            plat::SleepMs(100);
+        const bool headed = table_e2e::Within(
+            table_e2e::kHangMs, [&] { return !FindText(ShownBook(window), title).empty(); }, 100);
         EXPECT_TRUE(headed) << "page " << i + 1 << " is not headed by its chapter";
     }
     EXPECT_EQ(ReadFile(root_ / "boxes.log"), "");

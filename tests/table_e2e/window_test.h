@@ -146,25 +146,25 @@ protected:
     std::size_t Shown(Window w, const std::vector<Pixel>& expected, std::string* miss,
                       std::uint32_t timeout_ms = kHangMs) {
         std::size_t shown = 0;
-        const std::uint32_t start = plat::NowMs();
-        do {
-            miss->clear();
-            shown = Matching(display_, w, expected, miss);
-            if (shown == expected.size()) break;
-            plat::SleepMs(100);
-        } while (plat::NowMs() - start < timeout_ms);
+        Within(
+            timeout_ms,
+            [&] {
+                miss->clear();
+                return (shown = Matching(display_, w, expected, miss)) == expected.size();
+            },
+            100);
         return shown;
     }
 
     // Whether the lobby saw the table it started end (within timeout_ms).
     bool TableEnded(std::uint32_t timeout_ms = kHangMs) {
-        const std::uint32_t start = plat::NowMs();
-        for (;;) {
-            const std::string log = ReadFile(zone_ / "lobby.log");
-            if (testing_support::EndedIn(log, testing_support::StartedPid(log))) return true;
-            if (plat::NowMs() - start >= timeout_ms) return false;
-            plat::SleepMs(100);
-        }
+        return Within(
+            timeout_ms,
+            [&] {
+                const std::string log = ReadFile(zone_ / "lobby.log");
+                return testing_support::EndedIn(log, testing_support::StartedPid(log));
+            },
+            100);
     }
 
     Display* display_ = nullptr;

@@ -182,28 +182,12 @@ protected:
         const mkres::Spot c = mkres::kSeatCircle[own_];
         const int r = mkres::kSeatCircleRadius;
         mark("own circle", {c.x - r, c.y - r, 2 * r, 2 * r});
-        // Each widget drawn alone over two plain grounds: a pixel it draws differs from one.
-        // Only the rectangle its elements reach is looked at. The bubbles of each seat count as
-        // a part of their own, and so do the stakes of each seat (its bet, split and insurance
-        // stacks with their amounts) and the ring round its circle, so that one seat's chips
-        // lying over another's show, and a ring only runs over its own seat's chips.
-        constexpr std::uint16_t kGrounds[2] = {0x7C1F, 0x03E0};
-        std::vector<std::uint16_t> pixels(800 * 600);
+        // Each widget drawn alone (DrawAlone). The bubbles of each seat count as a part of their
+        // own, and so do the stakes of each seat (its bet, split and insurance stacks with their
+        // amounts) and the ring round its circle, so that one seat's chips lying over another's
+        // show, and a ring only runs over its own seat's chips.
         auto draw = [&](Element& e, Part p) {
-            int x0 = 800, y0 = 600, x1 = 0, y1 = 0;
-            Reach(e, x0, y0, x1, y1);
-            x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, 800);
-            y1 = std::min(y1, 600);
-            if (x0 >= x1 || y0 >= y1) return;
-            p.drawn.assign(800 * 600, 0);
-            for (std::uint16_t ground : kGrounds) {
-                for (int y = y0; y < y1; ++y)
-                    std::fill_n(&pixels[static_cast<std::size_t>(y) * 800 + x0], x1 - x0, ground);
-                e.Draw(DrawTarget{pixels.data(), 1600, 800, 600});
-                for (int y = y0; y < y1; ++y)
-                    for (int x = x0; x < x1; ++x)
-                        if (pixels[static_cast<std::size_t>(y) * 800 + x] != ground) p.Draw(x, y);
-            }
+            DrawAlone(e, p);
             if (p.x0 < p.x1) parts.push_back(std::move(p));
         };
         for (const Screen::Entry& e : screen.Entries()) {
@@ -600,28 +584,32 @@ protected:
         return "(" + std::to_string(b.x) + ", " + std::to_string(b.y) + ")-(" +
                std::to_string(b.x + b.w) + ", " + std::to_string(b.y + b.h) + ")";
     }
-    // The bounds of what an element alone draws on the screen (w 0 when nothing).
-    mkres::Box Drawn(Element& e) {
+    // An element drawn alone over two plain grounds: each pixel it draws (one that differs from
+    // a ground) marked in p. Only the rectangle its elements reach is looked at.
+    void DrawAlone(Element& e, Part& p) {
         int x0 = 800, y0 = 600, x1 = 0, y1 = 0;
         Reach(e, x0, y0, x1, y1);
         x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, 800);
         y1 = std::min(y1, 600);
-        int bx0 = 800, by0 = 600, bx1 = 0, by1 = 0;
+        if (x0 >= x1 || y0 >= y1) return;
+        p.drawn.assign(800 * 600, 0);
         std::vector<std::uint16_t>& pixels = scratch_;
         pixels.resize(800 * 600);
         for (std::uint16_t ground : {std::uint16_t{0x7C1F}, std::uint16_t{0x03E0}}) {
-            if (x0 >= x1 || y0 >= y1) break;
             for (int y = y0; y < y1; ++y)
                 std::fill_n(&pixels[static_cast<std::size_t>(y) * 800 + x0], x1 - x0, ground);
             e.Draw(DrawTarget{pixels.data(), 1600, 800, 600});
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x)
-                    if (pixels[static_cast<std::size_t>(y) * 800 + x] != ground) {
-                        bx0 = std::min(bx0, x), by0 = std::min(by0, y);
-                        bx1 = std::max(bx1, x + 1), by1 = std::max(by1, y + 1);
-                    }
+                    if (pixels[static_cast<std::size_t>(y) * 800 + x] != ground) p.Draw(x, y);
         }
-        return bx0 < bx1 ? mkres::Box{bx0, by0, bx1 - bx0, by1 - by0} : mkres::Box{0, 0, 0, 0};
+    }
+    // The bounds of what an element alone draws on the screen (w 0 when nothing).
+    mkres::Box Drawn(Element& e) {
+        Part p;
+        DrawAlone(e, p);
+        return p.x0 < p.x1 ? mkres::Box{p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0}
+                           : mkres::Box{0, 0, 0, 0};
     }
 
     // Every amount shown whole: each shown amount of the chips has its digits inside its own

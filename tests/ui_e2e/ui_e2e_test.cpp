@@ -118,13 +118,10 @@ protected:
 
     // Polls until the pixel shows the colour; the demo draws a frame every 30 ms.
     bool WaitForColour(Window w, int x, int y, std::uint32_t colour, std::uint32_t* last) {
-        const std::uint32_t start = plat::NowMs();
-        while (plat::NowMs() - start < testing_support::kHangMs) {
+        return testing_support::Within(testing_support::kHangMs, [&] {
             *last = PixelAt(w, x, y);
-            if (Near(*last, colour)) return true;
-            plat::SleepMs(50);
-        }
-        return false;
+            return Near(*last, colour);
+        });
     }
 
     // Starts the demo and finds its window, with the pointer away from the button and the

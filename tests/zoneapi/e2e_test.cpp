@@ -151,13 +151,13 @@ private:
         std::vector<std::string> argv = {DANTED, "-f", conf, "-N", "1"};
         if (method == Method::kUserPassword && !PrepareUser(folder, conf, &argv)) return;
         process_ = std::make_unique<ChildProcess>(argv);
-        const long long deadline = testing_support::MonotonicMs() + testing_support::kHangMs;
-        while (testing_support::MonotonicMs() < deadline) {
-            if (Accepts(port_)) {
-                ready_ = true;
-                return;
-            }
-            if (process_->Wait(100)) break;  // it ended: the port was taken, try another
+        bool ended = false;  // the port was taken: try another
+        if (testing_support::Within(
+                testing_support::kHangMs,
+                [&] { return Accepts(port_) || (ended = process_->Wait(100).has_value()); }, 0) &&
+            !ended) {
+            ready_ = true;
+            return;
         }
         problem_ = "danted did not start on port " + std::to_string(port_);
         process_.reset();
@@ -462,9 +462,8 @@ TEST_F(ZoneE2E, PeerHostAndJoinerInTwoProcesses) {
     host->Do("host 1 1 evening table");
     // The lobby heard the table's port.
     std::vector<std::string> opened;
-    const long long deadline = testing_support::MonotonicMs() + testing_support::kHangMs;
-    while ((opened = LobbyRequests("105 ")).empty() && testing_support::MonotonicMs() < deadline)
-        usleep(20000);
+    testing_support::Within(
+        testing_support::kHangMs, [&] { return !(opened = LobbyRequests("105 ")).empty(); }, 20);
     ASSERT_EQ(opened.size(), 1u);
     const std::string port = opened[0].substr(13, opened[0].find(' ', 13) - 13);
     EXPECT_EQ(opened[0], "105 vxk40217 " + port + " evening table");

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/bounded_wait.h"
 #include "apiobj.h"
 #include "frame.h"
 #include "plat/clock.h"
@@ -30,7 +31,8 @@ namespace zt {
 // Runs the message loop until done() or the time limit (by default only against a hang, so that
 // a busy machine is waited for); returns done(). The loop wakes at least every 10 ms to look at
 // done() again.
-inline bool Pump(const std::function<bool()>& done, std::uint32_t limit_ms = 120000) {
+inline bool Pump(const std::function<bool()>& done,
+                 std::uint32_t limit_ms = testing_support::kHangMs) {
     const std::uint32_t start = plat::NowMs();
     const int hook = plat::AddPumpHook([] {}, 10);
     plat::RunNestedLoop([&] { return done() || plat::NowMs() - start >= limit_ms; });

@@ -478,24 +478,44 @@ bool Lobby::Spawn(const std::string& program, const std::vector<std::string>& ar
     argv.push_back(nullptr);
     std::string folder = FolderOf(program);
 
+    // Each step of the set-up is checked: a program whose set-up failed would start in the
+    // lobby's folder or with the lobby's descriptors. The first failure is named.
+    int rc = 0;
+    const char* failed = nullptr;
+    auto step = [&](int result, const char* what) {
+        if (result == 0) return true;
+        rc = result;
+        failed = what;
+        return false;
+    };
     posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    // The program gets the standard three and nothing else: neither the lobby's own files (its
-    // log, the window system's and the link's sockets) nor what the lobby was itself given, such
-    // as the pipe whose end tells the game server that the lobby has gone.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
     sigset_t none;
     sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);  // the lobby blocks its stop signals
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    const bool have_actions = step(posix_spawn_file_actions_init(&actions), "its file actions");
+    const bool have_attr = have_actions && step(posix_spawnattr_init(&attr), "its attributes");
+    // The program gets the standard three and nothing else: neither the lobby's own files (its
+    // log, the window system's and the link's sockets) nor what the lobby was itself given, such
+    // as the pipe whose end tells the game server that the lobby has gone. The lobby blocks its
+    // stop signals; the program gets none blocked.
+    if (have_attr &&
+        step(posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()), "its folder") &&
+        step(posix_spawn_file_actions_addclosefrom_np(&actions, 3),
+             "closing the lobby's descriptors") &&
+        step(posix_spawnattr_setsigmask(&attr, &none), "its signal mask") &&
+        step(posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK), "its signal mask"))
+        rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    if (have_attr) posix_spawnattr_destroy(&attr);
+    if (have_actions) posix_spawn_file_actions_destroy(&actions);
 
+    if (failed) {
+        Log("cannot set up the start of " + program + " (" + failed + "): error " +
+            std::to_string(rc));
+        std::fprintf(stderr, "lobby: cannot set up the start of %s (%s: %s): stopping\n",
+                     program.c_str(), failed, std::strerror(rc));
+        return false;
+    }
     std::string shown;
     for (const auto& a : args)
         shown += " " + a;

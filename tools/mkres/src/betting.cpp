@@ -263,15 +263,15 @@ PackFiles ChipDlgArchive() {
 
     AddPair(files, "chip_digits", DigitStrip(kAmountDigit, 12, FromHex(0xFFFFFF)));
     s.Key("NUM_PIC", PairNames("chip_digits"));
-    // An amount box sits on its plate, 4 pixels in; the plates lie 28 pixels below a stack's
-    // first chip, a bet's 14 pixels further left (where the refresh puts them).
+    // An amount box sits on its plate, 4 pixels in and 1 down; the plates lie where the
+    // dialog's refresh puts them (chip_places).
     const Box amount{0, 0, kPlate.x - 6, kAmountDigit.y};
     const Box plate{0, 0, kPlate.x, kPlate.y};
     const Spot split = PlayerStack(0, 1), bet = PlayerStack(0, 0);
-    const int betDx = bet.x - 14 - split.x;
+    const int betDx = bet.x - chip_places::kBetPlateLeft - split.x;
     s.Key("CHIP_NUM", 4, amount, betDx, 0);
     for (int seat = 0; seat < 4; ++seat)
-        s.Plus(PlayerStack(seat, 1).x + 4, PlayerStack(seat, 1).y + 29);
+        s.Plus(PlayerStack(seat, 1).x + 4, PlayerStack(seat, 1).y + chip_places::kPlateDrop + 1);
     // The plates lie over their amounts (they are made after them): a rim with a faint fill.
     Canvas money(kPlate.x, kPlate.y);
     money.FillRoundRect(0, 0, kPlate.x, kPlate.y, 7, FromHex(0x101010), 0.15f);
@@ -280,20 +280,22 @@ PackFiles ChipDlgArchive() {
     s.Key("MONEY_PIC", PairNames("chip_plate"));
     s.Key("MONEY_IMG", 4, plate, betDx, 0);
     for (int seat = 0; seat < 4; ++seat)
-        s.Plus(PlayerStack(seat, 1).x, PlayerStack(seat, 1).y + 28);
-    // Insurance: each seat's box on its plate, 10 pixels in; the payout's the same way, moved
-    // as its stack is.
+        s.Plus(PlayerStack(seat, 1).x, PlayerStack(seat, 1).y + chip_places::kPlateDrop);
+    // Insurance and the banker's payouts: each box on its plate and each plate below its stack
+    // as the dialog carries them when they slide; an insurance's payout moved as its stack is.
+    using chip_places::kRevealAmountIn;
+    using chip_places::kRevealDrop;
     s.Key("INSUR_NUM", 4, amount, kInsurancePayout.x, kInsurancePayout.y);
     for (int seat = 0; seat < 4; ++seat)
-        s.Plus(InsurancePlate(seat).x + 10, InsurancePlate(seat).y);
+        s.Plus(InsurancePlate(seat).x + kRevealAmountIn, InsurancePlate(seat).y);
     s.Key("INSURM_IMG", 4, plate, kInsurancePayout.x, kInsurancePayout.y);
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(InsurancePlate(seat));
-    s.Key("BANKER_NUM", 4, amount, 10, 24);
+    s.Key("BANKER_NUM", 4, amount, kRevealAmountIn, kRevealDrop);
     for (int seat = 0; seat < 4; ++seat)
         for (int group = 0; group < 2; ++group)
             s.Plus(BankerStack(seat, group));
-    s.Key("BANKER_IMG", 4, plate, 0, 24);
+    s.Key("BANKER_IMG", 4, plate, 0, kRevealDrop);
     for (int seat = 0; seat < 4; ++seat)
         for (int group = 0; group < 2; ++group)
             s.Plus(BankerStack(seat, group));

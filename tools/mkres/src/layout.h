@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ChipPlaces.h"
+
 namespace mkres {
 
 struct Box {
@@ -96,11 +98,11 @@ inline constexpr Spot kAmountDigit = {14, 14};
 inline constexpr int kAmountSpacing = -6;
 // Chip 0 of each seat's bet, on its circle, and how far right of it the split's stack stands
 // (one step for every seat: the script places every bet's amount from its split's). A stack's
-// plate lies 28 pixels below its chip 0 (a bet's 14 pixels further left), the banker's payout
-// 24 pixels below the stack with its plate 24 below that; so the split stands far enough to
-// leave both plates of the bet and both of the payouts apart. The row that a near seat's bet,
-// split and insurance make stays on its side of the middle and clear of the side seats'
-// panels, nearer its own circle than any other.
+// plate lies below its chip 0 where the chip dialog puts it (chip_places; a bet's further left),
+// the banker's payout below the stack with its plate below that; so the split stands far enough
+// to leave both plates of the bet and both of the payouts apart. The row that a near seat's bet,
+// split and insurance make stays on its side of the middle and clear of the side seats' panels,
+// nearer its own circle than any other.
 inline constexpr Spot kBetChip[4] = {{470, 418}, {657, 304}, {264, 418}, {76, 304}};
 inline constexpr int kSplitStep = 68;
 // Chip 0 of a seat's bet (group 0) and split (group 1) stack.
@@ -108,21 +110,20 @@ inline constexpr Spot PlayerStack(int seat, int group) {
     return {kBetChip[seat].x + group * kSplitStep, kBetChip[seat].y};
 }
 // Chip 0 of the banker's payout for a stack: he counts it out where it ends, in front of the
-// stack it pays (the slide ends 24 pixels below the stack's chip 0). Beside the banker there is
-// no room for the payouts that stand at once (four at the result, each up to fifteen chips
-// tall, and the blackjacks of the deal together), and there they would stand over the hands.
+// stack it pays (where the chip dialog's path meets the stack). Beside the banker there is no
+// room for the payouts that stand at once (four at the result, each up to fifteen chips tall,
+// and the blackjacks of the deal together), and there they would stand over the hands.
 inline constexpr Spot BankerStack(int seat, int group) {
-    return {PlayerStack(seat, group).x, PlayerStack(seat, group).y + 24};
+    return {PlayerStack(seat, group).x, PlayerStack(seat, group).y + chip_places::kPathDrop};
 }
-// Chip 0 of a seat's insurance; its plate 24 pixels below, where the chips' slide from the seat
-// leaves it too. The near seats' stand left of their bets, the plate in the row of the
-// payouts' plates, clear of the bet's plate and of the split that comes later in the round; the
-// side seats' above their hands in the top corners, below the room's name and the jackpot's
-// band, clear of the shoe and the discard tray. The insurance offer stands above the near
-// seats' stakes.
+// Chip 0 of a seat's insurance; its plate below it, where the chips' slide from the seat leaves
+// it too. The near seats' stand left of their bets, the plate in the row of the payouts' plates,
+// clear of the bet's plate and of the split that comes later in the round; the side seats' above
+// their hands in the top corners, below the room's name and the jackpot's band, clear of the
+// shoe and the discard tray. The insurance offer stands above the near seats' stakes.
 inline constexpr Spot kInsuranceChip[4] = {{402, 442}, {700, 103}, {196, 442}, {12, 103}};
 inline constexpr Spot InsurancePlate(int seat) {
-    return {kInsuranceChip[seat].x, kInsuranceChip[seat].y + 24};
+    return {kInsuranceChip[seat].x, kInsuranceChip[seat].y + chip_places::kRevealDrop};
 }
 // The insurance's second stack (group 1) stands on the stake: a won insurance shows on the
 // stake's stack, three times as tall, and slides back with it; the second stack holds nothing.
