@@ -123,8 +123,15 @@ private:
     std::string port_;
 };
 
-// Where a command is interrupted: at once, once it has started its server (a python slow beyond
-// any wait here, so that no port has been told), or once it has become the lobby.
+// The program python3 runs, whatever launcher the PATH puts in front of it; empty when none runs.
+inline std::string RealPython() {
+    std::string python;
+    if (!Shell("python3 -c 'import sys; print(sys.executable)'", &python)) return "";
+    return std::filesystem::canonical(python.substr(0, python.find('\n'))).string();
+}
+
+// Where a command is interrupted: at once, once it has started its server (a python that never
+// tells a port), or once it has become the lobby.
 enum class At { kOnce, kServerStarted, kLobbyRuns };
 
 struct Interrupt {
@@ -219,16 +226,23 @@ protected:
         ASSERT_TRUE(plat::WriteFileAtomic(file.string(), text));
         std::filesystem::permissions(file, std::filesystem::perms::owner_all);
     }
-    // Puts first on the PATH a python3 that takes this long to start (twelve seconds, as on a
-    // busy machine): the server the command starts next tells its port that late. RestorePath
-    // ends it.
-    void SlowPythonFirst(const std::string& seconds = "12") {
+    // Puts first on the PATH a python3 that takes twelve seconds to start, as on a busy machine:
+    // the server the command starts next tells its port that late. RestorePath ends it.
+    void SlowPythonFirst() {
         std::string python;
         ASSERT_TRUE(Shell("command -v python3", &python));
         python = python.substr(0, python.find('\n'));
-        WriteProgram("slow/python3",
-                     "#!/bin/sh\nsleep " + seconds + "\nexec " + python + " \"$@\"\n");
+        WriteProgram("slow/python3", "#!/bin/sh\nsleep 12\nexec " + python + " \"$@\"\n");
         setenv("PATH", ((zone_ / "slow").string() + ":" + path_).c_str(), 1);
+    }
+    // Puts first on the PATH a python3 that never tells a port: it starts a process of its own and
+    // waits for ever, as python (not a shell, which starts with no signal blocked).
+    void PythonThatNeverTellsFirst() {
+        WriteProgram("never/python3", "#!" + RealPython() +
+                                          "\nimport subprocess, time\n"
+                                          "subprocess.Popen([\"sleep\", \"1000\"])\n"
+                                          "time.sleep(1000)\n");
+        setenv("PATH", ((zone_ / "never").string() + ":" + path_).c_str(), 1);
     }
     // Puts first on the PATH a python3 that is the shell's text, for a server that is that.
     void PythonFirst(const std::string& text) {
@@ -297,15 +311,19 @@ protected:
         const std::string tmp = temp_->path() + "/tmp";
         std::filesystem::create_directories(tmp);
         setenv("TMPDIR", tmp.c_str(), 1);
-        if (interrupt.at != At::kLobbyRuns) SlowPythonFirst("1000");
+        if (interrupt.at != At::kLobbyRuns) PythonThatNeverTellsFirst();
         ChildProcess command = RunCommand(errors_, options, Launch::kOwnSession);
         RestorePath();
         unsetenv("TMPDIR");
         const pid_t pid = command.pid();
         ASSERT_TRUE(command.started());
         if (interrupt.at == At::kServerStarted) {
-            ASSERT_TRUE(Within(kHangMs, [&] { return !RunningChildrenOf(pid).empty(); }))
-                << Errors();
+            // The server runs once the process it starts does.
+            ASSERT_TRUE(Within(kHangMs, [&] {
+                for (pid_t server : RunningChildrenOf(pid))
+                    if (!RunningChildrenOf(server).empty()) return true;
+                return false;
+            })) << Errors();
         } else if (interrupt.at == At::kLobbyRuns) {
             const auto ready = command.ReadLine(kHangMs);
             ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0)

@@ -88,10 +88,18 @@ protected:
         EXPECT_TRUE(Ended(start)) << "the lobby runs on";
     }
 
-    // The second start's line while the hall runs.
-    std::string AlreadyRuns() const {
-        return "start: the hall already runs in " + fs::canonical(zone_).string() +
-               ": this start leaves it alone\n";
+    // A second start while the hall runs: it says so in one line and ends with status 1,
+    // starting no lobby (which would tell its window and wait).
+    void ExpectTheHallAlreadyRuns() {
+        const std::string second_errors = temp_->path() + "/second.txt";
+        ChildProcess second = RunCommand(second_errors, {"--start", "none"});
+        ASSERT_EQ(second.ReadLine(kHangMs), std::nullopt) << "a second lobby runs";
+        const auto status = Ended(second);
+        ASSERT_TRUE(status) << "the second start waits on";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+        EXPECT_EQ(Errors(second_errors), "start: the hall already runs in " +
+                                             fs::canonical(zone_).string() +
+                                             ": this start leaves it alone\n");
     }
 
     // The zone's lobby.ini with one text replaced.
@@ -323,14 +331,9 @@ std::vector<pid_t> Sorted(std::vector<pid_t> pids) {
 // The house that a start's lobby (the test's child) started: held, so that nothing else is ever
 // signalled in its name.
 std::optional<StartedProcess> HouseOf(ChildProcess& lobby) {
-    // The program python3 runs, whatever launcher the PATH puts in front of it.
-    std::string python;
-    if (!testing_support::Shell("python3 -c 'import sys; print(sys.executable)'", &python))
-        return std::nullopt;
     const std::vector<pid_t> children = testing_support::RunningChildrenOf(lobby.pid());
     if (children.size() != 1) return std::nullopt;
-    return StartedProcess::ChildOf(lobby.pid(), children[0],
-                                   fs::canonical(python.substr(0, python.find('\n'))));
+    return StartedProcess::ChildOf(lobby.pid(), children[0], testing_support::RealPython());
 }
 
 // A second start while the hall runs says so in one line and fails; the running hall stays as it
@@ -375,13 +378,7 @@ TEST_F(Start, ASecondStartLeavesTheRunningHallAndItsLogAlone) {
         const auto files_before = RunFiles(zone_);
         const std::vector<pid_t> running = Sorted(LeftRunning());
 
-        const std::string second_errors = temp_->path() + "/second.txt";
-        ChildProcess second = RunCommand(second_errors, {"--start", "none"});
-        const auto status = Ended(second);
-        ASSERT_TRUE(status) << "the second start waits on";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
-        EXPECT_EQ(Errors(second_errors), AlreadyRuns());
-        EXPECT_EQ(second.ReadLine(0), std::nullopt);
+        ExpectTheHallAlreadyRuns();
         EXPECT_EQ(Sorted(LeftRunning()), running);
         EXPECT_EQ(RunFiles(zone_), files_before);
 
@@ -496,12 +493,7 @@ TEST_F(Start, NamesAnotherUserHoldsDoNotStopTheHall) {
         for (bool released : {false, true}) {
             SCOPED_TRACE(released ? "the other user's names free again" : "the names held");
             if (released) other.Release();
-            const std::string second_errors = temp_->path() + "/second.txt";
-            ChildProcess second = RunCommand(second_errors, {"--start", "none"});
-            const auto status = Ended(second);
-            ASSERT_TRUE(status) << "the second start waits on";
-            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
-            EXPECT_EQ(Errors(second_errors), AlreadyRuns());
+            ExpectTheHallAlreadyRuns();
         }
         ASSERT_TRUE(first.WriteLine("quit"));
         EXPECT_TRUE(Ended(first)) << "the lobby runs on";
@@ -520,6 +512,54 @@ TEST_F(Start, AnInterruptedStartLeavesNothingAndTheNextSeatsTheMember) {
         if (HasFatalFailure()) return;
         ExpectTheMemberSeated();
     }
+}
+
+// Without a window system the table runs all the same, only unseen: the start says so once, and
+// how to see it. With a display of any kind, or with no window asked for, it says nothing.
+TEST_F(Start, WithoutADisplayTheStartSaysHowToSeeTheTable) {
+    const std::string hint =
+        "No display (DISPLAY is not set): the table runs unseen. To see it, start it under a "
+        "virtual X server: xvfb-run -a -s \"-screen 0 1024x768x24\" scripts/run\n";
+    const char* const switches[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "QNV_DISPLAY"};
+    std::map<std::string, std::optional<std::string>> before;
+    for (const char* name : switches) {
+        const char* value = std::getenv(name);
+        before[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    const struct {
+        const char* name;  // the one switch set, if any
+        const char* value;
+        bool said;
+    } cases[] = {
+        {nullptr, nullptr, true},
+        {"QNV_DISPLAY", "surface", true},
+        {"DISPLAY", "", true},
+        {"QNV_DISPLAY", "null", false},
+        {"DISPLAY", ":99", false},
+        {"WAYLAND_DISPLAY", "wayland-9", false},
+        {"SDL_VIDEODRIVER", "dummy", false},
+    };
+    setenv("QNV_GAMESERVER", "0", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? std::string(c.name) + "=" + c.value : "none of the switches");
+        for (const char* name : switches)
+            unsetenv(name);
+        if (c.name) setenv(c.name, c.value, 1);
+        NewZone();
+        const EndLeftRunning end;
+        ChildProcess start = Run({"--start", "none"});
+        const bool ready = Ready(start);
+        for (const auto& [name, value] : before)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        ASSERT_TRUE(ready);
+        ASSERT_TRUE(start.WriteLine("quit"));
+        EXPECT_TRUE(Ended(start)) << "the lobby runs on";
+        EXPECT_EQ(Errors(), c.said ? hint : "");
+    }
+    unsetenv("QNV_GAMESERVER");
 }
 
 // A start that ends without the member ever seated ends with a failure, as the table and then
