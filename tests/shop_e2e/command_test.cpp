@@ -1,17 +1,20 @@
 // The member shop's command (zone/shop) in a copy of the zone, the shop without a window. It
 // starts the shop-server stand-in and the lobby only once the server has told its port, however
 // long that takes, for the shop connects once and never again; a server that ends without a port
-// ends the command with everything the server said and starts no lobby; a second shop in the
-// zone leaves the running one and its log alone. The server takes any free port here (the
-// command's switch for its options), so that runs elsewhere on the machine never meet on the
-// zone's own shop port.
+// ends the command with everything the server said and starts no lobby (a server killed by a
+// signal, no python3 and a zone the command cannot write are each one line of the command's); a
+// second shop in the zone leaves the running one and its log alone; an interrupted shop leaves
+// nothing behind. The server takes any free port here (the command's switch for its options), so
+// that runs elsewhere on the machine never meet on the zone's own shop port.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,12 +32,19 @@ using testing_support::kHangMs;
 using testing_support::LeftRunning;
 using testing_support::NoneLeftRunning;
 using testing_support::Within;
+using testing_support::Words;
 
 // The login the server reports for the member of the zone's lobby.ini.
 constexpr const char* kLogin = "login member01";
 
 class ShopCommand : public testing_support::ZoneCommandTest {
 protected:
+    ShopCommand() : ZoneCommandTest("shop") {}
+
+    void SetUp() override {
+        ZoneCommandTest::SetUp();
+        setenv("QNV_SHOPSERVER_ARGS", "--port 0", 1);
+    }
     void TearDown() override {
         ZoneCommandTest::TearDown();
         unsetenv("QNV_SHOPSERVER_ARGS");
@@ -42,9 +52,10 @@ protected:
 
     // The command, its server given these options after any free port; its stderr goes to the
     // file errors.
-    ChildProcess Run(const std::string& errors, const std::string& server_options = "") {
+    ChildProcess Run(const std::string& errors, const std::string& server_options = "",
+                     testing_support::Launch how = testing_support::Launch::kPlain) {
         setenv("QNV_SHOPSERVER_ARGS", ("--port 0 " + server_options).c_str(), 1);
-        return ChildProcess({"/bin/sh", "-c", "exec ./shop 2>\"$0\"", errors}, zone_.string());
+        return RunCommand(errors, {}, how);
     }
     ChildProcess Run() { return Run(errors_); }
 
@@ -98,47 +109,75 @@ TEST_F(ShopCommand, AServerSlowToTellItsPortIsWaitedForAndTheShopLogsIn) {
 }
 
 // A server that ends without telling a port ends the command as soon as it has ended, with
-// everything it said and a failure; no lobby starts and nothing is left running.
+// everything it said and a failure; no lobby starts and nothing is left running. A server killed
+// by a signal, no python3 and a zone the command cannot write are each one line of the command's.
 TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
     // A port that another program listens on.
     const testing_support::LoopbackPort taken(true);
     const std::string& port = taken.port();
     ASSERT_NE(port, "");
+    NewZone();
+    const bool read_only = CanMakeZoneReadOnly();
+    const std::string zone = "<zone>";  // the case's own, filled in
     const struct {
         const char* what;
         std::string options;
-        std::string starts, holds;  // the words' beginning, and a line they hold
+        std::function<void()> make;
+        Words words;
+        bool servers_words;  // what the server wrote, all of it
+        testing_support::Launch how = testing_support::Launch::kPlain;
     } cases[] = {
-        {"a port another program holds", "--port " + port,
-         "shopserver: port " + port + ": Address already in use\n", ""},
-        {"an option the server refuses", "--money", "usage: shopserver.py ",
-         "\nshopserver.py: error: argument --money: expected one argument\n"},
+        {"a port another program holds",
+         "--port " + port,
+         [] {},
+         {"shopserver: port " + port + ": Address already in use\n"},
+         true},
+        {"an option the server refuses",
+         "--money",
+         [] {},
+         {"usage: shopserver.py ",
+          "\nshopserver.py: error: argument --money: expected one argument\n"},
+         true},
+        {"a server killed before its port",
+         "",
+         [this] { PythonFirst("kill -KILL $$"); },
+         {"shop: the shop server ended by signal 9 (SIGKILL) before it told its port\n"},
+         false},
+        {"no python3 on the PATH",
+         "",
+         [this] {
+             fs::create_directories(temp_->path() + "/empty");
+             setenv("PATH", (temp_->path() + "/empty").c_str(), 1);
+         },
+         {"shop: no python3 on the PATH: the shop server cannot start\n"},
+         false},
+        {"a log the server cannot be given",
+         "",
+         [this] { fs::create_directories(zone_ / "shopserver.log"); },
+         {"shop: cannot write " + zone + "/shopserver.log (Is a directory)\n"},
+         false},
+        {"a read-only zone",
+         "",
+         [] {},
+         {"shop: cannot write in " + zone + " (Read-only file system)\n"},
+         false,
+         testing_support::Launch::kReadOnlyZone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        NewZone();
-        const testing_support::EndLeftRunning end;
-        ChildProcess command = Run(errors_, c.options);
-        // Its end, or a lobby started all the same.
-        std::optional<int> status;
-        ASSERT_TRUE(Within(kHangMs, [&] {
-            return (status = command.Wait(0)) || fs::exists(zone_ / "lobby.log");
-        })) << "the command waits on";
-        ASSERT_TRUE(status) << "a lobby started: " << LobbyLog();
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
-        // Its whole stderr is the server's: the lobby, which would have told its window on
-        // stdout and written its log, never started.
-        const std::string errors = Errors();
-        if (c.holds.empty()) {
-            EXPECT_EQ(errors, c.starts);
-        } else {
-            EXPECT_EQ(errors.rfind(c.starts, 0), 0u) << errors;
-            EXPECT_NE(errors.find(c.holds), std::string::npos) << errors;
+        if (c.how == testing_support::Launch::kReadOnlyZone && !read_only) {
+            std::printf("(no read-only zone can be made here: \"%s\" is left out)\n", c.what);
+            continue;
         }
-        EXPECT_EQ(errors, ServerLog());
-        EXPECT_EQ(command.ReadLine(0), std::nullopt);
-        EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the server runs on";
-        EXPECT_FALSE(fs::exists(zone_ / "lobby.log"));
+        NewZone();
+        c.make();
+        const testing_support::EndLeftRunning end;
+        ChildProcess command = Run(errors_, c.options, c.how);
+        RestorePath();
+        ExpectFailedBeforeTheLobby(command, InZone(c.words));
+        if (c.servers_words) {
+            EXPECT_EQ(Errors(), ServerLog());
+        }
     }
 }
 
@@ -160,7 +199,7 @@ TEST_F(ShopCommand, ASecondShopLeavesTheRunningShopAndItsLogAlone) {
     ChildProcess second = Run(second_errors);
     const auto status = Ended(second);
     ASSERT_TRUE(status) << "the second shop waits on";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
     EXPECT_EQ(Errors(second_errors), "shop: the shop already runs in " +
                                          fs::canonical(zone_).string() +
                                          ": this shop leaves it alone\n");
@@ -185,6 +224,26 @@ TEST_F(ShopCommand, ASecondShopLeavesTheRunningShopAndItsLogAlone) {
         << "the shop in the same zone: " << ServerLog() << Errors();
     if (!ended) {
         EXPECT_TRUE(EndTheShop(again));
+    }
+}
+
+// Interrupted at any moment, by Ctrl-C or a signal to the command alone, before the server has
+// told its port or once the lobby runs, a shop ends leaving no process that holds the zone's lock
+// and no temporary file: the next shop logs the member in.
+TEST_F(ShopCommand, AnInterruptedShopLeavesNothingAndTheNextShowsTheShop) {
+    for (const auto& interrupt : testing_support::kInterrupts) {
+        SCOPED_TRACE(interrupt.what);
+        NewZone();
+        const testing_support::EndLeftRunning end;
+        ExpectInterruptLeavesNothing({"--start", "none"}, interrupt);
+        if (HasFatalFailure()) return;
+        ChildProcess again = Run();
+        std::optional<int> ended;
+        EXPECT_TRUE(LoggedIn(again, &ended) && !ended)
+            << "the next shop: " << ServerLog() << Errors() << LobbyLog();
+        if (!ended) {
+            EXPECT_TRUE(EndTheShop(again));
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // What a run of the hall leaves in the build's runtime tree never reaches a test: the copy a
 // test runs in holds only what the build laid out, and the only process a test signals is one
 // its own child started and that still runs the program the test expects; a stale log naming
-// another process (or a pid the system cannot assign) is never acted on.
+// another process (or a pid the system cannot assign) is never acted on. A look at what the
+// test's children left running leaves the status of the test's own children to the test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 
 #include "bounded_wait.h"
 #include "child_process.h"
+#include "command_run.h"
 #include "runtime_tree.h"
 #include "started_process.h"
 
@@ -145,6 +147,36 @@ TEST(ProcessStat, OfAProcessCollectedWhileItIsReadIsNone) {
     ASSERT_TRUE(own);
     EXPECT_EQ(own->parent, getppid());
     EXPECT_EQ(own->state, 'R');
+}
+
+// What the test's children left running is found (as a subreaper the test inherits it), and a
+// child of the test's that has ended is not among it: its status stays for the test to read.
+TEST(LeftRunning, FindsWhatChildrenLeftAndLeavesTheStatusOfTheTestsOwnChildToIt) {
+    ASSERT_TRUE(testing_support::BecomeSubreaper());
+    const struct {
+        const char* what;
+        const char* script;
+        int status;  // as waitpid gives it
+        std::size_t left;
+    } cases[] = {
+        {"an exit", "exit 3", 3 << 8, 0},
+        {"a signal", "kill -TERM $$", SIGTERM, 0},
+        {"an exit that leaves a sleeper running", "sleep 60 & exit 4", 4 << 8, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing_support::EndLeftRunning end;
+        ChildProcess child({"/bin/sh", "-c", c.script});
+        ASSERT_TRUE(testing_support::Within(testing_support::kHangMs, [&] {
+            const auto stat = testing_support::ReadProcessStat(child.pid());
+            return stat && stat->state == 'Z';
+        }));
+        EXPECT_EQ(testing_support::LeftRunning().size(), c.left);
+        EXPECT_TRUE(testing_support::NoneLeftRunning(0) == (c.left == 0));
+        const auto status = child.Wait(0);
+        ASSERT_TRUE(status) << "the look collected the test's own child";
+        EXPECT_EQ(*status, c.status);
+    }
 }
 
 TEST(LobbyLog, NamesTheFirstStartedProcessAndItsEnd) {

@@ -1,24 +1,33 @@
 // The hall's start command (the run command ends in it). When the house ends before it tells
 // its port, say over a lobby.ini it cannot read, the command ends as soon as the house has ended,
-// with everything the house said and a failure, leaving nothing running and starting no lobby.
-// A lobby.ini that the lobby runs with (damaged, or as large as the lobby takes) starts the
-// house, and the lobby gets the port the house told.
+// with everything the house said and a failure, leaving nothing running and starting no lobby; a
+// house killed by a signal, no python3 and a zone the command cannot write are each said in one
+// line. A lobby.ini that the lobby runs with (damaged, or as large as the lobby takes) starts the
+// house, and the lobby gets the port the house told. One hall runs in a zone at a time, whatever
+// files are removed from it and whatever names other users hold; an interrupted start leaves
+// nothing behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
 #include "command_run.h"
 #include "plat/files.h"
+#include "runtime_tree.h"
 #include "started_process.h"
 
 namespace {
@@ -30,12 +39,16 @@ using testing_support::HasLine;
 using testing_support::kHangMs;
 using testing_support::LeftRunning;
 using testing_support::NoneLeftRunning;
+using testing_support::StartedProcess;
 using testing_support::Within;
+using testing_support::Words;
 
 // The start command in a copy of the zone, as the run command starts it, without a window for
 // the table; its stderr goes to a file of the test's.
 class Start : public testing_support::ZoneCommandTest {
 protected:
+    Start() : ZoneCommandTest("start") {}
+
     void SetUp() override {
         ZoneCommandTest::SetUp();
         unsetenv("QNV_GAMESERVER");
@@ -48,13 +61,45 @@ protected:
     }
 
     ChildProcess Run(const std::vector<std::string>& options = {}) {
-        return RunSayingTo(errors_, options);
+        return RunCommand(errors_, options);
     }
-    ChildProcess RunSayingTo(const std::string& errors,
-                             const std::vector<std::string>& options = {}) {
-        std::vector<std::string> argv{"/bin/sh", "-c", "exec ./start \"$@\" 2>\"$0\"", errors};
-        argv.insert(argv.end(), options.begin(), options.end());
-        return ChildProcess(argv, zone_.string());
+    // Whether the start's lobby has told its window.
+    bool Ready(ChildProcess& start) {
+        const auto ready = start.ReadLine(kHangMs);
+        EXPECT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
+                                                             << Errors();
+        return ready && ready->rfind("ready ", 0) == 0;
+    }
+
+    // Waits until the house has seated the member, or the start has ended (*ended).
+    bool Seated(ChildProcess& start, std::optional<int>* ended) {
+        return Within(kHangMs, [&] {
+            return HasLine(HouseLog(), "SEAT 10001 1") || (*ended = start.Wait(0));
+        });
+    }
+    // A start that seats the member, then ends with its lobby.
+    void ExpectTheMemberSeated() {
+        ChildProcess start = Run();
+        std::optional<int> ended;
+        ASSERT_TRUE(Seated(start, &ended)) << HouseLog();
+        ASSERT_FALSE(ended) << "the hall ended unseated: " << *ended << "\n"
+                            << HouseLog() << Errors() << LobbyLog();
+        ASSERT_TRUE(start.WriteLine("quit"));
+        EXPECT_TRUE(Ended(start)) << "the lobby runs on";
+    }
+
+    // A second start while the hall runs: it says so in one line and ends with status 1,
+    // starting no lobby (which would tell its window and wait).
+    void ExpectTheHallAlreadyRuns() {
+        const std::string second_errors = temp_->path() + "/second.txt";
+        ChildProcess second = RunCommand(second_errors, {"--start", "none"});
+        ASSERT_EQ(second.ReadLine(kHangMs), std::nullopt) << "a second lobby runs";
+        const auto status = Ended(second);
+        ASSERT_TRUE(status) << "the second start waits on";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+        EXPECT_EQ(Errors(second_errors), "start: the hall already runs in " +
+                                             fs::canonical(zone_).string() +
+                                             ": this start leaves it alone\n");
     }
 
     // The zone's lobby.ini with one text replaced.
@@ -159,36 +204,64 @@ TEST_F(Start, ALobbyFileTheHouseCannotReadEndsTheHallAtOnceWithItsReason) {
 
         const EndLeftRunning end;
         ChildProcess start = Run();
-        const auto status = Ended(start);
-        ASSERT_TRUE(status) << "the start command waits on";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
-        // Its whole stderr is the house's reason: the lobby, which would have told its window on
-        // stdout and written its log, never started; nothing it would have started runs.
-        EXPECT_EQ(Errors(), "gameserver: cannot read " + ini_ + " (" + c.why + ")\n");
-        EXPECT_EQ(start.ReadLine(0), std::nullopt);
-        EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the house runs on";
-        EXPECT_FALSE(fs::exists(zone_ / "lobby.log"));
+        // Its whole stderr is the house's reason.
+        ExpectFailedBeforeTheLobby(start,
+                                   {"gameserver: cannot read " + ini_ + " (" + c.why + ")\n"});
     }
 }
 
-// All the house wrote before it ended is its reason, not its last line alone: here the options
-// the run command passed it, refused with their usage.
-TEST_F(Start, TheHousesWholeReasonIsSaid) {
+// A start that cannot start its house says why and ends with status 1 before anything else
+// starts. All the house wrote before it ended is its reason, not its last line alone (here the
+// options the run command passed it, refused with their usage); a house killed by a signal, no
+// python3 and a zone the command cannot write are each one line of the command's.
+TEST_F(Start, AStartThatCannotStartItsHouseSaysWhyAndLeavesNothing) {
     NewZone();
-    setenv("QNV_GAMESERVER_ARGS", "--decks", 1);
-    const EndLeftRunning end;
-    ChildProcess start = Run();
-    const auto status = Ended(start);
-    ASSERT_TRUE(status) << "the start command waits on";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
-    const std::string errors = Errors();
-    EXPECT_EQ(errors.rfind("usage: gameserver.py ", 0), 0u) << errors;
-    EXPECT_NE(errors.find("\ngameserver.py: error: argument --decks: expected one argument\n"),
-              std::string::npos)
-        << errors;
-    EXPECT_EQ(start.ReadLine(0), std::nullopt);
-    EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the house runs on";
-    EXPECT_FALSE(fs::exists(zone_ / "lobby.log"));
+    const bool read_only = CanMakeZoneReadOnly();
+    const std::string zone = "<zone>";  // the case's own, filled in
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        Words words;
+        testing_support::Launch how = testing_support::Launch::kPlain;
+    } cases[] = {
+        {"options the house refuses",
+         [] { setenv("QNV_GAMESERVER_ARGS", "--decks", 1); },
+         {"usage: gameserver.py ",
+          "\ngameserver.py: error: argument --decks: expected one argument\n"}},
+        {"a house killed before its port",
+         [this] { PythonFirst("kill -KILL $$"); },
+         {"start: the house ended by signal 9 (SIGKILL) before it told its port\n"}},
+        {"a house ended by SIGTERM before its port",
+         [this] { PythonFirst("kill -TERM $$"); },
+         {"start: the house ended by signal 15 (SIGTERM) before it told its port\n"}},
+        {"no python3 on the PATH",
+         [this] {
+             fs::create_directories(temp_->path() + "/empty");
+             setenv("PATH", (temp_->path() + "/empty").c_str(), 1);
+         },
+         {"start: no python3 on the PATH: the house cannot start\n"}},
+        {"a log the house cannot be given",
+         [this] { fs::create_directories(zone_ / "gameserver.log"); },
+         {"start: cannot write " + zone + "/gameserver.log (Is a directory)\n"}},
+        {"a read-only zone",
+         [] {},
+         {"start: cannot write in " + zone + " (Read-only file system)\n"},
+         testing_support::Launch::kReadOnlyZone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.how == testing_support::Launch::kReadOnlyZone && !read_only) {
+            std::printf("(no read-only zone can be made here: \"%s\" is left out)\n", c.what);
+            continue;
+        }
+        NewZone();
+        c.make();
+        const EndLeftRunning end;
+        ChildProcess start = RunCommand(errors_, {}, c.how);
+        RestorePath();
+        unsetenv("QNV_GAMESERVER_ARGS");
+        ExpectFailedBeforeTheLobby(start, InZone(c.words));
+    }
 }
 
 // A house slow to tell its port (here a python that takes twelve seconds to start, as on a busy
@@ -201,9 +274,7 @@ TEST_F(Start, AHouseSlowToTellItsPortIsWaitedForAndSeatsTheMember) {
     ChildProcess start = Run();
     RestorePath();
     std::optional<int> ended;
-    ASSERT_TRUE(Within(kHangMs, [&] {
-        return HasLine(HouseLog(), "SEAT 10001 1") || (ended = start.Wait(0));
-    })) << HouseLog();
+    ASSERT_TRUE(Seated(start, &ended)) << HouseLog();
     ASSERT_FALSE(ended) << "the hall ended unseated: " << *ended << "\n"
                         << HouseLog() << Errors() << LobbyLog();
     // The start command is the lobby, given the port the house told.
@@ -238,47 +309,257 @@ TEST_F(Start, TheHouseEndsWithTheLobbyWhileItsProgramRunsOn) {
     EXPECT_TRUE(stat && stat->state != 'Z') << "the program ended";
 }
 
-// A second start while the hall runs says so in one line and fails; the running hall, its house
-// and its log stay as they were, and no second house or lobby starts. Once the hall has ended, a
-// start in the same zone runs again.
+// What a run wrote in the zone (its logs, the lobby's start-up file): each file's inode and text.
+std::map<std::string, std::pair<ino_t, std::string>> RunFiles(const fs::path& zone) {
+    std::map<std::string, std::pair<ino_t, std::string>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(zone)) {
+        const fs::path relative = fs::relative(entry.path(), zone);
+        struct stat s {};
+        if (entry.is_regular_file() && testing_support::WrittenByARun(relative) &&
+            stat(entry.path().c_str(), &s) == 0)
+            files[relative.string()] = {s.st_ino,
+                                        plat::ReadWholeFile(entry.path().string()).value_or("")};
+    }
+    return files;
+}
+
+std::vector<pid_t> Sorted(std::vector<pid_t> pids) {
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+// The house that a start's lobby (the test's child) started: held, so that nothing else is ever
+// signalled in its name.
+std::optional<StartedProcess> HouseOf(ChildProcess& lobby) {
+    const std::vector<pid_t> children = testing_support::RunningChildrenOf(lobby.pid());
+    if (children.size() != 1) return std::nullopt;
+    return StartedProcess::ChildOf(lobby.pid(), children[0], testing_support::RealPython());
+}
+
+// A second start while the hall runs says so in one line and fails; the running hall stays as it
+// was, its processes and the files it wrote (the same files, with the same text), and no second
+// house or lobby starts. So too once every file the run wrote in the zone is gone (no file holds
+// the lock), and while the house alone runs on after its lobby has ended (the house holds the
+// lock as the lobby does). Once the hall has ended, a start in the same zone runs again.
 TEST_F(Start, ASecondStartLeavesTheRunningHallAndItsLogAlone) {
-    NewZone();
-    const EndLeftRunning end;
-    ChildProcess first = Run({"--start", "none"});
-    const auto ready = first.ReadLine(kHangMs);
-    ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
-                                                         << Errors();
-    struct stat log_before {};
-    ASSERT_EQ(stat((zone_ / "gameserver.log").c_str(), &log_before), 0);
-    const std::string house_before = HouseLog(), lobby_before = LobbyLog();
+    const struct {
+        const char* what;
+        bool files_removed;
+        bool house_alone;
+    } cases[] = {
+        {"the hall as it runs", false, false},
+        {"every file the run wrote removed", true, false},
+        {"the house alone, its lobby ended", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewZone();
+        const EndLeftRunning end;
+        ChildProcess first = Run({"--start", "none"});
+        ASSERT_TRUE(Ready(first));
+        std::optional<StartedProcess> house;
+        if (c.house_alone) {
+            // The house is held still, so that it cannot see its lobby's end and end too.
+            house = HouseOf(first);
+            ASSERT_TRUE(house) << LobbyLog();
+            ASSERT_TRUE(house->Signal(SIGSTOP));
+            ASSERT_TRUE(first.WriteLine("quit"));
+            ASSERT_TRUE(Ended(first)) << "the lobby runs on";
+        }
+        if (c.files_removed) {
+            for (const auto& entry : fs::directory_iterator(zone_)) {
+                const fs::path name = entry.path().filename();
+                if (!entry.is_directory() &&
+                    (testing_support::WrittenByARun(name) || !fs::exists(QNV_ZONE / name)))
+                    fs::remove(entry.path());
+            }
+            ASSERT_FALSE(fs::exists(zone_ / "gameserver.log"));
+        }
+        const auto files_before = RunFiles(zone_);
+        const std::vector<pid_t> running = Sorted(LeftRunning());
 
-    const std::string second_errors = temp_->path() + "/second.txt";
-    ChildProcess second = RunSayingTo(second_errors, {"--start", "none"});
-    const auto status = Ended(second);
-    ASSERT_TRUE(status) << "the second start waits on";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
-    EXPECT_EQ(Errors(second_errors), "start: the hall already runs in " +
-                                         fs::canonical(zone_).string() +
-                                         ": this start leaves it alone\n");
-    EXPECT_EQ(second.ReadLine(0), std::nullopt);
-    EXPECT_EQ(LeftRunning(), std::vector<pid_t>{first.pid()});
-    struct stat log_after {};
-    ASSERT_EQ(stat((zone_ / "gameserver.log").c_str(), &log_after), 0);
-    EXPECT_EQ(log_after.st_ino, log_before.st_ino);
-    EXPECT_EQ(HouseLog(), house_before);
-    EXPECT_EQ(LobbyLog(), lobby_before);
+        ExpectTheHallAlreadyRuns();
+        EXPECT_EQ(Sorted(LeftRunning()), running);
+        EXPECT_EQ(RunFiles(zone_), files_before);
 
-    // The running hall's house still writes its log, to its end.
-    ASSERT_TRUE(first.WriteLine("quit"));
-    ASSERT_TRUE(Ended(first)) << "the lobby runs on";
-    EXPECT_TRUE(NoneLeftRunning(kHangMs));
-    EXPECT_TRUE(HasLine(HouseLog(), "EXIT")) << HouseLog();
+        // The running hall ends; its house still writes its log, to its end.
+        if (house) {
+            ASSERT_TRUE(house->Signal(SIGCONT));
+        } else {
+            ASSERT_TRUE(first.WriteLine("quit"));
+            ASSERT_TRUE(Ended(first)) << "the lobby runs on";
+        }
+        EXPECT_TRUE(NoneLeftRunning(kHangMs));
+        if (!c.files_removed) {
+            EXPECT_TRUE(HasLine(HouseLog(), "EXIT")) << HouseLog();
+        }
+        fs::remove(zone_ / "lobby.log");
+        ChildProcess again = Run({"--start", "none"});
+        EXPECT_TRUE(Ready(again));
+    }
+}
 
-    ChildProcess again = Run({"--start", "none"});
-    const auto again_ready = again.ReadLine(kHangMs);
-    EXPECT_TRUE(again_ready && again_ready->rfind("ready ", 0) == 0)
-        << again_ready.value_or("(nothing)") << "\n"
-        << Errors();
+// The names the hall's lock takes in the zone, as another user could bind them: the first given
+// count of the series.
+std::vector<std::string> HallLockNames(const fs::path& zone, int count) {
+    struct stat folder {};
+    stat(zone.c_str(), &folder);
+    const std::string first = "qnv-zone/" + std::to_string(geteuid()) + "/" +
+                              std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) +
+                              "/hall";
+    std::vector<std::string> names{first};
+    for (int i = 1; i < count; ++i)
+        names.push_back(first + "/" + std::to_string(i));
+    return names;
+}
+
+// A child of the test's that holds abstract socket names as the user nobody, until it is ended.
+class HeldByNobody {
+public:
+    explicit HeldByNobody(const std::vector<std::string>& names) {
+        std::vector<sockaddr_un> addresses(names.size());
+        std::vector<socklen_t> sizes;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            addresses[i].sun_family = AF_UNIX;
+            names[i].copy(addresses[i].sun_path + 1, sizeof addresses[i].sun_path - 1);
+            sizes.push_back(
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + names[i].size()));
+        }
+        int told[2];
+        if (pipe(told) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(told[0]);
+            char held = setgid(65534) == 0 && setuid(65534) == 0 ? '1' : '0';
+            for (std::size_t i = 0; i < addresses.size(); ++i) {
+                const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addresses[i]), sizes[i]) != 0)
+                    held = '0';
+            }
+            if (write(told[1], &held, 1) != 1) _exit(1);
+            for (;;)
+                pause();
+        }
+        close(told[1]);
+        char held = 0;
+        holding_ = pid_ > 0 && read(told[0], &held, 1) == 1 && held == '1';
+        close(told[0]);
+    }
+    ~HeldByNobody() { Release(); }
+    HeldByNobody(const HeldByNobody&) = delete;
+    HeldByNobody& operator=(const HeldByNobody&) = delete;
+
+    bool holding() const { return holding_; }
+    pid_t pid() const { return pid_; }
+    void Release() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
+
+// Any user may bind the names the lock takes. Another user's process holding some of them does
+// not stop the hall: the start passes over them, and a second start still finds the hall running,
+// also once the other user's names are free again. Another user holding every name is said in
+// one line.
+TEST_F(Start, NamesAnotherUserHoldsDoNotStopTheHall) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can hold names as another user";
+    const struct {
+        const char* what;
+        int held;
+    } cases[] = {{"the first name", 1}, {"the first three", 3}, {"every name", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewZone();
+        const EndLeftRunning end;
+        HeldByNobody other(HallLockNames(zone_, c.held));
+        ASSERT_TRUE(other.holding());
+        if (c.held == 8) {
+            ChildProcess start = Run();
+            ExpectFailedBeforeTheLobby(
+                start,
+                {"start: cannot take the lock of " + fs::canonical(zone_).string() +
+                 ": other users hold each of its 8 names\n"},
+                {other.pid()});
+            continue;
+        }
+        ChildProcess first = Run({"--start", "none"});
+        ASSERT_TRUE(Ready(first));
+        for (bool released : {false, true}) {
+            SCOPED_TRACE(released ? "the other user's names free again" : "the names held");
+            if (released) other.Release();
+            ExpectTheHallAlreadyRuns();
+        }
+        ASSERT_TRUE(first.WriteLine("quit"));
+        EXPECT_TRUE(Ended(first)) << "the lobby runs on";
+    }
+}
+
+// Interrupted at any moment, by Ctrl-C or a signal to the command alone, before the house has
+// told its port or once the lobby runs, a start ends leaving no process that holds the zone's
+// lock and no temporary file: the next start seats the member.
+TEST_F(Start, AnInterruptedStartLeavesNothingAndTheNextSeatsTheMember) {
+    for (const auto& interrupt : testing_support::kInterrupts) {
+        SCOPED_TRACE(interrupt.what);
+        NewZone();
+        const EndLeftRunning end;
+        ExpectInterruptLeavesNothing({"--start", "none"}, interrupt);
+        if (HasFatalFailure()) return;
+        ExpectTheMemberSeated();
+    }
+}
+
+// Without a window system the table runs all the same, only unseen: the start says so once, and
+// how to see it. With a display of any kind, or with no window asked for, it says nothing.
+TEST_F(Start, WithoutADisplayTheStartSaysHowToSeeTheTable) {
+    const std::string hint =
+        "No display (DISPLAY is not set): the table runs unseen. To see it, start it under a "
+        "virtual X server: xvfb-run -a -s \"-screen 0 1024x768x24\" scripts/run\n";
+    const char* const switches[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "QNV_DISPLAY"};
+    std::map<std::string, std::optional<std::string>> before;
+    for (const char* name : switches) {
+        const char* value = std::getenv(name);
+        before[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    const struct {
+        const char* name;  // the one switch set, if any
+        const char* value;
+        bool said;
+    } cases[] = {
+        {nullptr, nullptr, true},
+        {"QNV_DISPLAY", "surface", true},
+        {"DISPLAY", "", true},
+        {"QNV_DISPLAY", "null", false},
+        {"DISPLAY", ":99", false},
+        {"WAYLAND_DISPLAY", "wayland-9", false},
+        {"SDL_VIDEODRIVER", "dummy", false},
+    };
+    setenv("QNV_GAMESERVER", "0", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? std::string(c.name) + "=" + c.value : "none of the switches");
+        for (const char* name : switches)
+            unsetenv(name);
+        if (c.name) setenv(c.name, c.value, 1);
+        NewZone();
+        const EndLeftRunning end;
+        ChildProcess start = Run({"--start", "none"});
+        const bool ready = Ready(start);
+        for (const auto& [name, value] : before)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        ASSERT_TRUE(ready);
+        ASSERT_TRUE(start.WriteLine("quit"));
+        EXPECT_TRUE(Ended(start)) << "the lobby runs on";
+        EXPECT_EQ(Errors(), c.said ? hint : "");
+    }
+    unsetenv("QNV_GAMESERVER");
 }
 
 // A start that ends without the member ever seated ends with a failure, as the table and then
