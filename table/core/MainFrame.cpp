@@ -411,9 +411,17 @@ int CMainFrame::MessageBox(const char* text, unsigned flags) {
 // ---- Lobby ----
 
 void CMainFrame::CheckLobby() {
-    // The answer comes from the loop; the frame never waits for it. A lobby that has not
-    // answered the last look yet (stopped, starved) is there, and is not asked again.
-    if (m_pLobbyLook && !m_pLobbyLook->Ask()) plat::Trace("lobby check: no answer yet (there)");
+    if (!m_pLobbyLook) return;
+    // A lobby that has not answered the last look yet (stopped, starved) is there, and is not
+    // asked again.
+    if (m_pLobbyLook->Unanswered()) {
+        plat::Trace("lobby check: no answer yet (there)");
+        return;
+    }
+    // The answer comes from the loop, or at once when the lobby's process has ended: the frame
+    // never waits for it.
+    plat::Trace("lobby check: asking");
+    m_pLobbyLook->Ask();
 }
 
 void CMainFrame::OnLobbyLook(plat::WindowLook::Answer answer) {
