@@ -894,8 +894,9 @@ void WindowLook::OnClosed() {
 
 void WindowLook::Conclude(Answer answer) {
     Drop();
-    // Last: the callback may end this look's owner.
-    if (on_answer_) on_answer_(answer);
+    // A copy, called last: the callback may end this look's owner, and the look with it.
+    const AnswerCallback on_answer = on_answer_;
+    if (on_answer) on_answer(answer);
 }
 
 void WindowLook::Drop() {
