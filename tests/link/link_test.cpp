@@ -70,8 +70,8 @@ struct TestWindow {
     std::vector<std::uint32_t> posted;
     plat::WindowId id = 0;
 
-    explicit TestWindow(const char* title = "test") {
-        id = plat::CreateWindow({"LinkTest", title, 0}, [this](const plat::Message& m) {
+    explicit TestWindow(const char* title = "test", const char* cls = "LinkTest") {
+        id = plat::CreateWindow({cls, title, 0}, [this](const plat::Message& m) {
             if (m.id == plat::msg::kCopyData && on_copy)
                 return on_copy(m.wparam, *reinterpret_cast<const plat::CopyData*>(m.lparam));
             if (m.id != plat::msg::kCreate && m.id != plat::msg::kDestroy) posted.push_back(m.id);
@@ -253,8 +253,7 @@ std::size_t OpenDescriptors() {
 // started it does not hold is looked for among the others.
 TEST_F(LinkTest, AStartedProgramFindsTheWindowOfTheProcessThatStartedItFirst) {
     TestWindow mine("order");
-    const plat::WindowId same = plat::CreateWindow(
-        {"LinkPeer", "order", 0}, [](const plat::Message&) { return plat::LResult{0}; });
+    TestWindow same("order", "LinkPeer");
     ASSERT_TRUE(plat::StartLobbyLink());
     plat::WindowId starter_window = 0;
     auto starter = StartPeer("order", &starter_window);
@@ -272,7 +271,6 @@ TEST_F(LinkTest, AStartedProgramFindsTheWindowOfTheProcessThatStartedItFirst) {
         EXPECT_EQ(starter->ReadLine(), "found " + std::to_string(c.found));
         EXPECT_EQ(starter->ReadLine(), "child ended 0");
     }
-    plat::DestroyWindow(same);
 }
 
 using Answer = plat::WindowLook::Answer;
