@@ -101,16 +101,14 @@ void ParseIdList(std::string_view list, std::set<int>& ids) {
         ids.insert(ReadInt(word));
 }
 
+plat::WindowId FindLobbyWindow() {
+    return plat::FindWindow(kLobbyClass, kLobbyTitle);
+}
+
 bool SendLobbyRequest(plat::WindowId from, std::uint32_t command, const char* text) {
-    plat::WindowId lobby = plat::FindWindow(kLobbyClass, kLobbyTitle);
+    plat::WindowId lobby = FindLobbyWindow();
     if (lobby == 0) return false;
     plat::CopyData data{command, text,
                         text ? static_cast<std::uint32_t>(std::strlen(text) + 1) : 0u};
     return plat::SendCopyData(lobby, from, data).has_value();
-}
-
-bool LobbyPresent() {
-    // A lobby that is slow to answer (stopped, or starved on a busy machine) is not gone.
-    const plat::WindowSearch lobby = plat::SearchWindow(kLobbyClass, kLobbyTitle);
-    return lobby.window != 0 || lobby.unanswered;
 }

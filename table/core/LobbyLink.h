@@ -62,9 +62,9 @@ bool ParseEmotionAnswer(const void* bytes, std::size_t size, int* slot, std::str
 // Every decimal freeid of a blank-separated list, the whole list.
 void ParseIdList(std::string_view list, std::set<int>& ids);
 
+// The lobby's window, looked up afresh (the lobby that started this program first); 0 when
+// there is none.
+plat::WindowId FindLobbyWindow();
 // Sends a request to the lobby window, looked up afresh: the text with its terminating zero, or
 // no bytes for a null text. False when there is no lobby or it did not take the request.
 bool SendLobbyRequest(plat::WindowId from, std::uint32_t command, const char* text);
-// False once the lobby is gone: its window is not found, and no process that may hold it left
-// the search unanswered.
-bool LobbyPresent();

@@ -143,11 +143,17 @@ plat::LResult CMainFrame::WindowProc(const plat::Message& m) {
 }
 
 int CMainFrame::OnCreate() {
-    if (!LobbyPresent()) {
+    const plat::WindowId lobby = FindLobbyWindow();
+    if (lobby == 0) {
         plat::Trace("frame: no lobby");
         CloseWindow("no lobby");
         return -1;
     }
+    // The lobby check asks this lobby's process only: what other processes of the member do
+    // (another lobby among them) never decides whether the table's own lobby is gone.
+    m_pLobbyLook = std::make_unique<plat::WindowLook>(
+        plat::WindowProcess(lobby), kLobbyClass, kLobbyTitle,
+        [this](plat::WindowLook::Answer answer) { OnLobbyLook(answer); });
     // The lobby answers during these requests; the answers are only copied.
     SendToLobby(REQUEST_ROOMPOS, nullptr);
     SendToLobby(REQUEST_PARAMETER, nullptr);
@@ -234,7 +240,7 @@ plat::LResult CMainFrame::Initialize() {
     };
     switch (m_InitStep) {
         case LOBBY:
-            if (!LobbyPresent()) {
+            if (FindLobbyWindow() == 0) {
                 CloseWindow("no lobby");
                 return -1;
             }
@@ -324,10 +330,7 @@ void CMainFrame::OnTimer(std::uint32_t id) {
             if (FormatKeepAlive(m_StrBuf)) SendToServer();
             break;
         case TIMER_CHECKLOBBY:
-            if (!LobbyPresent()) {
-                LeaveRound();
-                CloseWindow("lobby gone");
-            }
+            CheckLobby();
             break;
         case TIMER_BANKER_COUNTDOWN_BET:
         case TIMER_BANKER_COUNTDOWN_INSUR:
@@ -406,6 +409,30 @@ int CMainFrame::MessageBox(const char* text, unsigned flags) {
 }
 
 // ---- Lobby ----
+
+void CMainFrame::CheckLobby() {
+    if (!m_pLobbyLook) return;
+    // A lobby that has not answered the last look yet (stopped, starved) is there, and is not
+    // asked again.
+    if (m_pLobbyLook->Unanswered()) {
+        plat::Trace("lobby check: no answer yet (there)");
+        return;
+    }
+    // The answer comes from the loop, or at once when the lobby's process has ended: the frame
+    // never waits for it.
+    plat::Trace("lobby check: asking");
+    m_pLobbyLook->Ask();
+}
+
+void CMainFrame::OnLobbyLook(plat::WindowLook::Answer answer) {
+    if (answer == plat::WindowLook::Answer::kThere) {
+        plat::Trace("lobby check: there");
+        return;
+    }
+    plat::Trace("lobby check: gone");
+    LeaveRound();
+    CloseWindow("lobby gone");
+}
 
 bool CMainFrame::SendToLobby(std::uint32_t command, const char* text) {
     return SendLobbyRequest(m_hWnd, command, text);

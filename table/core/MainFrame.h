@@ -33,6 +33,7 @@
 #include "WidgetTable.h"
 #include "plat/display.h"
 #include "plat/input.h"
+#include "plat/lobbylink.h"
 #include "plat/profile.h"
 #include "plat/sound.h"
 #include "plat/window.h"
@@ -285,6 +286,10 @@ private:
     bool ProcParameter();
     void ParseIdLists();
     bool SendToLobby(std::uint32_t command, const char* text);
+    // TIMER_CHECKLOBBY: a look at the lobby's process; its answer closes the table when the
+    // lobby is gone.
+    void CheckLobby();
+    void OnLobbyLook(plat::WindowLook::Answer answer);
     // Widget loading: one sub-step per UM_LOADGAME, then the panels on the screen.
     plat::LResult LoadGame();
     void LoadStep(int step);
@@ -650,6 +655,8 @@ private:
     std::unique_ptr<plat::Profile> m_pProfile;
     std::unique_ptr<plat::Input> m_InputDevice;
     std::unique_ptr<plat::Display> m_pDisplay;
+    // The lobby found at the window's creation, looked at by TIMER_CHECKLOBBY.
+    std::unique_ptr<plat::WindowLook> m_pLobbyLook;
     // The zone binding (released before the outside libraries).
     std::unique_ptr<CQNVCore> m_pQNVApi;
     std::function<void(std::string_view, std::uint32_t)> m_BoardObserver;

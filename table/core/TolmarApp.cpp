@@ -1,5 +1,7 @@
 #include "TolmarApp.h"
 
+#include <cstdio>
+
 #include "StartCommand.h"
 #include "plat/files.h"
 #include "plat/loop.h"
@@ -17,8 +19,14 @@ CTolmarApp::~CTolmarApp() {
 
 bool CTolmarApp::InitInstance(const std::vector<std::string>& args) {
     if (!m_InstanceChecker.IsFirst()) {
-        m_InstanceChecker.BringFirstForward();
+        const bool forward = m_InstanceChecker.BringFirstForward();
         m_HandedOver = true;
+        // Said even without the trace: a member who sees no table learns why, and another
+        // member of this machine learns what to give the second table.
+        std::fprintf(stderr,
+                     "vxk40217: a table already runs with the link folder %s%s: this start ends "
+                     "(another member needs a QNV_LINK_DIR of their own)\n",
+                     m_InstanceChecker.Folder().c_str(), forward ? " and comes to the front" : "");
         return false;
     }
 

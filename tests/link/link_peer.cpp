@@ -1,6 +1,8 @@
 // A second process for the lobby link tests. It owns one window (class "LinkPeer", title from
 // argv[1]), takes commands on stdin and answers on stdout, one line each:
 //   find CLASS TITLE        -> "found ID"
+//   child CLASS TITLE       -> starts a copy of this program that prints "found ID" of its own
+//                              search on the same output, then "child ended STATUS"
 //   send ID DATA TEXT       -> "result R" or "result none" (wparam = own window)
 //   destroy                 -> "destroyed"
 //   quit
@@ -10,7 +12,10 @@
 //   8 returns the sending process id
 // "instance NAME" instead runs the single-instance hand-over: prints "first ID" or "second N"
 // (N = whether the first copy was reached); a first copy then waits for msg::kActivate and
-// prints "activated WPARAM".
+// prints "activated WPARAM". "search CLASS TITLE" prints "found ID" and ends.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +33,7 @@
 namespace {
 
 plat::WindowId g_self = 0;
+const char* g_program = nullptr;
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -79,6 +85,22 @@ void Command(const std::string& line) {
             static_cast<plat::WindowId>(id), g_self,
             plat::CopyData{data, text.data(), static_cast<std::uint32_t>(text.size())});
         Say(r ? "result " + std::to_string(*r) : std::string("result none"));
+    } else if (word == "child") {
+        std::string cls, title;
+        in >> cls >> title;
+        // The child shares this program's output and none of its input.
+        const char* argv[] = {g_program, "search", cls.c_str(), title.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, g_program, &actions, nullptr,
+                                   const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = -1;
+        if (rc == 0) waitpid(pid, &status, 0);
+        Say("child ended " +
+            std::to_string(rc == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     } else if (word == "destroy") {
         plat::DestroyWindow(g_self);
         Say("destroyed");
@@ -108,7 +130,12 @@ int RunInstance(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_program = argv[0];
     if (argc >= 3 && std::strcmp(argv[1], "instance") == 0) return RunInstance(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "search") == 0) {
+        Say("found " + std::to_string(plat::FindWindow(argv[2], argv[3])));
+        return 0;
+    }
     const char* title = argc >= 2 ? argv[1] : "peer";
     g_self = plat::CreateWindow({"LinkPeer", title, 0}, [](const plat::Message& m) {
         if (m.id == plat::msg::kCopyData)

@@ -70,8 +70,8 @@ struct TestWindow {
     std::vector<std::uint32_t> posted;
     plat::WindowId id = 0;
 
-    explicit TestWindow(const char* title = "test") {
-        id = plat::CreateWindow({"LinkTest", title, 0}, [this](const plat::Message& m) {
+    explicit TestWindow(const char* title = "test", const char* cls = "LinkTest") {
+        id = plat::CreateWindow({cls, title, 0}, [this](const plat::Message& m) {
             if (m.id == plat::msg::kCopyData && on_copy)
                 return on_copy(m.wparam, *reinterpret_cast<const plat::CopyData*>(m.lparam));
             if (m.id != plat::msg::kCreate && m.id != plat::msg::kDestroy) posted.push_back(m.id);
@@ -214,34 +214,191 @@ bool AllThreadsStopped(pid_t pid) {
     return !error;
 }
 
-// A search tells a peer that is there but does not answer (stopped, as a starved one on a busy
-// machine) from one that has ended or lacks the window: only the first may still hold it.
-TEST_F(LinkTest, ASearchKnowsAPeerThatDidNotAnswerFromOneWithoutTheWindow) {
-    plat::WindowId peer_window = 0;
-    auto peer = StartPeer("still", &peer_window);
-    ASSERT_EQ(plat::FindWindow("LinkPeer", "still"), peer_window);
-    ASSERT_EQ(kill(peer->pid(), SIGSTOP), 0);
+// Stops the process and waits until every thread of it has stopped.
+bool StopWholly(pid_t pid) {
+    if (kill(pid, SIGSTOP) != 0) return false;
     for (const long long start = testing_support::MonotonicMs();
-         !AllThreadsStopped(peer->pid()) &&
+         !AllThreadsStopped(pid) &&
          testing_support::MonotonicMs() - start < testing_support::kHangMs;)
         usleep(1000);
-    ASSERT_TRUE(AllThreadsStopped(peer->pid()));
-    const plat::WindowSearch stopped = plat::SearchWindow("LinkPeer", "still");
+    return AllThreadsStopped(pid);
+}
+
+// Whether the process has ended and waits to be collected: its first thread a zombie and the
+// others gone (the last thread to go closes the descriptors).
+bool AwaitZombie(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const long long start = testing_support::MonotonicMs();
+         testing_support::MonotonicMs() - start < testing_support::kHangMs; usleep(1000)) {
+        const auto stat = testing_support::ReadProcessStat(pid);
+        std::error_code error;
+        const auto threads = std::distance(std::filesystem::directory_iterator(tasks, error),
+                                           std::filesystem::directory_iterator());
+        if (stat && stat->state == 'Z' && !error && threads == 1) return true;
+    }
+    return false;
+}
+
+// The descriptors this process holds.
+std::size_t OpenDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// A program that a process holding a window started finds that process's window first, even
+// where a process with a lower pid (here the test) holds a window of the same class and title,
+// as the hall's lobby and the shop's lobby both hold the lobby's window. What the one that
+// started it does not hold is looked for among the others.
+TEST_F(LinkTest, AStartedProgramFindsTheWindowOfTheProcessThatStartedItFirst) {
+    TestWindow mine("order");
+    TestWindow same("order", "LinkPeer");
+    ASSERT_TRUE(plat::StartLobbyLink());
+    plat::WindowId starter_window = 0;
+    auto starter = StartPeer("order", &starter_window);
+    if (starter->pid() < getpid()) GTEST_SKIP() << "the pids wrapped round: no lower pid here";
+    const struct {
+        const char* cls;
+        plat::WindowId found;
+    } cases[] = {
+        {"LinkPeer", starter_window},  // held by the test (lower pid) and the starter
+        {"LinkTest", mine.id},         // held by the test only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        ASSERT_TRUE(starter->WriteLine(std::string("child ") + c.cls + " order"));
+        EXPECT_EQ(starter->ReadLine(), "found " + std::to_string(c.found));
+        EXPECT_EQ(starter->ReadLine(), "child ended 0");
+    }
+}
+
+using Answer = plat::WindowLook::Answer;
+
+// A look at one process and the answers it gave, in order.
+struct Look {
+    std::vector<Answer> answers;
+    plat::WindowLook look;
+
+    Look(pid_t pid, const char* title)
+        : look(static_cast<std::uint32_t>(pid), "LinkPeer", title,
+               [this](Answer a) { answers.push_back(a); }) {}
+
+    // Runs the loop until the look has given n answers; false when none comes before the wait
+    // gives up against a hang.
+    bool Await(std::size_t n) {
+        const long long deadline = testing_support::MonotonicMs() + testing_support::kHangMs;
+        int pump = plat::AddPumpHook([] {}, 50);
+        plat::RunNestedLoop(
+            [&] { return answers.size() >= n || testing_support::MonotonicMs() >= deadline; });
+        plat::RemovePumpHook(pump);
+        return answers.size() >= n;
+    }
+};
+
+// A peer that does not answer (stopped here, as a starved one on a busy machine) holds up no
+// look: the look returns at once with its question out, and a second look while it is
+// unanswered asks nothing more (no second connection on the stopped peer) and counts as there.
+// Once the peer runs again its answer comes from the loop.
+TEST_F(LinkTest, ALookAtAStoppedPeerWaitsForNothingAndCountsAsThere) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("still", &peer_window);
+    ASSERT_TRUE(StopWholly(peer->pid()));
+    Look look(peer->pid(), "still");
+    EXPECT_TRUE(look.look.Ask());
+    EXPECT_TRUE(look.look.Unanswered());
+    EXPECT_TRUE(look.answers.empty());
+    const std::size_t held = OpenDescriptors();
+    EXPECT_FALSE(look.look.Ask());
+    EXPECT_EQ(OpenDescriptors(), held);
+    EXPECT_TRUE(look.look.Unanswered());
+    // Nothing comes while the peer is stopped: the loop runs and the question stays out.
+    plat::Message m;
+    while (plat::PeekMessage(&m))
+        plat::DispatchMessage(m);
+    EXPECT_TRUE(look.answers.empty());
+
     ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
-    EXPECT_EQ(stopped.window, 0u);
-    EXPECT_TRUE(stopped.unanswered);
+    ASSERT_TRUE(look.Await(1));
+    EXPECT_EQ(look.answers, (std::vector<Answer>{Answer::kThere}));
+    EXPECT_FALSE(look.look.Unanswered());
+    // The next look is answered too.
+    EXPECT_TRUE(look.look.Ask());
+    ASSERT_TRUE(look.Await(2));
+    EXPECT_EQ(look.answers.back(), Answer::kThere);
+}
 
-    const plat::WindowSearch going = plat::SearchWindow("LinkPeer", "still");
-    EXPECT_EQ(going.window, peer_window);
-    EXPECT_FALSE(going.unanswered);
-    const plat::WindowSearch other = plat::SearchWindow("LinkPeer", "other");
-    EXPECT_EQ(other.window, 0u);
-    EXPECT_FALSE(other.unanswered);
+// A peer without the window, or one that has ended however it ended, is gone: at once when the
+// ending is known before asking, else as soon as the connection it never answered ends.
+TEST_F(LinkTest, ALookAtAPeerWithoutTheWindowOrThatHasEndedIsGone) {
+    enum class Then { kOtherTitle, kWindowDestroyed, kCollected, kZombie, kKilledWhileAsked };
+    const struct {
+        const char* name;
+        Then then;
+        bool at_once;  // the answer comes from inside Ask
+    } cases[] = {
+        {"no window of that title", Then::kOtherTitle, false},
+        {"its window destroyed", Then::kWindowDestroyed, false},
+        {"ended and collected", Then::kCollected, true},
+        {"ended, not yet collected", Then::kZombie, true},
+        {"killed while the question waits unread", Then::kKilledWhileAsked, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::WindowId peer_window = 0;
+        auto peer = StartPeer("gone", &peer_window);
+        const pid_t pid = peer->pid();
+        Look look(pid, c.then == Then::kOtherTitle ? "other" : "gone");
+        switch (c.then) {
+            case Then::kOtherTitle:
+                break;
+            case Then::kWindowDestroyed:
+                ASSERT_TRUE(peer->WriteLine("destroy"));
+                ASSERT_EQ(peer->ReadLine(), "destroyed");
+                break;
+            case Then::kCollected:
+                peer->Kill();
+                break;
+            case Then::kZombie:
+                ASSERT_EQ(kill(pid, SIGKILL), 0);
+                ASSERT_TRUE(AwaitZombie(pid));
+                break;
+            case Then::kKilledWhileAsked:
+                ASSERT_TRUE(StopWholly(pid));
+                ASSERT_TRUE(look.look.Ask());
+                ASSERT_TRUE(look.look.Unanswered());
+                ASSERT_EQ(kill(pid, SIGKILL), 0);
+                break;
+        }
+        if (c.then != Then::kKilledWhileAsked) {
+            EXPECT_TRUE(look.look.Ask());
+        }
+        EXPECT_EQ(look.answers.size(), c.at_once ? 1u : 0u);
+        ASSERT_TRUE(look.Await(1));
+        EXPECT_EQ(look.answers, (std::vector<Answer>{Answer::kGone}));
+        EXPECT_FALSE(look.look.Unanswered());
+    }
+}
 
-    peer->Kill();
-    const plat::WindowSearch dead = plat::SearchWindow("LinkPeer", "still");
-    EXPECT_EQ(dead.window, 0u);
-    EXPECT_FALSE(dead.unanswered);
+// Another process of the user that holds a window of the same class and title and does not
+// answer (stopped) changes nothing of what a look at the right process answers, however their
+// pids lie: there while it holds the window, gone once it has ended.
+TEST_F(LinkTest, AnotherStoppedPeerChangesNoAnswerAboutTheRightOne) {
+    plat::WindowId low_window = 0, right_window = 0;
+    auto low = StartPeer("same", &low_window);
+    auto right = StartPeer("same", &right_window);
+    if (right->pid() < low->pid()) std::swap(low, right);
+    ASSERT_TRUE(StopWholly(low->pid()));
+    Look look(right->pid(), "same");
+    ASSERT_TRUE(look.look.Ask());
+    ASSERT_TRUE(look.Await(1));
+    EXPECT_EQ(look.answers.back(), Answer::kThere);
+
+    right->Kill();
+    ASSERT_TRUE(look.look.Ask());
+    ASSERT_TRUE(look.Await(2));
+    EXPECT_EQ(look.answers.back(), Answer::kGone);
+    ASSERT_EQ(kill(low->pid(), SIGCONT), 0);
 }
 
 TEST_F(LinkTest, DestroyedWindowIsNotFoundAndGetsNothing) {

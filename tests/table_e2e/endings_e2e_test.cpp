@@ -3,12 +3,15 @@
 // dialog or a box is open, or it is sent SIGTERM while it loads, in betting, in the deal and over
 // an open box. Each time it ends with its message or quietly,
 // and never with a crash: nothing on its standard error says so (under the sanitizers, nothing
-// they report; without them, nothing the C library's checks print).
+// they report; without them, nothing the C library's checks print). The table's look at its
+// lobby: a lobby slow to answer holds up neither the table nor its member, and only the table's
+// own lobby decides whether it is gone.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -74,6 +77,21 @@ constexpr const char* kCrashSigns[] = {"ERROR: AddressSanitizer",
 
 using table_e2e::kHangMs;
 
+// What the table's lobby check says in its trace, once for each look (every five seconds).
+constexpr const char* kLookAsking = "lobby check: asking";
+constexpr const char* kLookUnanswered = "lobby check: no answer yet (there)";
+constexpr const char* kLookThere = "lobby check: there";
+constexpr const char* kLookGone = "lobby check: gone";
+
+// How often the text holds words, from offset on.
+std::size_t Count(const std::string& text, const std::string& words, std::size_t offset = 0) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(words, offset); at != std::string::npos;
+         at = text.find(words, at + words.size()))
+        ++n;
+    return n;
+}
+
 // The table seated at the house's table, with an X server of its own when asked.
 class SeatedTable : public table_e2e::HouseWindowTest {
 protected:
@@ -133,6 +151,37 @@ protected:
             plat::SleepMs(100);
         }
         return false;
+    }
+
+    // Whether the table's trace comes to hold words n times from offset on.
+    bool TraceCounts(const std::string& words, std::size_t n, std::size_t offset = 0) {
+        const std::uint32_t start = plat::NowMs();
+        while (Count(ReadFile(root_ / "trace.txt"), words, offset) < n) {
+            if (plat::NowMs() - start >= kHangMs) return false;
+            plat::SleepMs(50);
+        }
+        return true;
+    }
+
+    // The lobby the start command has become (the test's own child).
+    std::optional<testing_support::StartedProcess> TheLobby() {
+        return testing_support::StartedProcess::ChildOf(getpid(), lobby_->pid(), zone_ / "lobby");
+    }
+
+    // The chat box takes the keyboard: the window focused, the box clicked.
+    void OpenChat(Window w) {
+        const std::string id = std::to_string(w);
+        ASSERT_TRUE(testing_support::Shell("xdotool windowfocus --sync " + id));
+        Click(w, mkres::kChatGroup.x + mkres::kChatEdit.x + mkres::kChatEdit.w / 2,
+              mkres::kChatGroup.y + mkres::kChatEdit.y + mkres::kChatEdit.h / 2);
+        plat::SleepMs(300);
+    }
+
+    // A chat line typed and sent reaches the house.
+    void Chat(const std::string& line) {
+        ASSERT_TRUE(testing_support::Shell("xdotool type --delay 60 " + line));
+        ASSERT_TRUE(testing_support::Shell("xdotool key --delay 60 Return"));
+        ASSERT_TRUE(AwaitServer(table_e2e::Accepted(1, CS_CHAT, line))) << log_;
     }
 
     std::unique_ptr<ChildProcess> ownX_;
@@ -254,26 +303,72 @@ INSTANTIATE_TEST_SUITE_P(Ways, Endings, ::testing::ValuesIn(kCases),
 namespace {
 
 // A lobby that does not answer for a while (stopped here, as a starved or swapped-out one on a
-// busy machine) is not gone: the table, which looks for it every five seconds, stays seated
-// through two of its looks and after, while a lobby gone for good ends it (LobbyGoes above).
+// busy machine) is not gone, and its table goes on as at rest: through several of the table's
+// looks at it (every five seconds), each a question the lobby leaves unanswered, the member's
+// chat lines typed at the table reach the house; once the lobby runs again it answers, and the
+// table stays seated. A lobby gone for good ends it (LobbyGoes above).
 TEST_F(SeatedTable, ALobbyThatIsSlowToAnswerKeepsItsTable) {
     ASSERT_TRUE(Seat()) << log_;
     const auto table = Table();
     ASSERT_TRUE(table);
-    // The start command has become the lobby.
-    const auto lobby =
-        testing_support::StartedProcess::ChildOf(getpid(), lobby_->pid(), zone_ / "lobby");
+    const Window w = TableWindow();
+    ASSERT_NE(w, 0u);
+    OpenChat(w);
+    const auto lobby = TheLobby();
     ASSERT_TRUE(lobby);
+    const std::size_t before = ReadFile(root_ / "trace.txt").size();
     ASSERT_TRUE(lobby->Signal(SIGSTOP));
-    plat::SleepMs(12000);
+    for (std::size_t look = 1; look <= 3; ++look) {
+        ASSERT_TRUE(TraceCounts(kLookUnanswered, look, before)) << "look " << look;
+        Chat("stopped" + std::to_string(look));
+    }
     ASSERT_TRUE(lobby->Signal(SIGCONT));
-    // The table's next look finds the lobby answering again.
-    plat::SleepMs(6000);
+    // The question left unanswered is answered now; no second one was stacked on the lobby.
+    ASSERT_TRUE(TraceCounts(kLookThere, 1, ReadFile(root_ / "trace.txt").rfind(kLookUnanswered)));
     EXPECT_TRUE(table->Running());
     DrainServer();
     EXPECT_EQ(log_.find("CLOSED 1"), std::string::npos) << log_;
     const std::string trace = ReadFile(root_ / "trace.txt");
     EXPECT_EQ(trace.find("frame: close"), std::string::npos) << trace;
+}
+
+// The table asks its own lobby only: another lobby of the member in the same link folder,
+// stopped, neither holds the table's frame nor keeps the table when its own lobby ends (killed
+// here, and not yet collected). The table closes at its first look after.
+TEST_F(SeatedTable, ATableWhoseLobbyEndsClosesWhateverAnotherStoppedLobbyDoes) {
+    ASSERT_TRUE(Seat()) << log_;
+    const auto table = Table();
+    ASSERT_TRUE(table);
+    testing_support::ChildProcess other({(zone_ / "lobby").string(), "--start", "none", "--log",
+                                         (root_ / "other-lobby.log").string()},
+                                        zone_.string());
+    const auto ready = other.ReadLine();
+    ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)");
+    ASSERT_EQ(kill(other.pid(), SIGSTOP), 0);
+    // A look with the other lobby stopped: the table's own lobby answers it.
+    ASSERT_TRUE(TraceCounts(kLookThere, 1, ReadFile(root_ / "trace.txt").size()));
+
+    const auto lobby = TheLobby();
+    ASSERT_TRUE(lobby);
+    const std::size_t killed = ReadFile(root_ / "trace.txt").size();
+    ASSERT_TRUE(lobby->Signal(SIGKILL));
+    const bool closed = TraceCounts("frame: close (lobby gone)", 1, killed);
+    if (!closed) table->Signal(SIGKILL);  // it would outlive the test
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(Ended(*table));
+    // Within one look: the first look asked after the lobby ended finds it gone (a look asked
+    // before may still have been answered).
+    const std::string after = ReadFile(root_ / "trace.txt").substr(killed);
+    const std::size_t asked = after.find(kLookAsking);
+    ASSERT_NE(asked, std::string::npos) << after;
+    const std::size_t answer = after.find("lobby check: ", asked + 1);
+    ASSERT_NE(answer, std::string::npos) << after;
+    EXPECT_EQ(after.compare(answer, std::strlen(kLookGone), kLookGone), 0) << after;
+    // ... and closes the table before it looks again.
+    EXPECT_LT(after.find("frame: close (lobby gone)", answer),
+              after.find("lobby check: ", answer + 1))
+        << after;
+    ASSERT_EQ(kill(other.pid(), SIGCONT), 0);
 }
 
 }  // namespace

@@ -202,12 +202,19 @@ TEST_F(TableE2e, LobbyStartsTheTableWhichShowsItsRoom) {
     XSync(display_, False);
     ASSERT_TRUE(Within(kHangMs, [&] { return Topmost() == other; }));
 
-    // A second start hands over to the first, which comes to the front, and ends without a
-    // word.
-    ChildProcess second({(zone_ / "vxk40217" / "vxk40217").string()});
+    // A second start hands over to the first, which comes to the front, and ends, saying so in
+    // one line with the link folder they share (without the trace too).
+    const fs::path said = root_ / "second.txt";
+    unsetenv("QNV_TRACE");
+    ChildProcess second({(zone_ / "vxk40217" / "vxk40217").string()}, "", said.string());
+    setenv("QNV_TRACE", "1", 1);
     auto status = second.Wait(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(ReadFile(said), "vxk40217: a table already runs with the link folder " +
+                                  std::string(std::getenv("QNV_LINK_DIR")) +
+                                  " and comes to the front: this start ends (another member "
+                                  "needs a QNV_LINK_DIR of their own)\n");
     EXPECT_TRUE(Within(
         kHangMs, [&] { return Trace().find("a second start hands over") != std::string::npos; }));
     EXPECT_TRUE(Within(kHangMs, [&] { return Topmost() == TopLevel(window); }))

@@ -1,10 +1,13 @@
-// Two members at the house's table, each with a lobby of its own (its own free id, link folder,
-// settings and box log) and a table client in a window of its own under the X server. A second
-// member who sits down and leaves again leaves the first member's 代打 usable; a second member
-// who sits down during the deal, or after a jackpot hand's deal, is told the round as it stands,
-// and after that round and the next every seat panel of both windows shows the money the
-// house's account holds.
+// Two members at the house's table, each with a lobby of its own and a table client in a window
+// of its own under the X server; the second member's lobby starts as the README tells a second
+// member on the same machine: a lobby file of its own in the zone's folder (its own free id,
+// nickname and log), the house's port given with --server-port, its own link folder and
+// settings. A second member who sits down and leaves again leaves the first member's 代打
+// usable; a second member who sits down during the deal, or after a jackpot hand's deal, is told
+// the round as it stands, and after that round and the next every seat panel of both windows
+// shows the money the house's account holds.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -36,28 +39,29 @@ protected:
         HouseWindowTest::SetUp();
         if (IsSkipped()) return;
         second_ = root_ / "second";
-        zone2_ = second_ / "zone";
-        testing_support::CopyRuntimeTree(QNV_ZONE, zone2_);
         logs_.AddFile("second table trace", second_ / "trace.txt", 200);
-        logs_.AddFile("second lobby log", zone2_ / "lobby.log", 40);
+        logs_.AddFile("second lobby log", zone_ / "member2.log", 40);
         logs_.AddFile("second box log", second_ / "boxes.log", 20);
     }
     void TearDown() override {
-        if (lobby2_) table_e2e::EndHall(*lobby2_, zone2_);
+        // A table that a failed test left running ends, then its lobby.
+        if (lobby2_) {
+            if (auto table = SecondTable(); table && table->Running()) table->Signal(SIGKILL);
+            lobby2_->Kill();
+        }
         HouseWindowTest::TearDown();
     }
 
-    // The second member's lobby (free id 10002), which starts its table client at the house.
-    // Its link folder, settings and box log are its own: the environment it is started with,
-    // after which the first member's is set again.
+    // The second member's lobby, started as the README tells a second member: its file in the
+    // zone's folder (free id 10002, its own nickname and log), the house's port (the PORT line
+    // of the house's output) given to it, its own link folder and settings in a folder of its
+    // own. Its box log is the test's for it. The first member's environment is set again after.
     void StartSecondLobby() {
-        fs::create_directories(second_ / "link");
-        fs::permissions(second_ / "link", fs::perms::owner_all);
-        std::ofstream(zone2_ / "lobby.ini", std::ios::binary)
-            << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=R1\nPassCommandLine=1\n"
-               "ExitWithProgram=1\nLog=lobby.log\n[User]\nFreeId=10002\nNickName=玩家二\n"
-               "ServerAddress=127.0.0.1\nServerPort="
-            << port_ << "\nMode=JoinSession\n";
+        std::ofstream(zone_ / "member2.ini", std::ios::binary)
+            << "[Lobby]\nStart=join\nExitWithProgram=1\nLog=member2.log\n[User]\nFreeId=10002\n"
+               "NickName=Dave\n";
+        fs::create_directories(second_);
+        fs::permissions(second_, fs::perms::owner_all);
         const char* names[] = {"QNV_LINK_DIR", "XDG_CONFIG_HOME", "QNV_BOX_LOG"};
         const std::string own[] = {(second_ / "link").string(), (second_ / "config").string(),
                                    (second_ / "boxes.log").string()};
@@ -67,11 +71,19 @@ protected:
             setenv(names[i], own[i].c_str(), 1);
         }
         lobby2_ = std::make_unique<testing_support::ChildProcess>(
-            std::vector<std::string>{"/bin/sh", "-c", "exec ./start 2>\"$0\"",
-                                     (second_ / "trace.txt").string()},
-            zone2_.string());
+            std::vector<std::string>{(zone_ / "lobby").string(), "--ini",
+                                     (zone_ / "member2.ini").string(), "--server-port",
+                                     std::to_string(port_)},
+            root_.string(), (second_ / "trace.txt").string());
         for (int i = 0; i < 3; ++i)
             setenv(names[i], first[i].c_str(), 1);
+    }
+
+    // The second member's table, once its lobby's log names it.
+    std::optional<testing_support::StartedProcess> SecondTable() const {
+        return testing_support::StartedProcess::ChildOf(
+            lobby2_->pid(), testing_support::StartedPid(ReadFile(zone_ / "member2.log")),
+            zone_ / "vxk40217" / "vxk40217");
     }
 
     // The second member's table window: the table window beside the first member's; 0 when
@@ -142,7 +154,7 @@ protected:
             EXPECT_EQ(log_.find(word), std::string::npos) << word << "\n" << log_;
     }
 
-    fs::path second_, zone2_;
+    fs::path second_;
     std::unique_ptr<testing_support::ChildProcess> lobby2_;
 };
 

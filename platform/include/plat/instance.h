@@ -34,8 +34,11 @@ public:
     bool BringFirstForward();
     // First copy only: records the window that later starts bring forward.
     bool RecordMainWindow(WindowId window);
+    // The folder that holds the lock: copies that share it are one member's.
+    const std::string& Folder() const { return folder_; }
 
 private:
+    std::string folder_;
     std::string path_;
     int fd_ = -1;
     bool folder_ok_ = false;

@@ -10,6 +10,13 @@
 // credentials of the socket). A window stops being found when it is destroyed; a process that
 // died is not found (its socket refuses; the stale entry is removed).
 //
+// Search order. FindWindow asks this process's own windows first, then the process that
+// started this one (getppid()) when it has an entry in the folder, then every other process
+// with an entry in ascending pid order; the first window found wins. Several programs of a
+// member may own a window of the same class and title (the hall's lobby and the shop's lobby
+// both do): a program started by one of them finds the one that started it. Each process has
+// up to 2 s to answer; one that does not (stopped, starved) is passed over.
+//
 // Delivery. The target window's procedure gets, on its own thread,
 //     msg::kCopyData, wparam = the sender's wparam (customarily the sender's window; the zone
 //     API library puts its command number there), lparam = (LParam)&CopyData
@@ -31,7 +38,9 @@
 // calls StartLobbyLink() once after creating its window.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "plat/window.h"
@@ -51,18 +60,9 @@ bool StartLobbyLink();
 void StopLobbyLink();
 
 // The top-level window of this class and title (exact CP950 bytes; an empty one matches any):
-// this process's windows first (creation order), then those of the user's other processes.
-// 0 when there is none.
+// this process's windows first (creation order), then those of the user's other processes in
+// the search order above. 0 when there is none.
 WindowId FindWindow(std::string_view class_name, std::string_view title);
-
-// What FindWindow looked at: the window (0 when none was found), and whether a running process
-// of the user did not answer in time (stopped, or starved on a busy machine), so that the
-// window may well be there. A process that has ended answers as one without the window.
-struct WindowSearch {
-    WindowId window = 0;
-    bool unanswered = false;
-};
-WindowSearch SearchWindow(std::string_view class_name, std::string_view title);
 // The same, among the windows of one process only (process as from WindowProcess).
 WindowId FindWindowOfProcess(std::uint32_t process, std::string_view class_name,
                              std::string_view title);
@@ -80,5 +80,60 @@ std::optional<LResult> SendCopyData(WindowId target, WParam wparam, const CopyDa
 // While a copy-data is being handled: the id of the process that sent it (this process for a
 // direct call); 0 otherwise. Lets a receiver find the sender's other windows.
 std::uint32_t CopyDataSenderProcess();
+
+// Whether one process still holds a top-level window of a class and title, asked without ever
+// waiting: the question goes out on a connection of its own and the answer comes from the
+// calling thread's message loop (a poll source), so a process that is slow to answer holds
+// nothing up. No other process is asked.
+//
+//     plat::WindowLook look(plat::WindowProcess(lobby), "VEVUZara", "QNVZone",
+//                           [](plat::WindowLook::Answer a) { ... });
+//     look.Ask();   // on every tick; false: the last question is still unanswered
+//
+// The answers:
+//   kThere  the process answered with the window; or it is too busy to take the question at
+//           all (its queue of connections is full): a process slow to answer is there.
+//   kGone   the process has ended (it no longer exists, or it is a zombie whose socket
+//           refuses), it has no entry or refuses the connection, it belongs to another user,
+//           or it answered that it has no such window.
+// Known at once (the process has ended, refuses, is too busy, or is this process), the answer
+// comes from inside Ask; otherwise from the loop once the process answers or its connection
+// ends. A question that is still unanswered is not asked again: Ask then starts nothing and
+// answers false, which counts as there (no second connection is stacked on a stopped process).
+// One thread only: the one that calls Ask. Destroying the look drops its question unanswered.
+class WindowLook {
+public:
+    enum class Answer { kThere, kGone };
+    using AnswerCallback = std::function<void(Answer)>;
+
+    WindowLook(std::uint32_t process, std::string_view class_name, std::string_view title,
+               AnswerCallback on_answer);
+    ~WindowLook();
+    WindowLook(const WindowLook&) = delete;
+    WindowLook& operator=(const WindowLook&) = delete;
+
+    // Asks the process; false, asking nothing, while the last question is unanswered.
+    bool Ask();
+    // A question is out and its answer has not come yet.
+    bool Unanswered() const { return fd_ >= 0; }
+    std::uint32_t process() const { return process_; }
+
+private:
+    // Writes what the socket takes of the question; false when the connection has ended.
+    bool WriteQuestion();
+    void OnReady(short revents);
+    // The connection ended without an answer: gone when the process no longer takes one.
+    void OnClosed();
+    void Conclude(Answer answer);
+    void Drop();
+
+    std::uint32_t process_;
+    std::string class_name_, title_;
+    AnswerCallback on_answer_;
+    int fd_ = -1;
+    int source_ = 0;
+    std::string out_;  // what is still to be written of the question
+    std::string in_;   // what has come of the answer
+};
 
 }  // namespace plat

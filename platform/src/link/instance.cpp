@@ -31,11 +31,10 @@ std::string FileNameFor(std::string_view app_name) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::string_view app_name) {
-    std::string folder = link::RuntimeFolder();
-    folder_ok_ = link::PrepareRuntimeFolder(folder);
+SingleInstance::SingleInstance(std::string_view app_name) : folder_(link::RuntimeFolder()) {
+    folder_ok_ = link::PrepareRuntimeFolder(folder_);
     if (!folder_ok_) return;
-    path_ = folder + "/" + FileNameFor(app_name);
+    path_ = folder_ + "/" + FileNameFor(app_name);
     int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         Trace("[instance] cannot open %s: %s", path_.c_str(), std::strerror(errno));

@@ -34,6 +34,7 @@
 
 #include "core/loop_internal.h"
 #include "link/link_internal.h"
+#include "plat/loop.h"
 #include "plat/process.h"
 #include "plat/trace.h"
 
@@ -455,9 +456,8 @@ bool ProcessGone(std::uint32_t pid) {
 }
 
 // A checked connection to the server of process pid; -1 when there is none. A socket whose
-// process has died is removed. busy, when given, tells whether the connect ran out of time (a
-// server that accepts nothing for a while).
-int Dial(const std::string& folder, std::uint32_t pid, Deadline deadline, bool* busy = nullptr) {
+// process has died is removed.
+int Dial(const std::string& folder, std::uint32_t pid, Deadline deadline) {
     std::string path = SocketPath(folder, pid);
     sockaddr_un sa;
     if (!FillAddress(path, &sa)) return -1;
@@ -469,7 +469,6 @@ int Dial(const std::string& folder, std::uint32_t pid, Deadline deadline, bool* 
     if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         int e = errno;
         close(fd);
-        if (busy) *busy = e == EAGAIN || e == EINPROGRESS || e == ETIMEDOUT || e == EINTR;
         if (e == ECONNREFUSED && ProcessGone(pid)) {
             Trace("[link] removing the entry of ended process %u", pid);
             unlink(path.c_str());
@@ -486,11 +485,60 @@ int Dial(const std::string& folder, std::uint32_t pid, Deadline deadline, bool* 
     return fd;
 }
 
+// A connection to the server of process pid opened without waiting.
+enum class QuickDial { kConnected, kRefused, kBusy };
+QuickDial DialNow(const std::string& folder, std::uint32_t pid, int* out) {
+    *out = -1;
+    std::string path = SocketPath(folder, pid);
+    sockaddr_un sa;
+    if (!FillAddress(path, &sa)) return QuickDial::kRefused;
+    if (ProcessGone(pid)) {
+        unlink(path.c_str());
+        return QuickDial::kRefused;
+    }
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return QuickDial::kBusy;  // out of descriptors: nothing known of the peer
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        int e = errno;
+        close(fd);
+        // A Unix socket whose queue of connections is full refuses with EAGAIN: the server is
+        // there but takes nothing now (stopped, starved).
+        if (e == EAGAIN || e == EINTR) return QuickDial::kBusy;
+        if (e == ECONNREFUSED && ProcessGone(pid)) unlink(path.c_str());
+        return QuickDial::kRefused;
+    }
+    if (!PeerIsSameUser(fd)) {
+        Trace("[link] %s belongs to another user; not used", path.c_str());
+        close(fd);
+        return QuickDial::kRefused;
+    }
+    *out = fd;
+    return QuickDial::kConnected;
+}
+
+std::string FindFrame(std::string_view cls, std::string_view title) {
+    Writer w;
+    w.U8(kFind);
+    w.U16(static_cast<std::uint16_t>(cls.size()));
+    w.Bytes(cls.data(), cls.size());
+    w.U16(static_cast<std::uint16_t>(title.size()));
+    w.Bytes(title.data(), title.size());
+    return w.Finish();
+}
+
+// The window a found reply names when it is one of process pid; 0 for none, a malformed reply
+// or another process's window (a peer can only answer for its own windows).
+WindowId FoundWindow(std::string_view body, std::uint32_t pid) {
+    Reader r(body);
+    std::uint8_t kind = r.U8();
+    WindowId found = r.U32();
+    if (!r.ok || r.left != 0 || kind != kFound) return 0;
+    return WindowProcess(found) == pid ? found : 0;
+}
+
 // Waits for the reply frame on fd. With serve, copy-data sent to this thread's windows meanwhile
-// is handled. nullopt on time-out (then timed_out, when given, is set), a closed connection or a
-// bad frame.
-std::optional<std::string> AwaitReply(int fd, Deadline deadline, bool serve,
-                                      bool* timed_out = nullptr) {
+// is handled. nullopt on time-out, a closed connection or a bad frame.
+std::optional<std::string> AwaitReply(int fd, Deadline deadline, bool serve) {
     std::string in;
     const int wake = serve ? CurrentWakeFd() : -1;
     for (;;) {
@@ -508,7 +556,6 @@ std::optional<std::string> AwaitReply(int fd, Deadline deadline, bool serve,
         }
         if (n == 0) {
             if (left > 0) continue;
-            if (timed_out) *timed_out = true;
             return std::nullopt;
         }
         // The reply first: whatever is sent to us once the peer has answered belongs after
@@ -528,17 +575,15 @@ std::optional<std::string> AwaitReply(int fd, Deadline deadline, bool serve,
     }
 }
 
-// One request to process pid and its reply body. late, when given, tells whether a missing
-// reply was one the process did not give in time (its connect or its answer), not one of a
-// process that has ended or refused.
+// One request to process pid and its reply body.
 std::optional<std::string> Exchange(const std::string& folder, std::uint32_t pid,
-                                    const std::string& frame, std::uint32_t timeout_ms, bool serve,
-                                    bool* late = nullptr) {
+                                    const std::string& frame, std::uint32_t timeout_ms,
+                                    bool serve) {
     Deadline deadline = Deadline::In(timeout_ms);
-    UniqueFd fd(Dial(folder, pid, deadline, late));
+    UniqueFd fd(Dial(folder, pid, deadline));
     if (fd.fd < 0) return std::nullopt;
     if (!WriteAll(fd.fd, frame, deadline)) return std::nullopt;
-    return AwaitReply(fd.fd, deadline, serve, late);
+    return AwaitReply(fd.fd, deadline, serve);
 }
 
 // The status and result of a result frame.
@@ -552,26 +597,12 @@ std::optional<LResult> ParseResult(const std::optional<std::string>& body) {
     return result;
 }
 
-// The window of this class and title that process pid holds, 0 for none (also when the process
-// has ended); nullopt when the process did not answer in time.
-std::optional<WindowId> AskFind(const std::string& folder, std::uint32_t pid, std::string_view cls,
-                                std::string_view title) {
-    Writer w;
-    w.U8(kFind);
-    w.U16(static_cast<std::uint16_t>(cls.size()));
-    w.Bytes(cls.data(), cls.size());
-    w.U16(static_cast<std::uint16_t>(title.size()));
-    w.Bytes(title.data(), title.size());
-    bool late = false;
-    const auto body = Exchange(folder, pid, w.Finish(), kFindTimeoutMs, false, &late);
-    if (late) return std::nullopt;
-    if (!body) return 0;
-    Reader r(*body);
-    std::uint8_t kind = r.U8();
-    WindowId found = r.U32();
-    if (!r.ok || r.left != 0 || kind != kFound) return 0;
-    // A peer can only answer for its own windows.
-    return WindowProcess(found) == pid ? found : 0;
+// The window of this class and title that process pid holds; 0 for none, also when the process
+// has ended or did not answer in time.
+WindowId AskFind(const std::string& folder, std::uint32_t pid, std::string_view cls,
+                 std::string_view title) {
+    const auto body = Exchange(folder, pid, FindFrame(cls, title), kFindTimeoutMs, false);
+    return body ? FoundWindow(*body, pid) : 0;
 }
 
 // The processes with an entry in the folder, other than this one, in ascending order.
@@ -592,6 +623,17 @@ std::vector<std::uint32_t> ListPeers(const std::string& folder) {
     }
     closedir(dir);
     std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+// The processes a search asks, in its order: the one that started this process first (when it
+// has an entry), so that a program finds the lobby that started it although another lobby of
+// the member with a lower pid owns a window of the same name; then the others, ascending.
+std::vector<std::uint32_t> SearchOrder(const std::string& folder) {
+    std::vector<std::uint32_t> pids = ListPeers(folder);
+    const auto parent = static_cast<std::uint32_t>(getppid());
+    if (auto it = std::find(pids.begin(), pids.end(), parent); it != pids.end())
+        std::rotate(pids.begin(), it, it + 1);
     return pids;
 }
 
@@ -716,26 +758,14 @@ std::uint32_t WindowProcess(WindowId window) {
     return window >> 10;
 }
 
-WindowSearch SearchWindow(std::string_view class_name, std::string_view title) {
-    WindowSearch search;
-    if ((search.window = FindLocalWindow(class_name, title))) return search;
-    if (!link::NameFits(class_name, title)) return search;
-    std::string folder = link::ServingFolder();
-    if (folder.empty()) return search;
-    for (std::uint32_t pid : link::ListPeers(folder)) {
-        const std::optional<WindowId> w = link::AskFind(folder, pid, class_name, title);
-        if (!w) search.unanswered = true;
-        if (w && *w) {
-            search.window = *w;
-            search.unanswered = false;
-            return search;
-        }
-    }
-    return search;
-}
-
 WindowId FindWindow(std::string_view class_name, std::string_view title) {
-    return SearchWindow(class_name, title).window;
+    if (WindowId own = FindLocalWindow(class_name, title)) return own;
+    if (!link::NameFits(class_name, title)) return 0;
+    std::string folder = link::ServingFolder();
+    if (folder.empty()) return 0;
+    for (std::uint32_t pid : link::SearchOrder(folder))
+        if (WindowId w = link::AskFind(folder, pid, class_name, title)) return w;
+    return 0;
 }
 
 WindowId FindWindowOfProcess(std::uint32_t process, std::string_view class_name,
@@ -744,7 +774,7 @@ WindowId FindWindowOfProcess(std::uint32_t process, std::string_view class_name,
     if (process == 0 || !link::NameFits(class_name, title)) return 0;
     std::string folder = link::ServingFolder();
     if (folder.empty()) return 0;
-    return link::AskFind(folder, process, class_name, title).value_or(0);
+    return link::AskFind(folder, process, class_name, title);
 }
 
 std::optional<LResult> SendCopyData(WindowId target, WParam wparam, const CopyData& data,
@@ -772,6 +802,110 @@ std::optional<LResult> SendCopyData(WindowId target, WParam wparam, const CopyDa
 
 std::uint32_t CopyDataSenderProcess() {
     return link::t_sender;
+}
+
+// ---- a look at one process -------------------------------------------------------------------
+
+WindowLook::WindowLook(std::uint32_t process, std::string_view class_name, std::string_view title,
+                       AnswerCallback on_answer)
+    : process_(process), class_name_(class_name), title_(title), on_answer_(std::move(on_answer)) {}
+
+WindowLook::~WindowLook() {
+    Drop();
+}
+
+bool WindowLook::Ask() {
+    if (Unanswered()) return false;
+    if (process_ == ProcessId()) {
+        Conclude(FindLocalWindow(class_name_, title_) ? Answer::kThere : Answer::kGone);
+        return true;
+    }
+    const std::string folder =
+        process_ != 0 && link::NameFits(class_name_, title_) ? link::ServingFolder() : "";
+    if (folder.empty()) {
+        Conclude(Answer::kGone);
+        return true;
+    }
+    int fd = -1;
+    switch (link::DialNow(folder, process_, &fd)) {
+        case link::QuickDial::kRefused:
+            Conclude(Answer::kGone);
+            return true;
+        case link::QuickDial::kBusy:
+            Conclude(Answer::kThere);
+            return true;
+        case link::QuickDial::kConnected:
+            break;
+    }
+    fd_ = fd;
+    out_ = link::FindFrame(class_name_, title_);
+    in_.clear();
+    source_ = AddPollSource(fd_, POLLIN, [this](short revents) { OnReady(revents); });
+    // A stopped peer's socket takes the question without reading it; what does not fit now is
+    // written from the loop, never waited for here.
+    if (!WriteQuestion()) OnClosed();
+    return true;
+}
+
+bool WindowLook::WriteQuestion() {
+    ssize_t n = send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) out_.erase(0, static_cast<std::size_t>(n));
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    ModifyPollSource(source_, out_.empty() ? POLLIN : POLLIN | POLLOUT);
+    return true;
+}
+
+void WindowLook::OnReady(short revents) {
+    if ((revents & POLLOUT) && !out_.empty() && !WriteQuestion()) {
+        OnClosed();
+        return;
+    }
+    if (!(revents & (POLLIN | POLLHUP | POLLERR))) return;
+    char buf[64];
+    ssize_t got = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (got <= 0) {
+        OnClosed();
+        return;
+    }
+    in_.append(buf, static_cast<std::size_t>(got));
+    if (in_.size() < 4) return;
+    const std::uint32_t len = link::FrameLength(in_);
+    if (len == 0 || len > 64) {
+        Conclude(Answer::kGone);  // not an answer of the link: no window named
+        return;
+    }
+    if (in_.size() - 4 < len) return;
+    const WindowId found = link::FoundWindow(std::string_view(in_).substr(4, len), process_);
+    Conclude(found ? Answer::kThere : Answer::kGone);
+}
+
+void WindowLook::OnClosed() {
+    // A process that has ended closes the connection it never answered (a stopped one killed
+    // with the question waiting in its queue). One that still takes connections dropped only
+    // this one.
+    int fd = -1;
+    const std::string folder = link::ServingFolder();
+    const link::QuickDial dial =
+        folder.empty() ? link::QuickDial::kRefused : link::DialNow(folder, process_, &fd);
+    if (fd >= 0) close(fd);
+    Conclude(dial == link::QuickDial::kRefused ? Answer::kGone : Answer::kThere);
+}
+
+void WindowLook::Conclude(Answer answer) {
+    Drop();
+    // A copy, called last: the callback may end this look's owner, and the look with it.
+    const AnswerCallback on_answer = on_answer_;
+    if (on_answer) on_answer(answer);
+}
+
+void WindowLook::Drop() {
+    if (source_) RemovePollSource(source_);
+    source_ = 0;
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    out_.clear();
+    in_.clear();
 }
 
 }  // namespace plat
