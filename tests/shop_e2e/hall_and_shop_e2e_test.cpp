@@ -56,6 +56,9 @@ void PrintTo(const Order& o, std::ostream* out) {
 class HallAndShop : public testing_support::ZoneCommandTest,
                     public ::testing::WithParamInterface<Order> {
 protected:
+    // Both commands run here; the fixture's own runs are the hall's.
+    HallAndShop() : ZoneCommandTest("start") {}
+
     void SetUp() override {
         ZoneCommandTest::SetUp();
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";

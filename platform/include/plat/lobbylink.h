@@ -14,8 +14,9 @@
 // started this one (getppid()) when it has an entry in the folder, then every other process
 // with an entry in ascending pid order; the first window found wins. Several programs of a
 // member may own a window of the same class and title (the hall's lobby and the shop's lobby
-// both do): a program started by one of them finds the one that started it. Each process has
-// up to 2 s to answer; one that does not (stopped, starved) is passed over.
+// both do): a program started by one of them finds the one that started it. The starter has
+// as long to answer as a send (kLinkTimeoutMs), every other process up to 2 s; one that does
+// not answer in time (stopped, starved) is passed over.
 //
 // Delivery. The target window's procedure gets, on its own thread,
 //     msg::kCopyData, wparam = the sender's wparam (customarily the sender's window; the zone

@@ -600,8 +600,8 @@ std::optional<LResult> ParseResult(const std::optional<std::string>& body) {
 // The window of this class and title that process pid holds; 0 for none, also when the process
 // has ended or did not answer in time.
 WindowId AskFind(const std::string& folder, std::uint32_t pid, std::string_view cls,
-                 std::string_view title) {
-    const auto body = Exchange(folder, pid, FindFrame(cls, title), kFindTimeoutMs, false);
+                 std::string_view title, std::uint32_t timeout_ms = kFindTimeoutMs) {
+    const auto body = Exchange(folder, pid, FindFrame(cls, title), timeout_ms, false);
     return body ? FoundWindow(*body, pid) : 0;
 }
 
@@ -763,8 +763,13 @@ WindowId FindWindow(std::string_view class_name, std::string_view title) {
     if (!link::NameFits(class_name, title)) return 0;
     std::string folder = link::ServingFolder();
     if (folder.empty()) return 0;
-    for (std::uint32_t pid : link::SearchOrder(folder))
-        if (WindowId w = link::AskFind(folder, pid, class_name, title)) return w;
+    // The process that started this one is the one a program is looking for (its lobby): on a
+    // busy machine it is given as long to answer as a send, where any other has 2 s.
+    const auto parent = static_cast<std::uint32_t>(getppid());
+    for (std::uint32_t pid : link::SearchOrder(folder)) {
+        const std::uint32_t wait = pid == parent ? kLinkTimeoutMs : link::kFindTimeoutMs;
+        if (WindowId w = link::AskFind(folder, pid, class_name, title, wait)) return w;
+    }
     return 0;
 }
 
