@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "house_window_test.h"
+#include "second_member.h"
 
 namespace {
 
@@ -24,74 +24,7 @@ using table_e2e::ReadFile;
 using table_e2e::Sent;
 using testing_support::Shell;
 
-class ShuffleSeat : public table_e2e::HouseWindowTest {
-protected:
-    void SetUp() override {
-        HouseWindowTest::SetUp();
-        if (IsSkipped()) return;
-        second_ = root_ / "second";
-        zone2_ = second_ / "zone";
-        testing_support::CopyRuntimeTree(QNV_ZONE, zone2_);
-        logs_.AddFile("second table trace", second_ / "trace.txt", 200);
-        logs_.AddFile("second lobby log", zone2_ / "lobby.log", 40);
-    }
-    void TearDown() override {
-        if (lobby2_) table_e2e::EndHall(*lobby2_, zone2_);
-        HouseWindowTest::TearDown();
-    }
-
-    // The second member's lobby (free id 10002), which starts its table client at the house,
-    // with a link folder, settings and box log of its own; the first member's are set again.
-    void StartSecondLobby() {
-        fs::create_directories(second_ / "link");
-        fs::permissions(second_ / "link", fs::perms::owner_all);
-        std::ofstream(zone2_ / "lobby.ini", std::ios::binary)
-            << "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\nRoom=R1\nPassCommandLine=1\n"
-               "ExitWithProgram=1\nLog=lobby.log\n[User]\nFreeId=10002\nNickName=玩家二\n"
-               "ServerAddress=127.0.0.1\nServerPort="
-            << port_ << "\nMode=JoinSession\n";
-        const char* names[] = {"QNV_LINK_DIR", "XDG_CONFIG_HOME", "QNV_BOX_LOG"};
-        const std::string own[] = {(second_ / "link").string(), (second_ / "config").string(),
-                                   (second_ / "boxes.log").string()};
-        std::string first[3];
-        for (int i = 0; i < 3; ++i) {
-            first[i] = std::getenv(names[i]);
-            setenv(names[i], own[i].c_str(), 1);
-        }
-        lobby2_ = std::make_unique<testing_support::ChildProcess>(
-            std::vector<std::string>{"/bin/sh", "-c", "exec ./start 2>\"$0\"",
-                                     (second_ / "trace.txt").string()},
-            zone2_.string());
-        for (int i = 0; i < 3; ++i)
-            setenv(names[i], first[i].c_str(), 1);
-    }
-
-    // The second member's table window, beside the first member's; 0 when none shows before the
-    // wait gives up against a hang.
-    Window SecondWindow(Window first) {
-        for (const std::uint32_t start = plat::NowMs();
-             plat::NowMs() - start < table_e2e::kHangMs;) {
-            std::string found;
-            Shell("xdotool search --onlyvisible --name 'v0212'", &found);
-            std::istringstream lines(found);
-            for (std::string line; std::getline(lines, line);)
-                if (!line.empty() && std::stoul(line) != first) return std::stoul(line);
-            plat::SleepMs(200);
-        }
-        return 0;
-    }
-
-    // The windows lie over each other: the one to be read comes to the front, and has drawn
-    // itself again once the next frames have passed.
-    void Front(Window w) {
-        XRaiseWindow(display_, w);
-        XSync(display_, False);
-        plat::SleepMs(400);
-    }
-
-    fs::path second_, zone2_;
-    std::unique_ptr<testing_support::ChildProcess> lobby2_;
-};
+using ShuffleSeat = table_e2e::SecondMemberTest;
 
 // A one-deck shoe is shuffled before every round. The first member sits out round 1 beside Bob
 // and Carol; the house holds the table after it. The first member's table is then held still, so
@@ -116,7 +49,7 @@ TEST_F(ShuffleSeat, ASecondMemberWhoSitsDownDuringTheShuffleSeesTheShoeAsTheFirs
     ASSERT_TRUE(AwaitServer(Accepted(1, CS_SHUFFLE_DONE))) << log_;
     ASSERT_TRUE(AwaitServer("ROUND 2 END")) << log_;
     const Window second = SecondWindow(first);
-    ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
+    ASSERT_NE(second, 0u) << SecondTrace();
 
     // The counter's plate left of its number, and the whole counter as the first member's
     // window shows it.
@@ -136,8 +69,7 @@ TEST_F(ShuffleSeat, ASecondMemberWhoSitsDownDuringTheShuffleSeesTheShoeAsTheFirs
         for (int x = shoe.x; x < shoe.x + shoe.w; ++x)
             counter.push_back({group.x + x, group.y + y, shot.At(group.x + x, group.y + y)});
     Front(second);
-    EXPECT_EQ(Shown(second, counter, &miss), counter.size()) << miss << "\n"
-                                                             << ReadFile(second_ / "trace.txt");
+    EXPECT_EQ(Shown(second, counter, &miss), counter.size()) << miss << "\n" << SecondTrace();
     DrainServer();
     for (const char* word : {"REFUSED", "ERROR", "TIMEOUT 1 ack", "TIMEOUT 2 ack"})
         EXPECT_EQ(log_.find(word), std::string::npos) << word << "\n" << log_;

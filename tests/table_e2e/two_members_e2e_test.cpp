@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "house_window_test.h"
+#include "second_member.h"
 
 namespace {
 
@@ -33,82 +33,8 @@ using testing_support::Shell;
 
 constexpr int kSecondSeat = 0;  // the house seats the second member at the first free seat
 
-class TwoMembersE2e : public table_e2e::HouseWindowTest {
+class TwoMembersE2e : public table_e2e::SecondMemberTest {
 protected:
-    void SetUp() override {
-        HouseWindowTest::SetUp();
-        if (IsSkipped()) return;
-        second_ = root_ / "second";
-        logs_.AddFile("second table trace", second_ / "trace.txt", 200);
-        logs_.AddFile("second lobby log", zone_ / "member2.log", 40);
-        logs_.AddFile("second box log", second_ / "boxes.log", 20);
-    }
-    void TearDown() override {
-        // A table that a failed test left running ends, then its lobby.
-        if (lobby2_) {
-            if (auto table = SecondTable(); table && table->Running()) table->Signal(SIGKILL);
-            lobby2_->Kill();
-        }
-        HouseWindowTest::TearDown();
-    }
-
-    // The second member's lobby, started as the README tells a second member: its file in the
-    // zone's folder (free id 10002, its own nickname and log), the house's port (the PORT line
-    // of the house's output) given to it, its own link folder and settings in a folder of its
-    // own. Its box log is the test's for it. The first member's environment is set again after.
-    void StartSecondLobby() {
-        std::ofstream(zone_ / "member2.ini", std::ios::binary)
-            << "[Lobby]\nStart=join\nExitWithProgram=1\nLog=member2.log\n[User]\nFreeId=10002\n"
-               "NickName=Dave\n";
-        fs::create_directories(second_);
-        fs::permissions(second_, fs::perms::owner_all);
-        const char* names[] = {"QNV_LINK_DIR", "XDG_CONFIG_HOME", "QNV_BOX_LOG"};
-        const std::string own[] = {(second_ / "link").string(), (second_ / "config").string(),
-                                   (second_ / "boxes.log").string()};
-        std::string first[3];
-        for (int i = 0; i < 3; ++i) {
-            first[i] = std::getenv(names[i]);
-            setenv(names[i], own[i].c_str(), 1);
-        }
-        lobby2_ = std::make_unique<testing_support::ChildProcess>(
-            std::vector<std::string>{(zone_ / "lobby").string(), "--ini",
-                                     (zone_ / "member2.ini").string(), "--server-port",
-                                     std::to_string(port_)},
-            root_.string(), (second_ / "trace.txt").string());
-        for (int i = 0; i < 3; ++i)
-            setenv(names[i], first[i].c_str(), 1);
-    }
-
-    // The second member's table, once its lobby's log names it.
-    std::optional<testing_support::StartedProcess> SecondTable() const {
-        return testing_support::StartedProcess::ChildOf(
-            lobby2_->pid(), testing_support::StartedPid(ReadFile(zone_ / "member2.log")),
-            zone_ / "vxk40217" / "vxk40217");
-    }
-
-    // The second member's table window: the table window beside the first member's; 0 when
-    // none shows before the wait gives up against a hang.
-    Window SecondWindow(Window first) {
-        for (const std::uint32_t start = plat::NowMs();
-             plat::NowMs() - start < table_e2e::kHangMs;) {
-            std::string found;
-            Shell("xdotool search --onlyvisible --name 'v0212'", &found);
-            std::istringstream lines(found);
-            for (std::string line; std::getline(lines, line);)
-                if (!line.empty() && std::stoul(line) != first) return std::stoul(line);
-            plat::SleepMs(200);
-        }
-        return 0;
-    }
-
-    // The two windows lie over each other: the one to be read or clicked comes to the front,
-    // and has drawn itself again once the next frames have passed.
-    void Front(Window w) {
-        XRaiseWindow(display_, w);
-        XSync(display_, False);
-        plat::SleepMs(400);
-    }
-
     // Every seat panel of the window shows the account the house wrote after the round.
     void EverySeatShowsItsAccount(Window w, int round, const char* whose) {
         const std::map<int, int> accounts = Accounts(round);
@@ -153,9 +79,6 @@ protected:
         for (const char* word : {"REFUSED", "ERROR", "TIMEOUT 1 ack", "TIMEOUT 2 ack"})
             EXPECT_EQ(log_.find(word), std::string::npos) << word << "\n" << log_;
     }
-
-    fs::path second_;
-    std::unique_ptr<testing_support::ChildProcess> lobby2_;
 };
 
 // The first member waits out the betting times; the second sits down beside the member, then
@@ -182,7 +105,7 @@ TEST_F(TwoMembersE2e, AnotherMemberSittingDownAndLeavingLeavesTheFirstMembersAut
     ASSERT_TRUE(AwaitServer("SEAT 10002 " + std::to_string(kSecondSeat))) << log_;
     ASSERT_TRUE(AwaitServer(Sent(1, SC_SEAT_LIST, ""))) << log_;
     const Window second = SecondWindow(first);
-    ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
+    ASSERT_NE(second, 0u) << SecondTrace();
     autoPlayUsable("the second member seated");
 
     // Between rounds or in one, the second member has no stake: its exit button closes it.
@@ -229,7 +152,7 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownDuringTheDealSeesEveryonesMoney) {
     ClickAction(first, "as_stand");
     ASSERT_TRUE(AwaitServer(Accepted(1, CS_PLAYER_ACTION, "1 1 0"))) << log_;
     const Window second = SecondWindow(first);
-    ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
+    ASSERT_NE(second, 0u) << SecondTrace();
 
     ASSERT_TRUE(AwaitServer("ROUND 1 END")) << log_;
     EXPECT_EQ(Accounts(1)[kMemberSeat], 100500);
@@ -258,7 +181,7 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownAfterAJackpotsDealSeesTheWinnersMo
     EXPECT_NE(log_.find("JACKPOT 1 10001 500000 1"), std::string::npos) << log_;
     EXPECT_GT(Accounts(1)[kMemberSeat], 600000);
     const Window second = SecondWindow(first);
-    ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
+    ASSERT_NE(second, 0u) << SecondTrace();
     EverySeatShowsItsAccount(first, 1, "the first member");
     EverySeatShowsItsAccount(second, 1, "the second member");
 
@@ -277,7 +200,7 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownBetweenRoundsSeesTheShoeAsTheFirst
     StartSecondLobby();
     ASSERT_TRUE(AwaitServer("SEAT 10002 " + std::to_string(kSecondSeat))) << log_;
     const Window second = SecondWindow(first);
-    ASSERT_NE(second, 0u) << ReadFile(second_ / "trace.txt");
+    ASSERT_NE(second, 0u) << SecondTrace();
 
     // The counter's plate left of its number, and the whole counter as the first member's
     // window shows it.
@@ -297,8 +220,7 @@ TEST_F(TwoMembersE2e, ASecondMemberWhoSitsDownBetweenRoundsSeesTheShoeAsTheFirst
         for (int x = shoe.x; x < shoe.x + shoe.w; ++x)
             counter.push_back({group.x + x, group.y + y, shot.At(group.x + x, group.y + y)});
     Front(second);
-    EXPECT_EQ(Shown(second, counter, &miss), counter.size()) << miss << "\n"
-                                                             << ReadFile(second_ / "trace.txt");
+    EXPECT_EQ(Shown(second, counter, &miss), counter.size()) << miss << "\n" << SecondTrace();
     DrainServer();
     EXPECT_EQ(log_.find("REFUSED"), std::string::npos) << log_;
 }
