@@ -1608,7 +1608,7 @@ def main(argv):
         parser.error("--hold-between-rounds needs --exit-on-stdin-eof")
 
     if args.ready_fd is not None:
-        gameserver.check_ready_fd(args.ready_fd)
+        gameserver.check_ready_fd("gameserver", args.ready_fd)
 
     seed = args.seed if args.seed is not None else time.time_ns() % 2**31
     try:

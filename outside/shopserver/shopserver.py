@@ -4,16 +4,16 @@ table, decides purchases, and sends notices and kick-outs when told to on its st
 See README.md in this folder."""
 
 import argparse
-import errno
-import fcntl
 import os
-import re
 import selectors
 import socket
-import stat
 import sys
 
 import shopframe
+
+# The options both server stand-ins share lie beside their folders.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from serveroptions import BadValue, INT32, check_ready_fd, port_option, whole  # noqa: E402
 
 # Caste table: (month price, season price, percentage, label); row 0 is "no caste".
 CASTES = [
@@ -306,55 +306,12 @@ class Server:
         self.listener.close()
 
 
-class BadValue(Exception):
-    """A value an option cannot take, named with its option. The server says it in one line and
-    ends with status 1, as it says every other reason it cannot start."""
-
-
-INT32 = (-2**31, 2**31 - 1)  # the numbers the shop's messages carry
-WHOLE = re.compile(r"-?[0-9]+")
-
-
-def whole(option, low=INT32[0], high=INT32[1], why=None):
-    """The type of an option that takes a whole number from low to high (None: no bound):
-    anything else is a BadValue, said as why or as the number wanted."""
-    def convert(text):
-        value = int(text) if WHOLE.fullmatch(text) else None
-        if (value is None or low is not None and value < low
-                or high is not None and value > high):
-            wanted = " (%d to %d)" % (low, high) if low is not None and high is not None else ""
-            raise BadValue("%s %s: %s" % (option, text, why or "not a whole number" + wanted))
-        return value
-    return convert
-
-
 def link_constant_option(text):
     """The type of --link-constant: K, as the build's file writes it."""
     try:
         return shopframe.parse_link_constant(text)
     except ValueError:
         raise BadValue("--link-constant %s: not a number (0 to 0xFFFFFFFF)" % text)
-
-
-def check_ready_fd(fd):
-    """Stops the server with one line unless fd is a descriptor of its own open for writing to a
-    pipe or a file: the port written to standard input, output or error, which it then closed,
-    would be lost to the log, and one the descriptor does not take would be lost to the reader."""
-    def refuse(why):
-        raise SystemExit("shopserver: --ready-fd %d: %s" % (fd, why))
-    if 0 <= fd <= 2:
-        refuse("not a descriptor of its own (0, 1 and 2 are standard input, output and error)")
-    try:
-        mode = os.fstat(fd).st_mode
-        flags = fcntl.fcntl(fd, fcntl.F_GETFL)
-    except OSError as e:
-        refuse(e.strerror)
-    except OverflowError:
-        refuse(os.strerror(errno.EBADF))
-    if flags & os.O_ACCMODE == os.O_RDONLY:  # also a mere path (O_PATH)
-        refuse("not open for writing")
-    if not (stat.S_ISFIFO(mode) or stat.S_ISREG(mode) or stat.S_ISCHR(mode)):
-        refuse("neither a pipe nor a file")
 
 
 def tell_ready(fd, port):
@@ -374,7 +331,7 @@ def tell_ready(fd, port):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--port", type=whole("--port", 0, 65535, why="no port (0 to 65535)"),
+    parser.add_argument("--port", type=port_option(),
                         default=0, help="port on 127.0.0.1 (0: any free)")
     parser.add_argument("--link-constant-file", help="the build's link_constant.txt")
     parser.add_argument("--link-constant", type=link_constant_option,
@@ -402,7 +359,7 @@ def main():
     except BadValue as e:
         raise SystemExit("shopserver: %s" % e)
     if args.ready_fd is not None:
-        check_ready_fd(args.ready_fd)
+        check_ready_fd("shopserver", args.ready_fd)
 
     if args.link_constant is not None:
         k = args.link_constant

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "house_window_test.h"
+#include "layout.h"
 
 namespace table_e2e {
 
@@ -97,6 +98,28 @@ protected:
         XRaiseWindow(display_, w);
         XSync(display_, False);
         plat::SleepMs(400);
+    }
+
+    // The counter under the shoe: its plate left of its number shows in the first member's
+    // window, and the second member's shows the whole counter as the first member's does.
+    void ExpectTheSecondShowsTheShoeAsTheFirst(Window first, Window second) {
+        const mkres::Box& group = mkres::kExitGroup;
+        const mkres::Box& shoe = mkres::kShoePicture;
+        const std::vector<Pixel> plate = table_e2e::OpaquePixels(
+            zone_ / "vxk40217" / "resource" / "exitdlg.wad", "exit_shoe.bmp", "exit_shoea.bmp", 0,
+            0, mkres::kShoeNumber.x - shoe.x, shoe.h, group.x + shoe.x, group.y + shoe.y);
+        ASSERT_GT(plate.size(), 200u);
+        std::string miss;
+        Front(first);
+        ASSERT_EQ(Shown(first, plate, &miss), plate.size()) << miss;
+        table_e2e::Capture shot;
+        ASSERT_TRUE(Grab(first, shot));
+        std::vector<Pixel> counter;
+        for (int y = shoe.y; y < shoe.y + shoe.h; ++y)
+            for (int x = shoe.x; x < shoe.x + shoe.w; ++x)
+                counter.push_back({group.x + x, group.y + y, shot.At(group.x + x, group.y + y)});
+        Front(second);
+        EXPECT_EQ(Shown(second, counter, &miss), counter.size()) << miss << "\n" << SecondTrace();
     }
 
     std::filesystem::path second_;

@@ -51,25 +51,7 @@ TEST_F(ShuffleSeat, ASecondMemberWhoSitsDownDuringTheShuffleSeesTheShoeAsTheFirs
     const Window second = SecondWindow(first);
     ASSERT_NE(second, 0u) << SecondTrace();
 
-    // The counter's plate left of its number, and the whole counter as the first member's
-    // window shows it.
-    const mkres::Box& group = mkres::kExitGroup;
-    const mkres::Box& shoe = mkres::kShoePicture;
-    const std::vector<Pixel> plate = table_e2e::OpaquePixels(
-        zone_ / "vxk40217" / "resource" / "exitdlg.wad", "exit_shoe.bmp", "exit_shoea.bmp", 0, 0,
-        mkres::kShoeNumber.x - shoe.x, shoe.h, group.x + shoe.x, group.y + shoe.y);
-    ASSERT_GT(plate.size(), 200u);
-    std::string miss;
-    Front(first);
-    ASSERT_EQ(Shown(first, plate, &miss), plate.size()) << miss;
-    table_e2e::Capture shot;
-    ASSERT_TRUE(Grab(first, shot));
-    std::vector<Pixel> counter;
-    for (int y = shoe.y; y < shoe.y + shoe.h; ++y)
-        for (int x = shoe.x; x < shoe.x + shoe.w; ++x)
-            counter.push_back({group.x + x, group.y + y, shot.At(group.x + x, group.y + y)});
-    Front(second);
-    EXPECT_EQ(Shown(second, counter, &miss), counter.size()) << miss << "\n" << SecondTrace();
+    ExpectTheSecondShowsTheShoeAsTheFirst(first, second);
     DrainServer();
     for (const char* word : {"REFUSED", "ERROR", "TIMEOUT 1 ack", "TIMEOUT 2 ack"})
         EXPECT_EQ(log_.find(word), std::string::npos) << word << "\n" << log_;
