@@ -503,6 +503,11 @@ TEST_F(LobbyTest, TheStartedProgramGetsOnlyTheStandardDescriptors) {
 // descriptor limit does not reach past the standard three: the limit is lowered once the lobby
 // has opened its window and its log and waits to say it is ready, on an output that is full.
 TEST_F(LobbyTest, AProgramWhoseStartCannotBeSetUpIsNotStarted) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens descriptors of its own to check what it reports; under a
+    // limit of three it reports what it cannot check.
+    GTEST_SKIP() << "a limit of three descriptors starves the sanitizers' runtime";
+#endif
     const std::string errors = root_.path() + "/errors.txt";
     mkdir((zone_ + "/shop").c_str(), 0755);
     symlink(LOBBY_CLIENT, (zone_ + "/shop/shop").c_str());
