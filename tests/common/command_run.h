@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -199,6 +200,15 @@ protected:
         argv.insert(argv.end(), options.begin(), options.end());
         return ChildProcess(argv, zone_.string());
     }
+    // Whether a case launched so can run here; one that cannot (a read-only zone, which needs
+    // root and a mount namespace of its own) is said and left out.
+    bool CanLaunch(Launch how, const char* what) {
+        if (how != Launch::kReadOnlyZone) return true;
+        if (!read_only_) read_only_ = CanMakeZoneReadOnly();
+        if (!*read_only_)
+            std::printf("(no read-only zone can be made here: \"%s\" is left out)\n", what);
+        return *read_only_;
+    }
     // Whether a command can be started with its zone read-only: the test runs as root (for whom
     // no permission bits stop a write) where a mount namespace of its own can be made.
     bool CanMakeZoneReadOnly() {
@@ -240,6 +250,12 @@ protected:
     void PythonFirst(const std::string& text) {
         WriteProgram("python/python3", "#!/bin/sh\n" + text + "\n");
         setenv("PATH", ((zone_ / "python").string() + ":" + path_).c_str(), 1);
+    }
+    // Leaves the PATH an empty folder alone: no python3 on it. RestorePath ends it.
+    void NoPython3OnPath() {
+        const std::string empty = temp_->path() + "/empty";
+        std::filesystem::create_directories(empty);
+        setenv("PATH", empty.c_str(), 1);
     }
     void RestorePath() { setenv("PATH", path_.c_str(), 1); }
 
@@ -344,6 +360,7 @@ protected:
     std::optional<TempFolder> temp_;
     std::filesystem::path zone_;
     std::string errors_, path_;
+    std::optional<bool> read_only_;  // whether a read-only zone can be made, once asked
 };
 
 }  // namespace testing_support

@@ -117,7 +117,6 @@ TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
     const std::string& port = taken.port();
     ASSERT_NE(port, "");
     NewZone();
-    const bool read_only = CanMakeZoneReadOnly();
     const std::string zone = "<zone>";  // the case's own, filled in
     const struct {
         const char* what;
@@ -145,10 +144,7 @@ TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
          false},
         {"no python3 on the PATH",
          "",
-         [this] {
-             fs::create_directories(temp_->path() + "/empty");
-             setenv("PATH", (temp_->path() + "/empty").c_str(), 1);
-         },
+         [this] { NoPython3OnPath(); },
          {"shop: no python3 on the PATH: the shop server cannot start\n"},
          false},
         {"a log the server cannot be given",
@@ -165,10 +161,7 @@ TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.how == testing_support::Launch::kReadOnlyZone && !read_only) {
-            std::printf("(no read-only zone can be made here: \"%s\" is left out)\n", c.what);
-            continue;
-        }
+        if (!CanLaunch(c.how, c.what)) continue;
         NewZone();
         c.make();
         const testing_support::EndLeftRunning end;

@@ -216,7 +216,6 @@ TEST_F(Start, ALobbyFileTheHouseCannotReadEndsTheHallAtOnceWithItsReason) {
 // python3 and a zone the command cannot write are each one line of the command's.
 TEST_F(Start, AStartThatCannotStartItsHouseSaysWhyAndLeavesNothing) {
     NewZone();
-    const bool read_only = CanMakeZoneReadOnly();
     const std::string zone = "<zone>";  // the case's own, filled in
     const struct {
         const char* what;
@@ -235,10 +234,7 @@ TEST_F(Start, AStartThatCannotStartItsHouseSaysWhyAndLeavesNothing) {
          [this] { PythonFirst("kill -TERM $$"); },
          {"start: the house ended by signal 15 (SIGTERM) before it told its port\n"}},
         {"no python3 on the PATH",
-         [this] {
-             fs::create_directories(temp_->path() + "/empty");
-             setenv("PATH", (temp_->path() + "/empty").c_str(), 1);
-         },
+         [this] { NoPython3OnPath(); },
          {"start: no python3 on the PATH: the house cannot start\n"}},
         {"a log the house cannot be given",
          [this] { fs::create_directories(zone_ / "gameserver.log"); },
@@ -250,10 +246,7 @@ TEST_F(Start, AStartThatCannotStartItsHouseSaysWhyAndLeavesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.how == testing_support::Launch::kReadOnlyZone && !read_only) {
-            std::printf("(no read-only zone can be made here: \"%s\" is left out)\n", c.what);
-            continue;
-        }
+        if (!CanLaunch(c.how, c.what)) continue;
         NewZone();
         c.make();
         const EndLeftRunning end;
