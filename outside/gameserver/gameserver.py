@@ -6,13 +6,11 @@ real rounds at one table. See README.md."""
 import argparse
 import atexit
 import collections
-import errno
 import io
 import os
 import re
 import select
 import socket
-import stat
 import sys
 import threading
 import time
@@ -21,37 +19,12 @@ import qnvframe
 
 # The options both server stand-ins share lie beside their folders.
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from serveroptions import BadValue, check_ready_fd, number, port_option, whole  # noqa: E402
+from serveroptions import (INT32, BadValue, check_ready_fd, number,  # noqa: E402,F401
+                           parse_options, port_option, read_input, read_link_constant,
+                           ready_fd_option, seconds, whole)
 
-MAX_INPUT = 1 << 20     # bytes of an input file, the bound of the lobby's own settings file
 QUEUE_LIMIT = 100000    # lines waiting for standard output; further ones are dropped and counted
 WRITE_BYTES = 1 << 16   # the most one write to standard output carries
-
-
-def read_input(path, limit=MAX_INPUT):
-    """The bytes of an input file (the lobby's settings, a stack, a script), read as the stand-in
-    lobby reads its own settings: a regular file only, opened without waiting for the writer of a
-    named pipe, and at most limit bytes. ValueError "cannot read <file> (<why>)" for anything
-    else, the reason in the lobby's words."""
-    try:
-        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
-        try:
-            mode = os.fstat(fd).st_mode
-            if stat.S_ISDIR(mode):
-                raise OSError(errno.EISDIR, os.strerror(errno.EISDIR))
-            if not stat.S_ISREG(mode):
-                raise OSError(errno.EINVAL, "not a regular file")
-            data = bytearray()
-            while len(data) <= limit:
-                chunk = os.read(fd, limit + 1 - len(data))
-                if not chunk:
-                    return bytes(data)
-                data += chunk
-            raise OSError(errno.EFBIG, "larger than %d bytes" % limit)
-        finally:
-            os.close(fd)
-    except OSError as e:
-        raise ValueError("cannot read %s (%s)" % (os.path.abspath(path), e.strerror))
 
 
 class _Output:
@@ -214,12 +187,44 @@ def after_said(function):
     _output.mark(function)
 
 
-def parse_options(parser, argv):
-    """The options, or the server stopped with one line naming a value an option cannot take."""
+def text_option(option, prefix):
+    """The type of an option whose text goes on the wire after prefix (its escapes as a script's,
+    see unescape): a BadValue unless the text is CP950 and the message fits a frame."""
+    room = qnvframe.MAX_PAYLOAD - len(prefix)
+
+    def convert(text):
+        try:
+            payload = unescape(text)
+        except UnicodeError:
+            raise BadValue("%s %s: not CP950 text" % (option, text))
+        if len(payload) > room:
+            raise BadValue("%s %s: longer than a message takes (%d bytes in CP950)"
+                           % (option, text, room))
+        return text
+    return convert
+
+
+def load_link_constant(path=None):
+    """K from the file at path (None: the build's), or the server stopped with one line naming
+    the file."""
     try:
-        return parser.parse_args(argv)
+        return read_link_constant(path or qnvframe.default_link_constant_file())
     except BadValue as e:
         raise SystemExit("gameserver: %s" % e)
+
+
+def listen(port):
+    """A socket listening on 127.0.0.1 at port, or the server stopped with one line naming the
+    port and the system's reason (another program holds it, above all)."""
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    try:
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", port))
+        listener.listen(16)
+    except OSError as e:
+        listener.close()
+        raise SystemExit("gameserver: port %d: %s" % (port, e.strerror))
+    return listener
 
 
 def tell_ready(fd, port):
@@ -556,22 +561,21 @@ def main(argv):
                         help="port on 127.0.0.1 (0: any free)")
     parser.add_argument("--link-constant", help="file holding K (default: the build's)")
     parser.add_argument("--join", choices=["accept", "refuse", "full", "none"], default="accept")
-    parser.add_argument("--reply", default="0212 x", help="words of the 107 join reply")
-    parser.add_argument("--server-code", help="refuse joins that do not bring this code")
+    parser.add_argument("--reply", type=text_option("--reply", b"107 "), default="0212 x",
+                        help="words of the 107 join reply")
+    parser.add_argument("--server-code", type=text_option("--server-code", b"123 "),
+                        help="refuse joins that do not bring this code")
     parser.add_argument("--script", help="file of script lines, run after the join")
-    parser.add_argument("--timeout", type=number("--timeout", 0, what="a number of seconds"),
-                        default=30, help="seconds to wait for a message")
+    parser.add_argument("--timeout", type=seconds("--timeout"), default=30,
+                        help="seconds to wait for a message")
     parser.add_argument("--exit-on-stdin-eof", action="store_true",
                         help="stop when standard input closes (for tests)")
-    args = parse_options(parser, argv)
+    args = parse_options("gameserver", parser, argv)
 
-    k = qnvframe.load_link_constant(args.link_constant)
+    k = load_link_constant(args.link_constant)
     steps = load_script(args.script) if args.script else []
 
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", args.port))
-    listener.listen(16)
+    listener = listen(args.port)
     say("PORT", listener.getsockname()[1])
 
     if args.exit_on_stdin_eof:

@@ -49,6 +49,9 @@ MAX_TEXT = 255               # chat and bubble texts
 MAX_NAME = 40                # bytes of a nickname, as the lobby's record holds it
 MAX_LINKS = 16
 JACKPOT_POOL = 1000000       # the pool never shows less
+MAX_JACKPOT = 2**31 - JACKPOT_POOL - 1  # the pool with the win stays within 32 bits
+MAX_ACTION_TIME = 600        # seconds of a bet or a turn
+MAX_CASTE = 3
 AUTO_UNREADABLE = "代打要求的格式不正確。"  # told for an auto-play request that is no request
 INT = re.compile(rb"-?[0-9]{1,10}")
 
@@ -125,12 +128,12 @@ class Config:
             setattr(self, name, v)
         if not 1 <= self.min_bet <= self.max_bet:
             raise ValueError("bets must satisfy 1 <= minimum <= maximum")
-        if not 1 <= self.action_time <= 600:
-            raise ValueError("the action time must be 1 to 600 seconds")
+        if not 1 <= self.action_time <= MAX_ACTION_TIME:
+            raise ValueError("the action time must be 1 to %d seconds" % MAX_ACTION_TIME)
         if not 0 <= self.bots <= len(BOT_NAMES):
             raise ValueError("bots must be 0 to %d" % len(BOT_NAMES))
-        if not 0 <= self.member_caste <= 3:
-            raise ValueError("a caste is 0 to 3")
+        if not 0 <= self.member_caste <= MAX_CASTE:
+            raise ValueError("a caste is 0 to %d" % MAX_CASTE)
         if not 0 <= self.special_rate <= 1 or not 0 <= self.busy <= 1:
             raise ValueError("a rate is 0 to 1")
         for kind in self.specials:
@@ -138,8 +141,8 @@ class Config:
                 raise ValueError("no special hand %r" % kind)
             if kind == "jackpot" and not self.jackpot:
                 raise ValueError("a jackpot hand needs the table's jackpot")
-        if not 0 <= self.jackpot < 2**31 - JACKPOT_POOL:
-            raise ValueError("the jackpot is 0 to %d" % (2**31 - JACKPOT_POOL - 1))
+        if not 0 <= self.jackpot <= MAX_JACKPOT:
+            raise ValueError("the jackpot is 0 to %d" % MAX_JACKPOT)
 
 
 class Player:
@@ -1498,7 +1501,7 @@ class LobbyRoom:
                             ("action_time", TIME_TOKEN)):
             if self.number(token) is not None:
                 values[name] = self.number(token)
-        if not 1 <= values.get("action_time", 30) <= 600:
+        if not 1 <= values.get("action_time", 30) <= MAX_ACTION_TIME:
             values["action_time"] = 30
         if ROOM_TOKEN < len(self.tokens):
             values["room"] = big5_cut(self.tokens[ROOM_TOKEN], ROOM_NAME_BYTES)
@@ -1553,57 +1556,56 @@ def read_stack(path):
 
 
 def main(argv):
-    # A value an option cannot take is said in one line: numbers are the game's numbers (within
-    # 32 bits), seconds are 0 or more; the room's own limits are checked with the room.
-    whole, number = gameserver.whole, gameserver.number
-
-    def seconds(option):
-        return number(option, 0, what="a number of seconds")
+    # A value an option cannot take is said in one line with the option's range; the room's
+    # own limits are checked with the room.
+    whole, number, seconds = gameserver.whole, gameserver.number, gameserver.seconds
+    most = gameserver.INT32[1]
 
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--house", action="store_true", help="this mode (the default here)")
     parser.add_argument("--port", type=gameserver.port_option(), default=0,
                         help="port on 127.0.0.1 (0: any free)")
     parser.add_argument("--link-constant", help="file holding K (default: the build's)")
-    parser.add_argument("--server-code", help="refuse joins that do not bring this code")
+    parser.add_argument("--server-code", type=gameserver.text_option("--server-code", b"123 "),
+                        help="refuse joins that do not bring this code")
     parser.add_argument("--exit-on-stdin-eof", action="store_true",
                         help="stop when standard input closes (for tests)")
-    parser.add_argument("--ready-fd", type=whole("--ready-fd", None, None),
+    parser.add_argument("--ready-fd", type=gameserver.ready_fd_option(),
                         help="once listening, write the PORT line to this open file descriptor "
                         "too and close it (for the hall's start command, which waits on it)")
     parser.add_argument("--lobby-ini", help="take the room's limits from this lobby.ini")
-    parser.add_argument("--min-bet", type=whole("--min-bet"))
-    parser.add_argument("--max-bet", type=whole("--max-bet"))
-    parser.add_argument("--action-time", type=whole("--action-time"),
+    parser.add_argument("--min-bet", type=whole("--min-bet", 1, most))
+    parser.add_argument("--max-bet", type=whole("--max-bet", 1, most))
+    parser.add_argument("--action-time", type=whole("--action-time", 1, MAX_ACTION_TIME),
                         help="seconds for a bet or a turn")
     parser.add_argument("--one-player", action="store_true", help="a one-player table")
-    parser.add_argument("--decks", type=whole("--decks"), default=6)
-    parser.add_argument("--bots", type=whole("--bots"), default=2,
+    parser.add_argument("--decks", type=whole("--decks", 1, rules.MAX_DECKS), default=6)
+    parser.add_argument("--bots", type=whole("--bots", 0, len(BOT_NAMES)), default=2,
                         help="seats played by the server")
-    parser.add_argument("--seed", type=whole("--seed", None, None),
+    parser.add_argument("--seed", type=whole("--seed", -2**63, 2**63 - 1),
                         help="of the shuffles and the bots (default: time)")
     parser.add_argument("--stack", help="file of card codes dealt first from the first shoe")
     parser.add_argument("--member-money", type=whole("--member-money"), default=100000)
-    parser.add_argument("--member-caste", type=whole("--member-caste"), default=0)
+    parser.add_argument("--member-caste", type=whole("--member-caste", 0, MAX_CASTE), default=0)
     parser.add_argument("--ack-timeout", type=seconds("--ack-timeout"), default=15.0)
     parser.add_argument("--pause", type=seconds("--pause"), default=2.0,
                         help="seconds between the banker's cards and between rounds")
     parser.add_argument("--bot-delay", type=seconds("--bot-delay"), default=0.8)
-    parser.add_argument("--rounds", type=whole("--rounds", 0), default=0,
+    parser.add_argument("--rounds", type=whole("--rounds", 0, most), default=0,
                         help="stop dealing after so many")
     parser.add_argument("--hold-between-rounds", action="store_true",
                         help="begin each round after the first only when a line 'go' arrives "
                         "on standard input (for tests; needs --exit-on-stdin-eof)")
-    parser.add_argument("--special-rate", type=number("--special-rate"), default=0.1,
+    parser.add_argument("--special-rate", type=number("--special-rate", 0, 1), default=0.1,
                         help="the chance that a round deals one seat a special hand")
     parser.add_argument("--specials", default="",
                         help="special hands of the first rounds: " +
                         ", ".join(list(rules.SPECIAL_HANDS) + ["none"]) + " (comma-separated)")
-    parser.add_argument("--jackpot", type=whole("--jackpot"), default=0,
+    parser.add_argument("--jackpot", type=whole("--jackpot", 0, MAX_JACKPOT), default=0,
                         help="what a jackpot hand wins (0: the table has no jackpot)")
-    parser.add_argument("--busy", type=number("--busy"), default=0.5,
+    parser.add_argument("--busy", type=number("--busy", 0, 1), default=0.5,
                         help="the chance that the banker's last messages go in one write")
-    args = gameserver.parse_options(parser, argv)
+    args = gameserver.parse_options("gameserver", parser, argv)
     if args.hold_between_rounds and not args.exit_on_stdin_eof:
         parser.error("--hold-between-rounds needs --exit-on-stdin-eof")
 
@@ -1634,12 +1636,9 @@ def main(argv):
             raise ValueError("%s: %s" % (os.path.abspath(args.stack), e))
     except ValueError as e:
         raise SystemExit("gameserver: %s" % e)
-    k = qnvframe.load_link_constant(args.link_constant)
+    k = gameserver.load_link_constant(args.link_constant)
 
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", args.port))
-    listener.listen(16)
+    listener = gameserver.listen(args.port)
     port = listener.getsockname()[1]
     gameserver.say("PORT", port)
     if args.ready_fd is not None:

@@ -92,13 +92,6 @@ class Cutter:
         return payloads
 
 
-def parse_link_constant(text):
-    value = int(text.strip(), 0)
-    if not 0 <= value <= MASK:
-        raise ValueError("link constant out of range: %s" % text.strip())
-    return value
-
-
 def find_link_constant_file(start_dirs):
     """link_constant.txt of the build: in QNV_LINK_CONSTANT_FILE, else in one of start_dirs or
     their parents, directly or in a build/ folder."""
@@ -117,8 +110,3 @@ def find_link_constant_file(start_dirs):
                 break
             folder = parent
     return None
-
-
-def load_link_constant(path):
-    with open(path, encoding="ascii") as f:
-        return parse_link_constant(f.read())

@@ -13,7 +13,9 @@ import shopframe
 
 # The options both server stand-ins share lie beside their folders.
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from serveroptions import BadValue, INT32, check_ready_fd, port_option, whole  # noqa: E402
+from serveroptions import (INT32, BadValue, check_ready_fd, link_constant,  # noqa: E402
+                           parse_options, port_option, read_link_constant, ready_fd_option,
+                           whole)
 
 # Caste table: (month price, season price, percentage, label); row 0 is "no caste".
 CASTES = [
@@ -28,6 +30,8 @@ MAX_DAYS = 186          # renewing beyond this is refused (reason 108)
 REFUSE_MONEY = 118      # not enough money
 REFUSE_TOO_LONG = 108   # renewed beyond the longest time
 REFUSE_LOWER = 117      # a caste below the current one
+
+MAX_LOGIN = shopframe.MAX_PAYLOAD - 1  # bytes of a login text, sent with its NUL in one frame
 
 
 def divide(a, b):
@@ -165,8 +169,7 @@ class Server:
         # and the NUL the shop sends with it.
         self.expected_login = None
         if args.expect_login is not None:
-            raw = os.fsencode(args.expect_login)
-            self.expected_login = raw.decode(args.control_encoding).encode("cp950") + b"\0"
+            self.expected_login = login_payload(args.expect_login, args.control_encoding)
         self.selector = selectors.DefaultSelector()
         self.members = {}
         self.running = True
@@ -309,9 +312,40 @@ class Server:
 def link_constant_option(text):
     """The type of --link-constant: K, as the build's file writes it."""
     try:
-        return shopframe.parse_link_constant(text)
+        return link_constant(text)
     except ValueError:
         raise BadValue("--link-constant %s: not a number (0 to 0xFFFFFFFF)" % text)
+
+
+def encoding_option(text):
+    """The type of --control-encoding: an encoding of text that Python knows and that reads
+    ASCII as ASCII, as the commands are cut into lines and words before they are decoded."""
+    ascii = b"notice 0 \t\r\n"
+    try:
+        if ascii.decode(text) == ascii.decode("ascii"):
+            return text
+    except (LookupError, UnicodeError):
+        pass
+    raise BadValue("--control-encoding %s: no ASCII-based text encoding Python knows" % text)
+
+
+def login_payload(text, encoding):
+    """The login payload that --expect-login names: the text as given (its bytes read in the
+    control encoding), in CP950, and the NUL the shop sends with it. BadValue for a text the
+    encoding does not read, CP950 cannot carry or one frame cannot hold."""
+    def refuse(why):
+        raise BadValue("--expect-login %s: %s" % (text, why))
+    try:
+        decoded = os.fsencode(text).decode(encoding)
+    except UnicodeError:
+        refuse("not %s text" % encoding)
+    try:
+        login = decoded.encode("cp950")
+    except UnicodeError:
+        refuse("not text CP950 carries")
+    if len(login) > MAX_LOGIN:
+        refuse("longer than a frame takes (%d bytes in CP950)" % MAX_LOGIN)
+    return login + b"\0"
 
 
 def tell_ready(fd, port):
@@ -345,31 +379,32 @@ def main():
     parser.add_argument("--no-discount", dest="discount", action="store_false",
                         help="send the discount field off and charge full prices")
     parser.add_argument("--plain", action="store_true", help="frames without scrambling")
-    parser.add_argument("--control-encoding", default="utf-8",
+    parser.add_argument("--control-encoding", type=encoding_option, default="utf-8",
                         help="encoding of the texts given on the standard input")
     parser.add_argument("--expect-login", metavar="TEXT",
                         help="report whether the login payload is exactly TEXT and its NUL")
     parser.add_argument("--keep-running", action="store_true",
                         help="keep serving after the standard input ends")
-    parser.add_argument("--ready-fd", type=whole("--ready-fd", None, None), metavar="FD",
+    parser.add_argument("--ready-fd", type=ready_fd_option(), metavar="FD",
                         help="also write \"PORT <port>\" to this open descriptor once listening, "
                              "then close it")
-    try:
-        args = parser.parse_args()
-    except BadValue as e:
-        raise SystemExit("shopserver: %s" % e)
+    args = parse_options("shopserver", parser)
     if args.ready_fd is not None:
         check_ready_fd("shopserver", args.ready_fd)
 
-    if args.link_constant is not None:
-        k = args.link_constant
-    else:
-        path = args.link_constant_file or shopframe.find_link_constant_file([os.getcwd(), here])
-        if not path:
-            parser.error("link_constant.txt not found; give --link-constant-file")
-        k = shopframe.load_link_constant(path)
-
-    Server(args, k).run(args.ready_fd)
+    try:
+        if args.link_constant is not None:
+            k = args.link_constant
+        else:
+            path = (args.link_constant_file
+                    or shopframe.find_link_constant_file([os.getcwd(), here]))
+            if not path:
+                parser.error("link_constant.txt not found; give --link-constant-file")
+            k = read_link_constant(path)
+        server = Server(args, k)
+    except BadValue as e:
+        raise SystemExit("shopserver: %s" % e)
+    server.run(args.ready_fd)
 
 
 if __name__ == "__main__":

@@ -256,7 +256,7 @@ class Links(unittest.TestCase):
              "maximum" % ini),
             (("--max-bet", "50"), "%s: room R7 has bets of 10000 to 50 (the maximum from "
              "--max-bet): a room's minimum bet must be 1 to its maximum" % ini),
-            (("--min-bet", "0", "--max-bet", "100"), "bets must satisfy 1 <= minimum <= maximum"),
+            (("--min-bet", "500", "--max-bet", "100"), "bets must satisfy 1 <= minimum <= maximum"),
         ]
         for options, said in cases:
             with self.subTest(options=options):

@@ -85,11 +85,6 @@ class Cutter(unittest.TestCase):
         frame = b"-" + struct.pack("<i", 12) + body
         self.assertEqual(shopframe.Cutter(self.K, False).feed(frame), [b"abcdefg\0"])
 
-    def test_link_constant_text(self):
-        self.assertEqual(shopframe.parse_link_constant("0x6B2E9D41\n"), 0x6B2E9D41)
-        with self.assertRaises(ValueError):
-            shopframe.parse_link_constant("0x1FFFFFFFF")
-
 
 if __name__ == "__main__":
     unittest.main()
