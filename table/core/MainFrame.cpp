@@ -151,9 +151,9 @@ int CMainFrame::OnCreate() {
     }
     // The lobby check asks this lobby's process only: what other processes of the member do
     // (another lobby among them) never decides whether the table's own lobby is gone.
-    m_pLobbyLook = std::make_unique<plat::WindowLook>(
+    m_pLobbyCheck = std::make_unique<plat::HeldWindowCheck>(
         plat::WindowProcess(lobby), kLobbyClass, kLobbyTitle,
-        [this](plat::WindowLook::Answer answer) { OnLobbyLook(answer); });
+        [this](plat::HeldWindowCheck::Answer answer) { OnLobbyCheck(answer); });
     // The lobby answers during these requests; the answers are only copied.
     SendToLobby(REQUEST_ROOMPOS, nullptr);
     SendToLobby(REQUEST_PARAMETER, nullptr);
@@ -411,21 +411,21 @@ int CMainFrame::MessageBox(const char* text, unsigned flags) {
 // ---- Lobby ----
 
 void CMainFrame::CheckLobby() {
-    if (!m_pLobbyLook) return;
-    // A lobby that has not answered the last look yet (stopped, starved) is there, and is not
+    if (!m_pLobbyCheck) return;
+    // A lobby that has not answered the last check yet (stopped, starved) is there, and is not
     // asked again.
-    if (m_pLobbyLook->Unanswered()) {
+    if (m_pLobbyCheck->Unanswered()) {
         plat::Trace("lobby check: no answer yet (there)");
         return;
     }
     // The answer comes from the loop, or at once when the lobby's process has ended: the frame
     // never waits for it.
     plat::Trace("lobby check: asking");
-    m_pLobbyLook->Ask();
+    m_pLobbyCheck->Ask();
 }
 
-void CMainFrame::OnLobbyLook(plat::WindowLook::Answer answer) {
-    if (answer == plat::WindowLook::Answer::kThere) {
+void CMainFrame::OnLobbyCheck(plat::HeldWindowCheck::Answer answer) {
+    if (answer == plat::HeldWindowCheck::Answer::kThere) {
         plat::Trace("lobby check: there");
         return;
     }

@@ -286,10 +286,10 @@ private:
     bool ProcParameter();
     void ParseIdLists();
     bool SendToLobby(std::uint32_t command, const char* text);
-    // TIMER_CHECKLOBBY: a look at the lobby's process; its answer closes the table when the
-    // lobby is gone.
+    // TIMER_CHECKLOBBY: whether the lobby's process still holds its window, asked without
+    // waiting; the answer closes the table when the lobby is gone.
     void CheckLobby();
-    void OnLobbyLook(plat::WindowLook::Answer answer);
+    void OnLobbyCheck(plat::HeldWindowCheck::Answer answer);
     // Widget loading: one sub-step per UM_LOADGAME, then the panels on the screen.
     plat::LResult LoadGame();
     void LoadStep(int step);
@@ -655,8 +655,8 @@ private:
     std::unique_ptr<plat::Profile> m_pProfile;
     std::unique_ptr<plat::Input> m_InputDevice;
     std::unique_ptr<plat::Display> m_pDisplay;
-    // The lobby found at the window's creation, looked at by TIMER_CHECKLOBBY.
-    std::unique_ptr<plat::WindowLook> m_pLobbyLook;
+    // The lobby found at the window's creation, checked by TIMER_CHECKLOBBY.
+    std::unique_ptr<plat::HeldWindowCheck> m_pLobbyCheck;
     // The zone binding (released before the outside libraries).
     std::unique_ptr<CQNVCore> m_pQNVApi;
     std::function<void(std::string_view, std::uint32_t)> m_BoardObserver;

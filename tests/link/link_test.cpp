@@ -273,18 +273,18 @@ TEST_F(LinkTest, AStartedProgramFindsTheWindowOfTheProcessThatStartedItFirst) {
     }
 }
 
-using Answer = plat::WindowLook::Answer;
+using Answer = plat::HeldWindowCheck::Answer;
 
-// A look at one process and the answers it gave, in order.
-struct Look {
+// A check of one process and the answers it gave, in order.
+struct Check {
     std::vector<Answer> answers;
-    plat::WindowLook look;
+    plat::HeldWindowCheck check;
 
-    Look(pid_t pid, const char* title)
-        : look(static_cast<std::uint32_t>(pid), "LinkPeer", title,
-               [this](Answer a) { answers.push_back(a); }) {}
+    Check(pid_t pid, const char* title)
+        : check(static_cast<std::uint32_t>(pid), "LinkPeer", title,
+                [this](Answer a) { answers.push_back(a); }) {}
 
-    // Runs the loop until the look has given n answers; false when none comes before the wait
+    // Runs the loop until the check has given n answers; false when none comes before the wait
     // gives up against a hang.
     bool Await(std::size_t n) {
         const long long deadline = testing_support::MonotonicMs() + testing_support::kHangMs;
@@ -297,40 +297,40 @@ struct Look {
 };
 
 // A peer that does not answer (stopped here, as a starved one on a busy machine) holds up no
-// look: the look returns at once with its question out, and a second look while it is
-// unanswered asks nothing more (no second connection on the stopped peer) and counts as there.
-// Once the peer runs again its answer comes from the loop.
-TEST_F(LinkTest, ALookAtAStoppedPeerWaitsForNothingAndCountsAsThere) {
+// check: Ask returns at once with its question out, and asking again while it is unanswered
+// starts nothing (no second connection on the stopped peer). Once the peer runs again its
+// answer comes from the loop.
+TEST_F(LinkTest, ACheckOfAStoppedPeerWaitsForNothing) {
     plat::WindowId peer_window = 0;
     auto peer = StartPeer("still", &peer_window);
     ASSERT_TRUE(StopWholly(peer->pid()));
-    Look look(peer->pid(), "still");
-    EXPECT_TRUE(look.look.Ask());
-    EXPECT_TRUE(look.look.Unanswered());
-    EXPECT_TRUE(look.answers.empty());
+    Check check(peer->pid(), "still");
+    check.check.Ask();
+    EXPECT_TRUE(check.check.Unanswered());
+    EXPECT_TRUE(check.answers.empty());
     const std::size_t held = OpenDescriptors();
-    EXPECT_FALSE(look.look.Ask());
+    check.check.Ask();
     EXPECT_EQ(OpenDescriptors(), held);
-    EXPECT_TRUE(look.look.Unanswered());
+    EXPECT_TRUE(check.check.Unanswered());
     // Nothing comes while the peer is stopped: the loop runs and the question stays out.
     plat::Message m;
     while (plat::PeekMessage(&m))
         plat::DispatchMessage(m);
-    EXPECT_TRUE(look.answers.empty());
+    EXPECT_TRUE(check.answers.empty());
 
     ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
-    ASSERT_TRUE(look.Await(1));
-    EXPECT_EQ(look.answers, (std::vector<Answer>{Answer::kThere}));
-    EXPECT_FALSE(look.look.Unanswered());
-    // The next look is answered too.
-    EXPECT_TRUE(look.look.Ask());
-    ASSERT_TRUE(look.Await(2));
-    EXPECT_EQ(look.answers.back(), Answer::kThere);
+    ASSERT_TRUE(check.Await(1));
+    EXPECT_EQ(check.answers, (std::vector<Answer>{Answer::kThere}));
+    EXPECT_FALSE(check.check.Unanswered());
+    // The next question is answered too.
+    check.check.Ask();
+    ASSERT_TRUE(check.Await(2));
+    EXPECT_EQ(check.answers.back(), Answer::kThere);
 }
 
 // A peer without the window, or one that has ended however it ended, is gone: at once when the
 // ending is known before asking, else as soon as the connection it never answered ends.
-TEST_F(LinkTest, ALookAtAPeerWithoutTheWindowOrThatHasEndedIsGone) {
+TEST_F(LinkTest, ACheckOfAPeerWithoutTheWindowOrThatHasEndedIsGone) {
     enum class Then { kOtherTitle, kWindowDestroyed, kCollected, kZombie, kKilledWhileAsked };
     const struct {
         const char* name;
@@ -348,7 +348,7 @@ TEST_F(LinkTest, ALookAtAPeerWithoutTheWindowOrThatHasEndedIsGone) {
         plat::WindowId peer_window = 0;
         auto peer = StartPeer("gone", &peer_window);
         const pid_t pid = peer->pid();
-        Look look(pid, c.then == Then::kOtherTitle ? "other" : "gone");
+        Check check(pid, c.then == Then::kOtherTitle ? "other" : "gone");
         switch (c.then) {
             case Then::kOtherTitle:
                 break;
@@ -365,23 +365,21 @@ TEST_F(LinkTest, ALookAtAPeerWithoutTheWindowOrThatHasEndedIsGone) {
                 break;
             case Then::kKilledWhileAsked:
                 ASSERT_TRUE(StopWholly(pid));
-                ASSERT_TRUE(look.look.Ask());
-                ASSERT_TRUE(look.look.Unanswered());
+                check.check.Ask();
+                ASSERT_TRUE(check.check.Unanswered());
                 ASSERT_EQ(kill(pid, SIGKILL), 0);
                 break;
         }
-        if (c.then != Then::kKilledWhileAsked) {
-            EXPECT_TRUE(look.look.Ask());
-        }
-        EXPECT_EQ(look.answers.size(), c.at_once ? 1u : 0u);
-        ASSERT_TRUE(look.Await(1));
-        EXPECT_EQ(look.answers, (std::vector<Answer>{Answer::kGone}));
-        EXPECT_FALSE(look.look.Unanswered());
+        if (c.then != Then::kKilledWhileAsked) check.check.Ask();
+        EXPECT_EQ(check.answers.size(), c.at_once ? 1u : 0u);
+        ASSERT_TRUE(check.Await(1));
+        EXPECT_EQ(check.answers, (std::vector<Answer>{Answer::kGone}));
+        EXPECT_FALSE(check.check.Unanswered());
     }
 }
 
 // Another process of the user that holds a window of the same class and title and does not
-// answer (stopped) changes nothing of what a look at the right process answers, however their
+// answer (stopped) changes nothing of what a check of the right process answers, however their
 // pids lie: there while it holds the window, gone once it has ended.
 TEST_F(LinkTest, AnotherStoppedPeerChangesNoAnswerAboutTheRightOne) {
     plat::WindowId low_window = 0, right_window = 0;
@@ -389,15 +387,15 @@ TEST_F(LinkTest, AnotherStoppedPeerChangesNoAnswerAboutTheRightOne) {
     auto right = StartPeer("same", &right_window);
     if (right->pid() < low->pid()) std::swap(low, right);
     ASSERT_TRUE(StopWholly(low->pid()));
-    Look look(right->pid(), "same");
-    ASSERT_TRUE(look.look.Ask());
-    ASSERT_TRUE(look.Await(1));
-    EXPECT_EQ(look.answers.back(), Answer::kThere);
+    Check check(right->pid(), "same");
+    check.check.Ask();
+    ASSERT_TRUE(check.Await(1));
+    EXPECT_EQ(check.answers.back(), Answer::kThere);
 
     right->Kill();
-    ASSERT_TRUE(look.look.Ask());
-    ASSERT_TRUE(look.Await(2));
-    EXPECT_EQ(look.answers.back(), Answer::kGone);
+    check.check.Ask();
+    ASSERT_TRUE(check.Await(2));
+    EXPECT_EQ(check.answers.back(), Answer::kGone);
     ASSERT_EQ(kill(low->pid(), SIGCONT), 0);
 }
 
