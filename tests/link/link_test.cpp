@@ -202,41 +202,28 @@ TEST_F(LinkTest, DeadPeerIsNotFoundAndItsEntryGoes) {
     EXPECT_FALSE(plat::SendCopyData(peer_window, a.id, plat::CopyData{3, nullptr, 0}));
 }
 
-// Whether every thread of the process has stopped (a stop signal takes effect after kill has
-// returned).
-bool AllThreadsStopped(pid_t pid) {
-    std::error_code error;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        const auto stat = testing_support::ReadProcessStat(std::stoi(task.path().filename()));
-        if (!stat || (stat->state != 'T' && stat->state != 't')) return false;
-    }
-    return !error;
-}
-
 // Stops the process and waits until every thread of it has stopped.
 bool StopWholly(pid_t pid) {
-    if (kill(pid, SIGSTOP) != 0) return false;
-    for (const long long start = testing_support::MonotonicMs();
-         !AllThreadsStopped(pid) &&
-         testing_support::MonotonicMs() - start < testing_support::kHangMs;)
-        usleep(1000);
-    return AllThreadsStopped(pid);
+    return kill(pid, SIGSTOP) == 0 &&
+           testing_support::Within(
+               testing_support::kHangMs, [pid] { return testing_support::AllThreadsStopped(pid); },
+               1);
 }
 
 // Whether the process has ended and waits to be collected: its first thread a zombie and the
 // others gone (the last thread to go closes the descriptors).
 bool AwaitZombie(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const long long start = testing_support::MonotonicMs();
-         testing_support::MonotonicMs() - start < testing_support::kHangMs; usleep(1000)) {
-        const auto stat = testing_support::ReadProcessStat(pid);
-        std::error_code error;
-        const auto threads = std::distance(std::filesystem::directory_iterator(tasks, error),
-                                           std::filesystem::directory_iterator());
-        if (stat && stat->state == 'Z' && !error && threads == 1) return true;
-    }
-    return false;
+    return testing_support::Within(
+        testing_support::kHangMs,
+        [&] {
+            const auto stat = testing_support::ReadProcessStat(pid);
+            std::error_code error;
+            const auto threads = std::distance(std::filesystem::directory_iterator(tasks, error),
+                                               std::filesystem::directory_iterator());
+            return stat && stat->state == 'Z' && !error && threads == 1;
+        },
+        1);
 }
 
 // The descriptors this process holds.

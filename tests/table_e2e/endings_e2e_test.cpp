@@ -155,12 +155,8 @@ protected:
 
     // Whether the table's trace comes to hold words n times from offset on.
     bool TraceCounts(const std::string& words, std::size_t n, std::size_t offset = 0) {
-        const std::uint32_t start = plat::NowMs();
-        while (Count(ReadFile(root_ / "trace.txt"), words, offset) < n) {
-            if (plat::NowMs() - start >= kHangMs) return false;
-            plat::SleepMs(50);
-        }
-        return true;
+        return testing_support::Within(
+            kHangMs, [&] { return Count(ReadFile(root_ / "trace.txt"), words, offset) >= n; });
     }
 
     // The lobby the start command has become (the test's own child).
