@@ -18,6 +18,7 @@
 #include "../common/child_process.h"
 #include "../common/started_process.h"
 #include "link/link_internal.h"
+#include "plat/clock.h"
 #include "plat/instance.h"
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
@@ -260,6 +261,26 @@ TEST_F(LinkTest, AStartedProgramFindsTheWindowOfTheProcessThatStartedItFirst) {
     }
 }
 
+// A search gives the process that started the searching one the link's send wait to answer, and
+// every other process 2 s: a starter that does not answer for longer than those 2 s (stopped by
+// its child, which then searches, and let run again after twice that) is still found, not passed
+// over for another process that holds a window of the same class and title (the test).
+TEST_F(LinkTest, AStarterSlowerToAnswerThanTheOthersAreWaitedForIsStillFound) {
+    static_assert(2 * plat::link::kFindTimeoutMs <= plat::kLinkTimeoutMs / 2);
+    TestWindow same("slow", "LinkPeer");
+    ASSERT_TRUE(plat::StartLobbyLink());
+    plat::WindowId starter_window = 0;
+    auto starter = StartPeer("slow", &starter_window);
+    ASSERT_TRUE(starter->WriteLine("stoppingchild LinkPeer slow"));
+    ASSERT_EQ(starter->ReadLine(), "asking");
+    // The starter is slow for longer than another process is waited for, and answers well within
+    // its own wait.
+    plat::SleepMs(2 * plat::link::kFindTimeoutMs);
+    ASSERT_EQ(kill(starter->pid(), SIGCONT), 0);
+    EXPECT_EQ(starter->ReadLine(), "found " + std::to_string(starter_window));
+    EXPECT_EQ(starter->ReadLine(), "child ended 0");
+}
+
 using Answer = plat::HeldWindowCheck::Answer;
 
 // A check of one process and the answers it gave, in order.
@@ -313,6 +334,41 @@ TEST_F(LinkTest, ACheckOfAStoppedPeerWaitsForNothing) {
     check.check.Ask();
     ASSERT_TRUE(check.Await(2));
     EXPECT_EQ(check.answers.back(), Answer::kThere);
+}
+
+// A peer too busy to take a question at all (its queue of connections full: stopped here, and
+// the queue filled) is there, and that is known at once: no connection of the check's own waits
+// on it.
+TEST_F(LinkTest, ACheckOfAPeerWhoseQueueIsFullIsThereAtOnce) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("busy", &peer_window);
+    ASSERT_TRUE(StopWholly(peer->pid()));
+    const std::string path = SocketOf(peer->pid());
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::memcpy(sa.sun_path, path.c_str(), path.size());
+    // Connections the stopped peer never accepts, until its queue refuses one.
+    std::vector<int> queued;
+    int refused = 0;
+    while (queued.size() < 100000) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+            refused = errno;
+            close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    EXPECT_EQ(refused, EAGAIN) << "after " << queued.size() << " connections";
+
+    Check check(peer->pid(), "busy");
+    check.check.Ask();
+    EXPECT_EQ(check.answers, (std::vector<Answer>{Answer::kThere}));
+    EXPECT_FALSE(check.check.Unanswered());
+    for (int fd : queued)
+        close(fd);
+    ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
 }
 
 // A peer without the window, or one that has ended however it ended, is gone: at once when the
@@ -384,6 +440,81 @@ TEST_F(LinkTest, AnotherStoppedPeerChangesNoAnswerAboutTheRightOne) {
     ASSERT_TRUE(check.Await(2));
     EXPECT_EQ(check.answers.back(), Answer::kGone);
     ASSERT_EQ(kill(low->pid(), SIGCONT), 0);
+}
+
+// A process of another user is never asked, and is gone to a check whatever it would answer:
+// here one that answers every question with a window of its own. Possible when the tests run
+// as root.
+TEST_F(LinkTest, ACheckOfAnotherUsersProcessIsGoneWhateverItAnswers) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+    ASSERT_TRUE(plat::StartLobbyLink());
+    // The socket is made here and bound once the child's pid names its entry; the child takes
+    // connections on it as the other user (a listener's peers see who called listen).
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    int go[2], listening[2];
+    ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(listening, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only system calls from here on: this is a copy of a threaded process.
+        char byte = 0;
+        if (setgid(65534) != 0 || setuid(65534) != 0 || read(go[0], &byte, 1) != 1 ||
+            listen(listener, 8) != 0 || write(listening[1], &byte, 1) != 1)
+            _exit(10);
+        // "found", a window of this process: what a peer holding the window answers.
+        const std::uint32_t window = static_cast<std::uint32_t>(getpid()) << 10 | 1;
+        const unsigned char found[] = {5,
+                                       0,
+                                       0,
+                                       0,
+                                       2,
+                                       static_cast<unsigned char>(window),
+                                       static_cast<unsigned char>(window >> 8),
+                                       static_cast<unsigned char>(window >> 16),
+                                       static_cast<unsigned char>(window >> 24)};
+        for (;;) {
+            const int fd = accept(listener, nullptr, nullptr);
+            if (fd < 0) _exit(11);
+            char question[256];
+            if (read(fd, question, sizeof question) > 0) {
+                ssize_t sent = write(fd, found, sizeof found);
+                (void)sent;
+            }
+            close(fd);
+        }
+    }
+    ASSERT_GT(child, 0);
+    struct Reaped {
+        pid_t pid;
+        ~Reaped() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaped{child};
+    close(go[0]);
+    close(listening[1]);
+    const std::string path = SocketOf(child);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::memcpy(sa.sun_path, path.c_str(), path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    char byte = 1;
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    ASSERT_EQ(read(listening[0], &byte, 1), 1) << "the child did not listen as the other user";
+    close(go[1]);
+    close(listening[0]);
+    close(listener);
+
+    Check check(child, "any");
+    check.check.Ask();
+    EXPECT_EQ(check.answers, (std::vector<Answer>{Answer::kGone}));
+    EXPECT_FALSE(check.check.Unanswered());
+    // Nothing more comes from the loop.
+    plat::Message m;
+    while (plat::PeekMessage(&m))
+        plat::DispatchMessage(m);
+    EXPECT_EQ(check.answers, (std::vector<Answer>{Answer::kGone}));
 }
 
 TEST_F(LinkTest, DestroyedWindowIsNotFoundAndGetsNothing) {

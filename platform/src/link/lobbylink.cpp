@@ -47,7 +47,6 @@ enum Status : std::uint8_t { kDone = 0, kNoWindow = 1 };
 
 constexpr std::size_t kMaxName = 1024;
 constexpr std::uint32_t kMaxBody = kLinkMaxBytes + 64;
-constexpr std::uint32_t kFindTimeoutMs = 2000;
 constexpr std::size_t kMaxConnections = 256;
 
 // ---- bytes -------------------------------------------------------------------------------
