@@ -30,6 +30,23 @@ TEST_F(SessionTest, JoinLogsInAndKeepsAlive) {
     EXPECT_TRUE(Open());
 }
 
+// The lobby is checked every five seconds from the join on, and a check after it has ended
+// closes the table: not sooner, and not later than the next check.
+TEST_F(SessionTest, TheLobbyIsCheckedEveryFiveSecondsFromTheJoin) {
+    Joined();
+    clock_.Advance(5000);
+    Pump();  // the first check: the lobby is there
+    EXPECT_TRUE(Open());
+    lobby_->Close();
+    clock_.Advance(4999);
+    Pump();
+    EXPECT_TRUE(Open());
+    clock_.Advance(1);
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
 TEST_F(SessionTest, WrongVersionClosesWithoutTheDisconnectionBox) {
     Start();
     Event(107, "0211 x");
