@@ -143,8 +143,11 @@ plat::LResult CMainFrame::WindowProc(const plat::Message& m) {
 }
 
 int CMainFrame::OnCreate() {
-    const plat::WindowId lobby = FindLobbyWindow();
-    if (lobby == 0) {
+    // The table's one search for its lobby: the lobby found now is the one it asks from here on.
+    // Searching again would hold the frame while a stopped lobby is given its time, and then find
+    // another lobby of the member (the shop's), whose answers are not this table's.
+    m_LobbyWindow = FindLobbyWindow();
+    if (m_LobbyWindow == 0) {
         plat::Trace("frame: no lobby");
         CloseWindow("no lobby");
         return -1;
@@ -152,7 +155,7 @@ int CMainFrame::OnCreate() {
     // The lobby check asks this lobby's process only: what other processes of the member do
     // (another lobby among them) never decides whether the table's own lobby is gone.
     m_pLobbyCheck = std::make_unique<plat::HeldWindowCheck>(
-        plat::WindowProcess(lobby), kLobbyClass, kLobbyTitle,
+        plat::WindowProcess(m_LobbyWindow), kLobbyClass, kLobbyTitle,
         [this](plat::HeldWindowCheck::Answer answer) { OnLobbyCheck(answer); });
     // The lobby answers during these requests; the answers are only copied.
     SendToLobby(REQUEST_ROOMPOS, nullptr);
@@ -240,10 +243,9 @@ plat::LResult CMainFrame::Initialize() {
     };
     switch (m_InitStep) {
         case LOBBY:
-            if (FindLobbyWindow() == 0) {
-                CloseWindow("no lobby");
-                return -1;
-            }
+            // Whether the lobby found at creation still holds its window, asked without waiting:
+            // one that has ended closes the table, one slow to answer holds up nothing.
+            CheckLobby();
             SendToLobby(REQUEST_ENCODEIDNICK, nullptr);
             SendToLobby(REQUEST_BUDDYLIST, nullptr);
             SendToLobby(REQUEST_ROGUELIST, nullptr);
@@ -434,8 +436,8 @@ void CMainFrame::OnLobbyCheck(plat::HeldWindowCheck::Answer answer) {
     CloseWindow("lobby gone");
 }
 
-bool CMainFrame::SendToLobby(std::uint32_t command, const char* text) {
-    return SendLobbyRequest(m_hWnd, command, text);
+bool CMainFrame::SendToLobby(std::uint32_t command, const char* text, std::uint32_t waitMs) {
+    return SendLobbyRequest(m_LobbyWindow, m_hWnd, command, text, waitMs);
 }
 
 plat::LResult CMainFrame::OnCopyData(plat::WParam, const plat::CopyData* data) {

@@ -285,7 +285,9 @@ private:
     plat::LResult OnCopyData(plat::WParam sender, const plat::CopyData* data);
     bool ProcParameter();
     void ParseIdLists();
-    bool SendToLobby(std::uint32_t command, const char* text);
+    // A request to the lobby found at the window's creation, never to another lobby.
+    bool SendToLobby(std::uint32_t command, const char* text,
+                     std::uint32_t waitMs = kStartUpRequestWaitMs);
     // TIMER_CHECKLOBBY: whether the lobby's process still holds its window, asked without
     // waiting; the answer closes the table when the lobby is gone.
     void CheckLobby();
@@ -655,7 +657,9 @@ private:
     std::unique_ptr<plat::Profile> m_pProfile;
     std::unique_ptr<plat::Input> m_InputDevice;
     std::unique_ptr<plat::Display> m_pDisplay;
-    // The lobby found at the window's creation, checked by TIMER_CHECKLOBBY.
+    // The lobby found at the window's creation: every request goes to it, and TIMER_CHECKLOBBY
+    // asks whether its process still holds it.
+    plat::WindowId m_LobbyWindow = 0;
     std::unique_ptr<plat::HeldWindowCheck> m_pLobbyCheck;
     // The zone binding (released before the outside libraries).
     std::unique_ptr<CQNVCore> m_pQNVApi;

@@ -47,6 +47,17 @@ TEST_F(SessionTest, TheLobbyIsCheckedEveryFiveSecondsFromTheJoin) {
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
+// The table's requests go to the lobby it found when its window was made, never to another
+// lobby window that is there later: here its own has gone when the join's request is made.
+TEST_F(SessionTest, RequestsGoToTheLobbyFoundAtTheStartOnly) {
+    Start();
+    FakeLobby other;
+    lobby_->Close();
+    Event(107, "0212 x");
+    EXPECT_TRUE(other.requests.empty()) << other.requests.front();
+    EXPECT_EQ(zone_.Sent(), (Strings{"105 0 10001 玩家一"}));
+}
+
 TEST_F(SessionTest, WrongVersionClosesWithoutTheDisconnectionBox) {
     Start();
     Event(107, "0211 x");
