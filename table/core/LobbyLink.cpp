@@ -105,10 +105,10 @@ plat::WindowId FindLobbyWindow() {
     return plat::FindWindow(kLobbyClass, kLobbyTitle);
 }
 
-bool SendLobbyRequest(plat::WindowId from, std::uint32_t command, const char* text) {
-    plat::WindowId lobby = FindLobbyWindow();
+bool SendLobbyRequest(plat::WindowId lobby, plat::WindowId from, std::uint32_t command,
+                      const char* text, std::uint32_t wait_ms) {
     if (lobby == 0) return false;
     plat::CopyData data{command, text,
                         text ? static_cast<std::uint32_t>(std::strlen(text) + 1) : 0u};
-    return plat::SendCopyData(lobby, from, data).has_value();
+    return plat::SendCopyData(lobby, from, data, wait_ms).has_value();
 }

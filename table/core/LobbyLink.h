@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "TableState.h"
+#include "plat/lobbylink.h"
 #include "plat/window.h"
 
 // The lobby's window.
@@ -62,9 +63,25 @@ bool ParseEmotionAnswer(const void* bytes, std::size_t size, int* slot, std::str
 // Every decimal freeid of a blank-separated list, the whole list.
 void ParseIdList(std::string_view list, std::set<int>& ids);
 
-// The lobby's window, looked up afresh (the lobby that started this program first); 0 when
-// there is none.
+// The lobby's window, searched for (the lobby that started this program first); 0 when there is
+// none. The frame searches once, when its window is made, and keeps what it found.
 plat::WindowId FindLobbyWindow();
-// Sends a request to the lobby window, looked up afresh: the text with its terminating zero, or
-// no bytes for a null text. False when there is no lobby or it did not take the request.
-bool SendLobbyRequest(plat::WindowId from, std::uint32_t command, const char* text);
+
+// What a request waits for the lobby's result. A request the lobby's process has taken is
+// handled whenever the lobby runs, waited for or not, and what the lobby answers comes to the
+// frame's window through its loop.
+// At start-up the next steps read what the lobby answers during the request (the parameters at
+// once, the rogue list, the identity for the login, the emotion texts): a lobby that a busy
+// machine keeps slow is given the link's whole send wait, as long as the search gave it.
+inline constexpr std::uint32_t kStartUpRequestWaitMs = plat::kLinkTimeoutMs;
+// Once seated, the table's rounds run on its timers and the server's messages, and what it tells
+// the lobby there (the game state) has no answer that anything reads: the request is handed to
+// the lobby and not waited for, so that a stopped lobby never holds the table. A lobby that runs
+// again takes it then; one that has ended is the lobby check's business.
+inline constexpr std::uint32_t kSeatedRequestWaitMs = 0;
+
+// Sends a request to the lobby window: the text with its terminating zero, or no bytes for a
+// null text, waiting wait_ms at most for the lobby's result. False when the lobby is gone or its
+// result did not come in time.
+bool SendLobbyRequest(plat::WindowId lobby, plat::WindowId from, std::uint32_t command,
+                      const char* text, std::uint32_t wait_ms);

@@ -143,17 +143,20 @@ plat::LResult CMainFrame::WindowProc(const plat::Message& m) {
 }
 
 int CMainFrame::OnCreate() {
-    const plat::WindowId lobby = FindLobbyWindow();
-    if (lobby == 0) {
+    // The table's one search for its lobby: the lobby found now is the one it asks from here on.
+    // Searching again would hold the frame while a stopped lobby is given its time, and then find
+    // another lobby of the member (the shop's), whose answers are not this table's.
+    m_LobbyWindow = FindLobbyWindow();
+    if (m_LobbyWindow == 0) {
         plat::Trace("frame: no lobby");
         CloseWindow("no lobby");
         return -1;
     }
     // The lobby check asks this lobby's process only: what other processes of the member do
     // (another lobby among them) never decides whether the table's own lobby is gone.
-    m_pLobbyLook = std::make_unique<plat::WindowLook>(
-        plat::WindowProcess(lobby), kLobbyClass, kLobbyTitle,
-        [this](plat::WindowLook::Answer answer) { OnLobbyLook(answer); });
+    m_pLobbyCheck = std::make_unique<plat::HeldWindowCheck>(
+        plat::WindowProcess(m_LobbyWindow), kLobbyClass, kLobbyTitle,
+        [this](plat::HeldWindowCheck::Answer answer) { OnLobbyCheck(answer); });
     // The lobby answers during these requests; the answers are only copied.
     SendToLobby(REQUEST_ROOMPOS, nullptr);
     SendToLobby(REQUEST_PARAMETER, nullptr);
@@ -240,10 +243,9 @@ plat::LResult CMainFrame::Initialize() {
     };
     switch (m_InitStep) {
         case LOBBY:
-            if (FindLobbyWindow() == 0) {
-                CloseWindow("no lobby");
-                return -1;
-            }
+            // Whether the lobby found at creation still holds its window, asked without waiting:
+            // one that has ended closes the table, one slow to answer holds up nothing.
+            CheckLobby();
             SendToLobby(REQUEST_ENCODEIDNICK, nullptr);
             SendToLobby(REQUEST_BUDDYLIST, nullptr);
             SendToLobby(REQUEST_ROGUELIST, nullptr);
@@ -411,21 +413,21 @@ int CMainFrame::MessageBox(const char* text, unsigned flags) {
 // ---- Lobby ----
 
 void CMainFrame::CheckLobby() {
-    if (!m_pLobbyLook) return;
-    // A lobby that has not answered the last look yet (stopped, starved) is there, and is not
+    if (!m_pLobbyCheck) return;
+    // A lobby that has not answered the last check yet (stopped, starved) is there, and is not
     // asked again.
-    if (m_pLobbyLook->Unanswered()) {
+    if (m_pLobbyCheck->Unanswered()) {
         plat::Trace("lobby check: no answer yet (there)");
         return;
     }
     // The answer comes from the loop, or at once when the lobby's process has ended: the frame
     // never waits for it.
     plat::Trace("lobby check: asking");
-    m_pLobbyLook->Ask();
+    m_pLobbyCheck->Ask();
 }
 
-void CMainFrame::OnLobbyLook(plat::WindowLook::Answer answer) {
-    if (answer == plat::WindowLook::Answer::kThere) {
+void CMainFrame::OnLobbyCheck(plat::HeldWindowCheck::Answer answer) {
+    if (answer == plat::HeldWindowCheck::Answer::kThere) {
         plat::Trace("lobby check: there");
         return;
     }
@@ -434,8 +436,8 @@ void CMainFrame::OnLobbyLook(plat::WindowLook::Answer answer) {
     CloseWindow("lobby gone");
 }
 
-bool CMainFrame::SendToLobby(std::uint32_t command, const char* text) {
-    return SendLobbyRequest(m_hWnd, command, text);
+bool CMainFrame::SendToLobby(std::uint32_t command, const char* text, std::uint32_t waitMs) {
+    return SendLobbyRequest(m_LobbyWindow, m_hWnd, command, text, waitMs);
 }
 
 plat::LResult CMainFrame::OnCopyData(plat::WParam, const plat::CopyData* data) {

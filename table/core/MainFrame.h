@@ -285,11 +285,13 @@ private:
     plat::LResult OnCopyData(plat::WParam sender, const plat::CopyData* data);
     bool ProcParameter();
     void ParseIdLists();
-    bool SendToLobby(std::uint32_t command, const char* text);
-    // TIMER_CHECKLOBBY: a look at the lobby's process; its answer closes the table when the
-    // lobby is gone.
+    // A request to the lobby found at the window's creation, never to another lobby.
+    bool SendToLobby(std::uint32_t command, const char* text,
+                     std::uint32_t waitMs = kStartUpRequestWaitMs);
+    // TIMER_CHECKLOBBY: whether the lobby's process still holds its window, asked without
+    // waiting; the answer closes the table when the lobby is gone.
     void CheckLobby();
-    void OnLobbyLook(plat::WindowLook::Answer answer);
+    void OnLobbyCheck(plat::HeldWindowCheck::Answer answer);
     // Widget loading: one sub-step per UM_LOADGAME, then the panels on the screen.
     plat::LResult LoadGame();
     void LoadStep(int step);
@@ -655,8 +657,10 @@ private:
     std::unique_ptr<plat::Profile> m_pProfile;
     std::unique_ptr<plat::Input> m_InputDevice;
     std::unique_ptr<plat::Display> m_pDisplay;
-    // The lobby found at the window's creation, looked at by TIMER_CHECKLOBBY.
-    std::unique_ptr<plat::WindowLook> m_pLobbyLook;
+    // The lobby found at the window's creation: every request goes to it, and TIMER_CHECKLOBBY
+    // asks whether its process still holds it.
+    plat::WindowId m_LobbyWindow = 0;
+    std::unique_ptr<plat::HeldWindowCheck> m_pLobbyCheck;
     // The zone binding (released before the outside libraries).
     std::unique_ptr<CQNVCore> m_pQNVApi;
     std::function<void(std::string_view, std::uint32_t)> m_BoardObserver;

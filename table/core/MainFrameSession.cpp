@@ -60,7 +60,7 @@ bool CMainFrame::SendToServer() {
 
 void CMainFrame::JoinEvent(const char* text, int length) {
     PlayBGM(0);
-    SendToLobby(REQUEST_GAMESTATE, "1");
+    SendToLobby(REQUEST_GAMESTATE, "1", kSeatedRequestWaitMs);
     GameMessage reply;
     if (!text || length < 0 || !reply.Cut(m_StrBuf, text, static_cast<std::size_t>(length))) {
         MessageBox("Failed to create char xbuf", plat::box::kIconError);

@@ -67,6 +67,20 @@ inline std::optional<ProcessStat> ReadProcessStat(pid_t pid) {
     return stat;
 }
 
+// Whether every thread of the process has stopped: a stop signal takes effect after kill has
+// returned, thread by thread. False for a pid that names no process.
+inline bool AllThreadsStopped(pid_t pid) {
+    std::error_code error;
+    bool any = false;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        const auto stat = ReadProcessStat(std::atoi(task.path().filename().c_str()));
+        if (!stat || (stat->state != 'T' && stat->state != 't')) return false;
+        any = true;
+    }
+    return any && !error;
+}
+
 class StartedProcess {
 public:
     // The process pid, when it is parent's child and runs program (the same file); nullopt for

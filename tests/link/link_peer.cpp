@@ -3,6 +3,8 @@
 //   find CLASS TITLE        -> "found ID"
 //   child CLASS TITLE       -> starts a copy of this program that prints "found ID" of its own
 //                              search on the same output, then "child ended STATUS"
+//   stoppingchild CLASS TITLE -> the same, but the copy first stops this program wholly (it
+//                              answers nothing until it is continued) and prints "asking"
 //   send ID DATA TEXT       -> "result R" or "result none" (wparam = own window)
 //   destroy                 -> "destroyed"
 //   quit
@@ -12,8 +14,10 @@
 //   8 returns the sending process id
 // "instance NAME" instead runs the single-instance hand-over: prints "first ID" or "second N"
 // (N = whether the first copy was reached); a first copy then waits for msg::kActivate and
-// prints "activated WPARAM". "search CLASS TITLE" prints "found ID" and ends.
+// prints "activated WPARAM". "search CLASS TITLE" prints "found ID" and ends;
+// "stopping-search CLASS TITLE" stops the process that started it first.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,11 +28,13 @@
 #include <sstream>
 #include <string>
 
+#include "bounded_wait.h"
 #include "command_lines.h"
 #include "plat/instance.h"
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
 #include "plat/window.h"
+#include "started_process.h"
 
 namespace {
 
@@ -85,11 +91,12 @@ void Command(const std::string& line) {
             static_cast<plat::WindowId>(id), g_self,
             plat::CopyData{data, text.data(), static_cast<std::uint32_t>(text.size())});
         Say(r ? "result " + std::to_string(*r) : std::string("result none"));
-    } else if (word == "child") {
+    } else if (word == "child" || word == "stoppingchild") {
         std::string cls, title;
         in >> cls >> title;
         // The child shares this program's output and none of its input.
-        const char* argv[] = {g_program, "search", cls.c_str(), title.c_str(), nullptr};
+        const char* mode = word == "child" ? "search" : "stopping-search";
+        const char* argv[] = {g_program, mode, cls.c_str(), title.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -133,6 +140,17 @@ int main(int argc, char** argv) {
     g_program = argv[0];
     if (argc >= 3 && std::strcmp(argv[1], "instance") == 0) return RunInstance(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "search") == 0) {
+        Say("found " + std::to_string(plat::FindWindow(argv[2], argv[3])));
+        return 0;
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "stopping-search") == 0) {
+        const pid_t starter = getppid();
+        if (kill(starter, SIGSTOP) != 0 ||
+            !testing_support::Within(
+                testing_support::kHangMs,
+                [starter] { return testing_support::AllThreadsStopped(starter); }, 1))
+            return 3;
+        Say("asking");
         Say("found " + std::to_string(plat::FindWindow(argv[2], argv[3])));
         return 0;
     }

@@ -18,6 +18,7 @@
 #include "../common/child_process.h"
 #include "../common/started_process.h"
 #include "link/link_internal.h"
+#include "plat/clock.h"
 #include "plat/instance.h"
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
@@ -202,41 +203,28 @@ TEST_F(LinkTest, DeadPeerIsNotFoundAndItsEntryGoes) {
     EXPECT_FALSE(plat::SendCopyData(peer_window, a.id, plat::CopyData{3, nullptr, 0}));
 }
 
-// Whether every thread of the process has stopped (a stop signal takes effect after kill has
-// returned).
-bool AllThreadsStopped(pid_t pid) {
-    std::error_code error;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        const auto stat = testing_support::ReadProcessStat(std::stoi(task.path().filename()));
-        if (!stat || (stat->state != 'T' && stat->state != 't')) return false;
-    }
-    return !error;
-}
-
 // Stops the process and waits until every thread of it has stopped.
 bool StopWholly(pid_t pid) {
-    if (kill(pid, SIGSTOP) != 0) return false;
-    for (const long long start = testing_support::MonotonicMs();
-         !AllThreadsStopped(pid) &&
-         testing_support::MonotonicMs() - start < testing_support::kHangMs;)
-        usleep(1000);
-    return AllThreadsStopped(pid);
+    return kill(pid, SIGSTOP) == 0 &&
+           testing_support::Within(
+               testing_support::kHangMs, [pid] { return testing_support::AllThreadsStopped(pid); },
+               1);
 }
 
 // Whether the process has ended and waits to be collected: its first thread a zombie and the
 // others gone (the last thread to go closes the descriptors).
 bool AwaitZombie(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const long long start = testing_support::MonotonicMs();
-         testing_support::MonotonicMs() - start < testing_support::kHangMs; usleep(1000)) {
-        const auto stat = testing_support::ReadProcessStat(pid);
-        std::error_code error;
-        const auto threads = std::distance(std::filesystem::directory_iterator(tasks, error),
-                                           std::filesystem::directory_iterator());
-        if (stat && stat->state == 'Z' && !error && threads == 1) return true;
-    }
-    return false;
+    return testing_support::Within(
+        testing_support::kHangMs,
+        [&] {
+            const auto stat = testing_support::ReadProcessStat(pid);
+            std::error_code error;
+            const auto threads = std::distance(std::filesystem::directory_iterator(tasks, error),
+                                               std::filesystem::directory_iterator());
+            return stat && stat->state == 'Z' && !error && threads == 1;
+        },
+        1);
 }
 
 // The descriptors this process holds.
@@ -273,18 +261,38 @@ TEST_F(LinkTest, AStartedProgramFindsTheWindowOfTheProcessThatStartedItFirst) {
     }
 }
 
-using Answer = plat::WindowLook::Answer;
+// A search gives the process that started the searching one the link's send wait to answer, and
+// every other process 2 s: a starter that does not answer for longer than those 2 s (stopped by
+// its child, which then searches, and let run again after twice that) is still found, not passed
+// over for another process that holds a window of the same class and title (the test).
+TEST_F(LinkTest, AStarterSlowerToAnswerThanTheOthersAreWaitedForIsStillFound) {
+    static_assert(2 * plat::link::kFindTimeoutMs <= plat::kLinkTimeoutMs / 2);
+    TestWindow same("slow", "LinkPeer");
+    ASSERT_TRUE(plat::StartLobbyLink());
+    plat::WindowId starter_window = 0;
+    auto starter = StartPeer("slow", &starter_window);
+    ASSERT_TRUE(starter->WriteLine("stoppingchild LinkPeer slow"));
+    ASSERT_EQ(starter->ReadLine(), "asking");
+    // The starter is slow for longer than another process is waited for, and answers well within
+    // its own wait.
+    plat::SleepMs(2 * plat::link::kFindTimeoutMs);
+    ASSERT_EQ(kill(starter->pid(), SIGCONT), 0);
+    EXPECT_EQ(starter->ReadLine(), "found " + std::to_string(starter_window));
+    EXPECT_EQ(starter->ReadLine(), "child ended 0");
+}
 
-// A look at one process and the answers it gave, in order.
-struct Look {
+using Answer = plat::HeldWindowCheck::Answer;
+
+// A check of one process and the answers it gave, in order.
+struct Check {
     std::vector<Answer> answers;
-    plat::WindowLook look;
+    plat::HeldWindowCheck check;
 
-    Look(pid_t pid, const char* title)
-        : look(static_cast<std::uint32_t>(pid), "LinkPeer", title,
-               [this](Answer a) { answers.push_back(a); }) {}
+    Check(pid_t pid, const char* title)
+        : check(static_cast<std::uint32_t>(pid), "LinkPeer", title,
+                [this](Answer a) { answers.push_back(a); }) {}
 
-    // Runs the loop until the look has given n answers; false when none comes before the wait
+    // Runs the loop until the check has given n answers; false when none comes before the wait
     // gives up against a hang.
     bool Await(std::size_t n) {
         const long long deadline = testing_support::MonotonicMs() + testing_support::kHangMs;
@@ -297,40 +305,75 @@ struct Look {
 };
 
 // A peer that does not answer (stopped here, as a starved one on a busy machine) holds up no
-// look: the look returns at once with its question out, and a second look while it is
-// unanswered asks nothing more (no second connection on the stopped peer) and counts as there.
-// Once the peer runs again its answer comes from the loop.
-TEST_F(LinkTest, ALookAtAStoppedPeerWaitsForNothingAndCountsAsThere) {
+// check: Ask returns at once with its question out, and asking again while it is unanswered
+// starts nothing (no second connection on the stopped peer). Once the peer runs again its
+// answer comes from the loop.
+TEST_F(LinkTest, ACheckOfAStoppedPeerWaitsForNothing) {
     plat::WindowId peer_window = 0;
     auto peer = StartPeer("still", &peer_window);
     ASSERT_TRUE(StopWholly(peer->pid()));
-    Look look(peer->pid(), "still");
-    EXPECT_TRUE(look.look.Ask());
-    EXPECT_TRUE(look.look.Unanswered());
-    EXPECT_TRUE(look.answers.empty());
+    Check check(peer->pid(), "still");
+    check.check.Ask();
+    EXPECT_TRUE(check.check.Unanswered());
+    EXPECT_TRUE(check.answers.empty());
     const std::size_t held = OpenDescriptors();
-    EXPECT_FALSE(look.look.Ask());
+    check.check.Ask();
     EXPECT_EQ(OpenDescriptors(), held);
-    EXPECT_TRUE(look.look.Unanswered());
+    EXPECT_TRUE(check.check.Unanswered());
     // Nothing comes while the peer is stopped: the loop runs and the question stays out.
     plat::Message m;
     while (plat::PeekMessage(&m))
         plat::DispatchMessage(m);
-    EXPECT_TRUE(look.answers.empty());
+    EXPECT_TRUE(check.answers.empty());
 
     ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
-    ASSERT_TRUE(look.Await(1));
-    EXPECT_EQ(look.answers, (std::vector<Answer>{Answer::kThere}));
-    EXPECT_FALSE(look.look.Unanswered());
-    // The next look is answered too.
-    EXPECT_TRUE(look.look.Ask());
-    ASSERT_TRUE(look.Await(2));
-    EXPECT_EQ(look.answers.back(), Answer::kThere);
+    ASSERT_TRUE(check.Await(1));
+    EXPECT_EQ(check.answers, (std::vector<Answer>{Answer::kThere}));
+    EXPECT_FALSE(check.check.Unanswered());
+    // The next question is answered too.
+    check.check.Ask();
+    ASSERT_TRUE(check.Await(2));
+    EXPECT_EQ(check.answers.back(), Answer::kThere);
+}
+
+// A peer too busy to take a question at all (its queue of connections full: stopped here, and
+// the queue filled) is there, and that is known at once: no connection of the check's own waits
+// on it.
+TEST_F(LinkTest, ACheckOfAPeerWhoseQueueIsFullIsThereAtOnce) {
+    plat::WindowId peer_window = 0;
+    auto peer = StartPeer("busy", &peer_window);
+    ASSERT_TRUE(StopWholly(peer->pid()));
+    const std::string path = SocketOf(peer->pid());
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::memcpy(sa.sun_path, path.c_str(), path.size());
+    // Connections the stopped peer never accepts, until its queue refuses one.
+    std::vector<int> queued;
+    int refused = 0;
+    while (queued.size() < 100000) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+            refused = errno;
+            close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    EXPECT_EQ(refused, EAGAIN) << "after " << queued.size() << " connections";
+
+    Check check(peer->pid(), "busy");
+    check.check.Ask();
+    EXPECT_EQ(check.answers, (std::vector<Answer>{Answer::kThere}));
+    EXPECT_FALSE(check.check.Unanswered());
+    for (int fd : queued)
+        close(fd);
+    ASSERT_EQ(kill(peer->pid(), SIGCONT), 0);
 }
 
 // A peer without the window, or one that has ended however it ended, is gone: at once when the
 // ending is known before asking, else as soon as the connection it never answered ends.
-TEST_F(LinkTest, ALookAtAPeerWithoutTheWindowOrThatHasEndedIsGone) {
+TEST_F(LinkTest, ACheckOfAPeerWithoutTheWindowOrThatHasEndedIsGone) {
     enum class Then { kOtherTitle, kWindowDestroyed, kCollected, kZombie, kKilledWhileAsked };
     const struct {
         const char* name;
@@ -348,7 +391,7 @@ TEST_F(LinkTest, ALookAtAPeerWithoutTheWindowOrThatHasEndedIsGone) {
         plat::WindowId peer_window = 0;
         auto peer = StartPeer("gone", &peer_window);
         const pid_t pid = peer->pid();
-        Look look(pid, c.then == Then::kOtherTitle ? "other" : "gone");
+        Check check(pid, c.then == Then::kOtherTitle ? "other" : "gone");
         switch (c.then) {
             case Then::kOtherTitle:
                 break;
@@ -365,23 +408,21 @@ TEST_F(LinkTest, ALookAtAPeerWithoutTheWindowOrThatHasEndedIsGone) {
                 break;
             case Then::kKilledWhileAsked:
                 ASSERT_TRUE(StopWholly(pid));
-                ASSERT_TRUE(look.look.Ask());
-                ASSERT_TRUE(look.look.Unanswered());
+                check.check.Ask();
+                ASSERT_TRUE(check.check.Unanswered());
                 ASSERT_EQ(kill(pid, SIGKILL), 0);
                 break;
         }
-        if (c.then != Then::kKilledWhileAsked) {
-            EXPECT_TRUE(look.look.Ask());
-        }
-        EXPECT_EQ(look.answers.size(), c.at_once ? 1u : 0u);
-        ASSERT_TRUE(look.Await(1));
-        EXPECT_EQ(look.answers, (std::vector<Answer>{Answer::kGone}));
-        EXPECT_FALSE(look.look.Unanswered());
+        if (c.then != Then::kKilledWhileAsked) check.check.Ask();
+        EXPECT_EQ(check.answers.size(), c.at_once ? 1u : 0u);
+        ASSERT_TRUE(check.Await(1));
+        EXPECT_EQ(check.answers, (std::vector<Answer>{Answer::kGone}));
+        EXPECT_FALSE(check.check.Unanswered());
     }
 }
 
 // Another process of the user that holds a window of the same class and title and does not
-// answer (stopped) changes nothing of what a look at the right process answers, however their
+// answer (stopped) changes nothing of what a check of the right process answers, however their
 // pids lie: there while it holds the window, gone once it has ended.
 TEST_F(LinkTest, AnotherStoppedPeerChangesNoAnswerAboutTheRightOne) {
     plat::WindowId low_window = 0, right_window = 0;
@@ -389,16 +430,91 @@ TEST_F(LinkTest, AnotherStoppedPeerChangesNoAnswerAboutTheRightOne) {
     auto right = StartPeer("same", &right_window);
     if (right->pid() < low->pid()) std::swap(low, right);
     ASSERT_TRUE(StopWholly(low->pid()));
-    Look look(right->pid(), "same");
-    ASSERT_TRUE(look.look.Ask());
-    ASSERT_TRUE(look.Await(1));
-    EXPECT_EQ(look.answers.back(), Answer::kThere);
+    Check check(right->pid(), "same");
+    check.check.Ask();
+    ASSERT_TRUE(check.Await(1));
+    EXPECT_EQ(check.answers.back(), Answer::kThere);
 
     right->Kill();
-    ASSERT_TRUE(look.look.Ask());
-    ASSERT_TRUE(look.Await(2));
-    EXPECT_EQ(look.answers.back(), Answer::kGone);
+    check.check.Ask();
+    ASSERT_TRUE(check.Await(2));
+    EXPECT_EQ(check.answers.back(), Answer::kGone);
     ASSERT_EQ(kill(low->pid(), SIGCONT), 0);
+}
+
+// A process of another user is never asked, and is gone to a check whatever it would answer:
+// here one that answers every question with a window of its own. Possible when the tests run
+// as root.
+TEST_F(LinkTest, ACheckOfAnotherUsersProcessIsGoneWhateverItAnswers) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+    ASSERT_TRUE(plat::StartLobbyLink());
+    // The socket is made here and bound once the child's pid names its entry; the child takes
+    // connections on it as the other user (a listener's peers see who called listen).
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    int go[2], listening[2];
+    ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(listening, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only system calls from here on: this is a copy of a threaded process.
+        char byte = 0;
+        if (setgid(65534) != 0 || setuid(65534) != 0 || read(go[0], &byte, 1) != 1 ||
+            listen(listener, 8) != 0 || write(listening[1], &byte, 1) != 1)
+            _exit(10);
+        // "found", a window of this process: what a peer holding the window answers.
+        const std::uint32_t window = static_cast<std::uint32_t>(getpid()) << 10 | 1;
+        const unsigned char found[] = {5,
+                                       0,
+                                       0,
+                                       0,
+                                       2,
+                                       static_cast<unsigned char>(window),
+                                       static_cast<unsigned char>(window >> 8),
+                                       static_cast<unsigned char>(window >> 16),
+                                       static_cast<unsigned char>(window >> 24)};
+        for (;;) {
+            const int fd = accept(listener, nullptr, nullptr);
+            if (fd < 0) _exit(11);
+            char question[256];
+            if (read(fd, question, sizeof question) > 0) {
+                ssize_t sent = write(fd, found, sizeof found);
+                (void)sent;
+            }
+            close(fd);
+        }
+    }
+    ASSERT_GT(child, 0);
+    struct Reaped {
+        pid_t pid;
+        ~Reaped() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaped{child};
+    close(go[0]);
+    close(listening[1]);
+    const std::string path = SocketOf(child);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::memcpy(sa.sun_path, path.c_str(), path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    char byte = 1;
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    ASSERT_EQ(read(listening[0], &byte, 1), 1) << "the child did not listen as the other user";
+    close(go[1]);
+    close(listening[0]);
+    close(listener);
+
+    Check check(child, "any");
+    check.check.Ask();
+    EXPECT_EQ(check.answers, (std::vector<Answer>{Answer::kGone}));
+    EXPECT_FALSE(check.check.Unanswered());
+    // Nothing more comes from the loop.
+    plat::Message m;
+    while (plat::PeekMessage(&m))
+        plat::DispatchMessage(m);
+    EXPECT_EQ(check.answers, (std::vector<Answer>{Answer::kGone}));
 }
 
 TEST_F(LinkTest, DestroyedWindowIsNotFoundAndGetsNothing) {

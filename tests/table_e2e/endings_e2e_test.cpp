@@ -3,20 +3,25 @@
 // dialog or a box is open, or it is sent SIGTERM while it loads, in betting, in the deal and over
 // an open box. Each time it ends with its message or quietly,
 // and never with a crash: nothing on its standard error says so (under the sanitizers, nothing
-// they report; without them, nothing the C library's checks print). The table's look at its
-// lobby: a lobby slow to answer holds up neither the table nor its member, and only the table's
-// own lobby decides whether it is gone.
+// they report; without them, nothing the C library's checks print). The table and its lobby: a
+// lobby slow to answer holds up neither the table nor its member, only the table's own lobby
+// decides whether it is gone, and the table's requests go to that lobby alone.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "LobbyLink.h"
 #include "house_window_test.h"
 #include "plat/clock.h"
+#include "plat/lobbylink.h"
 
 // Last: Xlib's macros would clash with the headers above.
 #include "window_pixel.h"
@@ -77,11 +82,11 @@ constexpr const char* kCrashSigns[] = {"ERROR: AddressSanitizer",
 
 using table_e2e::kHangMs;
 
-// What the table's lobby check says in its trace, once for each look (every five seconds).
-constexpr const char* kLookAsking = "lobby check: asking";
-constexpr const char* kLookUnanswered = "lobby check: no answer yet (there)";
-constexpr const char* kLookThere = "lobby check: there";
-constexpr const char* kLookGone = "lobby check: gone";
+// What the table's lobby check says in its trace, once for each check (every five seconds).
+constexpr const char* kCheckAsking = "lobby check: asking";
+constexpr const char* kCheckUnanswered = "lobby check: no answer yet (there)";
+constexpr const char* kCheckThere = "lobby check: there";
+constexpr const char* kCheckGone = "lobby check: gone";
 
 // How often the text holds words, from offset on.
 std::size_t Count(const std::string& text, const std::string& words, std::size_t offset = 0) {
@@ -155,12 +160,8 @@ protected:
 
     // Whether the table's trace comes to hold words n times from offset on.
     bool TraceCounts(const std::string& words, std::size_t n, std::size_t offset = 0) {
-        const std::uint32_t start = plat::NowMs();
-        while (Count(ReadFile(root_ / "trace.txt"), words, offset) < n) {
-            if (plat::NowMs() - start >= kHangMs) return false;
-            plat::SleepMs(50);
-        }
-        return true;
+        return testing_support::Within(
+            kHangMs, [&] { return Count(ReadFile(root_ / "trace.txt"), words, offset) >= n; });
     }
 
     // The lobby the start command has become (the test's own child).
@@ -304,7 +305,7 @@ namespace {
 
 // A lobby that does not answer for a while (stopped here, as a starved or swapped-out one on a
 // busy machine) is not gone, and its table goes on as at rest: through several of the table's
-// looks at it (every five seconds), each a question the lobby leaves unanswered, the member's
+// checks of it (every five seconds), each a question the lobby leaves unanswered, the member's
 // chat lines typed at the table reach the house; once the lobby runs again it answers, and the
 // table stays seated. A lobby gone for good ends it (LobbyGoes above).
 TEST_F(SeatedTable, ALobbyThatIsSlowToAnswerKeepsItsTable) {
@@ -318,13 +319,13 @@ TEST_F(SeatedTable, ALobbyThatIsSlowToAnswerKeepsItsTable) {
     ASSERT_TRUE(lobby);
     const std::size_t before = ReadFile(root_ / "trace.txt").size();
     ASSERT_TRUE(lobby->Signal(SIGSTOP));
-    for (std::size_t look = 1; look <= 3; ++look) {
-        ASSERT_TRUE(TraceCounts(kLookUnanswered, look, before)) << "look " << look;
-        Chat("stopped" + std::to_string(look));
+    for (std::size_t check = 1; check <= 3; ++check) {
+        ASSERT_TRUE(TraceCounts(kCheckUnanswered, check, before)) << "check " << check;
+        Chat("stopped" + std::to_string(check));
     }
     ASSERT_TRUE(lobby->Signal(SIGCONT));
     // The question left unanswered is answered now; no second one was stacked on the lobby.
-    ASSERT_TRUE(TraceCounts(kLookThere, 1, ReadFile(root_ / "trace.txt").rfind(kLookUnanswered)));
+    ASSERT_TRUE(TraceCounts(kCheckThere, 1, ReadFile(root_ / "trace.txt").rfind(kCheckUnanswered)));
     EXPECT_TRUE(table->Running());
     DrainServer();
     EXPECT_EQ(log_.find("CLOSED 1"), std::string::npos) << log_;
@@ -334,7 +335,7 @@ TEST_F(SeatedTable, ALobbyThatIsSlowToAnswerKeepsItsTable) {
 
 // The table asks its own lobby only: another lobby of the member in the same link folder,
 // stopped, neither holds the table's frame nor keeps the table when its own lobby ends (killed
-// here, and not yet collected). The table closes at its first look after.
+// here, and not yet collected). The table closes at its first check after.
 TEST_F(SeatedTable, ATableWhoseLobbyEndsClosesWhateverAnotherStoppedLobbyDoes) {
     ASSERT_TRUE(Seat()) << log_;
     const auto table = Table();
@@ -345,8 +346,8 @@ TEST_F(SeatedTable, ATableWhoseLobbyEndsClosesWhateverAnotherStoppedLobbyDoes) {
     const auto ready = other.ReadLine();
     ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)");
     ASSERT_EQ(kill(other.pid(), SIGSTOP), 0);
-    // A look with the other lobby stopped: the table's own lobby answers it.
-    ASSERT_TRUE(TraceCounts(kLookThere, 1, ReadFile(root_ / "trace.txt").size()));
+    // A check with the other lobby stopped: the table's own lobby answers it.
+    ASSERT_TRUE(TraceCounts(kCheckThere, 1, ReadFile(root_ / "trace.txt").size()));
 
     const auto lobby = TheLobby();
     ASSERT_TRUE(lobby);
@@ -356,19 +357,98 @@ TEST_F(SeatedTable, ATableWhoseLobbyEndsClosesWhateverAnotherStoppedLobbyDoes) {
     if (!closed) table->Signal(SIGKILL);  // it would outlive the test
     ASSERT_TRUE(closed);
     EXPECT_TRUE(Ended(*table));
-    // Within one look: the first look asked after the lobby ended finds it gone (a look asked
-    // before may still have been answered).
+    // Within one check: the first check asked after the lobby ended finds it gone (a check
+    // asked before may still have been answered).
     const std::string after = ReadFile(root_ / "trace.txt").substr(killed);
-    const std::size_t asked = after.find(kLookAsking);
+    const std::size_t asked = after.find(kCheckAsking);
     ASSERT_NE(asked, std::string::npos) << after;
     const std::size_t answer = after.find("lobby check: ", asked + 1);
     ASSERT_NE(answer, std::string::npos) << after;
-    EXPECT_EQ(after.compare(answer, std::strlen(kLookGone), kLookGone), 0) << after;
-    // ... and closes the table before it looks again.
+    EXPECT_EQ(after.compare(answer, std::strlen(kCheckGone), kCheckGone), 0) << after;
+    // ... and closes the table before it checks again.
     EXPECT_LT(after.find("frame: close (lobby gone)", answer),
               after.find("lobby check: ", answer + 1))
         << after;
     ASSERT_EQ(kill(other.pid(), SIGCONT), 0);
+}
+
+// The requests a table's process made to the lobby whose log this is, by their number (the
+// copy-data record's data word), in order.
+std::vector<int> RequestsFrom(const std::string& lobbyLog, pid_t process) {
+    const std::string from = "recv process=" + std::to_string(process) + " ";
+    std::vector<int> requests;
+    std::istringstream lines(lobbyLog);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(from);
+        const std::size_t data = line.find(" data=", at);
+        if (at != std::string::npos && data != std::string::npos)
+            requests.push_back(std::atoi(line.c_str() + data + 6));
+    }
+    return requests;
+}
+
+// The table asks the lobby that started it and no other, also while that lobby is stopped. A
+// second lobby of the member runs in the same link folder (as the shop's would), started first.
+// The house is held (stopped) until the table's start-up is over and its own lobby is stopped:
+// the join's answer then brings the request the table makes at the seat. That request neither
+// lands in the other lobby nor holds the seated table: the table's login reaches the house while
+// its lobby is still stopped, well within the link's send wait (which it would otherwise have
+// waited out), and the lobby takes the request once it runs again. Every request of the table's
+// start-up is in its own lobby's log, none in the other's.
+TEST_F(SeatedTable, TheTableAsksItsOwnLobbyOnlyAlsoWhileItIsStopped) {
+    const std::filesystem::path otherLog = root_ / "other-lobby.log";
+    logs_.AddFile("other lobby's log", otherLog, 40);
+    testing_support::ChildProcess other(
+        {(zone_ / "lobby").string(), "--start", "none", "--log", otherLog.string()},
+        zone_.string());
+    const auto ready = other.ReadLine();
+    ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)");
+    ASSERT_TRUE(StartServer({"--house", "--bots", "0", "--action-time", "20"}));
+    ASSERT_EQ(kill(server_->pid(), SIGSTOP), 0);
+    std::optional<testing_support::StartedProcess> lobby;
+    // Whatever the test's end, nothing it stopped stays stopped.
+    struct Continued {
+        pid_t server;
+        std::optional<testing_support::StartedProcess>& lobby;
+        ~Continued() {
+            kill(server, SIGCONT);
+            if (lobby) lobby->Signal(SIGCONT);
+        }
+    } continued{server_->pid(), lobby};
+    StartLobby();
+    ASSERT_TRUE(TraceSays("start-up complete")) << log_;
+    const auto table = Table();
+    ASSERT_TRUE(table);
+    lobby = TheLobby();
+    ASSERT_TRUE(lobby);
+    ASSERT_TRUE(lobby->Signal(SIGSTOP));
+    ASSERT_TRUE(testing_support::Within(
+        kHangMs, [&] { return testing_support::AllThreadsStopped(lobby->pid()); }, 10));
+
+    ASSERT_EQ(kill(server_->pid(), SIGCONT), 0);
+    ASSERT_TRUE(AwaitServer("JOIN ")) << log_;
+    const long long joined = testing_support::MonotonicMs();
+    ASSERT_TRUE(AwaitServer("SEAT 10001")) << log_;
+    EXPECT_LT(testing_support::MonotonicMs() - joined, plat::kLinkTimeoutMs / 2)
+        << "the stopped lobby held the table at the seat";
+    EXPECT_TRUE(testing_support::AllThreadsStopped(lobby->pid()));
+    ASSERT_EQ(RequestsFrom(ReadFile(otherLog), table->pid()), std::vector<int>{})
+        << ReadFile(otherLog);
+
+    ASSERT_TRUE(lobby->Signal(SIGCONT));
+    std::vector<int> own;
+    ASSERT_TRUE(testing_support::Within(kHangMs, [&] {
+        own = RequestsFrom(ReadFile(zone_ / "lobby.log"), table->pid());
+        return std::count(own.begin(), own.end(), REQUEST_GAMESTATE) == 2;
+    })) << ReadFile(zone_ / "lobby.log");
+    for (const std::uint32_t request : {REQUEST_ROOMPOS, REQUEST_PARAMETER, REQUEST_ENCODEIDNICK,
+                                        REQUEST_BUDDYLIST, REQUEST_ROGUELIST})
+        EXPECT_EQ(std::count(own.begin(), own.end(), request), 1) << request;
+    EXPECT_EQ(std::count(own.begin(), own.end(), REQUEST_EMOTIONTEXT), 14);
+    EXPECT_NE(ReadFile(zone_ / "lobby.log").find("game state 1"), std::string::npos);
+    EXPECT_EQ(RequestsFrom(ReadFile(otherLog), table->pid()), std::vector<int>{})
+        << ReadFile(otherLog);
+    EXPECT_TRUE(table->Running());
 }
 
 }  // namespace

@@ -30,6 +30,34 @@ TEST_F(SessionTest, JoinLogsInAndKeepsAlive) {
     EXPECT_TRUE(Open());
 }
 
+// The lobby is checked every five seconds from the join on, and a check after it has ended
+// closes the table: not sooner, and not later than the next check.
+TEST_F(SessionTest, TheLobbyIsCheckedEveryFiveSecondsFromTheJoin) {
+    Joined();
+    clock_.Advance(5000);
+    Pump();  // the first check: the lobby is there
+    EXPECT_TRUE(Open());
+    lobby_->Close();
+    clock_.Advance(4999);
+    Pump();
+    EXPECT_TRUE(Open());
+    clock_.Advance(1);
+    Pump();
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// The table's requests go to the lobby it found when its window was made, never to another
+// lobby window that is there later: here its own has gone when the join's request is made.
+TEST_F(SessionTest, RequestsGoToTheLobbyFoundAtTheStartOnly) {
+    Start();
+    FakeLobby other;
+    lobby_->Close();
+    Event(107, "0212 x");
+    EXPECT_TRUE(other.requests.empty()) << other.requests.front();
+    EXPECT_EQ(zone_.Sent(), (Strings{"105 0 10001 玩家一"}));
+}
+
 TEST_F(SessionTest, WrongVersionClosesWithoutTheDisconnectionBox) {
     Start();
     Event(107, "0211 x");

@@ -185,6 +185,21 @@ TEST_F(FrameTest, LobbyGoneClosesTheTableWithoutAsking) {
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
+// The lobby found when the window was made and gone by the first start-up step closes the
+// table there, without a box and before any later step runs.
+TEST_F(FrameTest, ALobbyGoneByTheFirstStepClosesTheTable) {
+    auto lobby = std::make_unique<FakeLobby>();
+    lobby->answers[REQUEST_PARAMETER] = Parameters();
+    CMainFrame frame;
+    JoinRoomR1(frame);
+    ASSERT_TRUE(frame.CreateFrame());
+    lobby.reset();
+    Pump();
+    EXPECT_FALSE(plat::IsWindow(frame.GetSafeHwnd()));
+    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_TRUE(sounds_.calls.empty());  // the sound step never ran
+}
+
 TEST_F(FrameTest, MemberClosingInARoundIsAsked) {
     FakeLobby lobby;
     lobby.answers[REQUEST_PARAMETER] = Parameters();

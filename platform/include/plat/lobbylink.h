@@ -87,9 +87,9 @@ std::uint32_t CopyDataSenderProcess();
 // calling thread's message loop (a poll source), so a process that is slow to answer holds
 // nothing up. No other process is asked.
 //
-//     plat::WindowLook look(plat::WindowProcess(lobby), "VEVUZara", "QNVZone",
-//                           [](plat::WindowLook::Answer a) { ... });
-//     look.Ask();   // on every tick; false: the last question is still unanswered
+//     plat::HeldWindowCheck check(plat::WindowProcess(lobby), "VEVUZara", "QNVZone",
+//                                 [](plat::HeldWindowCheck::Answer a) { ... });
+//     if (!check.Unanswered()) check.Ask();   // on every tick
 //
 // The answers:
 //   kThere  the process answered with the window; or it is too busy to take the question at
@@ -99,25 +99,24 @@ std::uint32_t CopyDataSenderProcess();
 //           or it answered that it has no such window.
 // Known at once (the process has ended, refuses, is too busy, or is this process), the answer
 // comes from inside Ask; otherwise from the loop once the process answers or its connection
-// ends. A question that is still unanswered is not asked again: Ask then starts nothing and
-// answers false, which counts as there (no second connection is stacked on a stopped process).
-// One thread only: the one that calls Ask. Destroying the look drops its question unanswered.
-class WindowLook {
+// ends. While a question is unanswered, Ask starts nothing: no second connection is stacked on
+// a stopped process, and the owner counts a process that has not answered yet as there.
+// One thread only: the one that calls Ask. Destroying the check drops its question unanswered.
+class HeldWindowCheck {
 public:
     enum class Answer { kThere, kGone };
     using AnswerCallback = std::function<void(Answer)>;
 
-    WindowLook(std::uint32_t process, std::string_view class_name, std::string_view title,
-               AnswerCallback on_answer);
-    ~WindowLook();
-    WindowLook(const WindowLook&) = delete;
-    WindowLook& operator=(const WindowLook&) = delete;
+    HeldWindowCheck(std::uint32_t process, std::string_view class_name, std::string_view title,
+                    AnswerCallback on_answer);
+    ~HeldWindowCheck();
+    HeldWindowCheck(const HeldWindowCheck&) = delete;
+    HeldWindowCheck& operator=(const HeldWindowCheck&) = delete;
 
-    // Asks the process; false, asking nothing, while the last question is unanswered.
-    bool Ask();
+    // Asks the process; nothing while the last question is unanswered.
+    void Ask();
     // A question is out and its answer has not come yet.
     bool Unanswered() const { return fd_ >= 0; }
-    std::uint32_t process() const { return process_; }
 
 private:
     // Writes what the socket takes of the question; false when the connection has ended.

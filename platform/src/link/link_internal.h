@@ -9,6 +9,10 @@
 
 namespace plat::link {
 
+// How long a window search waits for the answer of a process other than the one that started the
+// searching process (which has kLinkTimeoutMs, as long as a send).
+inline constexpr std::uint32_t kFindTimeoutMs = 2000;
+
 // What the serving side reads from a connection: frames (u32 LE body length, then the body) and
 // in each body one request.
 enum class FrameCut { kNeedMore, kFrame, kBad };

@@ -47,7 +47,6 @@ enum Status : std::uint8_t { kDone = 0, kNoWindow = 1 };
 
 constexpr std::size_t kMaxName = 1024;
 constexpr std::uint32_t kMaxBody = kLinkMaxBytes + 64;
-constexpr std::uint32_t kFindTimeoutMs = 2000;
 constexpr std::size_t kMaxConnections = 256;
 
 // ---- bytes -------------------------------------------------------------------------------
@@ -809,36 +808,36 @@ std::uint32_t CopyDataSenderProcess() {
     return link::t_sender;
 }
 
-// ---- a look at one process -------------------------------------------------------------------
+// ---- whether one process still holds a window ------------------------------------------------
 
-WindowLook::WindowLook(std::uint32_t process, std::string_view class_name, std::string_view title,
-                       AnswerCallback on_answer)
+HeldWindowCheck::HeldWindowCheck(std::uint32_t process, std::string_view class_name,
+                                 std::string_view title, AnswerCallback on_answer)
     : process_(process), class_name_(class_name), title_(title), on_answer_(std::move(on_answer)) {}
 
-WindowLook::~WindowLook() {
+HeldWindowCheck::~HeldWindowCheck() {
     Drop();
 }
 
-bool WindowLook::Ask() {
-    if (Unanswered()) return false;
+void HeldWindowCheck::Ask() {
+    if (Unanswered()) return;
     if (process_ == ProcessId()) {
         Conclude(FindLocalWindow(class_name_, title_) ? Answer::kThere : Answer::kGone);
-        return true;
+        return;
     }
     const std::string folder =
         process_ != 0 && link::NameFits(class_name_, title_) ? link::ServingFolder() : "";
     if (folder.empty()) {
         Conclude(Answer::kGone);
-        return true;
+        return;
     }
     int fd = -1;
     switch (link::DialNow(folder, process_, &fd)) {
         case link::QuickDial::kRefused:
             Conclude(Answer::kGone);
-            return true;
+            return;
         case link::QuickDial::kBusy:
             Conclude(Answer::kThere);
-            return true;
+            return;
         case link::QuickDial::kConnected:
             break;
     }
@@ -849,10 +848,9 @@ bool WindowLook::Ask() {
     // A stopped peer's socket takes the question without reading it; what does not fit now is
     // written from the loop, never waited for here.
     if (!WriteQuestion()) OnClosed();
-    return true;
 }
 
-bool WindowLook::WriteQuestion() {
+bool HeldWindowCheck::WriteQuestion() {
     ssize_t n = send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) out_.erase(0, static_cast<std::size_t>(n));
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
@@ -860,7 +858,7 @@ bool WindowLook::WriteQuestion() {
     return true;
 }
 
-void WindowLook::OnReady(short revents) {
+void HeldWindowCheck::OnReady(short revents) {
     if ((revents & POLLOUT) && !out_.empty() && !WriteQuestion()) {
         OnClosed();
         return;
@@ -885,7 +883,7 @@ void WindowLook::OnReady(short revents) {
     Conclude(found ? Answer::kThere : Answer::kGone);
 }
 
-void WindowLook::OnClosed() {
+void HeldWindowCheck::OnClosed() {
     // A process that has ended closes the connection it never answered (a stopped one killed
     // with the question waiting in its queue). One that still takes connections dropped only
     // this one.
@@ -897,14 +895,14 @@ void WindowLook::OnClosed() {
     Conclude(dial == link::QuickDial::kRefused ? Answer::kGone : Answer::kThere);
 }
 
-void WindowLook::Conclude(Answer answer) {
+void HeldWindowCheck::Conclude(Answer answer) {
     Drop();
-    // A copy, called last: the callback may end this look's owner, and the look with it.
+    // A copy, called last: the callback may end this check's owner, and the check with it.
     const AnswerCallback on_answer = on_answer_;
     if (on_answer) on_answer(answer);
 }
 
-void WindowLook::Drop() {
+void HeldWindowCheck::Drop() {
     if (source_) RemovePollSource(source_);
     source_ = 0;
     if (fd_ >= 0) close(fd_);
