@@ -120,17 +120,12 @@ inline constexpr Spot BankerStack(int seat, int group) {
 // it too. The near seats' stand left of their bets, the plate in the row of the payouts' plates,
 // clear of the bet's plate and of the split that comes later in the round; the side seats' above
 // their hands in the top corners, below the room's name and the jackpot's band, clear of the
-// shoe and the discard tray. The insurance offer stands above the near seats' stakes.
+// shoe and the discard tray. The insurance offer stands above the near seats' stakes. The
+// insurance's second stack (group 1) stands here too, on the stake: a won insurance shows on the
+// stake's stack, three times as tall, and slides back with it; the second stack holds nothing.
 inline constexpr Spot kInsuranceChip[4] = {{402, 442}, {700, 103}, {196, 442}, {12, 103}};
 inline constexpr Spot InsurancePlate(int seat) {
     return {kInsuranceChip[seat].x, kInsuranceChip[seat].y + chip_places::kRevealDrop};
-}
-// The insurance's second stack (group 1) stands on the stake: a won insurance shows on the
-// stake's stack, three times as tall, and slides back with it; the second stack holds nothing.
-inline constexpr Spot kInsurancePayout = {0, 0};
-inline constexpr Spot InsuranceStack(int seat, int group) {
-    return {kInsuranceChip[seat].x + group * kInsurancePayout.x,
-            kInsuranceChip[seat].y + group * kInsurancePayout.y};
 }
 
 // ---- The social widgets: tool bar, chat board, bubbles, seat marks, miracles ----
