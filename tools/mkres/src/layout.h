@@ -202,9 +202,9 @@ inline constexpr Box kPickerClose = {-26, 6, 20, 20};  // from the picker's righ
 // every hand and stake: one place for every seat, the side seats' too, whose corners above
 // their hands hold their insurance. Up to three buttons take the lower row, so that when the
 // widget raises them for a hand of three or four cards (20 pixels a card, when no more than hit
-// and stand are offered) they stay in the block. The block's top-left per seat (screen
-// coordinates; the panel covers the screen).
-inline constexpr Spot kActionBlock[4] = {{372, 186}, {372, 186}, {372, 186}, {372, 186}};
+// and stand are offered) they stay in the block. The block's top-left (screen coordinates; the
+// panel covers the screen); the script lists it once for each seat, as the widget reads it.
+inline constexpr Spot kActionBlock = {372, 186};
 inline constexpr Spot kActionButton = {54, 28};
 inline constexpr Spot kActionPitch = {58, 32};  // from a button's corner to the next one's
 inline constexpr int kActionInset = 6;          // the buttons inside the backing
