@@ -5,9 +5,12 @@
 #include "plat/display.h"
 #include "plat/files.h"
 #include "plat/msgbox.h"
+#include "plat/process.h"
 #include "ui/geometry.h"
 
 int main() {
+    // A lost X connection or standard error ends the shop by its own path, not by SIGPIPE.
+    plat::IgnoreBrokenPipes();
     // Every path of the shop is relative to its own folder.
     plat::EnterProgramFolder();
     // Before any thread: it may name a cache folder for the X library in the environment.

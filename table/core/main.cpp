@@ -8,8 +8,11 @@
 #include "plat/files.h"
 #include "plat/font.h"
 #include "plat/msgbox.h"
+#include "plat/process.h"
 
 int main(int argc, char** argv) {
+    // A lost X connection or standard error ends the table with its own message, not by SIGPIPE.
+    plat::IgnoreBrokenPipes();
     // Every path of the table is relative to the game folder, and the log clean-up is only
     // ever done there.
     plat::EnterProgramFolder();

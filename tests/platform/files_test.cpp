@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "bounded_wait.h"
 #include "pipe_watch.h"
 #include "plat/dynlib.h"
 #include "plat/filetree.h"
+#include "plat/process.h"
 #include "plat/profile.h"
+#include "plat/shell.h"
 #include "plat/trace.h"
 
 namespace {
@@ -373,6 +376,34 @@ TEST_F(TempDir, AFailedProfileSaveKeepsTheOldFileAndSaysSo) {
     if (plat::TraceEnabled()) {
         EXPECT_EQ(trace, "settings: cannot save " + path + ": File too large\n");
     }
+}
+
+// The programs ignore SIGPIPE, which a started program would inherit: the folder's opener (an
+// xdg-open of the test's own, first on the PATH, which writes down the signals it ignores) starts
+// with SIGPIPE at its default action, and is given the folder by its full path.
+TEST_F(TempDir, TheFolderOpenerStartsWithSigpipeAtItsDefault) {
+    Write("xdg-open",
+          "#!/bin/sh\n"
+          "while read -r key value; do\n"
+          "    [ \"$key\" = SigIgn: ] && echo \"$value\" >\"$1/ignored.part\"\n"
+          "done </proc/$$/status\n"
+          "/bin/mv \"$1/ignored.part\" \"$1/ignored\"\n");
+    ASSERT_EQ(chmod((dir_ + "/xdg-open").c_str(), 0700), 0);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", dir_.c_str(), 1);
+    struct sigaction before {};
+    sigaction(SIGPIPE, nullptr, &before);
+    plat::IgnoreBrokenPipes();
+    const bool opened = plat::OpenFolderInDesktop(dir_);
+    sigaction(SIGPIPE, &before, nullptr);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(opened);
+    std::optional<std::string> ignored;
+    ASSERT_TRUE(testing_support::Within(testing_support::kHangMs, [&] {
+        return (ignored = plat::ReadWholeFile(dir_ + "/ignored")).has_value();
+    }));
+    const unsigned long long mask = std::stoull(*ignored, nullptr, 16);
+    EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << *ignored;
 }
 
 TEST(DynLib, LoadsBySystemPathAndFindsSymbols) {

@@ -1,14 +1,21 @@
 // The table client as a program, without a window: how it reads its start-up command (its
 // arguments, else the start-up file the lobby writes), the boxes it refuses with, and the logs
-// it clears in its own folder.
+// it clears in its own folder; and, with the shop, that a standard error nobody reads any more
+// ends neither program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "bounded_wait.h"
 #include "child_process.h"
 #include "runtime_tree.h"
 #include "table_e2e_support.h"
@@ -48,6 +55,46 @@ protected:
         auto status = p.Wait(testing_support::kHangMs);
         EXPECT_TRUE(status.has_value());
         return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+    }
+
+    // Runs a program from another folder with its standard error a pipe whose reader is gone,
+    // as a terminal closed under it leaves it, and SIGPIPE at its default action whatever the
+    // test's own runner ignores; its status (as from waitpid) once it ended.
+    std::optional<int> RunWithoutAReader(const fs::path& program,
+                                         const std::vector<std::string>& args) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+        close(ends[0]);
+        std::vector<std::string> words = {program.string()};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
+        posix_spawn_file_actions_addchdir_np(&actions, temp_.path().c_str());
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attr, &pipe_signal);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = -1;
+        const int failed = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+        posix_spawnattr_destroy(&attr);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        if (failed) return std::nullopt;
+        int status = 0;
+        if (testing_support::Within(testing_support::kHangMs,
+                                    [&] { return waitpid(pid, &status, WNOHANG) == pid; }))
+            return status;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return std::nullopt;
     }
 
     TempFolder temp_;
@@ -128,6 +175,35 @@ TEST_F(TableProgram, AMissingRequiredFileEndsTheStartWithAFailureAndOneLine) {
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_NE(said.find("resource/back.wad"), std::string::npos) << said;
         EXPECT_EQ(ReadFile(Boxes()), "");
+    }
+}
+
+// With the trace on and its standard error gone, the table and the shop write their trace lines
+// into a pipe nobody reads: each write fails, and the program ends by its own path (the table
+// without a lobby with a failure, the shop with its box), not by SIGPIPE.
+TEST_F(TableProgram, AStandardErrorNobodyReadsEndsNeitherProgram) {
+    const fs::path shop = zone_ / "QNVClient" / "QNVClient";
+    fs::create_directories(shop.parent_path());
+    fs::copy_file(fs::path(QNV_ZONE) / "QNVClient" / "QNVClient", shop);
+    setenv("QNV_TRACE", "1", 1);
+    const struct {
+        const char* what;
+        fs::path program;
+        std::vector<std::string> args;
+        int status;
+        std::string box;  // the box log's content
+    } cases[] = {
+        {"the table", Program(), {"-join", "-room", "R1"}, 1, ""},
+        {"the shop", shop, {}, 0, "QNVClient\tPlz Run QNVNEW.exe\t1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Boxes());
+        const auto status = RunWithoutAReader(c.program, c.args);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.status) << *status;
+        EXPECT_EQ(ReadFile(Boxes()), c.box);
     }
 }
 

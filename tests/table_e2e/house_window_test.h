@@ -109,7 +109,7 @@ protected:
                             mkres::kActionButton.y, 0, 0);
     }
     static mkres::Box ActionArea() {
-        const mkres::Spot block = mkres::kActionBlock[kMemberSeat];
+        const mkres::Spot block = mkres::kActionBlock;
         return {block.x, block.y - 40, mkres::kActionBackW - mkres::kActionButton.x,
                 mkres::kActionBackH + 40 - mkres::kActionButton.y};
     }

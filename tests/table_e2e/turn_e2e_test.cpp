@@ -66,7 +66,7 @@ TEST_F(TurnE2e, TheMemberIsAskedForInsuranceAndOfferedTheActionButtons) {
     // three above and two below, and the countdown's bulb on the seat's circle.
     ASSERT_TRUE(AwaitServer(Sent(1, SC_NEXTACTION, "1 0 31"))) << log_;
     const fs::path actions = resource / "autoselect.wad";
-    const mkres::Spot block = mkres::kActionBlock[1];
+    const mkres::Spot block = mkres::kActionBlock;
     std::vector<std::vector<Pixel>> wanted = {OpaquePixels(actions, "as_back5.bmp", "as_back5a.bmp",
                                                            0, 0, mkres::kActionBackW,
                                                            mkres::kActionInset, block.x, block.y)};

@@ -26,9 +26,9 @@ protected:
         return ids;
     }
     static Point At(const Element* e) { return {e->screenX, e->screenY}; }
-    // Where the layout puts button j of n at seat, raised by raise.
-    static Point ButtonAt(int seat, int j, int n, int raise) {
-        const mkres::Spot s = mkres::kActionBlock[seat];
+    // Where the layout puts button j of n, at any seat, raised by raise.
+    static Point ButtonAt(int j, int n, int raise) {
+        const mkres::Spot s = mkres::kActionBlock;
         const mkres::Spot at = mkres::ActionButtonAt(j, n);
         return {s.x + at.x, s.y + at.y + raise};
     }
@@ -124,11 +124,11 @@ TEST_F(Actions, OfferedActionsAndMoneyChooseTheButtonsAndTheirPlaces) {
         if (n > 0) {
             EXPECT_EQ(actions_->m_pBack->image, actions_->BackPicture(n));
         }
-        const mkres::Spot seat = mkres::kActionBlock[c.seat];
-        EXPECT_EQ(At(actions_->m_pBack.Get()), (Point{seat.x, seat.y + c.raise}));
+        const mkres::Spot block = mkres::kActionBlock;
+        EXPECT_EQ(At(actions_->m_pBack.Get()), (Point{block.x, block.y + c.raise}));
         for (int j = 0; j < n; ++j) {
             Button& b = *actions_->m_pButton[c.shown[j] - 400];
-            EXPECT_EQ(At(&b), ButtonAt(c.seat, j, n, c.raise)) << c.shown[j];
+            EXPECT_EQ(At(&b), ButtonAt(j, n, c.raise)) << c.shown[j];
             EXPECT_EQ(b.GetState(), Button::kNormal);
             EXPECT_TRUE(b.enabled);
         }
@@ -166,7 +166,7 @@ TEST_F(Actions, AClickDisablesThenHideAllReadiesTheNextOffer) {
         EXPECT_FALSE(b->enabled);
     }
     // A disabled button takes no hits.
-    const Point hit5 = ButtonAt(0, 0, 5, 0);
+    const Point hit5 = ButtonAt(0, 5, 0);
     EXPECT_EQ(actions_->panel->HitTest(hit5.x + 30, hit5.y + 14), nullptr);
     actions_->HideAll();
     EXPECT_TRUE(Shown().empty());
@@ -175,9 +175,9 @@ TEST_F(Actions, AClickDisablesThenHideAllReadiesTheNextOffer) {
         EXPECT_EQ(b->GetState(), Button::kNormal);
     actions_->SetCanDoFlag(HIT | STAND, 0, 500, 200, 2);
     EXPECT_EQ(Shown(), (std::vector<int>{400, 402}));
-    const Point hit = ButtonAt(0, 0, 2, 0);
+    const Point hit = ButtonAt(0, 2, 0);
     EXPECT_EQ(actions_->panel->HitTest(hit.x + 30, hit.y + 14), actions_->m_pButton[0].Get());
-    const Point stand = ButtonAt(0, 1, 2, 0);
+    const Point stand = ButtonAt(1, 2, 0);
     EXPECT_EQ(actions_->panel->HitTest(stand.x + 30, stand.y + 14), actions_->m_pButton[2].Get());
 }
 
@@ -191,9 +191,9 @@ TEST_F(Actions, ShortAndLongRowsOfTheScript) {
                "BUTTON2SEAT5 = 7\n+ = 10 10\n+ = 20 20\n+ = 30 30\n+ = 40 40\n+ = 50 50\n"
                "+ = 60 60\n+ = 70 70\n";
     }));
-    const mkres::Spot seat = mkres::kActionBlock[2];
+    const mkres::Spot seat = mkres::kActionBlock;
     actions_->SetCanDoFlag(HIT | STAND | SURRENDER, 2, 0, 0, 2);
-    const Point first = ButtonAt(2, 0, 3, 0);
+    const Point first = ButtonAt(0, 3, 0);
     EXPECT_EQ(At(actions_->m_pButton[0].Get()), first);
     EXPECT_EQ(At(actions_->m_pButton[2].Get()), (Point{seat.x, seat.y}));
     EXPECT_EQ(At(actions_->m_pButton[4].Get()), (Point{seat.x, seat.y}));

@@ -27,12 +27,12 @@ TEST_F(ChipTest, CreateBuildsEveryStackAndRefusesBrokenScripts) {
     EXPECT_EQ(At(Player(0, 0).chip[3].Get()), at(mkres::PlayerStack(0, 0), 0, -15));
     EXPECT_EQ(At(Player(0, 1).chip[0].Get()), at(mkres::PlayerStack(0, 1)));
     EXPECT_EQ(At(Banker(3, 1).chip[0].Get()), at(mkres::BankerStack(3, 1)));
-    EXPECT_EQ(At(Insur(1, 0).chip[0].Get()), at(mkres::InsuranceStack(1, 0)));
+    EXPECT_EQ(At(Insur(1, 0).chip[0].Get()), at(mkres::kInsuranceChip[1]));
     // The amount boxes: a split's at its line, a bet's moved by (dx, dy); the insurance's and
     // the banker's ten pixels into their plates.
     EXPECT_EQ(At(Player(0, 1).amountBox.Get()), at(mkres::PlayerStack(0, 1), 4, 29));
     EXPECT_EQ(At(Player(0, 0).amountBox.Get()), at(mkres::PlayerStack(0, 0), -14 + 4, 29));
-    EXPECT_EQ(At(Insur(2, 1).amountBox.Get()), at(mkres::InsuranceStack(2, 1), 10, 24));
+    EXPECT_EQ(At(Insur(2, 1).amountBox.Get()), at(mkres::kInsuranceChip[2], 10, 24));
     EXPECT_EQ(At(Banker(1, 0).amountBox.Get()), at(mkres::BankerStack(1, 0), 10, 24));
     EXPECT_EQ(Player(2, 0).amountBox->spacing, -6);
     EXPECT_EQ(Player(2, 0).amountBox->align, 0);

@@ -1,6 +1,7 @@
 #include "plat/shell.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,11 @@ bool OpenFolderInDesktop(std::string_view folder) {
     if (child < 0) return false;
     if (child == 0) {
         if (fork() == 0) {
+            // The program ignores SIGPIPE, and an ignored signal stays ignored across exec: the
+            // opener and what it starts get the default action back.
+            struct sigaction by_default {};
+            by_default.sa_handler = SIG_DFL;
+            sigaction(SIGPIPE, &by_default, nullptr);
             int null_fd = open("/dev/null", O_RDWR);
             if (null_fd >= 0) {
                 dup2(null_fd, 0);

@@ -259,7 +259,7 @@ PackFiles ChipDlgArchive() {
     s.Key("INSUR_CHIPSET", chip, 4);
     for (int seat = 0; seat < 4; ++seat)
         for (int group = 0; group < 2; ++group)
-            s.Plus(InsuranceStack(seat, group));
+            s.Plus(kInsuranceChip[seat]);
 
     AddPair(files, "chip_digits", DigitStrip(kAmountDigit, 12, FromHex(0xFFFFFF)));
     s.Key("NUM_PIC", PairNames("chip_digits"));
@@ -282,13 +282,14 @@ PackFiles ChipDlgArchive() {
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(PlayerStack(seat, 1).x, PlayerStack(seat, 1).y + chip_places::kPlateDrop);
     // Insurance and the banker's payouts: each box on its plate and each plate below its stack
-    // as the dialog carries them when they slide; an insurance's payout moved as its stack is.
+    // as the dialog carries them when they slide; an insurance's second stack stands on its
+    // first, and so do its box and plate (no offset).
     using chip_places::kRevealAmountIn;
     using chip_places::kRevealDrop;
-    s.Key("INSUR_NUM", 4, amount, kInsurancePayout.x, kInsurancePayout.y);
+    s.Key("INSUR_NUM", 4, amount, 0, 0);
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(InsurancePlate(seat).x + kRevealAmountIn, InsurancePlate(seat).y);
-    s.Key("INSURM_IMG", 4, plate, kInsurancePayout.x, kInsurancePayout.y);
+    s.Key("INSURM_IMG", 4, plate, 0, 0);
     for (int seat = 0; seat < 4; ++seat)
         s.Plus(InsurancePlate(seat));
     s.Key("BANKER_NUM", 4, amount, kRevealAmountIn, kRevealDrop);

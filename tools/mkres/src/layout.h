@@ -120,17 +120,12 @@ inline constexpr Spot BankerStack(int seat, int group) {
 // it too. The near seats' stand left of their bets, the plate in the row of the payouts' plates,
 // clear of the bet's plate and of the split that comes later in the round; the side seats' above
 // their hands in the top corners, below the room's name and the jackpot's band, clear of the
-// shoe and the discard tray. The insurance offer stands above the near seats' stakes.
+// shoe and the discard tray. The insurance offer stands above the near seats' stakes. The
+// insurance's second stack (group 1) stands here too, on the stake: a won insurance shows on the
+// stake's stack, three times as tall, and slides back with it; the second stack holds nothing.
 inline constexpr Spot kInsuranceChip[4] = {{402, 442}, {700, 103}, {196, 442}, {12, 103}};
 inline constexpr Spot InsurancePlate(int seat) {
     return {kInsuranceChip[seat].x, kInsuranceChip[seat].y + chip_places::kRevealDrop};
-}
-// The insurance's second stack (group 1) stands on the stake: a won insurance shows on the
-// stake's stack, three times as tall, and slides back with it; the second stack holds nothing.
-inline constexpr Spot kInsurancePayout = {0, 0};
-inline constexpr Spot InsuranceStack(int seat, int group) {
-    return {kInsuranceChip[seat].x + group * kInsurancePayout.x,
-            kInsuranceChip[seat].y + group * kInsurancePayout.y};
 }
 
 // ---- The social widgets: tool bar, chat board, bubbles, seat marks, miracles ----
@@ -207,9 +202,9 @@ inline constexpr Box kPickerClose = {-26, 6, 20, 20};  // from the picker's righ
 // every hand and stake: one place for every seat, the side seats' too, whose corners above
 // their hands hold their insurance. Up to three buttons take the lower row, so that when the
 // widget raises them for a hand of three or four cards (20 pixels a card, when no more than hit
-// and stand are offered) they stay in the block. The block's top-left per seat (screen
-// coordinates; the panel covers the screen).
-inline constexpr Spot kActionBlock[4] = {{372, 186}, {372, 186}, {372, 186}, {372, 186}};
+// and stand are offered) they stay in the block. The block's top-left (screen coordinates; the
+// panel covers the screen); the script lists it once for each seat, as the widget reads it.
+inline constexpr Spot kActionBlock = {372, 186};
 inline constexpr Spot kActionButton = {54, 28};
 inline constexpr Spot kActionPitch = {58, 32};  // from a button's corner to the next one's
 inline constexpr int kActionInset = 6;          // the buttons inside the backing

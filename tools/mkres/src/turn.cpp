@@ -65,7 +65,7 @@ Canvas SeatRing(bool chase) {
 }
 
 // The countdown's plate: a bulb at its top, the seconds drawn below it.
-Canvas CountdownBadge() {
+Canvas CountdownBulb() {
     const Spot& b = kCountdownSize;
     Canvas c(b.x, b.y);
     Plate(c, 0, 0, b.x, b.y, 8, 0.9f);
@@ -138,7 +138,7 @@ PackFiles AutoSelectArchive() {
         AddPair(files, base, ActionBack(n));
         s.Plus(PairNames(base));
     }
-    const Spot home = kActionBlock[0];
+    const Spot home = kActionBlock;
     s.Key("BACK_IMG", home.x, home.y, kActionBackW, kActionBackH);
     ButtonKey buttons[5];
     for (int k = 0; k < 5; ++k) {
@@ -148,8 +148,8 @@ PackFiles AutoSelectArchive() {
     }
     AddButtonKeys(files, s, buttons, 16);
     s.Key("SEAT2POS", 4);
-    for (const Spot& block : kActionBlock)
-        s.Plus(block);
+    for (int seat = 0; seat < 4; ++seat)
+        s.Plus(kActionBlock);
     for (int n = 1; n <= 5; ++n) {
         s.Key("BUTTON2SEAT" + std::to_string(n), n);
         for (int j = 0; j < n; ++j)
@@ -241,7 +241,7 @@ PackFiles CurrentCtrlArchive() {
     s.Key("CIRCLE_PIC2", PairNames("seat_ring_turn"));
     perSeat("CIRCLE_ANIMA2", ring, -kSeatRing / 2, -kSeatRing / 2);
     perSeat("EMPTY_IMG", ring, -kSeatRing / 2, -kSeatRing / 2);
-    AddPair(files, "countdown_bulb", CountdownBadge());
+    AddPair(files, "countdown_bulb", CountdownBulb());
     AddPair(files, "countdown_digits", DigitStrip(kCountdownDigit, 20, kYellow));
     s.Key("LIGHTBULB_PIC", PairNames("countdown_bulb"));
     s.Key("COUNTDOWN_PIC", PairNames("countdown_digits"));
