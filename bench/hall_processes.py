@@ -9,12 +9,10 @@ import signal
 
 def written_by_a_run(folder, name):
     """Whether a file of the runtime tree is one that running the programs writes (logs, the
-    start-up file, screenshots, the picture library's error log, the start and shop commands'
-    locks, and lobby-run.ini, the copy of lobby.ini that the start command of older builds
-    wrote)."""
+    start-up file, screenshots, the picture library's error log, and lobby-run.ini, the copy of
+    lobby.ini that the start command of older builds wrote)."""
     return (name.endswith(".log") or
-            name in ("qnvrun.dat", "lobby-run.ini", "hall.lock", "shop.lock", "ErrMsg.TXT",
-                     "log") or
+            name in ("qnvrun.dat", "lobby-run.ini", "ErrMsg.TXT", "log") or
             os.path.basename(folder) == "Picture")
 
 

@@ -6,7 +6,9 @@
 //
 // Whatever moment the command is interrupted at, it leaves nothing behind: while it waits it
 // takes its stop signals through a signalfd, ends the server it started and then ends by the same
-// signal; its pipes are anonymous and its lock is a name, not a file.
+// signal; its pipes are anonymous and its lock is a name, not a file. Whatever the server does
+// (ignores its signals, stops, ends or answers without its port), the command ends, and says why
+// in a line of its own when it ends before the lobby.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +20,7 @@
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,14 +45,53 @@ struct Command {
     const char* server;    // how its lines name the server
     const char* log;       // the server's output, in the zone
     const char* args_env;  // the switch with the server's extra options
+    // The server's command line, before its --ready-fd and the switch's options.
+    std::span<const char* const> server_args;
+    const char* without_server_env;  // the switch that leaves the server out ("0"); "" for none
+    // What the lobby is told before the command's own options, which win over it: the option
+    // that takes the server's port, then the rest.
+    const char* port_option;
+    std::span<const char* const> lobby_options;
+    const char* unseen;  // the hint said without a window system
 };
 
 #if QNV_ZONE_SHOP
-constexpr Command kCommand{"shop",           "the shop",           "shop", "the shop server",
-                           "shopserver.log", "QNV_SHOPSERVER_ARGS"};
+constexpr const char* kServerArgs[] = {"python3", SHOPSERVER_SCRIPT,      "--port",
+                                       "15962",   "--link-constant-file", LINK_CONSTANT_FILE};
+// The shop connects once and never again, so the lobby starts it only once the port is told.
+constexpr const char* kLobbyOptions[] = {"--start", "shop"};
+constexpr Command kCommand{
+    "shop",
+    "the shop",
+    "shop",
+    "the shop server",
+    "shopserver.log",
+    "QNV_SHOPSERVER_ARGS",
+    kServerArgs,
+    "",
+    "--shop-port",
+    kLobbyOptions,
+    "No display (DISPLAY is not set): the shop runs unseen. To see it, start it under a virtual X "
+    "server: xvfb-run -a -s \"-screen 0 1024x768x24\" build/zone/shop"};
 #else
-constexpr Command kCommand{"start",     "the hall",       "hall",
-                           "the house", "gameserver.log", "QNV_GAMESERVER_ARGS"};
+// Any free port, the room's limits from the lobby's file (an --ini given to the command is still
+// the file the lobby reads, all but its port).
+constexpr const char* kServerArgs[] = {
+    "python3",     GAMESERVER_SCRIPT, "--house",         "--port",           "0",
+    "--lobby-ini", "lobby.ini",       "--link-constant", LINK_CONSTANT_FILE, "--exit-on-stdin-eof"};
+constexpr Command kCommand{
+    "start",
+    "the hall",
+    "hall",
+    "the house",
+    "gameserver.log",
+    "QNV_GAMESERVER_ARGS",
+    kServerArgs,
+    "QNV_GAMESERVER",
+    "--server-port",
+    {},
+    "No display (DISPLAY is not set): the table runs unseen. To see it, start it under a virtual X "
+    "server: xvfb-run -a -s \"-screen 0 1024x768x24\" scripts/run"};
 #endif
 
 // How many names of the lock's series the command tries before it gives up on another user's
@@ -58,6 +100,15 @@ constexpr int kLockNames = 8;
 
 // The longest line the server's port comes in ("PORT 65535" and its line end, with room to spare).
 constexpr std::size_t kLongestLine = 64;
+
+// How long a server has to end once its input is closed and its group is sent SIGTERM, before
+// the group is killed. A bound only against a server that ignores both or is stopped, so that the
+// command always ends: a server that ends as told never meets it.
+constexpr int kServerEndMs = 5000;
+
+// The signals the server starts with the default action for, whatever the command's launcher
+// ignores: those the command ends it by, and SIGPIPE, which the command itself ignores.
+constexpr int kServerDefaultSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
 
 std::string Errno(int error) {
     return std::strerror(error);
@@ -138,44 +189,73 @@ std::string EnterZone() {
 // the next one of a short series. Each start binds its name first and only then looks for a
 // process of its own user holding any other name of the series: of two starts that race, the
 // later to look finds the other's name, so two of one user's halls never run in one zone (at
-// worst both give up).
+// worst both give up). A look that cannot tell counts as a hall found: taking the next name
+// would empty a running hall's log.
 
 std::string LockName(const struct stat& zone, int index) {
-    std::string name = "qnv-zone/" + std::to_string(geteuid()) + "/" + std::to_string(zone.st_dev) +
-                       ":" + std::to_string(zone.st_ino) + "/" + kCommand.lock;
-    if (index > 0) name += "/" + std::to_string(index);
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) about the temporaries of a chain of +.
+    std::string name = "qnv-zone/";
+    name += std::to_string(geteuid());
+    name += '/';
+    name += std::to_string(zone.st_dev);
+    name += ':';
+    name += std::to_string(zone.st_ino);
+    name += '/';
+    name += kCommand.lock;
+    if (index > 0) {
+        name += '/';
+        name += std::to_string(index);
+    }
     return name;
 }
 
-// The inodes of the sockets bound to these abstract names, as /proc/net/unix lists them.
-std::vector<std::string> BoundInodes(const std::vector<std::string>& names) {
-    std::vector<std::string> inodes;
-    std::ifstream table("/proc/net/unix");
-    std::string line;
-    std::getline(table, line);  // the header
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
+// Whether a process of the command's own user holds a socket bound to one of some names: held,
+// or not, or the look could not tell (what it could not read, and why).
+struct OwnHold {
+    bool held = false;
+    std::string unknown;  // not held as far as the look saw, but this could not be read
+};
+
+// The inodes of the sockets bound to these abstract names, as /proc/net/unix lists them; 0, or
+// the error that kept the table from being read whole.
+int BoundInodes(const std::vector<std::string>& names, std::vector<std::string>* inodes) {
+    std::FILE* table = std::fopen("/proc/net/unix", "re");
+    if (!table) return errno;
+    char* text = nullptr;
+    std::size_t size = 0;
+    getline(&text, &size, table);  // the header
+    while (getline(&text, &size, table) >= 0) {
+        std::istringstream fields(text);
         std::string field, inode, path;
         for (int i = 0; i < 6 && fields >> field; ++i) {
         }
         if (!(fields >> inode >> path) || path.empty() || path[0] != '@') continue;
         for (const auto& name : names)
-            if (path.compare(1, std::string::npos, name) == 0) inodes.push_back(inode);
+            if (path.compare(1, std::string::npos, name) == 0) inodes->push_back(inode);
     }
-    return inodes;
+    const int error = std::ferror(table) ? errno : 0;
+    std::free(text);
+    std::fclose(table);
+    return error;
 }
 
-// Whether a process of the command's own user holds a socket bound to one of these names.
-bool HeldByOwnUser(const std::vector<std::string>& names) {
-    const std::vector<std::string> inodes = BoundInodes(names);
-    if (inodes.empty()) return false;
+OwnHold HeldByOwnUser(const std::vector<std::string>& names) {
+    OwnHold hold;
+    std::vector<std::string> inodes;
+    if (const int error = BoundInodes(names, &inodes)) {
+        hold.unknown = "cannot read /proc/net/unix: " + Errno(error);
+        return hold;
+    }
+    if (inodes.empty()) return hold;
     std::vector<std::string> links;
     for (const auto& inode : inodes)
         links.push_back("socket:[" + inode + "]");
     DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    bool held = false;
-    for (dirent* entry; !held && (entry = readdir(proc));) {
+    if (!proc) {
+        hold.unknown = "cannot read /proc: " + Errno(errno);
+        return hold;
+    }
+    for (dirent* entry; !hold.held && (entry = readdir(proc));) {
         const std::string pid = entry->d_name;
         struct stat owner;
         if (pid.find_first_not_of("0123456789") != std::string::npos ||
@@ -183,24 +263,34 @@ bool HeldByOwnUser(const std::vector<std::string>& names) {
             continue;
         const std::string fds = "/proc/" + pid + "/fd";
         DIR* folder = opendir(fds.c_str());
-        if (!folder) continue;
-        for (dirent* fd; !held && (fd = readdir(folder));) {
+        if (!folder) {
+            // A process that has ended meanwhile holds nothing; any other could hold the name.
+            if (errno != ENOENT && errno != ESRCH && hold.unknown.empty())
+                hold.unknown = "cannot read " + fds + ": " + Errno(errno);
+            continue;
+        }
+        for (dirent* fd; !hold.held && (fd = readdir(folder));) {
             char target[64];
             const ssize_t n = readlink((fds + "/" + fd->d_name).c_str(), target, sizeof target - 1);
             if (n <= 0) continue;
             const std::string link(target, static_cast<std::size_t>(n));
             for (const auto& wanted : links)
-                held = held || link == wanted;
+                hold.held = hold.held || link == wanted;
         }
         closedir(folder);
     }
     closedir(proc);
-    return held;
+    return hold;
 }
 
-[[noreturn]] void AlreadyRuns(const std::string& zone) {
-    Fail(std::string(kCommand.what) + " already runs in " + zone + ": this " + kCommand.name +
-         " leaves it alone");
+// Leaves a running command alone: one that was found, or one that could not be looked for.
+void LeaveRunningAlone(const std::string& zone, const OwnHold& hold) {
+    if (hold.held)
+        Fail(std::string(kCommand.what) + " already runs in " + zone + ": this " + kCommand.name +
+             " leaves it alone");
+    if (!hold.unknown.empty())
+        Fail("cannot tell whether " + std::string(kCommand.what) + " already runs in " + zone +
+             " (" + hold.unknown + ")");
 }
 
 // Takes the zone's lock: a socket bound to the first name of the series that no other user's
@@ -223,12 +313,12 @@ int TakeLock(const std::string& zone) {
         if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
             std::vector<std::string> others = names;
             others.erase(others.begin() + i);
-            if (HeldByOwnUser(others)) AlreadyRuns(zone);
+            LeaveRunningAlone(zone, HeldByOwnUser(others));
             return fd;
         }
         if (errno != EADDRINUSE)
             Fail("cannot take the lock of " + zone + " (" + Errno(errno) + ")");
-        if (HeldByOwnUser({names[i]})) AlreadyRuns(zone);
+        LeaveRunningAlone(zone, HeldByOwnUser({names[i]}));
     }
     Fail("cannot take the lock of " + zone + ": other users hold each of its " +
          std::to_string(kLockNames) + " names");
@@ -244,13 +334,14 @@ void CheckZoneWritable(const std::string& zone) {
 // Whether program is an executable file in a folder of the PATH, as posix_spawnp looks for it.
 bool OnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/bin:/usr/bin";
+    const std::string folders = path ? path : "/bin:/usr/bin";
     for (std::size_t at = 0; at <= folders.size();) {
         std::size_t end = folders.find(':', at);
         if (end == std::string::npos) end = folders.size();
-        std::string folder = folders.substr(at, end - at);
-        if (folder.empty()) folder = ".";
-        const std::string file = folder + "/" + program;
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) about the temporaries of a chain of +.
+        std::string file = end > at ? folders.substr(at, end - at) : ".";
+        file += '/';
+        file += program;
         struct stat s;
         if (stat(file.c_str(), &s) == 0 && S_ISREG(s.st_mode) &&
             faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) == 0)
@@ -267,9 +358,8 @@ int OpenServerLog(const std::string& zone) {
     return fd;
 }
 
-#if !QNV_ZONE_SHOP
-// Without a window system the table runs all the same, only unseen: say so once, and how to see
-// it (QNV_DISPLAY=null asks for no window).
+// Without a window system the table or the shop runs all the same, only unseen: say so once, and
+// how to see it (QNV_DISPLAY=null asks for no window).
 void SayWhenNoDisplay() {
     auto empty = [](const char* name) {
         const char* value = std::getenv(name);
@@ -278,14 +368,30 @@ void SayWhenNoDisplay() {
     const char* display = std::getenv("QNV_DISPLAY");
     if (empty("DISPLAY") && empty("WAYLAND_DISPLAY") && empty("SDL_VIDEODRIVER") &&
         !(display && std::strcmp(display, "null") == 0))
-        std::fprintf(stderr,
-                     "No display (DISPLAY is not set): the table runs unseen. To see it, start it "
-                     "under a virtual X server: xvfb-run -a -s \"-screen 0 1024x768x24\" "
-                     "scripts/run\n");
+        std::fprintf(stderr, "%s\n", kCommand.unseen);
 }
-#endif
 
 // ---- the server ----
+
+// Whether the switch that leaves the server out says so.
+bool ServerLeftOut() {
+    const char* value = std::getenv(kCommand.without_server_env);
+    return value && std::strcmp(value, "0") == 0;
+}
+
+// The pipes the server is given: its standard input, whose only writer the lobby keeps, and the
+// one it tells its port on.
+struct ServerPipes {
+    int control[2];
+    int ready[2];
+};
+
+ServerPipes MakeServerPipes() {
+    ServerPipes pipes;
+    if (pipe2(pipes.control, O_CLOEXEC) != 0 || pipe2(pipes.ready, O_CLOEXEC) != 0)
+        Fail("cannot make a pipe (" + Errno(errno) + ")");
+    return pipes;
+}
 
 struct Server {
     pid_t pid = -1;
@@ -304,33 +410,15 @@ std::vector<std::string> ExtraOptions() {
     return words;
 }
 
-Server StartServer(const StopSignals& signals, int log) {
-    int control[2], ready[2];
-    if (pipe2(control, O_CLOEXEC) != 0 || pipe2(ready, O_CLOEXEC) != 0)
-        Fail("cannot make a pipe (" + Errno(errno) + ")");
+// Starts the server in a group of its own, with the mask the command started with and the
+// default action for the signals it is ended by.
+Server StartServer(const StopSignals& signals, const ServerPipes& pipes, int log) {
     // The server writes its port to the pipe's end under its own number, which no other
     // descriptor of the server's takes; it is open in the server alone.
-    fcntl(ready[1], F_SETFD, 0);
-    const std::string ready_fd = std::to_string(ready[1]);
-#if QNV_ZONE_SHOP
-    std::vector<std::string> args{
-        "python3",          SHOPSERVER_SCRIPT, "--port", "15962", "--link-constant-file",
-        LINK_CONSTANT_FILE, "--ready-fd",      ready_fd};
-#else
-    // Any free port, the room's limits from the lobby's file.
-    std::vector<std::string> args{"python3",
-                                  GAMESERVER_SCRIPT,
-                                  "--house",
-                                  "--port",
-                                  "0",
-                                  "--lobby-ini",
-                                  "lobby.ini",
-                                  "--link-constant",
-                                  LINK_CONSTANT_FILE,
-                                  "--exit-on-stdin-eof",
-                                  "--ready-fd",
-                                  ready_fd};
-#endif
+    fcntl(pipes.ready[1], F_SETFD, 0);
+    std::vector<std::string> args(kCommand.server_args.begin(), kCommand.server_args.end());
+    args.push_back("--ready-fd");
+    args.push_back(std::to_string(pipes.ready[1]));
     for (auto& word : ExtraOptions())
         args.push_back(word);
     std::vector<char*> argv;
@@ -338,43 +426,79 @@ Server StartServer(const StopSignals& signals, int log) {
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    // Each step of the set-up is checked: a server whose set-up failed would read the command's
+    // input, write to its terminal or keep what its launcher ignores. The first failure is named.
+    int error = 0;
+    const char* failed = nullptr;
+    auto step = [&](int result, const char* what) {
+        if (result == 0) return true;
+        error = result;
+        failed = what;
+        return false;
+    };
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : kServerDefaultSignals)
+        sigaddset(&defaults, sig);
     posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, control[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, log, 1);
-    posix_spawn_file_actions_adddup2(&actions, log, 2);
     posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setsigmask(&attr, &signals.before);
-    // A group of its own: the terminal's Ctrl-C reaches the command and the lobby, and the server
-    // ends by its input's end (or the command's SIGTERM to the whole group while it waits).
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     Server server;
-    const int error = posix_spawnp(&server.pid, "python3", &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    close(control[0]);
-    close(ready[1]);
+    const bool have_actions = step(posix_spawn_file_actions_init(&actions), "its file actions");
+    const bool have_attr = have_actions && step(posix_spawnattr_init(&attr), "its attributes");
+    // A group of its own: the terminal's Ctrl-C reaches the command and the lobby, and the server
+    // ends by its input's end (or by the command's signals to the whole group while it waits).
+    if (have_attr &&
+        step(posix_spawn_file_actions_adddup2(&actions, pipes.control[0], 0), "its input") &&
+        step(posix_spawn_file_actions_adddup2(&actions, log, 1), "its output") &&
+        step(posix_spawn_file_actions_adddup2(&actions, log, 2), "its error output") &&
+        step(posix_spawnattr_setsigmask(&attr, &signals.before), "its signal mask") &&
+        step(posix_spawnattr_setsigdefault(&attr, &defaults), "its signals' actions") &&
+        step(posix_spawnattr_setpgroup(&attr, 0), "its process group") &&
+        step(posix_spawnattr_setflags(
+                 &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP),
+             "its attributes' flags"))
+        error = posix_spawnp(&server.pid, "python3", &actions, &attr, argv.data(), environ);
+    if (have_attr) posix_spawnattr_destroy(&attr);
+    if (have_actions) posix_spawn_file_actions_destroy(&actions);
+    close(pipes.control[0]);
+    close(pipes.ready[1]);
     close(log);
+    if (failed)
+        Fail("cannot set up the start of " + std::string(kCommand.server) + " (" + failed + ": " +
+             Errno(error) + ")");
     if (error != 0) Fail("cannot start python3 (" + Errno(error) + ")");
     server.ended = static_cast<int>(syscall(SYS_pidfd_open, server.pid, 0));
-    server.ready = ready[0];
-    server.control = control[1];
+    server.ready = pipes.ready[0];
+    server.control = pipes.control[1];
     fcntl(server.ready, F_SETFL, O_NONBLOCK);
     if (server.ended < 0) {
         const int why = errno;
-        kill(-server.pid, SIGTERM);
+        kill(-server.pid, SIGKILL);
         waitpid(server.pid, nullptr, 0);
         Fail("cannot follow " + std::string(kCommand.server) + " (" + Errno(why) + ")");
     }
     return server;
 }
 
-// Ends what is left of the server's group and collects the server; its status.
+long long MonotonicMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Ends the server and what is left of its group, and collects the server; its status. Its input
+// is closed and its group sent SIGTERM; once the server has ended, or kServerEndMs on, whatever
+// is left of its group is killed.
 int EndServer(const Server& server) {
+    close(server.control);
     // Signalled before the server is collected, so that its group's number names no other group.
     kill(-server.pid, SIGTERM);
+    pollfd ended{server.ended, POLLIN, 0};
+    const long long until = MonotonicMs() + kServerEndMs;
+    int now_ended = 0;
+    for (long long left; now_ended <= 0 && (left = until - MonotonicMs()) > 0;)
+        now_ended = poll(&ended, 1, static_cast<int>(left));
+    kill(-server.pid, SIGKILL);
     int status = 0;
     while (waitpid(server.pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -390,7 +514,24 @@ std::string PortIn(const std::string& line) {
     return digits;
 }
 
-// Copies what the server wrote to the command's stderr: its reason for ending.
+// The first line the server told, as the command's line shows it: printable, and cut short.
+std::string Shown(const std::string& told) {
+    const std::size_t end = std::min(told.find('\n'), told.size());
+    std::string shown;
+    for (std::size_t i = 0; i < std::min(end, kLongestLine); ++i) {
+        const auto c = static_cast<unsigned char>(told[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"') {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return end > kLongestLine ? shown + "..." : shown;
+}
+
+// Copies what the server wrote to the command's stderr, all of it.
 void SayServerLog() {
     const int fd = open(kCommand.log, O_RDONLY | O_CLOEXEC);
     char buf[4096];
@@ -400,7 +541,8 @@ void SayServerLog() {
 }
 
 // The port the server tells, however long it takes. A stop signal meanwhile ends the server and
-// then the command by that signal; a server that ends without a port ends the command with why.
+// then the command by that signal; a server that ends or answers without a port ends the command
+// with everything it wrote and the command's own line.
 std::string WaitForPort(const StopSignals& signals, const Server& server) {
     std::string told;
     bool open = true;
@@ -439,22 +581,25 @@ std::string WaitForPort(const StopSignals& signals, const Server& server) {
         }
         if (!line && !ended) continue;
         // No port comes: the server has ended, or it told something else and is ended here.
+        // Everything it wrote is why, then the command's own line says what came instead.
         const int status = EndServer(server);
-        if (ended && WIFSIGNALED(status)) {
+        SayServerLog();
+        const std::string server_name = kCommand.server;
+        if (line) Fail(server_name + " told \"" + Shown(told) + "\" instead of its port");
+        if (WIFSIGNALED(status)) {
             const int sig = WTERMSIG(status);
             const char* abbrev = sigabbrev_np(sig);
-            Fail(std::string(kCommand.server) + " ended by signal " + std::to_string(sig) +
+            Fail(server_name + " ended by signal " + std::to_string(sig) +
                  (abbrev ? std::string(" (SIG") + abbrev + ")" : std::string()) +
                  " before it told its port");
         }
-        // Everything it wrote is why.
-        SayServerLog();
-        std::exit(1);
+        Fail(server_name + " ended with status " + std::to_string(WEXITSTATUS(status)) +
+             " before it told its port");
     }
 }
 
 // Becomes the lobby (the process that started the command then holds the lobby's pid), with the
-// mask the command started with.
+// mask the command started with and SIGPIPE's default action.
 [[noreturn]] void BecomeLobby(const StopSignals& signals, const Server* server,
                               std::vector<std::string> args) {
     if (const int sig = TakeStopSignal(signals)) {
@@ -468,9 +613,11 @@ std::string WaitForPort(const StopSignals& signals, const Server& server) {
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    signal(SIGPIPE, SIG_DFL);
     sigprocmask(SIG_SETMASK, &signals.before, nullptr);
     execv("./lobby", argv.data());
     const int why = errno;
+    signal(SIGPIPE, SIG_IGN);
     if (server) EndServer(*server);
     Fail("cannot run ./lobby (" + Errno(why) + ")");
 }
@@ -478,6 +625,9 @@ std::string WaitForPort(const StopSignals& signals, const Server& server) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A broken pipe is an error of the write, not the command's end: an output nobody reads must
+    // not keep it from ending its server or from saying why it fails.
+    signal(SIGPIPE, SIG_IGN);
     KeepStandardDescriptorsOpen();
     const StopSignals signals = BlockStopSignals();
     const std::string zone = EnterZone();
@@ -486,29 +636,21 @@ int main(int argc, char** argv) {
     TakeLock(zone);
     CheckZoneWritable(zone);
     std::vector<std::string> options(argv + 1, argv + argc);
-#if !QNV_ZONE_SHOP
-    const char* house = std::getenv("QNV_GAMESERVER");
-    if (house && std::strcmp(house, "0") == 0) {
+    if (ServerLeftOut()) {
         SayWhenNoDisplay();
         BecomeLobby(signals, nullptr, options);
     }
-#endif
     if (!OnPath("python3"))
         Fail("no python3 on the PATH: " + std::string(kCommand.server) + " cannot start");
     const int log = OpenServerLog(zone);
-#if !QNV_ZONE_SHOP
+    const ServerPipes pipes = MakeServerPipes();
     SayWhenNoDisplay();
-#endif
-    const Server server = StartServer(signals, log);
+    const Server server = StartServer(signals, pipes, log);
     const std::string port = WaitForPort(signals, server);
-#if QNV_ZONE_SHOP
-    // The shop connects once and never again, so the lobby starts it only now. A --shop-port
-    // given to the command wins over the server's.
-    options.insert(options.begin(), {"--shop-port", port, "--start", "shop"});
-#else
-    // An --ini given to the command is still the file the lobby reads, all but its port (a
-    // --server-port given to the command wins over the house's).
-    options.insert(options.begin(), {"--server-port", port});
-#endif
+    // The lobby's options: the server's port and the command's description's, then the command's
+    // own, which win over them (a --server-port given to the command over the house's).
+    std::vector<std::string> lobby{kCommand.port_option, port};
+    lobby.insert(lobby.end(), kCommand.lobby_options.begin(), kCommand.lobby_options.end());
+    options.insert(options.begin(), lobby.begin(), lobby.end());
     BecomeLobby(signals, &server, options);
 }

@@ -4,13 +4,17 @@
 // ever signals by being their parent; a wait bounded only against a hang; a log's whole line; a
 // port of the test's own; and a fixture with a fresh copy of the zone for each run of the
 // command, the ways to start it and to interrupt it, and the end of one that fails before it
-// becomes the lobby.
+// becomes the lobby, or whose server cannot be set up, and the hint said without a display.
 #pragma once
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -127,28 +132,76 @@ inline std::string RealPython() {
 // tells a port), or once it has become the lobby.
 enum class At { kOnce, kServerStarted, kLobbyRuns };
 
+// The python that never tells a port, as it waits: running, stopped (by its own SIGSTOP), or
+// ignoring SIGTERM until its input ends (then it writes "input closed" to input-closed.txt in
+// the zone and ends).
+enum class Waits { kRunning, kStopped, kIgnoringTerm };
+
 struct Interrupt {
     const char* what;
     At at;
     int sig;
     bool group;  // to its process group, as a terminal's Ctrl-C; else to the command alone
+    const char* launcher = "";  // what the shell that starts the command runs before it
+    Waits server = Waits::kRunning;
 };
 
-// The interrupts every command ends by, leaving nothing behind.
+// The interrupts every command ends by, leaving nothing behind. A server that does not end as it
+// is told (a launcher's ignored SIGTERM passed on, a server stopped or ignoring SIGTERM) still
+// ends: its input is closed, then it is signalled and killed after a bound against a hang.
 inline const Interrupt kInterrupts[] = {
     {"TERM at once", At::kOnce, SIGTERM, false},
     {"Ctrl-C at once", At::kOnce, SIGINT, true},
     {"Ctrl-C before the port", At::kServerStarted, SIGINT, true},
     {"TERM before the port", At::kServerStarted, SIGTERM, false},
     {"HUP before the port", At::kServerStarted, SIGHUP, false},
+    {"Ctrl-C before the port, the launcher ignoring TERM", At::kServerStarted, SIGINT, true,
+     "trap '' TERM; "},
+    {"HUP before the port, the server stopped", At::kServerStarted, SIGHUP, false, "",
+     Waits::kStopped},
+    {"TERM before the port, the server ignoring TERM until its input ends", At::kServerStarted,
+     SIGTERM, false, "", Waits::kIgnoringTerm},
     {"Ctrl-C to the lobby", At::kLobbyRuns, SIGINT, true},
     {"TERM to the lobby", At::kLobbyRuns, SIGTERM, false},
     {"HUP to the lobby", At::kLobbyRuns, SIGHUP, false},
 };
 
 // How a command is started: as the README says, as a terminal's job in a session of its own (so
-// that a Ctrl-C reaches its process group), or with its zone read-only (a bind mount of its own).
-enum class Launch { kPlain, kOwnSession, kReadOnlyZone };
+// that a Ctrl-C reaches its process group), with its zone read-only (a bind mount of its own),
+// with a /proc that lists no sockets (a /proc of its own with the processes only), or with a
+// standard error that nobody reads (a pipe whose reader has closed it: the file of its errors
+// stays empty).
+enum class Launch { kPlain, kOwnSession, kReadOnlyZone, kProcWithoutSockets, kErrorsUnread };
+
+// The switches that tell the programs of a window system, as the test found them; put back when
+// it goes.
+class DisplaySwitches {
+public:
+    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                             "QNV_DISPLAY"};
+    DisplaySwitches() {
+        for (const char* name : kNames)
+            if (const char* value = std::getenv(name)) before_[name] = value;
+    }
+    ~DisplaySwitches() {
+        for (const char* name : kNames)
+            if (before_.count(name))
+                setenv(name, before_[name].c_str(), 1);
+            else
+                unsetenv(name);
+    }
+    DisplaySwitches(const DisplaySwitches&) = delete;
+    DisplaySwitches& operator=(const DisplaySwitches&) = delete;
+    // None set, then the one given (if any).
+    static void Only(const char* name = nullptr, const char* value = nullptr) {
+        for (const char* each : kNames)
+            unsetenv(each);
+        if (name) setenv(name, value, 1);
+    }
+
+private:
+    std::map<std::string, std::string> before_;
+};
 
 // The words a command said on stderr: all of them, or how they start and a line among them.
 struct Words {
@@ -184,41 +237,65 @@ protected:
         errors_ = temp_->path() + "/errors.txt";
     }
 
-    // The command with these options, in the zone, its stderr to the file errors.
+    // The command with these options, in the zone, its stderr to the file errors; launcher is
+    // what the shell that starts it runs first (say, signals it ignores, which the command keeps).
     ChildProcess RunCommand(const std::string& errors, const std::vector<std::string>& options,
-                            Launch how = Launch::kPlain) {
+                            Launch how = Launch::kPlain, const std::string& launcher = "") {
         const std::string run = "./" + command_ + " \"$@\" 2>\"$0\"";
         std::vector<std::string> argv{"/bin/sh", "-c", "exec " + run, errors};
-        if (how == Launch::kOwnSession) argv[2] = "exec setsid " + run;
-        if (how == Launch::kReadOnlyZone)
-            argv = {"/bin/sh",
-                    "-c",
-                    "exec unshare -m /bin/sh -c \"$0\" \"$@\"",
-                    "z=$1; shift; mount --bind -o ro \"$z\" \"$z\" && cd \"$z\" && exec " + run,
-                    errors,
-                    std::filesystem::canonical(zone_).string()};
+        const std::string zone = std::filesystem::canonical(zone_).string();
+        switch (how) {
+            case Launch::kPlain:
+                break;
+            case Launch::kOwnSession:
+                argv[2] = "exec setsid " + run;
+                break;
+            case Launch::kReadOnlyZone:
+                argv = {"/bin/sh",
+                        "-c",
+                        "exec unshare -m /bin/sh -c \"$0\" \"$@\"",
+                        "z=$1; shift; mount --bind -o ro \"$z\" \"$z\" && cd \"$z\" && exec " + run,
+                        errors,
+                        zone};
+                break;
+            case Launch::kProcWithoutSockets:
+                argv = {"/bin/sh", "-c", "exec unshare -m /bin/sh -c \"$0\" \"$@\"",
+                        "mount -t proc -o subset=pid proc /proc && exec " + run, errors};
+                break;
+            case Launch::kErrorsUnread: {
+                // A named pipe, opened for writing while the shell also holds it for reading, then
+                // closed for reading: a write to it breaks.
+                const std::string unread = temp_->path() + "/unread";
+                if (!std::filesystem::exists(unread)) mkfifo(unread.c_str(), 0600);
+                plat::WriteFileAtomic(errors, "");
+                argv = {"/bin/sh", "-c",
+                        "exec 3<>\"$0\" 2>\"$0\" 3<&- && exec ./" + command_ + " \"$@\"", unread};
+                break;
+            }
+        }
+        argv[2] = launcher + argv[2];
         argv.insert(argv.end(), options.begin(), options.end());
         return ChildProcess(argv, zone_.string());
     }
-    // Whether a case launched so can run here; one that cannot (a read-only zone, which needs
-    // root and a mount namespace of its own) is said and left out.
+    // Whether a case launched so can run here; one that cannot (a read-only zone or a /proc of
+    // its own, which need root and a mount namespace of their own) is said and left out.
     bool CanLaunch(Launch how, const char* what) {
-        if (how != Launch::kReadOnlyZone) return true;
-        if (!read_only_) read_only_ = CanMakeZoneReadOnly();
-        if (!*read_only_)
-            std::printf("(no read-only zone can be made here: \"%s\" is left out)\n", what);
-        return *read_only_;
-    }
-    // Whether a command can be started with its zone read-only: the test runs as root (for whom
-    // no permission bits stop a write) where a mount namespace of its own can be made.
-    bool CanMakeZoneReadOnly() {
-        const std::string folder = temp_->path() + "/read-only";
-        std::filesystem::create_directories(folder);
-        return geteuid() == 0 &&
-               Shell(
-                   "unshare -m /bin/sh -c 'mount --bind -o ro \"$0\" \"$0\" && ! touch "
-                   "\"$0/file\"' " +
-                   folder + " 2>/dev/null");
+        std::string probe;
+        if (how == Launch::kReadOnlyZone) {
+            const std::string folder = temp_->path() + "/read-only";
+            std::filesystem::create_directories(folder);
+            // For root no permission bits stop a write.
+            probe = "mount --bind -o ro \"$0\" \"$0\" && ! touch \"$0/file\"' " + folder;
+        } else if (how == Launch::kProcWithoutSockets) {
+            probe = "mount -t proc -o subset=pid proc /proc && ! test -e /proc/net/unix'";
+        } else {
+            return true;
+        }
+        if (!launchable_.count(how))
+            launchable_[how] =
+                geteuid() == 0 && Shell("unshare -m /bin/sh -c '" + probe + " 2>/dev/null");
+        if (!launchable_[how]) std::printf("(this machine cannot launch \"%s\": left out)\n", what);
+        return launchable_[how];
     }
 
     // A program of the test's in the zone, named by path relative to it.
@@ -228,23 +305,39 @@ protected:
         ASSERT_TRUE(plat::WriteFileAtomic(file.string(), text));
         std::filesystem::permissions(file, std::filesystem::perms::owner_all);
     }
-    // Puts first on the PATH a python3 that takes twelve seconds to start, as on a busy machine:
-    // the server the command starts next tells its port that late. RestorePath ends it.
+    // Puts first on the PATH a python3 that takes two seconds to start, as on a busy machine (a
+    // server on an idle one tells its port within a second): the server the command starts next
+    // tells its port that late. RestorePath ends it.
     void SlowPythonFirst() {
         std::string python;
         ASSERT_TRUE(Shell("command -v python3", &python));
         python = python.substr(0, python.find('\n'));
-        WriteProgram("slow/python3", "#!/bin/sh\nsleep 12\nexec " + python + " \"$@\"\n");
+        WriteProgram("slow/python3", "#!/bin/sh\nsleep 2\nexec " + python + " \"$@\"\n");
         setenv("PATH", ((zone_ / "slow").string() + ":" + path_).c_str(), 1);
     }
     // Puts first on the PATH a python3 that never tells a port: it starts a process of its own and
-    // waits for ever, as python (not a shell, which starts with no signal blocked).
-    void PythonThatNeverTellsFirst() {
-        WriteProgram("never/python3", "#!" + RealPython() +
-                                          "\nimport subprocess, time\n"
-                                          "subprocess.Popen([\"sleep\", \"1000\"])\n"
-                                          "time.sleep(1000)\n");
+    // waits for ever, as python (not a shell, which starts with no signal blocked), as told.
+    void PythonThatNeverTellsFirst(Waits waits = Waits::kRunning) {
+        std::string text = "#!" + RealPython() + "\nimport os, signal, subprocess, sys, time\n";
+        if (waits == Waits::kIgnoringTerm)
+            text += "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n";
+        text +=
+            "subprocess.Popen([\"sleep\", \"1000\"],\n"
+            "                 preexec_fn=lambda: signal.signal(signal.SIGTERM, signal.SIG_DFL))\n";
+        if (waits == Waits::kStopped) text += "os.kill(os.getpid(), signal.SIGSTOP)\n";
+        if (waits == Waits::kIgnoringTerm)
+            text +=
+                "sys.stdin.read()\nopen(\"input-closed.txt\", \"w\").write(\"input closed\\n\")\n";
+        else
+            text += "time.sleep(1000)\n";
+        WriteProgram("never/python3", text);
         setenv("PATH", ((zone_ / "never").string() + ":" + path_).c_str(), 1);
+    }
+    // Puts first on the PATH a python3 that tells this line where it is to tell its port, then
+    // waits. (The shell's >& takes a single digit; the descriptor's number may have two.)
+    void PythonTellingFirst(const std::string& line) {
+        PythonFirst("while [ \"$1\" != --ready-fd ]; do shift; done; echo '" + line +
+                    "' >/dev/fd/\"$2\"; exec sleep 1000");
     }
     // Puts first on the PATH a python3 that is the shell's text, for a server that is that.
     void PythonFirst(const std::string& text) {
@@ -313,23 +406,29 @@ protected:
 
     // Runs the command with these options in a session of its own, with a TMPDIR of the test's,
     // and interrupts it as told. It ends, by that signal when it was still waiting for its
-    // server, and leaves no process running and nothing in its TMPDIR.
+    // server, and leaves no process running and nothing in its TMPDIR; a server that ignores
+    // SIGTERM has seen its input end.
     void ExpectInterruptLeavesNothing(const std::vector<std::string>& options,
                                       const Interrupt& interrupt) {
         const std::string tmp = temp_->path() + "/tmp";
         std::filesystem::create_directories(tmp);
         setenv("TMPDIR", tmp.c_str(), 1);
-        if (interrupt.at != At::kLobbyRuns) PythonThatNeverTellsFirst();
-        ChildProcess command = RunCommand(errors_, options, Launch::kOwnSession);
+        if (interrupt.at != At::kLobbyRuns) PythonThatNeverTellsFirst(interrupt.server);
+        ChildProcess command =
+            RunCommand(errors_, options, Launch::kOwnSession, interrupt.launcher);
         RestorePath();
         unsetenv("TMPDIR");
         const pid_t pid = command.pid();
         ASSERT_TRUE(command.started());
         if (interrupt.at == At::kServerStarted) {
-            // The server runs once the process it starts does.
+            // The server runs once the process it starts does (and waits as told).
             ASSERT_TRUE(Within(kHangMs, [&] {
-                for (pid_t server : RunningChildrenOf(pid))
-                    if (!RunningChildrenOf(server).empty()) return true;
+                for (pid_t server : RunningChildrenOf(pid)) {
+                    const auto stat = ReadProcessStat(server);
+                    if (!RunningChildrenOf(server).empty() && stat &&
+                        (interrupt.server != Waits::kStopped || stat->state == 'T'))
+                        return true;
+                }
                 return false;
             })) << Errors();
         } else if (interrupt.at == At::kLobbyRuns) {
@@ -354,13 +453,118 @@ protected:
         }
         EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the server runs on";
         EXPECT_TRUE(std::filesystem::is_empty(tmp));
+        if (interrupt.server == Waits::kIgnoringTerm) {
+            EXPECT_EQ(ZoneFile("input-closed.txt"), "input closed\n");
+        }
+    }
+
+    // Without a window system the program runs all the same, only unseen: the command (with its
+    // lobby told to start nothing) says so in this hint, once. With a display of any kind, or
+    // with no window asked for, it says nothing.
+    void ExpectTheHintOnlyWithoutADisplay(const std::string& hint) {
+        const DisplaySwitches switches;
+        const struct {
+            const char* name;  // the one switch set, if any
+            const char* value;
+            bool said;
+        } cases[] = {
+            {nullptr, nullptr, true},
+            {"QNV_DISPLAY", "surface", true},
+            {"DISPLAY", "", true},
+            {"QNV_DISPLAY", "null", false},
+            {"DISPLAY", ":99", false},
+            {"WAYLAND_DISPLAY", "wayland-9", false},
+            {"SDL_VIDEODRIVER", "dummy", false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name ? std::string(c.name) + "=" + c.value : "none of the switches");
+            DisplaySwitches::Only(c.name, c.value);
+            NewZone();
+            const EndLeftRunning end;
+            ChildProcess command = RunCommand(errors_, {"--start", "none"});
+            const auto ready = command.ReadLine(kHangMs);
+            ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0)
+                << ready.value_or("(nothing)") << "\n"
+                << Errors();
+            ASSERT_TRUE(command.WriteLine("quit"));
+            EXPECT_TRUE(Ended(command)) << "the lobby runs on";
+            EXPECT_EQ(Errors(), c.said ? hint + "\n" : "");
+        }
+    }
+
+    // A server whose start cannot be set up is not started: the command says which step failed
+    // in this line and ends with status 1, leaving nothing running. A step is refused by the C
+    // library when the descriptor limit does not reach past the standard three: the limit is
+    // lowered once the command has made the server's pipes and waits to say the display hint
+    // on an error output that is full.
+    void ExpectAServerThatCannotBeSetUpIsNotStarted(const std::string& hint,
+                                                    const std::string& line) {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizers' runtime opens descriptors of its own to check what it reports; under a
+        // limit of three it reports what it cannot check.
+        GTEST_SKIP() << "a limit of three descriptors starves the sanitizers' runtime";
+#endif
+        const DisplaySwitches switches;
+        DisplaySwitches::Only();
+        NewZone();
+        const EndLeftRunning end;
+        // The command's error output: a pipe of one page, full before the command starts, given
+        // to the command alone.
+        int errors[2];
+        ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+        const struct Reader {
+            int fd;
+            ~Reader() { close(fd); }
+        } reader{errors[0]};
+        fcntl(errors[1], F_SETPIPE_SZ, 4096);
+        fcntl(errors[1], F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        std::size_t filled = 0;
+        for (ssize_t n; (n = write(errors[1], filler.data(), filler.size())) > 0;)
+            filled += static_cast<std::size_t>(n);
+        fcntl(errors[1], F_SETFD, 0);
+        ChildProcess command = RunCommand("/dev/fd/" + std::to_string(errors[1]), {});
+        close(errors[1]);
+        ASSERT_TRUE(command.started());
+        // Blocked in its write of the hint.
+        const std::string syscall_file = "/proc/" + std::to_string(command.pid()) + "/syscall";
+        const std::string writing = std::to_string(SYS_write) + " 0x2 ";
+        if (!plat::ReadWholeFile(syscall_file))
+            GTEST_SKIP() << "this kernel does not tell which call a process waits in";
+        ASSERT_TRUE(Within(kHangMs, [&] {
+            return plat::ReadWholeFile(syscall_file).value_or("").rfind(writing, 0) == 0;
+        })) << plat::ReadWholeFile(syscall_file).value_or("(unreadable)");
+        rlimit limit;
+        ASSERT_EQ(prlimit(command.pid(), RLIMIT_NOFILE, nullptr, &limit), 0);
+        limit.rlim_cur = 3;
+        ASSERT_EQ(prlimit(command.pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+        // Emptied, the output takes the rest; the command ends.
+        std::string said;
+        auto take = [&] {
+            char chunk[4096];
+            for (ssize_t n; (n = read(reader.fd, chunk, sizeof chunk)) > 0;)
+                said.append(chunk, static_cast<std::size_t>(n));
+        };
+        fcntl(reader.fd, F_SETFL, O_NONBLOCK);
+        std::optional<int> status;
+        ASSERT_TRUE(Within(kHangMs,
+                           [&] {
+                               take();
+                               return (status = command.Wait(0)).has_value();
+                           }))
+            << "the command runs on: " << said.substr(std::min(filled, said.size()));
+        take();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+        EXPECT_EQ(said.substr(filled), hint + "\n" + line + "\n");
+        EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the server runs on";
+        EXPECT_FALSE(std::filesystem::exists(zone_ / "lobby.log"));
     }
 
     std::string command_;
     std::optional<TempFolder> temp_;
     std::filesystem::path zone_;
     std::string errors_, path_;
-    std::optional<bool> read_only_;  // whether a read-only zone can be made, once asked
+    std::map<Launch, bool> launchable_;  // whether a launch can be made here, once asked
 };
 
 }  // namespace testing_support

@@ -1,8 +1,8 @@
 // A copy of the runtime tree that the build lays out (build/zone) for a test of its own. The
 // hall run uses the same folder: what its programs write there (logs, the start-up file,
-// screenshots, the picture library's error log, the start and shop commands' locks, and the copy
-// of lobby.ini that the start command of older builds wrote, lobby-run.ini) stays behind, so that
-// a test reading its copy would read another run's lines.
+// screenshots, the picture library's error log, and the copy of lobby.ini that the start command
+// of older builds wrote, lobby-run.ini) stays behind, so that a test reading its copy would read
+// another run's lines.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -15,8 +15,7 @@ inline bool WrittenByARun(const std::filesystem::path& relative) {
     const std::string name = relative.filename().string();
     const std::filesystem::path parent = relative.parent_path();
     return relative.extension() == ".log" || name == "qnvrun.dat" || name == "lobby-run.ini" ||
-           name == "hall.lock" || name == "shop.lock" || name == "ErrMsg.TXT" || name == "log" ||
-           parent.filename() == "Picture";
+           name == "ErrMsg.TXT" || name == "log" || parent.filename() == "Picture";
 }
 
 // Copies the tree at from to to (a new folder), without what a run has written into it.

@@ -1,11 +1,13 @@
 // The member shop's command (zone/shop) in a copy of the zone, the shop without a window. It
 // starts the shop-server stand-in and the lobby only once the server has told its port, however
-// long that takes, for the shop connects once and never again; a server that ends without a port
-// ends the command with everything the server said and starts no lobby (a server killed by a
-// signal, no python3 and a zone the command cannot write are each one line of the command's); a
-// second shop in the zone leaves the running one and its log alone; an interrupted shop leaves
-// nothing behind. The server takes any free port here (the command's switch for its options), so
-// that runs elsewhere on the machine never meet on the zone's own shop port.
+// long that takes, for the shop connects once and never again; a server that ends or answers
+// without a port ends the command with everything the server said and a line of its own, and
+// starts no lobby (a server killed by a signal, no python3, a zone the command cannot write and
+// a server whose start cannot be set up are each one line of the command's); a second shop in
+// the zone leaves the running one and its log alone; an interrupted shop leaves nothing behind,
+// whatever its server does; without a display the shop says how to see the shop. The server takes
+// any free port here (the command's switch for its options), so that runs elsewhere on the machine
+// never meet on the zone's own shop port.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -37,6 +39,11 @@ using testing_support::Words;
 // The login the server reports for the member of the zone's lobby.ini.
 constexpr const char* kLogin = "login member01";
 
+// What the shop says without a display.
+const std::string kUnseen =
+    "No display (DISPLAY is not set): the shop runs unseen. To see it, start it under a virtual X "
+    "server: xvfb-run -a -s \"-screen 0 1024x768x24\" build/zone/shop";
+
 class ShopCommand : public testing_support::ZoneCommandTest {
 protected:
     ShopCommand() : ZoneCommandTest("shop") {}
@@ -53,9 +60,10 @@ protected:
     // The command, its server given these options after any free port; its stderr goes to the
     // file errors.
     ChildProcess Run(const std::string& errors, const std::string& server_options = "",
-                     testing_support::Launch how = testing_support::Launch::kPlain) {
+                     testing_support::Launch how = testing_support::Launch::kPlain,
+                     const std::string& launcher = "") {
         setenv("QNV_SHOPSERVER_ARGS", ("--port 0 " + server_options).c_str(), 1);
-        return RunCommand(errors, {}, how);
+        return RunCommand(errors, {}, how, launcher);
     }
     ChildProcess Run() { return Run(errors_); }
 
@@ -79,7 +87,7 @@ protected:
     std::string ServerLog() const { return ZoneFile("shopserver.log"); }
 };
 
-// A server slow to tell its port (here a python that takes twelve seconds to start, as on a busy
+// A server slow to tell its port (here a python that takes two seconds to start, as on a busy
 // machine) is waited for, however long it takes: the lobby starts only then, and the shop it
 // starts connects to the port the server told and logs the member in. The command ends as the
 // lobby does, with the shop's status, and the server ends with it.
@@ -109,8 +117,12 @@ TEST_F(ShopCommand, AServerSlowToTellItsPortIsWaitedForAndTheShopLogsIn) {
 }
 
 // A server that ends without telling a port ends the command as soon as it has ended, with
-// everything it said and a failure; no lobby starts and nothing is left running. A server killed
-// by a signal, no python3 and a zone the command cannot write are each one line of the command's.
+// everything it said (however long) and a failure, then the command's own line, whatever the
+// server wrote (nothing, or something other than its port); no lobby starts and nothing is left
+// running. A server killed by a signal (the stop signals and SIGPIPE even when the launcher
+// ignores them: the server starts with their default action), no python3, a zone the command
+// cannot write and a /proc that cannot tell whether the shop already runs are each one line of
+// the command's. An error output nobody reads (a broken pipe) changes nothing but the words.
 TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
     // A port that another program listens on.
     const testing_support::LoopbackPort taken(true);
@@ -118,30 +130,80 @@ TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
     ASSERT_NE(port, "");
     NewZone();
     const std::string zone = "<zone>";  // the case's own, filled in
+    const std::string ended1 =
+        "shop: the shop server ended with status 1 before it told its port\n";
+    const std::string ignoring = "trap '' HUP INT PIPE TERM; ";
+    const std::string reason(5000, '0');
+    using testing_support::Launch;
     const struct {
         const char* what;
         std::string options;
         std::function<void()> make;
         Words words;
-        bool servers_words;  // what the server wrote, all of it
-        testing_support::Launch how = testing_support::Launch::kPlain;
+        bool servers_words;  // what the server wrote, all of it, comes first
+        Launch how = Launch::kPlain;
+        std::string launcher = "";
     } cases[] = {
         {"a port another program holds",
          "--port " + port,
          [] {},
-         {"shopserver: port " + port + ": Address already in use\n"},
+         {"shopserver: port " + port + ": Address already in use\n" + ended1},
          true},
         {"an option the server refuses",
          "--money",
          [] {},
          {"usage: shopserver.py ",
-          "\nshopserver.py: error: argument --money: expected one argument\n"},
+          "\nshopserver.py: error: argument --money: expected one argument\n"
+          "shop: the shop server ended with status 2 before it told its port\n"},
          true},
+        {"a reason longer than 4096 bytes",
+         "",
+         [this] { PythonFirst("printf '%05000d\\n' 0 >&2; exit 1"); },
+         {reason + "\n" + ended1},
+         true},
+        {"a server that ends with status 0 before its port",
+         "",
+         [this] { PythonFirst("exit 0"); },
+         {"shop: the shop server ended with status 0 before it told its port\n"},
+         false},
+        {"a server that tells something else",
+         "",
+         [this] { PythonTellingFirst("hello"); },
+         {"shop: the shop server told \"hello\" instead of its port\n"},
+         false},
         {"a server killed before its port",
          "",
          [this] { PythonFirst("kill -KILL $$"); },
          {"shop: the shop server ended by signal 9 (SIGKILL) before it told its port\n"},
          false},
+        {"a server ended by SIGTERM before its port, the launcher ignoring it",
+         "",
+         [this] { PythonFirst("kill -TERM $$"); },
+         {"shop: the shop server ended by signal 15 (SIGTERM) before it told its port\n"},
+         false,
+         Launch::kPlain,
+         ignoring},
+        {"a server ended by SIGINT before its port, the launcher ignoring it",
+         "",
+         [this] { PythonFirst("kill -INT $$"); },
+         {"shop: the shop server ended by signal 2 (SIGINT) before it told its port\n"},
+         false,
+         Launch::kPlain,
+         ignoring},
+        {"a server ended by SIGHUP before its port, the launcher ignoring it",
+         "",
+         [this] { PythonFirst("kill -HUP $$"); },
+         {"shop: the shop server ended by signal 1 (SIGHUP) before it told its port\n"},
+         false,
+         Launch::kPlain,
+         ignoring},
+        {"a server ended by SIGPIPE before its port, the launcher ignoring it",
+         "",
+         [this] { PythonFirst("kill -PIPE $$"); },
+         {"shop: the shop server ended by signal 13 (SIGPIPE) before it told its port\n"},
+         false,
+         Launch::kPlain,
+         ignoring},
         {"no python3 on the PATH",
          "",
          [this] { NoPython3OnPath(); },
@@ -157,7 +219,20 @@ TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
          [] {},
          {"shop: cannot write in " + zone + " (Read-only file system)\n"},
          false,
-         testing_support::Launch::kReadOnlyZone},
+         Launch::kReadOnlyZone},
+        {"a /proc that lists no sockets",
+         "",
+         [] {},
+         {"shop: cannot tell whether the shop already runs in " + zone +
+          " (cannot read /proc/net/unix: No such file or directory)\n"},
+         false,
+         Launch::kProcWithoutSockets},
+        {"the server's words and the line, to an error output nobody reads",
+         "--money",
+         [] {},
+         {""},
+         false,
+         Launch::kErrorsUnread},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,13 +240,21 @@ TEST_F(ShopCommand, AServerThatEndsWithoutAPortEndsTheCommandWithItsWords) {
         NewZone();
         c.make();
         const testing_support::EndLeftRunning end;
-        ChildProcess command = Run(errors_, c.options, c.how);
+        ChildProcess command = Run(errors_, c.options, c.how, c.launcher);
         RestorePath();
         ExpectFailedBeforeTheLobby(command, InZone(c.words));
         if (c.servers_words) {
-            EXPECT_EQ(Errors(), ServerLog());
+            EXPECT_FALSE(ServerLog().empty());
+            EXPECT_EQ(Errors().rfind(ServerLog(), 0), 0u) << Errors();
         }
     }
+}
+
+// A shop whose server cannot be set up says which step failed.
+TEST_F(ShopCommand, AServerWhoseStartCannotBeSetUpIsNotStarted) {
+    ExpectAServerThatCannotBeSetUpIsNotStarted(
+        kUnseen,
+        "shop: cannot set up the start of the shop server (its input: Bad file descriptor)");
 }
 
 // A second shop while one runs in the zone says so in one line and fails; the running shop, its
@@ -238,6 +321,12 @@ TEST_F(ShopCommand, AnInterruptedShopLeavesNothingAndTheNextShowsTheShop) {
             EXPECT_TRUE(EndTheShop(again));
         }
     }
+}
+
+// Without a window system the shop runs all the same, only unseen: the command says so once, and
+// how to see it. With a display of any kind, or with no window asked for, it says nothing.
+TEST_F(ShopCommand, WithoutADisplayTheShopSaysHowToSeeIt) {
+    ExpectTheHintOnlyWithoutADisplay(kUnseen);
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ TEST(RuntimeTreeCopy, LeavesOutWhatARunWroteAndKeepsWhatTheBuildLaidOut) {
                                                "QNVClient/ShopResource/dlgshop.ini"};
     // lobby-run.ini: the copy of lobby.ini that the start command of older builds wrote.
     const std::vector<std::string> left_by_a_run = {
-        "lobby.log",           "gameserver.log",   "shopserver.log",     "qnvrun.dat",
-        "lobby-run.ini",       "hall.lock",        "shop.lock",          "Picture/R70000.bmp",
-        "vxk40217/ErrMsg.TXT", "vxk40217/old.log", "vxk40217/log/a.txt", "QNVClient/ErrMsg.TXT"};
+        "lobby.log",          "gameserver.log",      "shopserver.log",      "qnvrun.dat",
+        "lobby-run.ini",      "Picture/R70000.bmp",  "vxk40217/ErrMsg.TXT", "vxk40217/old.log",
+        "vxk40217/log/a.txt", "QNVClient/ErrMsg.TXT"};
     for (const auto& f : laid_out)
         Write(built / f, f);
     for (const auto& f : left_by_a_run)

@@ -1,11 +1,12 @@
-// The hall's start command (the run command ends in it). When the house ends before it tells
-// its port, say over a lobby.ini it cannot read, the command ends as soon as the house has ended,
-// with everything the house said and a failure, leaving nothing running and starting no lobby; a
-// house killed by a signal, no python3 and a zone the command cannot write are each said in one
-// line. A lobby.ini that the lobby runs with (damaged, or as large as the lobby takes) starts the
-// house, and the lobby gets the port the house told. One hall runs in a zone at a time, whatever
-// files are removed from it and whatever names other users hold; an interrupted start leaves
-// nothing behind.
+// The hall's start command (the run command ends in it). When the house ends or answers before
+// it tells its port, say over a lobby.ini it cannot read, the command ends as soon as the house
+// has ended, with everything the house said, a line of its own and a failure, leaving nothing
+// running and starting no lobby; a house killed by a signal, no python3, a zone the command
+// cannot write and a house whose start cannot be set up are each said in one line. A lobby.ini
+// that the lobby runs with (damaged, or as large as the lobby takes) starts the house, and the
+// lobby gets the port the house told. One hall runs in a zone at a time, whatever files are
+// removed from it; another user stops it only by holding every name of its lock. An interrupted
+// start leaves nothing behind, whatever its house does.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -42,6 +43,11 @@ using testing_support::NoneLeftRunning;
 using testing_support::StartedProcess;
 using testing_support::Within;
 using testing_support::Words;
+
+// What the start says without a display.
+const std::string kUnseen =
+    "No display (DISPLAY is not set): the table runs unseen. To see it, start it under a virtual X "
+    "server: xvfb-run -a -s \"-screen 0 1024x768x24\" scripts/run";
 
 // The start command in a copy of the zone, as the run command starts it, without a window for
 // the table; its stderr goes to a file of the test's.
@@ -204,35 +210,71 @@ TEST_F(Start, ALobbyFileTheHouseCannotReadEndsTheHallAtOnceWithItsReason) {
 
         const EndLeftRunning end;
         ChildProcess start = Run();
-        // Its whole stderr is the house's reason.
-        ExpectFailedBeforeTheLobby(start,
-                                   {"gameserver: cannot read " + ini_ + " (" + c.why + ")\n"});
+        // Its whole stderr is the house's reason, then the command's line.
+        ExpectFailedBeforeTheLobby(
+            start, {"gameserver: cannot read " + ini_ + " (" + c.why + ")\n" +
+                    "start: the house ended with status 1 before it told its port\n"});
     }
 }
 
 // A start that cannot start its house says why and ends with status 1 before anything else
 // starts. All the house wrote before it ended is its reason, not its last line alone (here the
-// options the run command passed it, refused with their usage); a house killed by a signal, no
-// python3 and a zone the command cannot write are each one line of the command's.
+// options the run command passed it, refused with their usage), however long; the command's own
+// line follows, whatever the house wrote (nothing, or something other than its port). A house
+// killed by a signal (the stop signals and SIGPIPE even when the launcher ignores them: the house
+// starts with their default action), no python3, a zone the command cannot write and a /proc
+// that cannot tell whether the hall already runs are each one line of the command's. An error
+// output nobody reads (a broken pipe) changes nothing but the words.
 TEST_F(Start, AStartThatCannotStartItsHouseSaysWhyAndLeavesNothing) {
     NewZone();
     const std::string zone = "<zone>";  // the case's own, filled in
+    const std::string ignoring = "trap '' HUP INT PIPE TERM; ";
+    const std::string reason(5000, '0');
+    using testing_support::Launch;
     const struct {
         const char* what;
         std::function<void()> make;
         Words words;
-        testing_support::Launch how = testing_support::Launch::kPlain;
+        Launch how = Launch::kPlain;
+        std::string launcher = "";
     } cases[] = {
         {"options the house refuses",
          [] { setenv("QNV_GAMESERVER_ARGS", "--decks", 1); },
          {"usage: gameserver.py ",
-          "\ngameserver.py: error: argument --decks: expected one argument\n"}},
+          "\ngameserver.py: error: argument --decks: expected one argument\n"
+          "start: the house ended with status 2 before it told its port\n"}},
+        {"a reason longer than 4096 bytes",
+         [&] { PythonFirst("printf '%05000d\\n' 0 >&2; exit 1"); },
+         {reason + "\nstart: the house ended with status 1 before it told its port\n"}},
+        {"a house that ends with status 0 before its port",
+         [this] { PythonFirst("exit 0"); },
+         {"start: the house ended with status 0 before it told its port\n"}},
+        {"a house that tells something else",
+         [this] { PythonTellingFirst("hello"); },
+         {"start: the house told \"hello\" instead of its port\n"}},
         {"a house killed before its port",
          [this] { PythonFirst("kill -KILL $$"); },
          {"start: the house ended by signal 9 (SIGKILL) before it told its port\n"}},
-        {"a house ended by SIGTERM before its port",
+        {"a house ended by SIGTERM before its port, the launcher ignoring it",
          [this] { PythonFirst("kill -TERM $$"); },
-         {"start: the house ended by signal 15 (SIGTERM) before it told its port\n"}},
+         {"start: the house ended by signal 15 (SIGTERM) before it told its port\n"},
+         Launch::kPlain,
+         ignoring},
+        {"a house ended by SIGINT before its port, the launcher ignoring it",
+         [this] { PythonFirst("kill -INT $$"); },
+         {"start: the house ended by signal 2 (SIGINT) before it told its port\n"},
+         Launch::kPlain,
+         ignoring},
+        {"a house ended by SIGHUP before its port, the launcher ignoring it",
+         [this] { PythonFirst("kill -HUP $$"); },
+         {"start: the house ended by signal 1 (SIGHUP) before it told its port\n"},
+         Launch::kPlain,
+         ignoring},
+        {"a house ended by SIGPIPE before its port, the launcher ignoring it",
+         [this] { PythonFirst("kill -PIPE $$"); },
+         {"start: the house ended by signal 13 (SIGPIPE) before it told its port\n"},
+         Launch::kPlain,
+         ignoring},
         {"no python3 on the PATH",
          [this] { NoPython3OnPath(); },
          {"start: no python3 on the PATH: the house cannot start\n"}},
@@ -242,7 +284,16 @@ TEST_F(Start, AStartThatCannotStartItsHouseSaysWhyAndLeavesNothing) {
         {"a read-only zone",
          [] {},
          {"start: cannot write in " + zone + " (Read-only file system)\n"},
-         testing_support::Launch::kReadOnlyZone},
+         Launch::kReadOnlyZone},
+        {"a /proc that lists no sockets",
+         [] {},
+         {"start: cannot tell whether the hall already runs in " + zone +
+          " (cannot read /proc/net/unix: No such file or directory)\n"},
+         Launch::kProcWithoutSockets},
+        {"the house's words and the line, to an error output nobody reads",
+         [] { setenv("QNV_GAMESERVER_ARGS", "--decks", 1); },
+         {""},
+         Launch::kErrorsUnread},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,14 +301,20 @@ TEST_F(Start, AStartThatCannotStartItsHouseSaysWhyAndLeavesNothing) {
         NewZone();
         c.make();
         const EndLeftRunning end;
-        ChildProcess start = RunCommand(errors_, {}, c.how);
+        ChildProcess start = RunCommand(errors_, {}, c.how, c.launcher);
         RestorePath();
         unsetenv("QNV_GAMESERVER_ARGS");
         ExpectFailedBeforeTheLobby(start, InZone(c.words));
     }
 }
 
-// A house slow to tell its port (here a python that takes twelve seconds to start, as on a busy
+// A start whose house cannot be set up says which step failed.
+TEST_F(Start, AHouseWhoseStartCannotBeSetUpIsNotStarted) {
+    ExpectAServerThatCannotBeSetUpIsNotStarted(
+        kUnseen, "start: cannot set up the start of the house (its input: Bad file descriptor)");
+}
+
+// A house slow to tell its port (here a python that takes two seconds to start, as on a busy
 // machine) is waited for, however long it takes: the lobby gets its port and the member is
 // seated.
 TEST_F(Start, AHouseSlowToTellItsPortIsWaitedForAndSeatsTheMember) {
@@ -457,15 +514,16 @@ private:
 };
 
 // Any user may bind the names the lock takes. Another user's process holding some of them does
-// not stop the hall: the start passes over them, and a second start still finds the hall running,
-// also once the other user's names are free again. Another user holding every name is said in
-// one line.
-TEST_F(Start, NamesAnotherUserHoldsDoNotStopTheHall) {
+// not stop the hall: the start passes over them, up to the last name, and a second start still
+// finds the hall running, also once the other user's names are free again. Another user holding
+// every name stops it, said in one line.
+TEST_F(Start, AnotherUserStopsTheHallOnlyByHoldingEveryNameOfItsLock) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can hold names as another user";
     const struct {
         const char* what;
         int held;
-    } cases[] = {{"the first name", 1}, {"the first three", 3}, {"every name", 8}};
+    } cases[] = {
+        {"the first name", 1}, {"the first three", 3}, {"all but the last", 7}, {"every name", 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         NewZone();
@@ -510,53 +568,14 @@ TEST_F(Start, AnInterruptedStartLeavesNothingAndTheNextSeatsTheMember) {
 // Without a window system the table runs all the same, only unseen: the start says so once, and
 // how to see it. With a display of any kind, or with no window asked for, it says nothing.
 TEST_F(Start, WithoutADisplayTheStartSaysHowToSeeTheTable) {
-    const std::string hint =
-        "No display (DISPLAY is not set): the table runs unseen. To see it, start it under a "
-        "virtual X server: xvfb-run -a -s \"-screen 0 1024x768x24\" scripts/run\n";
-    const char* const switches[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "QNV_DISPLAY"};
-    std::map<std::string, std::optional<std::string>> before;
-    for (const char* name : switches) {
-        const char* value = std::getenv(name);
-        before[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    const struct {
-        const char* name;  // the one switch set, if any
-        const char* value;
-        bool said;
-    } cases[] = {
-        {nullptr, nullptr, true},
-        {"QNV_DISPLAY", "surface", true},
-        {"DISPLAY", "", true},
-        {"QNV_DISPLAY", "null", false},
-        {"DISPLAY", ":99", false},
-        {"WAYLAND_DISPLAY", "wayland-9", false},
-        {"SDL_VIDEODRIVER", "dummy", false},
-    };
     setenv("QNV_GAMESERVER", "0", 1);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name ? std::string(c.name) + "=" + c.value : "none of the switches");
-        for (const char* name : switches)
-            unsetenv(name);
-        if (c.name) setenv(c.name, c.value, 1);
-        NewZone();
-        const EndLeftRunning end;
-        ChildProcess start = Run({"--start", "none"});
-        const bool ready = Ready(start);
-        for (const auto& [name, value] : before)
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        ASSERT_TRUE(ready);
-        ASSERT_TRUE(start.WriteLine("quit"));
-        EXPECT_TRUE(Ended(start)) << "the lobby runs on";
-        EXPECT_EQ(Errors(), c.said ? hint : "");
-    }
+    ExpectTheHintOnlyWithoutADisplay(kUnseen);
     unsetenv("QNV_GAMESERVER");
 }
 
 // A start that ends without the member ever seated ends with a failure, as the table and then
-// the lobby do: a login the house refuses, a port with nothing on it.
+// the lobby do: a login the house refuses, a port with nothing on it (in the lobby's file, or given
+// to the start with --server-port, which wins over the house's).
 TEST_F(Start, AStartThatNeverSeatsTheMemberEndsWithAFailure) {
     // Bound but not listening: a join there is refused, and no other program takes the port.
     const testing_support::LoopbackPort unused(false);
@@ -567,10 +586,27 @@ TEST_F(Start, AStartThatNeverSeatsTheMemberEndsWithAFailure) {
         const char* from;
         std::string to;
         bool house;
+        std::vector<std::string> options;
+        const char* house_says;  // the house's reason, when the member reached it
     } cases[] = {
-        {"a login the house refuses", "EncodedIdNick=10001 ", "EncodedIdNick=20002 ", true},
-        {"a port with nothing on it", "[User]\n", "[User]\nServerPort=" + unused_port + "\n",
-         false},
+        {"a login the house refuses",
+         "EncodedIdNick=10001 ",
+         "EncodedIdNick=20002 ",
+         true,
+         {},
+         "(the identity is not the joined member's)"},
+        {"a port with nothing on it",
+         "[User]\n",
+         "[User]\nServerPort=" + unused_port + "\n",
+         false,
+         {},
+         nullptr},
+        {"a --server-port with nothing on it",
+         "[User]\n",
+         "[User]\n",
+         true,
+         {"--server-port", unused_port},
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -582,18 +618,19 @@ TEST_F(Start, AStartThatNeverSeatsTheMemberEndsWithAFailure) {
         else
             setenv("QNV_GAMESERVER", "0", 1);
         const EndLeftRunning end;
-        ChildProcess start = Run();
-        const auto status = Ended(start);
-        ASSERT_TRUE(status) << "the start command waits on";
+        ChildProcess start = Run(c.options);
+        std::optional<int> status;
+        ASSERT_TRUE(Seated(start, &status)) << "the start command waits on";
+        ASSERT_TRUE(status) << "the member was seated: " << HouseLog();
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
         const std::string log = LobbyLog();
         const pid_t table = testing_support::StartedPid(log);
         EXPECT_NE(log.find("ended pid=" + std::to_string(table) + " status=1\n"), std::string::npos)
             << log;
-        if (c.house) {
-            EXPECT_NE(HouseLog().find("(the identity is not the joined member's)"),
-                      std::string::npos)
-                << HouseLog();
+        if (c.house_says) {
+            EXPECT_NE(HouseLog().find(c.house_says), std::string::npos) << HouseLog();
+        } else {
+            EXPECT_EQ(HouseLog().find("ACCEPTED "), std::string::npos) << HouseLog();
         }
     }
     unsetenv("QNV_GAMESERVER");

@@ -19,8 +19,8 @@ LAID_OUT = ["lobby", "lobby.ini", "start", "shop", "libQnvRes.so", "vxk40217/vxk
             "QNVClient/ShopResource/dlgshop.ini"]
 # lobby-run.ini: the copy of lobby.ini that the start command of older builds wrote.
 LEFT_BY_A_RUN = ["lobby.log", "gameserver.log", "shopserver.log", "qnvrun.dat", "lobby-run.ini",
-                 "hall.lock", "shop.lock", "Picture/R70000.bmp", "vxk40217/ErrMsg.TXT",
-                 "vxk40217/old.log", "vxk40217/log/a.txt", "QNVClient/ErrMsg.TXT"]
+                 "Picture/R70000.bmp", "vxk40217/ErrMsg.TXT", "vxk40217/old.log",
+                 "vxk40217/log/a.txt", "QNVClient/ErrMsg.TXT"]
 
 
 def write(root, relative, text):
