@@ -151,8 +151,9 @@ int CMainFrame::OnCreate() {
     }
     // The lobby check asks this lobby's process only: what other processes of the member do
     // (another lobby among them) never decides whether the table's own lobby is gone.
+    m_LobbyProcess = plat::WindowProcess(lobby);
     m_pLobbyLook = std::make_unique<plat::WindowLook>(
-        plat::WindowProcess(lobby), kLobbyClass, kLobbyTitle,
+        m_LobbyProcess, kLobbyClass, kLobbyTitle,
         [this](plat::WindowLook::Answer answer) { OnLobbyLook(answer); });
     // The lobby answers during these requests; the answers are only copied.
     SendToLobby(REQUEST_ROOMPOS, nullptr);

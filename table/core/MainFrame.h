@@ -68,6 +68,8 @@ public:
     bool RequiredFileMissing() const { return m_bRequiredFileFailed; }
     // Whether the member has sat at a seat of the table since the start.
     bool MemberWasSeated() const { return m_bMemberSeated; }
+    // The process of the lobby found at the window's creation (0 before).
+    std::uint32_t LobbyProcess() const { return m_LobbyProcess; }
     // The frame window's procedure (message map).
     plat::LResult WindowProc(const plat::Message& m);
     // The child view's procedure: input to the dialogs, paint, then the due timed actions.
@@ -657,6 +659,7 @@ private:
     std::unique_ptr<plat::Display> m_pDisplay;
     // The lobby found at the window's creation, looked at by TIMER_CHECKLOBBY.
     std::unique_ptr<plat::WindowLook> m_pLobbyLook;
+    std::uint32_t m_LobbyProcess = 0;
     // The zone binding (released before the outside libraries).
     std::unique_ptr<CQNVCore> m_pQNVApi;
     std::function<void(std::string_view, std::uint32_t)> m_BoardObserver;
