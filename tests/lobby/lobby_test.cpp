@@ -531,13 +531,16 @@ TEST_F(LobbyTest, ALobbyWhoseOutputHasNoReaderStartsAndServesItsProgram) {
     ASSERT_TRUE(lobby_->started());
 
     std::optional<std::string> ignored;
+    std::optional<int> ended;
     Within(
         kHangMs,
         [&] {
-            return plat::FileExists(zone_ + "/vxk40217/started.txt") &&
-                   (ignored = plat::ReadWholeFile(zone_ + "/vxk40217/ignored.txt")).has_value();
+            return (plat::FileExists(zone_ + "/vxk40217/started.txt") &&
+                    (ignored = plat::ReadWholeFile(zone_ + "/vxk40217/ignored.txt"))) ||
+                   (ended = lobby_->Wait(0));
         },
         20);
+    ASSERT_FALSE(ended) << "the lobby ended: " << *ended;
     ASSERT_TRUE(ignored) << "the program was not started: " << LogText();
     for (int sig : {SIGPIPE, SIGTERM, SIGINT})
         EXPECT_EQ(("\n" + *ignored).find("\n" + std::to_string(sig) + "\n"), std::string::npos)
