@@ -26,6 +26,7 @@
 
 namespace {
 
+using testing_support::AllThreadsStopped;
 using testing_support::ChildProcess;
 using testing_support::TempFolder;
 
@@ -201,18 +202,6 @@ TEST_F(LinkTest, DeadPeerIsNotFoundAndItsEntryGoes) {
     EXPECT_NE(stat(SocketOf(pid).c_str(), &st), 0);
     TestWindow a;
     EXPECT_FALSE(plat::SendCopyData(peer_window, a.id, plat::CopyData{3, nullptr, 0}));
-}
-
-// Whether every thread of the process has stopped (a stop signal takes effect after kill has
-// returned).
-bool AllThreadsStopped(pid_t pid) {
-    std::error_code error;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        const auto stat = testing_support::ReadProcessStat(std::stoi(task.path().filename()));
-        if (!stat || (stat->state != 'T' && stat->state != 't')) return false;
-    }
-    return !error;
 }
 
 // Stops the process and waits until every thread of it has stopped.

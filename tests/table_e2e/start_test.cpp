@@ -33,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::AllThreadsStopped;
 using testing_support::ChildProcess;
 using testing_support::EndLeftRunning;
 using testing_support::HasLine;
@@ -507,17 +508,6 @@ TEST_F(Start, AnInterruptedStartLeavesNothingAndTheNextSeatsTheMember) {
     }
 }
 
-// Whether every thread of the process has stopped (a stop signal takes effect after it is sent).
-bool Stopped(pid_t pid) {
-    std::error_code error;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : fs::directory_iterator(tasks, error)) {
-        const auto stat = testing_support::ReadProcessStat(std::stoi(task.path().filename()));
-        if (!stat || (stat->state != 'T' && stat->state != 't')) return false;
-    }
-    return !error;
-}
-
 // A start right after a seated hall's lobby was killed (as a crash ends it), once the house has
 // ended with it, meets the table that is still ending: it seats the member once that table has
 // ended, or says why with a failure; it never ends with success unseated, handing over to the
@@ -550,7 +540,7 @@ TEST_F(Start, AStartRightAfterAHallEndedSeatsTheMemberOrSaysWhy) {
         ASSERT_TRUE(table) << LobbyLog();
         if (c.held) {
             ASSERT_TRUE(table->Signal(SIGSTOP));
-            ASSERT_TRUE(Within(kHangMs, [&] { return Stopped(table->pid()); }));
+            ASSERT_TRUE(Within(kHangMs, [&] { return AllThreadsStopped(table->pid()); }));
         }
         ASSERT_EQ(kill(first.pid(), SIGKILL), 0);
         if (c.collected) {
