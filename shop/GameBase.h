@@ -2,6 +2,7 @@
 // hands it creation, closing, every message it does not handle itself and the idle ticks; the
 // shop's game (CShopGame) derives from it and CreateGame makes it.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "plat/loop.h"
@@ -44,6 +45,8 @@ public:
     // Milliseconds until the game next has work for a tick (0: at once), or
     // plat::kIdleUntilMessage when only a message, timer or watched descriptor can bring any.
     virtual long IdleWait() const { return plat::kIdleUntilMessage; }
+    // The process of the lobby the game serves, once it has found it (0 before).
+    virtual std::uint32_t LobbyProcess() const { return 0; }
 
     CMainFrame* Frame() const { return m_pFrame; }
     plat::WindowId FrameWindow() const { return m_hFrame; }

@@ -1,5 +1,7 @@
 #include "ShopApp.h"
 
+#include <cstdio>
+
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
 #include "plat/msgbox.h"
@@ -12,17 +14,33 @@ CShopApp::~CShopApp() {
 
 bool CShopApp::InitInstance() {
     // A window of the application's title (a box of a copy that is starting) ends this one
-    // without a word.
-    if (plat::FindWindow("", kAppTitle) != 0) {
-        plat::Trace("shop: a window titled %s exists", kAppTitle);
-        return false;
+    // without a word; but not one of a first shop that lost its lobby, which is ending and
+    // hands over to nobody.
+    if (const plat::WindowId titled = plat::FindWindow("", kAppTitle)) {
+        if (!plat::SingleInstance::IsWindowOfEndingFirst(kAppTitle, titled)) {
+            plat::Trace("shop: a window titled %s exists", kAppTitle);
+            return false;
+        }
+        plat::Trace("shop: the window titled %s is an ending shop's", kAppTitle);
     }
     // The lock is taken at once, so that two quick starts cannot both pass.
     m_InstanceChecker = std::make_unique<plat::SingleInstance>(kAppTitle);
-    if (!m_InstanceChecker->IsFirst()) {
-        plat::MessageBox(0, kAlreadyOpenText, kAppTitle, plat::box::kOk);
-        m_InstanceChecker->BringFirstForward();
-        return false;
+    // A first shop whose lobby has ended closes at its next check of the lobby: this start waits
+    // for its end and shows the shop itself.
+    switch (m_InstanceChecker->AwaitEndingFirst(kEndingShopWaitMs)) {
+        case plat::SingleInstance::Wait::kFirst:
+            break;
+        case plat::SingleInstance::Wait::kHandOver:
+            plat::MessageBox(0, kAlreadyOpenText, kAppTitle, plat::box::kOk);
+            m_InstanceChecker->BringFirstForward();
+            return false;
+        case plat::SingleInstance::Wait::kTimedOut:
+            std::fprintf(stderr,
+                         "QNVClient: the shop of the link folder %s lost its lobby and has not "
+                         "ended in %u s: this start ends\n",
+                         m_InstanceChecker->Folder().c_str(), kEndingShopWaitMs / 1000);
+            m_EndingFirstOutlasted = true;
+            return false;
     }
 
     m_pMainWnd = std::make_unique<CMainFrame>();
@@ -37,7 +55,13 @@ bool CShopApp::InitInstance() {
 }
 
 long CShopApp::OnIdle(long) {
-    return m_pMainWnd ? m_pMainWnd->Tick() : plat::kIdleUntilMessage;
+    if (!m_pMainWnd) return plat::kIdleUntilMessage;
+    // A later start tells by the lobby whether this shop is ending.
+    if (!m_LobbyRecorded && m_pMainWnd->Game() && m_pMainWnd->Game()->LobbyProcess() != 0) {
+        m_InstanceChecker->RecordLobby(m_pMainWnd->Game()->LobbyProcess());
+        m_LobbyRecorded = true;
+    }
+    return m_pMainWnd->Tick();
 }
 
 int CShopApp::Run() {

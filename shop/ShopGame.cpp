@@ -43,6 +43,7 @@ CShopGame::CShopGame() {
 }
 
 CShopGame::~CShopGame() {
+    m_pLobbyCheck.reset();
     if (m_Watch) plat::RemovePollSource(m_Watch);
     // The socket sends what is still queued while it is connected, then closes.
     m_pConnectOp.reset();
@@ -91,6 +92,12 @@ void CShopGame::ShowBox(const char* text, const char* caption, unsigned flags) {
 void CShopGame::RequestServer() {
     m_hLobby = plat::FindWindow(kLobbyClass, kLobbyTitle);
     if (m_hLobby) {
+        // The shop does not outlive its lobby: it shows nothing once its server is lost, and a
+        // later start would hand over to it. Only this lobby's process is asked.
+        m_pLobbyCheck = std::make_unique<plat::HeldWindowCheck>(
+            plat::WindowProcess(m_hLobby), kLobbyClass, kLobbyTitle,
+            [this](plat::HeldWindowCheck::Answer answer) { OnLobbyCheck(answer); });
+        plat::SetTimer(m_hFrame, TIMER_CHECKLOBBY, kCheckLobbyMs);
         // The lobby may answer inside this request or later.
         const plat::CopyData request{
             REQUEST_SHOPSERVER, kShopServerRequest,
@@ -103,6 +110,24 @@ void CShopGame::RequestServer() {
     }
     m_StartupStep = 1;
     Post(UM_INITIATEGAME);
+}
+
+void CShopGame::CheckLobby() {
+    if (!m_pLobbyCheck) return;
+    // A lobby that has not answered the last check yet (stopped, starved) is there, and is not
+    // asked again.
+    if (m_pLobbyCheck->Unanswered()) {
+        plat::Trace("shop: lobby check: no answer yet (there)");
+        return;
+    }
+    m_pLobbyCheck->Ask();
+}
+
+void CShopGame::OnLobbyCheck(plat::HeldWindowCheck::Answer answer) {
+    if (answer == plat::HeldWindowCheck::Answer::kThere) return;
+    plat::Trace("shop: lobby gone: closing");
+    if (m_hFrame) plat::KillTimer(m_hFrame, TIMER_CHECKLOBBY);
+    Post(plat::msg::kClose);
 }
 
 bool CShopGame::LoadShopDialog() {
@@ -310,8 +335,9 @@ bool CShopGame::Draw() {
 
 int CShopGame::PreTranslate(const plat::Message& m) {
     m_ToolTip.RelayEvent(m);
-    // Whatever the frame is told may change what it shows: the next tick draws.
-    m_ScreenStale = true;
+    // Whatever the frame is told may change what it shows: the next tick draws. The check of the
+    // lobby shows nothing, and the shop at rest does not draw for it.
+    if (m.id != plat::msg::kTimer || m.wparam != TIMER_CHECKLOBBY) m_ScreenStale = true;
     return 1;
 }
 
@@ -326,6 +352,10 @@ int CShopGame::WndProc(const plat::Message& m) {
             return 0;
         case UM_CONNECTSERVER:
             return ConnectServer() ? 1 : 0;
+        case plat::msg::kTimer:
+            if (m.wparam != TIMER_CHECKLOBBY) return 1;
+            CheckLobby();
+            return 0;
         case plat::msg::kCopyData: {
             const auto* data = reinterpret_cast<const plat::CopyData*>(m.lparam);
             if (!data) return 0;

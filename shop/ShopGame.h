@@ -7,9 +7,10 @@
 // UM_CONNECTSERVER; the connection comes up in Tick and the login goes out; the server's caste
 // table fills the dialog. From then on every tick polls the connection, hands each received
 // message to OnPacket and, when something may have changed what it shows, draws the screen at
-// most every 40 ms. Between ticks the loop sleeps until a message, the socket, the next
-// drawing or the tool tip is due (IdleWait), and never while whole frames wait in the socket's
-// buffer.
+// most every 40 ms. Once the lobby is found, TIMER_CHECKLOBBY checks its process every five
+// seconds, without waiting for it; a lobby that has gone closes the shop. Between ticks the loop
+// sleeps until a message, the socket, the next drawing or the tool tip is due (IdleWait), and never
+// while whole frames wait in the socket's buffer.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "Sprite.h"
 #include "ToolTip.h"
 #include "network.h"
+#include "plat/lobbylink.h"
 #include "ui/dialog_base.h"
 
 class Screen;
@@ -31,6 +33,9 @@ class Screen;
 // Window messages of the shop, posted to its own frame.
 inline constexpr std::uint32_t UM_INITIATEGAME = 0x800;
 inline constexpr std::uint32_t UM_CONNECTSERVER = 0x801;
+// The frame's timer that checks the lobby's process once the lobby is found.
+inline constexpr std::uint32_t TIMER_CHECKLOBBY = 1;
+inline constexpr std::uint32_t kCheckLobbyMs = 5000;
 
 // Copy-data with the lobby.
 inline constexpr std::uintptr_t REQUEST_SHOPSERVER = 1214;
@@ -106,6 +111,7 @@ public:
     int OnCopyData(const plat::CopyData& data) override;
     void Tick() override;
     long IdleWait() const override;
+    std::uint32_t LobbyProcess() const override { return plat::WindowProcess(m_hLobby); }
 
     // SocketHandler.
     void OnConnected(qnvshare::Socket* socket) override;
@@ -116,6 +122,10 @@ public:
     // Start-up.
     bool InitScreen();
     void RequestServer();
+    // TIMER_CHECKLOBBY: a check of the lobby's process; its answer closes the shop when the lobby
+    // is gone (a check still unanswered counts as there).
+    void CheckLobby();
+    void OnLobbyCheck(plat::HeldWindowCheck::Answer answer);
     bool LoadShopDialog();
     void ParseLogin(const char* text, std::uintptr_t kind);
     // The UM_CONNECTSERVER check of the server's address and port, then Connect.
@@ -174,6 +184,7 @@ private:
     int m_StartupStep = 0;
     std::unique_ptr<Screen> m_pScreen;
     plat::WindowId m_hLobby = 0;
+    std::unique_ptr<plat::HeldWindowCheck> m_pLobbyCheck;
     std::uint32_t m_Now = 0;
     std::uint32_t m_LastDrawn = 0;
     // Something may have changed what the screen shows since it was last drawn.

@@ -22,7 +22,7 @@ int main() {
     qnvshare::SetNetLog(&log);
 
     CShopApp app;
-    if (!app.InitInstance()) return 0;
+    if (!app.InitInstance()) return app.ExitStatus();
     app.Run();
     return 0;
 }

@@ -68,6 +68,8 @@ public:
     bool RequiredFileMissing() const { return m_bRequiredFileFailed; }
     // Whether the member has sat at a seat of the table since the start.
     bool MemberWasSeated() const { return m_bMemberSeated; }
+    // The process of the lobby found at the window's creation (0 before).
+    std::uint32_t LobbyProcess() const { return plat::WindowProcess(m_LobbyWindow); }
     // The frame window's procedure (message map).
     plat::LResult WindowProc(const plat::Message& m);
     // The child view's procedure: input to the dialogs, paint, then the due timed actions.

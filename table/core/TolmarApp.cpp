@@ -18,7 +18,17 @@ CTolmarApp::~CTolmarApp() {
 }
 
 bool CTolmarApp::InitInstance(const std::vector<std::string>& args) {
-    if (!m_InstanceChecker.IsFirst()) {
+    // A first table whose lobby has ended closes at its next look at the lobby and seats nobody:
+    // this start waits for its end and seats the member itself.
+    const plat::SingleInstance::Wait wait = m_InstanceChecker.AwaitEndingFirst(kEndingTableWaitMs);
+    if (wait == plat::SingleInstance::Wait::kTimedOut) {
+        std::fprintf(stderr,
+                     "vxk40217: the table of the link folder %s lost its lobby and has not ended "
+                     "in %u s: this start ends\n",
+                     m_InstanceChecker.Folder().c_str(), kEndingTableWaitMs / 1000);
+        return false;
+    }
+    if (wait == plat::SingleInstance::Wait::kHandOver) {
         const bool forward = m_InstanceChecker.BringFirstForward();
         m_HandedOver = true;
         // Said even without the trace: a member who sees no table learns why, and another
@@ -47,6 +57,7 @@ bool CTolmarApp::InitInstance(const std::vector<std::string>& args) {
         return false;
     }
     m_InstanceChecker.RecordMainWindow(m_pMainWnd->GetSafeHwnd());
+    m_InstanceChecker.RecordLobby(m_pMainWnd->LobbyProcess());
     return true;
 }
 

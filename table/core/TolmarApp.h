@@ -2,6 +2,7 @@
 // copy, works out how and for which room it was started, creates the main frame hidden and runs
 // the message loop, whose idle passes tick the frame.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "plat/instance.h"
 
 inline constexpr const char* kAppName = "RivovEzod";
+// How long a start waits for a first table that lost its lobby to end (bounded only against a
+// hang: such a table ends at its next look at the lobby, within seconds).
+inline constexpr std::uint32_t kEndingTableWaitMs = 30000;
 
 class CTolmarApp {
 public:
@@ -29,8 +33,9 @@ public:
     int Run();
     // The program's exit status: 0 when the member sat at the table before it closed, or when a
     // second start handed over to the first; else 1 (a file the table needs missing or damaged,
-    // a refused start, a join that failed, was refused or ran out of time, or the window closed
-    // before the member sat), so that whoever started the table learns that it did not seat.
+    // a refused start, a join that failed, was refused or ran out of time, the window closed
+    // before the member sat, or a first table that lost its lobby and did not end), so that
+    // whoever started the table learns that it did not seat.
     int ExitStatus() const;
 
     CMainFrame* MainFrame() const { return m_pMainWnd.get(); }

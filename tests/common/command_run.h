@@ -164,6 +164,7 @@ inline const Interrupt kInterrupts[] = {
     {"Ctrl-C to the lobby", At::kLobbyRuns, SIGINT, true},
     {"TERM to the lobby", At::kLobbyRuns, SIGTERM, false},
     {"HUP to the lobby", At::kLobbyRuns, SIGHUP, false},
+    {"KILL to the lobby", At::kLobbyRuns, SIGKILL, false},
 };
 
 // How a command is started: as the README says, as a terminal's job in a session of its own (so

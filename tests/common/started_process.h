@@ -18,6 +18,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace testing_support {
@@ -134,11 +136,38 @@ private:
     int fd_;
 };
 
-// The stand-in lobby's log: the pid of its first "started pid=" line, and whether it has seen
-// that process end ("ended pid=").
+// Whether every thread of the process has stopped: a stop signal takes effect some time after it
+// is sent.
+inline bool AllThreadsStopped(pid_t pid) {
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        const auto stat = ReadProcessStat(std::stoi(task.path().filename()));
+        if (!stat || (stat->state != 'T' && stat->state != 't')) return false;
+    }
+    return !error;
+}
+
+// The stand-in lobby's log: the pid of the first program started by the lobby that started the
+// log's last one, and whether it has seen that process end ("ended pid="). Lobbies that write one
+// log (one run after another in a zone) each name themselves on their lines ("[pid]" after the
+// time); lines without a name are one lobby's.
 inline pid_t StartedPid(const std::string& lobby_log) {
-    const std::size_t at = lobby_log.find("started pid=");
-    return at == std::string::npos ? 0 : std::atoi(lobby_log.c_str() + at + 12);
+    constexpr std::string_view kStarted = "started pid=";
+    // The name on the line that holds at, up to it: "[pid]", or "" for none.
+    auto lobby_of = [&lobby_log](std::size_t at) {
+        const std::size_t line = lobby_log.rfind('\n', at);
+        const std::size_t open = lobby_log.find('[', line == std::string::npos ? 0 : line);
+        const std::size_t close = open < at ? lobby_log.find(']', open) : std::string::npos;
+        return close < at ? lobby_log.substr(open, close + 1 - open) : std::string();
+    };
+    const std::size_t last = lobby_log.rfind(kStarted);
+    if (last == std::string::npos) return 0;
+    const std::string lobby = lobby_of(last);
+    std::size_t at = lobby_log.find(kStarted);
+    while (lobby_of(at) != lobby)
+        at = lobby_log.find(kStarted, at + 1);
+    return std::atoi(lobby_log.c_str() + at + kStarted.size());
 }
 inline bool EndedIn(const std::string& lobby_log, pid_t pid) {
     return pid > 0 && lobby_log.find("ended pid=" + std::to_string(pid) + " ") != std::string::npos;

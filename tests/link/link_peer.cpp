@@ -12,9 +12,13 @@
 //   1 sends {2, "from B"} back to the window in wparam and returns 100 + that result
 //   3 returns 33;  4 hangs for a minute;  5 returns a hash of the bytes;
 //   8 returns the sending process id
-// "instance NAME" instead runs the single-instance hand-over: prints "first ID" or "second N"
-// (N = whether the first copy was reached); a first copy then waits for msg::kActivate and
-// prints "activated WPARAM". "search CLASS TITLE" prints "found ID" and ends;
+// "instance NAME [LOBBY TITLE]" instead runs the single-instance hand-over: a second copy waits
+// for a first copy that is ending and prints "second N" (it handed over; N = whether the first
+// copy was reached) or "timed out"; the first copy (also one that became first by waiting)
+// prints "first ID", then waits for msg::kActivate and prints "activated WPARAM". Given a lobby
+// (the process LOBBY, whose window of class "LinkPeer" is titled TITLE), the first copy records
+// it and checks it every 50 ms, as the programs check their lobby: once it has gone it
+// prints "lobby gone" and ends. "search CLASS TITLE" prints "found ID" and ends;
 // "stopping-search CLASS TITLE" stops the process that started it first.
 #include <fcntl.h>
 #include <signal.h>
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -116,11 +121,17 @@ void Command(const std::string& line) {
     }
 }
 
-int RunInstance(const char* name) {
+int RunInstance(const char* name, std::uint32_t lobby, const char* lobby_title) {
     plat::SingleInstance instance(name);
-    if (!instance.IsFirst()) {
-        Say("second " + std::to_string(instance.BringFirstForward() ? 1 : 0));
-        return 0;
+    switch (instance.AwaitEndingFirst(testing_support::kHangMs)) {
+        case plat::SingleInstance::Wait::kHandOver:
+            Say("second " + std::to_string(instance.BringFirstForward() ? 1 : 0));
+            return 0;
+        case plat::SingleInstance::Wait::kTimedOut:
+            Say("timed out");
+            return 0;
+        case plat::SingleInstance::Wait::kFirst:
+            break;
     }
     plat::WindowId w = plat::CreateWindow({"InstancePeer", name, 0}, [](const plat::Message& m) {
         if (m.id == plat::msg::kActivate) {
@@ -130,6 +141,17 @@ int RunInstance(const char* name) {
         return plat::LResult{0};
     });
     instance.RecordMainWindow(w);
+    std::unique_ptr<plat::HeldWindowCheck> check;
+    if (lobby != 0) {
+        instance.RecordLobby(lobby);
+        check = std::make_unique<plat::HeldWindowCheck>(
+            lobby, "LinkPeer", lobby_title, [](plat::HeldWindowCheck::Answer answer) {
+                if (answer != plat::HeldWindowCheck::Answer::kGone) return;
+                Say("lobby gone");
+                plat::PostQuitMessage(0);
+            });
+        plat::SetTimer(w, 1, 50, [&check](plat::WindowId, std::uint32_t) { check->Ask(); });
+    }
     Say("first " + std::to_string(w));
     return plat::RunMessageLoop();
 }
@@ -138,7 +160,12 @@ int RunInstance(const char* name) {
 
 int main(int argc, char** argv) {
     g_program = argv[0];
-    if (argc >= 3 && std::strcmp(argv[1], "instance") == 0) return RunInstance(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "instance") == 0)
+        return argc >= 5
+                   ? RunInstance(argv[2],
+                                 static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)),
+                                 argv[4])
+                   : RunInstance(argv[2], 0, "");
     if (argc >= 4 && std::strcmp(argv[1], "search") == 0) {
         Say("found " + std::to_string(plat::FindWindow(argv[2], argv[3])));
         return 0;

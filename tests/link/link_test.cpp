@@ -19,6 +19,7 @@
 #include "../common/started_process.h"
 #include "link/link_internal.h"
 #include "plat/clock.h"
+#include "plat/files.h"
 #include "plat/instance.h"
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using testing_support::AllThreadsStopped;
 using testing_support::ChildProcess;
 using testing_support::TempFolder;
 
@@ -720,6 +722,97 @@ TEST_F(LinkTest, SecondStartBeforeTheFirstRecordedItsWindow) {
     plat::SingleInstance second("a/../b");
     EXPECT_FALSE(second.IsFirst());
     EXPECT_FALSE(second.BringFirstForward());
+}
+
+// A first copy whose lobby has ended is ending: it ends at its next check of its lobby and hands
+// over to nobody. A second start waits for it, however its lobby ended, and hands over at once to
+// one whose lobby runs or that recorded none. Only a window of that first copy is the ending
+// copy's. Held stopped here, the ending copy outlasts a short wait.
+TEST_F(LinkTest, ASecondStartWaitsOnlyForAFirstCopyWhoseLobbyHasEnded) {
+    enum class Lobby { kNotRecorded, kRuns, kCollected, kZombie };
+    const struct {
+        const char* name;
+        Lobby lobby;
+        bool ending;
+    } cases[] = {
+        {"no lobby recorded", Lobby::kNotRecorded, false},
+        {"its lobby runs", Lobby::kRuns, false},
+        {"its lobby ended and collected", Lobby::kCollected, true},
+        {"its lobby ended, not yet collected", Lobby::kZombie, true},
+    };
+    using Wait = plat::SingleInstance::Wait;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::WindowId lobby_window = 0;
+        auto lobby = StartPeer("lobby", &lobby_window);
+        std::vector<std::string> argv{LINK_PEER, "instance", "Ending"};
+        if (c.lobby != Lobby::kNotRecorded)
+            argv.insert(argv.end(), {std::to_string(lobby->pid()), "lobby"});
+        ChildProcess first(argv);
+        const auto line = first.ReadLine();
+        ASSERT_TRUE(line && line->rfind("first ", 0) == 0) << line.value_or("(nothing)");
+        const auto first_window = static_cast<plat::WindowId>(std::stoul(line->substr(6)));
+        // Held still, so that it cannot see its lobby's end and end too.
+        ASSERT_TRUE(StopWholly(first.pid()));
+        if (c.lobby == Lobby::kCollected) lobby->Kill();
+        if (c.lobby == Lobby::kZombie) {
+            ASSERT_EQ(kill(lobby->pid(), SIGKILL), 0);
+            ASSERT_TRUE(AwaitZombie(lobby->pid()));
+        }
+
+        plat::SingleInstance second("Ending");
+        ASSERT_FALSE(second.IsFirst());
+        EXPECT_EQ(plat::SingleInstance::IsWindowOfEndingFirst("Ending", first_window), c.ending);
+        EXPECT_FALSE(plat::SingleInstance::IsWindowOfEndingFirst("Ending", lobby_window));
+        EXPECT_EQ(second.AwaitEndingFirst(100), c.ending ? Wait::kTimedOut : Wait::kHandOver);
+        EXPECT_FALSE(second.IsFirst());
+
+        ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+        if (c.ending) {
+            EXPECT_EQ(first.ReadLine(), "lobby gone");
+        } else {
+            EXPECT_TRUE(second.BringFirstForward());
+            EXPECT_EQ(first.ReadLine(), "activated 1");
+        }
+        const auto status = first.Wait();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    }
+}
+
+// A second start that waits for an ending first copy takes the lock once that copy has ended,
+// and is the first: a later start hands over to it.
+TEST_F(LinkTest, ASecondStartThatWaitedIsTheFirstOnceTheEndingCopyHasEnded) {
+    plat::WindowId lobby_window = 0;
+    auto lobby = StartPeer("lobby", &lobby_window);
+    ChildProcess first({LINK_PEER, "instance", "Ending", std::to_string(lobby->pid()), "lobby"});
+    const auto line = first.ReadLine();
+    ASSERT_TRUE(line && line->rfind("first ", 0) == 0) << line.value_or("(nothing)");
+    ASSERT_TRUE(StopWholly(first.pid()));
+    lobby->Kill();
+
+    // The second copy says in its trace when it has begun to wait.
+    const std::string errors = folder_.path() + "/second.txt";
+    setenv("QNV_TRACE", "1", 1);
+    ChildProcess second({LINK_PEER, "instance", "Ending"}, "", errors);
+    unsetenv("QNV_TRACE");
+    ASSERT_TRUE(testing_support::Within(testing_support::kHangMs, [&] {
+        return plat::ReadWholeFile(errors).value_or("").find("is ending: waiting for its end") !=
+               std::string::npos;
+    })) << plat::ReadWholeFile(errors).value_or("(none)");
+    EXPECT_FALSE(second.Wait(0)) << "the second copy did not wait";
+
+    ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+    EXPECT_EQ(first.ReadLine(), "lobby gone");
+    const auto became = second.ReadLine();
+    ASSERT_TRUE(became && became->rfind("first ", 0) == 0) << became.value_or("(nothing)");
+
+    plat::SingleInstance third("Ending");
+    ASSERT_FALSE(third.IsFirst());
+    EXPECT_EQ(third.AwaitEndingFirst(testing_support::kHangMs),
+              plat::SingleInstance::Wait::kHandOver);
+    EXPECT_TRUE(third.BringFirstForward());
+    EXPECT_EQ(second.ReadLine(), "activated 1");
 }
 
 }  // namespace

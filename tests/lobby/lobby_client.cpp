@@ -11,8 +11,10 @@
 // zone API library does.
 // Started with no arguments or with an option ("-join"), it plays a program the lobby starts:
 // it writes started.txt in its working folder (arguments, folder, ..\qnvrun.dat) and
-// descriptors.txt (each descriptor it was started with and what it refers to), and ends.
+// descriptors.txt (each descriptor it was started with and what it refers to), ignored.txt (each
+// signal it was started with ignored), and ends.
 #include <dirent.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -133,9 +135,21 @@ std::string OpenDescriptors() {
     return out;
 }
 
+// The numbers of the signals this process was started with ignored, one a line.
+std::string IgnoredSignals() {
+    std::string out;
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction action {};
+        if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            out += std::to_string(sig) + "\n";
+    }
+    return out;
+}
+
 int PlayStartedProgram(int argc, char** argv) {
     const std::string descriptors = OpenDescriptors();
     if (!plat::WriteFileAtomic("descriptors.txt", descriptors)) return 1;
+    if (!plat::WriteFileAtomic("ignored.txt", IgnoredSignals())) return 1;
     std::string args;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) args += ' ';

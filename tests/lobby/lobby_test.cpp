@@ -11,9 +11,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -495,6 +497,119 @@ TEST_F(LobbyTest, TheStartedProgramGetsOnlyTheStandardDescriptors) {
     }
     EXPECT_EQ(numbers, (std::set<int>{0, 1, 2})) << descriptors;
     EXPECT_NE(LogText().find("started pid="), std::string::npos);  // the log was written
+}
+
+// A lobby whose standard output nobody reads (its reader gone, as a terminal closed) is not ended
+// by its "ready": it starts its program and answers. Started with its stop signals ignored (as in
+// the background of a shell), it gives its program the default action for them and for SIGPIPE,
+// which it ignores itself.
+TEST_F(LobbyTest, ALobbyWhoseOutputHasNoReaderStartsAndServesItsProgram) {
+    mkdir((zone_ + "/vxk40217").c_str(), 0755);
+    symlink(LOBBY_CLIENT, (zone_ + "/vxk40217/vxk40217").c_str());
+    ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/lobby.ini",
+                                      "[Lobby]\nGame=vxk40217/vxk40217\nStart=join\n"));
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    close(out[0]);
+    // The lobby starts with SIGPIPE's default action and its stop signals ignored.
+    struct sigaction ignore {
+    }, pipe_default{}, term_before{}, int_before{}, pipe_before{};
+    ignore.sa_handler = SIG_IGN;
+    pipe_default.sa_handler = SIG_DFL;
+    ASSERT_EQ(sigaction(SIGTERM, &ignore, &term_before), 0);
+    ASSERT_EQ(sigaction(SIGINT, &ignore, &int_before), 0);
+    ASSERT_EQ(sigaction(SIGPIPE, &pipe_default, &pipe_before), 0);
+    lobby_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/bin/sh", "-c",
+                                 "exec \"$0\" --ini \"$1\" >&" + std::to_string(out[1]) + " " +
+                                     std::to_string(out[1]) + ">&-",
+                                 LOBBY_PROGRAM, zone_ + "/lobby.ini"});
+    sigaction(SIGTERM, &term_before, nullptr);
+    sigaction(SIGINT, &int_before, nullptr);
+    sigaction(SIGPIPE, &pipe_before, nullptr);
+    close(out[1]);
+    ASSERT_TRUE(lobby_->started());
+
+    std::optional<std::string> ignored;
+    std::optional<int> ended;
+    Within(
+        kHangMs,
+        [&] {
+            return (plat::FileExists(zone_ + "/vxk40217/started.txt") &&
+                    (ignored = plat::ReadWholeFile(zone_ + "/vxk40217/ignored.txt"))) ||
+                   (ended = lobby_->Wait(0));
+        },
+        20);
+    ASSERT_FALSE(ended) << "the lobby ended: " << *ended;
+    ASSERT_TRUE(ignored) << "the program was not started: " << LogText();
+    for (int sig : {SIGPIPE, SIGTERM, SIGINT})
+        EXPECT_EQ(("\n" + *ignored).find("\n" + std::to_string(sig) + "\n"), std::string::npos)
+            << "signal " << sig << " ignored: " << *ignored;
+    // The lobby still answers.
+    auto table = StartClient("TableFrame", "vxk40217");
+    EXPECT_EQ(Send(*table, "self", 0x1B, "").arrivals.size(), 1u);
+    EXPECT_FALSE(lobby_->Wait(0)) << "the lobby has ended";
+}
+
+// A lobby killed between the writing of qnvrun.dat's temporary file and its rename left that
+// file behind: a later lobby that writes qnvrun.dat removes it, and only the temporary files of
+// qnvrun.dat whose writer no longer runs.
+TEST_F(LobbyTest, ALobbyRemovesTheRunFileALobbyKilledInItsWriteLeft) {
+    mkdir((zone_ + "/vxk40217").c_str(), 0755);
+    symlink(LOBBY_CLIENT, (zone_ + "/vxk40217/vxk40217").c_str());
+    // A writer that has ended: a process of the test's, collected.
+    ChildProcess ended({"/bin/true"});
+    const pid_t ended_pid = ended.pid();
+    ASSERT_TRUE(ended.Wait());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"qnvrun.dat.tmp" + std::to_string(ended_pid), true},
+        {"qnvrun.dat.tmp999999999", true},  // above any process number
+        {"qnvrun.dat.tmp1", false},         // its writer runs
+        {"lobby.ini.tmp999999999", false},  // another file's
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/" + c.name, "-join -room R0"));
+    StartLobby("[Lobby]\nGame=vxk40217/vxk40217\nStart=join\n");
+    Within(
+        kHangMs, [&] { return plat::FileExists(zone_ + "/vxk40217/started.txt"); }, 20);
+    ASSERT_TRUE(plat::FileExists(zone_ + "/vxk40217/started.txt"));
+    EXPECT_EQ(plat::ReadWholeFile(zone_ + "/qnvrun.dat"), "-join -room R1");
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::PathExists(zone_ + "/" + c.name), !c.removed) << c.name;
+}
+
+// The hall's and the shop's lobbies may write one log: each line names the lobby that wrote it,
+// after its time.
+TEST_F(LobbyTest, EachLineOfTheLogNamesItsLobby) {
+    const std::string log = zone_ + "/lobby.log";
+    std::vector<std::unique_ptr<ChildProcess>> lobbies;
+    std::map<std::string, int> expected;  // two lines each: open, closing
+    for (const char* link : {"/link-a", "/link-b"}) {
+        // Each lobby in a link folder of its own, as two members' are.
+        setenv("QNV_LINK_DIR", (root_.path() + link).c_str(), 1);
+        StartLobby("", "", {"--start", "none", "--log", log});
+        if (HasFatalFailure()) return;
+        expected[std::to_string(lobby_->pid())] = 2;
+        lobbies.push_back(std::move(lobby_));
+    }
+    for (auto& lobby : lobbies) {
+        ASSERT_TRUE(lobby->WriteLine("quit"));
+        ASSERT_TRUE(lobby->Wait());
+    }
+    std::map<std::string, int> lines;  // by the lobby named
+    std::istringstream text(plat::ReadWholeFile(log).value_or(""));
+    for (std::string line; std::getline(text, line);) {
+        // "HH:MM:SS.mmm [pid] ..."
+        ASSERT_GT(line.size(), 15u) << line;
+        ASSERT_EQ(line[12], ' ') << line;
+        const std::size_t end = line.find("] ");
+        ASSERT_TRUE(line[13] == '[' && end != std::string::npos) << line;
+        ++lines[line.substr(14, end - 14)];
+    }
+    EXPECT_EQ(lines, expected) << plat::ReadWholeFile(log).value_or("");
 }
 
 // A program whose start cannot be set up is not started: it would run in the lobby's folder or

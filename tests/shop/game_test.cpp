@@ -20,6 +20,7 @@
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
 #include "plat/net.h"
+#include "plat/process.h"
 #include "shop_testing.h"
 #include "shoplayout.h"
 #include "support.h"
@@ -390,6 +391,41 @@ TEST_F(Game, DrawsWhatChangedAtMostEvery40MsAndRestsOtherwise) {
     screen->Render();
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), screen->Pixels()));
     EXPECT_EQ(game_->IdleWait(), plat::kIdleUntilMessage);
+    plat::SetClock(nullptr);
+}
+
+// Once the lobby is found, its process is looked at on the frame's timer: a lobby that is there
+// keeps the shop, and the look does not make the shop at rest draw; a lobby that has gone closes
+// the shop without a question.
+TEST_F(Game, ALookAtTheLobbyClosesTheShopOnceTheLobbyHasGone) {
+    OpenLobby();
+    Start();
+    ASSERT_EQ(game_->LobbyProcess(), plat::ProcessId());
+    ASSERT_EQ(Login().substr(0, 4), "101 ");
+    plat::FakeClock clock(plat::NowMs());
+    plat::SetClock(&clock);
+    const plat::Display* display = frame_->GetDisplay();
+    const plat::WindowId frame = frame_->GetSafeHwnd();
+    auto tick = [&](std::uint32_t ms) {
+        clock.Advance(ms);
+        frame_->Tick();
+        return display->FrameCount();
+    };
+    const std::uint64_t frames = tick(CShopGame::kFrameGap);
+    ASSERT_EQ(game_->IdleWait(), plat::kIdleUntilMessage);
+
+    plat::SendMessage(frame, plat::msg::kTimer, TIMER_CHECKLOBBY);
+    Pump();
+    EXPECT_TRUE(plat::IsWindow(frame));
+    EXPECT_EQ(game_->IdleWait(), plat::kIdleUntilMessage);
+    EXPECT_EQ(tick(CShopGame::kFrameGap), frames);
+
+    plat::DestroyWindow(lobby_);
+    lobby_ = 0;
+    plat::SendMessage(frame, plat::msg::kTimer, TIMER_CHECKLOBBY);
+    Pump();
+    EXPECT_FALSE(plat::IsWindow(frame));
+    EXPECT_EQ(Boxes(), "");
     plat::SetClock(nullptr);
 }
 

@@ -311,7 +311,7 @@ TEST_F(ShopCommand, AnInterruptedShopLeavesNothingAndTheNextShowsTheShop) {
         SCOPED_TRACE(interrupt.what);
         NewZone();
         const testing_support::EndLeftRunning end;
-        ExpectInterruptLeavesNothing({"--start", "none"}, interrupt);
+        ExpectInterruptLeavesNothing({}, interrupt);
         if (HasFatalFailure()) return;
         ChildProcess again = Run();
         std::optional<int> ended;

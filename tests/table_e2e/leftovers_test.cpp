@@ -179,13 +179,39 @@ TEST(LeftRunning, FindsWhatChildrenLeftAndLeavesTheStatusOfTheTestsOwnChildToIt)
     }
 }
 
-TEST(LobbyLog, NamesTheFirstStartedProcessAndItsEnd) {
+// The program a zone's last run started: lobbies that write one log one after another name
+// themselves on each line, and lines that name none are one lobby's; a run that started nothing
+// leaves the one before.
+TEST(LobbyLog, NamesTheProcessTheLastLobbyStartedFirstAndItsEnd) {
     const std::string log =
         "22:19:13.097 open window=7150593\n"
         "22:19:13.099 started pid=7152 program=/zone/vxk40217/vxk40217 folder=/zone args=\"\"\n"
         "22:19:20.001 ended pid=71520 status=0\n";
-    EXPECT_EQ(testing_support::StartedPid(log), 7152);
-    EXPECT_EQ(testing_support::StartedPid("open window=1\n"), 0);
+    const struct {
+        const char* what;
+        std::string log;
+        pid_t started;
+    } cases[] = {
+        {"one lobby naming none", log, 7152},
+        {"nothing started", "open window=1\n", 0},
+        {"two started by one lobby naming none",
+         "1 started pid=7152 program=a\n2 started pid=7160 program=a\n", 7152},
+        {"two runs",
+         "22:19:13.097 [7001] open window=7150593\n"
+         "22:19:13.099 [7001] started pid=7152 program=/zone/QNVClient/QNVClient args=\"[x]\"\n"
+         "22:19:13.100 [7001] stop signal\n"
+         "22:19:20.001 [7160] open window=7334913\n"
+         "22:19:20.002 [7160] started pid=7246 program=/zone/QNVClient/QNVClient args=\"\"\n"
+         "22:19:20.003 [7160] started pid=7250 program=/zone/QNVClient/QNVClient args=\"\"\n",
+         7246},
+        {"the last run started nothing",
+         "22:19:13.099 [7001] started pid=7152 program=a\n22:19:20.001 [7160] open window=1\n",
+         7152},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(testing_support::StartedPid(c.log), c.started);
+    }
     EXPECT_FALSE(testing_support::EndedIn(log, 7152));
     EXPECT_TRUE(testing_support::EndedIn(log, 71520));
     EXPECT_FALSE(testing_support::EndedIn(log, 0));

@@ -34,6 +34,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::AllThreadsStopped;
 using testing_support::ChildProcess;
 using testing_support::EndLeftRunning;
 using testing_support::HasLine;
@@ -562,6 +563,93 @@ TEST_F(Start, AnInterruptedStartLeavesNothingAndTheNextSeatsTheMember) {
         ExpectInterruptLeavesNothing({"--start", "none"}, interrupt);
         if (HasFatalFailure()) return;
         ExpectTheMemberSeated();
+    }
+}
+
+// A start right after a seated hall's lobby was killed (as a crash ends it), once the house has
+// ended with it, meets the table that is still ending: it seats the member once that table has
+// ended, or says why with a failure; it never ends with success unseated, handing over to the
+// ending table. Held stopped until the start waits for it, the ending table surely meets the
+// start; let go, it sees its lobby gone and ends. Held past the start's wait, it makes the start
+// say so and fail.
+TEST_F(Start, AStartRightAfterAHallEndedSeatsTheMemberOrSaysWhy) {
+    const struct {
+        const char* what;
+        bool held;       // the ending table stopped until the start waits for it
+        bool collected;  // the killed lobby collected before the start
+        bool outlasted;  // the ending table still stopped when the start's wait runs out
+    } cases[] = {
+        {"the ending table held", true, true, false},
+        {"the ending table held, its lobby not yet collected", true, false, false},
+        {"the ending table held past the start's wait", true, true, true},
+        {"the ending table as it ends", false, true, false},
+    };
+    const std::string second_errors = "/second.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewZone();
+        const EndLeftRunning end;
+        ChildProcess first = Run();
+        std::optional<int> ended;
+        ASSERT_TRUE(Seated(first, &ended)) << HouseLog();
+        ASSERT_FALSE(ended) << "the hall ended unseated: " << *ended << "\n" << Errors();
+        const auto table = StartedProcess::ChildOf(
+            first.pid(), testing_support::StartedPid(LobbyLog()), zone_ / "vxk40217" / "vxk40217");
+        ASSERT_TRUE(table) << LobbyLog();
+        if (c.held) {
+            ASSERT_TRUE(table->Signal(SIGSTOP));
+            ASSERT_TRUE(Within(kHangMs, [&] { return AllThreadsStopped(table->pid()); }));
+        }
+        ASSERT_EQ(kill(first.pid(), SIGKILL), 0);
+        if (c.collected) {
+            ASSERT_TRUE(Ended(first));
+        }
+        // The house ends with its lobby, and the zone's lock with it.
+        ASSERT_TRUE(Within(kHangMs, [&] {
+            const std::vector<pid_t> left = LeftRunning();
+            return left.empty() || left == std::vector<pid_t>{table->pid()};
+        })) << "the house runs on";
+        fs::remove(zone_ / "lobby.log");
+        fs::remove(zone_ / "gameserver.log");
+
+        // The start's programs trace, so that the test sees it wait.
+        const std::string errors = temp_->path() + second_errors;
+        setenv("QNV_TRACE", "1", 1);
+        ChildProcess second = RunCommand(errors, {});
+        unsetenv("QNV_TRACE");
+        if (c.held) {
+            ASSERT_TRUE(Within(kHangMs, [&] {
+                return Errors(errors).find("is ending: waiting for its end") != std::string::npos ||
+                       (ended = second.Wait(0));
+            }));
+            ASSERT_FALSE(ended) << "the start did not wait: " << *ended << "\n" << Errors(errors);
+            if (c.outlasted) {
+                const auto status = Ended(second);
+                ASSERT_TRUE(status) << "the start waits on";
+                EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+                EXPECT_NE(
+                    Errors(errors).find("vxk40217: the table of the link folder " + temp_->path() +
+                                        "/link lost its lobby and has not ended in 30 s: "
+                                        "this start ends\n"),
+                    std::string::npos)
+                    << Errors(errors);
+            }
+            ASSERT_TRUE(table->Signal(SIGCONT));
+            if (c.outlasted) continue;
+        }
+        ASSERT_TRUE(Seated(second, &ended)) << HouseLog();
+        if (ended) {
+            // Not seated: a failure, and why.
+            EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 1) << *ended;
+            EXPECT_FALSE(c.held) << "the ending table was held, and its end waited for";
+            EXPECT_NE(Errors(errors).find("this start ends\n"), std::string::npos)
+                << Errors(errors);
+            continue;
+        }
+        ASSERT_TRUE(second.WriteLine("quit"));
+        const auto status = Ended(second);
+        ASSERT_TRUE(status) << "the lobby runs on";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     }
 }
 

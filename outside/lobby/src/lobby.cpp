@@ -16,6 +16,7 @@
 
 #include "plat/lobbylink.h"
 #include "plat/loop.h"
+#include "plat/process.h"
 
 extern char** environ;
 
@@ -92,7 +93,8 @@ Lobby::~Lobby() {
 
 void Lobby::Log(const std::string& line) {
     if (!log_) return;
-    std::fprintf(log_.get(), "%s %s\n", Stamp().c_str(), line.c_str());
+    // The hall's and the shop's lobbies may write one log: each line names its lobby.
+    std::fprintf(log_.get(), "%s [%u] %s\n", Stamp().c_str(), plat::ProcessId(), line.c_str());
     std::fflush(log_.get());
 }
 
@@ -457,6 +459,8 @@ bool Lobby::StartConfiguredProgram() {
     // No line end: the first line is the whole file, whatever a reader makes of line ends.
     std::string line = std::string(mode) + " -room " + config_.room;
     const std::string run_file = config_.zone_folder + "/qnvrun.dat";
+    // A lobby killed in the middle of its write left its temporary file behind.
+    plat::RemoveStaleTempFiles(run_file);
     if (!plat::WriteFileAtomic(run_file, line)) {
         const std::string why = std::strerror(errno);
         Log("cannot write qnvrun.dat: " + why);
@@ -492,19 +496,27 @@ bool Lobby::Spawn(const std::string& program, const std::vector<std::string>& ar
     posix_spawnattr_t attr;
     sigset_t none;
     sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGTERM, SIGINT})
+        sigaddset(&defaults, sig);
     pid_t pid = -1;
     const bool have_actions = step(posix_spawn_file_actions_init(&actions), "its file actions");
     const bool have_attr = have_actions && step(posix_spawnattr_init(&attr), "its attributes");
     // The program gets the standard three and nothing else: neither the lobby's own files (its
     // log, the window system's and the link's sockets) nor what the lobby was itself given, such
     // as the pipe whose end tells the game server that the lobby has gone. The lobby blocks its
-    // stop signals; the program gets none blocked.
+    // stop signals and ignores SIGPIPE, and may have been started with its stop signals ignored
+    // (in the background of a shell): the program gets no signal blocked, and the default action
+    // for those three.
     if (have_attr &&
         step(posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()), "its folder") &&
         step(posix_spawn_file_actions_addclosefrom_np(&actions, 3),
              "closing the lobby's descriptors") &&
         step(posix_spawnattr_setsigmask(&attr, &none), "its signal mask") &&
-        step(posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK), "its signal mask"))
+        step(posix_spawnattr_setsigdefault(&attr, &defaults), "its signal actions") &&
+        step(posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
+             "its signal mask and actions"))
         rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     if (have_attr) posix_spawnattr_destroy(&attr);
     if (have_actions) posix_spawn_file_actions_destroy(&actions);

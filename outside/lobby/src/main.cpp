@@ -73,65 +73,76 @@ std::string Absolute(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line gives; a mistake in it ends the lobby with the usage.
+struct Options {
     std::string ini = plat::ProgramFolder() + "/lobby.ini";
     std::string log, start, room, game, shop;
     std::optional<std::uint16_t> server_port, shop_port;
+};
+
+bool ReadOptions(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
         std::string opt = argv[i];
-        if (i + 1 >= argc) return Usage();
+        if (i + 1 >= argc) return false;
         std::string value = argv[++i];
         if (opt == "--ini")
-            ini = Absolute(value);
+            options->ini = Absolute(value);
         else if (opt == "--log")
-            log = Absolute(value);
+            options->log = Absolute(value);
         else if (opt == "--start")
-            start = value;
+            options->start = value;
         else if (opt == "--room")
-            room = value;
+            options->room = value;
         else if (opt == "--game")
-            game = Absolute(value);
+            options->game = Absolute(value);
         else if (opt == "--shop")
-            shop = Absolute(value);
+            options->shop = Absolute(value);
         else if (opt == "--server-port") {
-            server_port = Port(value);
-            if (!server_port) return Usage();
+            options->server_port = Port(value);
+            if (!options->server_port) return false;
         } else if (opt == "--shop-port") {
-            shop_port = Port(value);
-            if (!shop_port) return Usage();
+            options->shop_port = Port(value);
+            if (!options->shop_port) return false;
         } else
-            return Usage();
+            return false;
     }
+    return true;
+}
 
+// A step after which the lobby stops: the status it stops with, said already; none to go on.
+using Stop = std::optional<int>;
+
+// The settings the lobby runs with: its file, and the options over it.
+Stop ReadSettings(const Options& options, lobby::Config* config) {
+    const std::string& ini = options.ini;
     // Settings that are there but cannot be read (a folder, a named pipe, a device, a link loop,
     // no permission) are no missing file, whose defaults would start a lobby that does other
     // than it was told: the lobby stops before it starts anything.
     std::string unreadable;
-    lobby::Config config = lobby::LoadConfig(ini, &unreadable);
+    *config = lobby::LoadConfig(ini, &unreadable);
     if (!unreadable.empty()) {
         std::fprintf(stderr, "lobby: cannot read %s (%s): stopping\n", ini.c_str(),
                      unreadable.c_str());
         return 1;
     }
-    if (!log.empty()) config.log_path = log;
-    if (!room.empty()) config.room = room;
-    if (!game.empty()) config.game_path = game;
-    if (!shop.empty()) config.shop_path = shop;
-    if (server_port) config.user.server_port = *server_port;
-    if (shop_port) config.shop_port = *shop_port;
+    if (!options.log.empty()) config->log_path = options.log;
+    if (!options.room.empty()) config->room = options.room;
+    if (!options.game.empty()) config->game_path = options.game;
+    if (!options.shop.empty()) config->shop_path = options.shop;
+    if (options.server_port) config->user.server_port = *options.server_port;
+    if (options.shop_port) config->shop_port = *options.shop_port;
+    const std::string& start = options.start;
     if (!start.empty()) {
         if (start == "none")
-            config.start = lobby::StartMode::kNone;
+            config->start = lobby::StartMode::kNone;
         else if (start == "join")
-            config.start = lobby::StartMode::kJoin;
+            config->start = lobby::StartMode::kJoin;
         else if (start == "create")
-            config.start = lobby::StartMode::kCreate;
+            config->start = lobby::StartMode::kCreate;
         else if (start == "match")
-            config.start = lobby::StartMode::kMatch;
+            config->start = lobby::StartMode::kMatch;
         else if (start == "shop")
-            config.start = lobby::StartMode::kShop;
+            config->start = lobby::StartMode::kShop;
         else
             return Usage();
     }
@@ -142,55 +153,91 @@ int main(int argc, char** argv) {
     const bool asked_none = start == "none";
     std::string why_none;
     if (!plat::FileExists(ini)) {
-        if (config.start == lobby::StartMode::kNone && !asked_none)
+        if (config->start == lobby::StartMode::kNone && !asked_none)
             why_none = "is not there, and the defaults start no table";
         else
             std::fprintf(stderr, "lobby: %s is not there: running on the defaults\n", ini.c_str());
     } else if (start.empty()) {
-        why_none = NothingStarts(ini, config);
+        why_none = NothingStarts(ini, *config);
         if (!why_none.empty()) why_none += ": no table starts";
     }
     if (!why_none.empty()) {
         std::fprintf(stderr, "lobby: %s %s: stopping\n", ini.c_str(), why_none.c_str());
         return 1;
     }
+    return std::nullopt;
+}
 
-    // SIGTERM and SIGINT end the loop normally, so that the lobby's entry is removed.
+// SIGTERM and SIGINT end the loop normally, so that the lobby's entry is removed: they are
+// blocked here and taken from a descriptor (-1 when there is none) once the lobby runs.
+int BlockStopSignals() {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTERM);
     sigaddset(&stop, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-    int sig_fd = signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
+    return signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+void WatchStopSignals(int sig_fd, lobby::Lobby& lobby) {
+    if (sig_fd < 0) return;
+    plat::AddPollSource(sig_fd, POLLIN, [&lobby](short) {
+        lobby.Log("stop signal");
+        plat::PostQuitMessage(0);
+    });
+}
+
+// The control lines on standard input, each handed to the lobby as it comes; without input the
+// lobby keeps running.
+class ControlInput {
+public:
+    explicit ControlInput(lobby::Lobby& lobby) : lobby_(lobby) {
+        source_ = plat::AddPollSource(0, POLLIN, [this](short) { Read(); });
+    }
+    ControlInput(const ControlInput&) = delete;
+    ControlInput& operator=(const ControlInput&) = delete;
+
+private:
+    void Read() {
+        char buf[1024];
+        ssize_t n = read(0, buf, sizeof buf);
+        if (n <= 0) {
+            plat::RemovePollSource(source_);  // no control input: keep running
+            return;
+        }
+        pending_.append(buf, static_cast<std::size_t>(n));
+        for (std::size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
+            std::string line = pending_.substr(0, nl);
+            pending_.erase(0, nl + 1);
+            lobby_.Control(line);
+        }
+        if (pending_.size() > 65536) pending_.clear();
+    }
+
+    lobby::Lobby& lobby_;
+    std::string pending_;
+    int source_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A write to an output that nobody reads (its "ready", its lines on stderr) is an error, not
+    // the lobby's end, which would end the programs it started too.
+    signal(SIGPIPE, SIG_IGN);
+    Options options;
+    if (!ReadOptions(argc, argv, &options)) return Usage();
+    lobby::Config config;
+    if (const Stop stop = ReadSettings(options, &config)) return *stop;
+    const int sig_fd = BlockStopSignals();
 
     lobby::Lobby lobby(config);
     if (!lobby.Open()) {
         std::fprintf(stderr, "lobby: cannot open the lobby window\n");
         return 1;
     }
-    if (sig_fd >= 0)
-        plat::AddPollSource(sig_fd, POLLIN, [&lobby](short) {
-            lobby.Log("stop signal");
-            plat::PostQuitMessage(0);
-        });
-
-    std::string pending;
-    int stdin_source = 0;
-    stdin_source = plat::AddPollSource(0, POLLIN, [&](short) {
-        char buf[1024];
-        ssize_t n = read(0, buf, sizeof buf);
-        if (n <= 0) {
-            plat::RemovePollSource(stdin_source);  // no control input: keep running
-            return;
-        }
-        pending.append(buf, static_cast<std::size_t>(n));
-        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-            std::string line = pending.substr(0, nl);
-            pending.erase(0, nl + 1);
-            lobby.Control(line);
-        }
-        if (pending.size() > 65536) pending.clear();
-    });
+    WatchStopSignals(sig_fd, lobby);
+    ControlInput control(lobby);
 
     std::printf("ready %u\n", lobby.window());
     std::fflush(stdout);

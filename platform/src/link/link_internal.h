@@ -48,6 +48,11 @@ void SetPeerUidProbe(PeerUidProbe probe);
 // True when the peer of fd runs as our user.
 bool PeerIsSameUser(int fd);
 
+// Whether process pid has ended, as the link tells it without waiting: it no longer exists, or
+// its socket in folder refuses (a zombie's does, and so does a process without an entry there). A
+// process that is stopped or slow to answer has not.
+bool ProcessEnded(const std::string& folder, std::uint32_t pid);
+
 // Posts msg::kActivate-style messages without pointers to a window of any process of the user:
 // only the messages in the link's allow-list are delivered in another process.
 bool PostAcross(WindowId window, std::uint32_t message, WParam wparam);

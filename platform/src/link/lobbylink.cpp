@@ -709,6 +709,13 @@ bool PrepareRuntimeFolder(const std::string& folder) {
     return true;
 }
 
+bool ProcessEnded(const std::string& folder, std::uint32_t pid) {
+    int fd = -1;
+    const QuickDial dial = DialNow(folder, pid, &fd);
+    if (fd >= 0) close(fd);
+    return dial == QuickDial::kRefused;
+}
+
 void SetPeerUidProbe(PeerUidProbe probe) {
     g_probe = probe;
 }
