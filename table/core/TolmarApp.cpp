@@ -18,7 +18,7 @@ CTolmarApp::~CTolmarApp() {
 }
 
 bool CTolmarApp::InitInstance(const std::vector<std::string>& args) {
-    // A first table whose lobby has ended closes at its next look at the lobby and seats nobody:
+    // A first table whose lobby has ended closes at its next check of the lobby and seats nobody:
     // this start waits for its end and seats the member itself.
     const plat::SingleInstance::Wait wait = m_InstanceChecker.AwaitEndingFirst(kEndingTableWaitMs);
     if (wait == plat::SingleInstance::Wait::kTimedOut) {

@@ -12,7 +12,7 @@
 
 inline constexpr const char* kAppName = "RivovEzod";
 // How long a start waits for a first table that lost its lobby to end (bounded only against a
-// hang: such a table ends at its next look at the lobby, within seconds).
+// hang: such a table ends at its next check of the lobby, within seconds).
 inline constexpr std::uint32_t kEndingTableWaitMs = 30000;
 
 class CTolmarApp {

@@ -136,18 +136,6 @@ private:
     int fd_;
 };
 
-// Whether every thread of the process has stopped: a stop signal takes effect some time after it
-// is sent.
-inline bool AllThreadsStopped(pid_t pid) {
-    std::error_code error;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        const auto stat = ReadProcessStat(std::stoi(task.path().filename()));
-        if (!stat || (stat->state != 'T' && stat->state != 't')) return false;
-    }
-    return !error;
-}
-
 // The stand-in lobby's log: the pid of the first program started by the lobby that started the
 // log's last one, and whether it has seen that process end ("ended pid="). Lobbies that write one
 // log (one run after another in a zone) each name themselves on their lines ("[pid]" after the

@@ -13,7 +13,7 @@
 //
 // The lock is a file in the lobby link's runtime folder (see lobbylink.h), held with flock for
 // as long as the object lives; the system drops it when the process ends, however it ends.
-// A first copy whose lobby has ended is ending: it closes at its next look at its lobby and
+// A first copy whose lobby has ended is ending: it closes at its next check of its lobby and
 // hands over to nobody, so a second start waits for its end instead.
 #pragma once
 #include <cstdint>
