@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "blocked_write.h"
 #include "bounded_wait.h"
 #include "child_process.h"
 #include "plat/files.h"
@@ -511,52 +512,35 @@ protected:
         const EndLeftRunning end;
         // The command's error output: a pipe of one page, full before the command starts, given
         // to the command alone.
-        int errors[2];
-        ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
-        const struct Reader {
-            int fd;
-            ~Reader() { close(fd); }
-        } reader{errors[0]};
-        fcntl(errors[1], F_SETPIPE_SZ, 4096);
-        fcntl(errors[1], F_SETFL, O_NONBLOCK);
-        const std::string filler(4096, 'x');
-        std::size_t filled = 0;
-        for (ssize_t n; (n = write(errors[1], filler.data(), filler.size())) > 0;)
-            filled += static_cast<std::size_t>(n);
-        fcntl(errors[1], F_SETFD, 0);
-        ChildProcess command = RunCommand("/dev/fd/" + std::to_string(errors[1]), {});
-        close(errors[1]);
+        FullPipe errors;
+        ASSERT_TRUE(errors.made());
+        fcntl(errors.write_end(), F_SETFD, 0);
+        ChildProcess command = RunCommand("/dev/fd/" + std::to_string(errors.write_end()), {});
+        errors.CloseWriteEnd();
         ASSERT_TRUE(command.started());
         // Blocked in its write of the hint.
-        const std::string syscall_file = "/proc/" + std::to_string(command.pid()) + "/syscall";
-        const std::string writing = std::to_string(SYS_write) + " 0x2 ";
-        if (!plat::ReadWholeFile(syscall_file))
-            GTEST_SKIP() << "this kernel does not tell which call a process waits in";
-        ASSERT_TRUE(Within(kHangMs, [&] {
-            return plat::ReadWholeFile(syscall_file).value_or("").rfind(writing, 0) == 0;
-        })) << plat::ReadWholeFile(syscall_file).value_or("(unreadable)");
-        rlimit limit;
-        ASSERT_EQ(prlimit(command.pid(), RLIMIT_NOFILE, nullptr, &limit), 0);
-        limit.rlim_cur = 3;
-        ASSERT_EQ(prlimit(command.pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+        const std::optional<bool> writing = WaitsInWriteTo(command.pid(), 2, kHangMs);
+        if (!writing) GTEST_SKIP() << "this kernel does not tell which call a process waits in";
+        ASSERT_TRUE(*writing);
+        ASSERT_TRUE(LimitDescriptors(command.pid(), 3));
         // Emptied, the output takes the rest; the command ends.
         std::string said;
         auto take = [&] {
             char chunk[4096];
-            for (ssize_t n; (n = read(reader.fd, chunk, sizeof chunk)) > 0;)
+            for (ssize_t n; (n = read(errors.read_end(), chunk, sizeof chunk)) > 0;)
                 said.append(chunk, static_cast<std::size_t>(n));
         };
-        fcntl(reader.fd, F_SETFL, O_NONBLOCK);
+        fcntl(errors.read_end(), F_SETFL, O_NONBLOCK);
         std::optional<int> status;
         ASSERT_TRUE(Within(kHangMs,
                            [&] {
                                take();
                                return (status = command.Wait(0)).has_value();
                            }))
-            << "the command runs on: " << said.substr(std::min(filled, said.size()));
+            << "the command runs on: " << said.substr(std::min(errors.filled, said.size()));
         take();
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
-        EXPECT_EQ(said.substr(filled), hint + "\n" + line + "\n");
+        EXPECT_EQ(said.substr(errors.filled), hint + "\n" + line + "\n");
         EXPECT_TRUE(NoneLeftRunning(kHangMs)) << "the server runs on";
         EXPECT_FALSE(std::filesystem::exists(zone_ / "lobby.log"));
     }

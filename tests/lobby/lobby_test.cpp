@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/blocked_write.h"
 #include "../common/child_process.h"
 #include "../common/pipe_watch.h"
 #include "plat/files.h"
@@ -629,45 +630,28 @@ TEST_F(LobbyTest, AProgramWhoseStartCannotBeSetUpIsNotStarted) {
     ASSERT_TRUE(plat::WriteFileAtomic(zone_ + "/lobby.ini",
                                       "[Lobby]\nShop=shop/shop\nStart=shop\nExitWithProgram=1\n"));
     // The lobby's output: a pipe of one page, full before the lobby starts.
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    fcntl(out[0], F_SETFD, FD_CLOEXEC);
-    fcntl(out[1], F_SETPIPE_SZ, 4096);
-    fcntl(out[1], F_SETFL, O_NONBLOCK);
-    const std::string filler(4096, 'x');
-    std::size_t filled = 0;
-    for (ssize_t n; (n = write(out[1], filler.data(), filler.size())) > 0;)
-        filled += static_cast<std::size_t>(n);
-    fcntl(out[1], F_SETFL, 0);  // the lobby's writes wait
+    testing_support::FullPipe out;
+    ASSERT_TRUE(out.made());
+    fcntl(out.write_end(), F_SETFD, 0);
     ChildProcess lobby({"/bin/sh", "-c",
-                        "exec \"$0\" --ini \"$1\" >&" + std::to_string(out[1]) + " " +
-                            std::to_string(out[1]) + ">&-",
+                        "exec \"$0\" --ini \"$1\" >&" + std::to_string(out.write_end()) + " " +
+                            std::to_string(out.write_end()) + ">&-",
                         LOBBY_PROGRAM, zone_ + "/lobby.ini"},
                        "", errors);
-    close(out[1]);
+    out.CloseWriteEnd();
     ASSERT_TRUE(lobby.started());
     // Blocked in its write of "ready" to its output.
-    const std::string syscall_file = "/proc/" + std::to_string(lobby.pid()) + "/syscall";
-    const std::string writing = std::to_string(SYS_write) + " 0x1 ";
-    if (!plat::ReadWholeFile(syscall_file))
-        GTEST_SKIP() << "this kernel does not tell which call a process waits in";
-    ASSERT_TRUE(Within(
-        kHangMs,
-        [&] { return plat::ReadWholeFile(syscall_file).value_or("").rfind(writing, 0) == 0; }))
-        << plat::ReadWholeFile(syscall_file).value_or("(unreadable)")
-        << plat::ReadWholeFile(errors).value_or("");
-    rlimit limit;
-    ASSERT_EQ(prlimit(lobby.pid(), RLIMIT_NOFILE, nullptr, &limit), 0);
-    limit.rlim_cur = 3;
-    ASSERT_EQ(prlimit(lobby.pid(), RLIMIT_NOFILE, &limit, nullptr), 0);
+    const std::optional<bool> writing = testing_support::WaitsInWriteTo(lobby.pid(), 1, kHangMs);
+    if (!writing) GTEST_SKIP() << "this kernel does not tell which call a process waits in";
+    ASSERT_TRUE(*writing) << plat::ReadWholeFile(errors).value_or("");
+    ASSERT_TRUE(testing_support::LimitDescriptors(lobby.pid(), 3));
     // Emptied, the output takes the line.
     std::string said;
     char chunk[4096];
-    for (ssize_t n;
-         said.find('\n') == std::string::npos && (n = read(out[0], chunk, sizeof chunk)) > 0;)
+    for (ssize_t n; said.find('\n') == std::string::npos &&
+                    (n = read(out.read_end(), chunk, sizeof chunk)) > 0;)
         said.append(chunk, static_cast<std::size_t>(n));
-    close(out[0]);
-    EXPECT_EQ(said.substr(filled).rfind("ready ", 0), 0u) << said.substr(filled);
+    EXPECT_EQ(said.substr(out.filled).rfind("ready ", 0), 0u) << said.substr(out.filled);
 
     const auto status = lobby.Wait(kHangMs);
     ASSERT_TRUE(status) << "the lobby runs on";

@@ -79,6 +79,7 @@ protected:
                  " R1 member01 10001 玩家一 secret";
     }
     void TearDown() override {
+        plat::SetClock(nullptr);
         frame_.reset();
         if (lobby_) plat::DestroyWindow(lobby_);
         Pump();
@@ -155,6 +156,17 @@ protected:
     bool TickUntil(const std::function<bool()>& cond) {
         return qnvtest::PollUntil(cond, [&] { frame_->Tick(); });
     }
+    // From here on the shop runs on a clock of the test's, which only TickAfter moves.
+    void UseTestClock() {
+        clock_.emplace(plat::NowMs());
+        plat::SetClock(&*clock_);
+    }
+    // Moves the test's clock on by ms and ticks the frame; how many frames the display has shown.
+    std::uint64_t TickAfter(std::uint32_t ms) {
+        clock_->Advance(ms);
+        frame_->Tick();
+        return frame_->GetDisplay()->FrameCount();
+    }
 
     plat::TcpSocket listener_, server_;
     std::string reply_;
@@ -164,6 +176,7 @@ protected:
     std::vector<std::string> requests_;
     std::unique_ptr<CMainFrame> frame_;
     CShopGame* game_ = nullptr;
+    std::optional<plat::FakeClock> clock_;
 };
 
 TEST_F(Game, StartsConnectsAndLogsIn) {
@@ -335,15 +348,9 @@ TEST_F(Game, DrawsWhatChangedAtMostEvery40MsAndRestsOtherwise) {
     ASSERT_EQ(Login().substr(0, 4), "101 ");
     ServerSends("109 0 0 0 0 500 1 10 0 0 r0 0 0 100 a r1 1 2 100 b r2 3 4 80 c r3 5 6 80 d N M");
     ASSERT_TRUE(TickUntil([&] { return game_->ShopDialog()->CurrentCaste() == 1; }));
-    plat::FakeClock clock(plat::NowMs());
-    plat::SetClock(&clock);
+    UseTestClock();
     const plat::Display* display = frame_->GetDisplay();
     const plat::WindowId frame = frame_->GetSafeHwnd();
-    auto tick = [&](std::uint32_t ms) {
-        clock.Advance(ms);
-        frame_->Tick();
-        return display->FrameCount();
-    };
     auto move = [&](int x, int y) {
         plat::SendMessage(frame, plat::msg::kMouseMove, 0, plat::MakePointParam(x, y));
     };
@@ -354,71 +361,63 @@ TEST_F(Game, DrawsWhatChangedAtMostEvery40MsAndRestsOtherwise) {
 
     // What arrived is drawn; then, with nothing new, nothing is composed or shown and the loop
     // may sleep until a message or the socket wakes it.
-    std::uint64_t frames = tick(CShopGame::kFrameGap);
+    std::uint64_t frames = TickAfter(CShopGame::kFrameGap);
     ASSERT_GT(frames, 0u);
-    EXPECT_EQ(tick(CShopGame::kFrameGap), frames);
-    EXPECT_EQ(tick(1000), frames);
+    EXPECT_EQ(TickAfter(CShopGame::kFrameGap), frames);
+    EXPECT_EQ(TickAfter(1000), frames);
     EXPECT_EQ(game_->IdleWait(), plat::kIdleUntilMessage);
 
     // The pointer over the buy button: one frame 40 ms after the last, never two within 40 ms,
     // showing only the button's new face.
     move(layout::kBuy.CentreX(), layout::kBuy.CentreY());
     EXPECT_EQ(game_->IdleWait(), 0);
-    EXPECT_EQ(tick(0), ++frames);
+    EXPECT_EQ(TickAfter(0), ++frames);
     const Rect buy = Rect::FromSize(layout::kBuy.x, layout::kBuy.y, layout::kBuy.w, layout::kBuy.h);
     ASSERT_FALSE(display->LastChanges().empty());
     for (const plat::FrameRect& r : display->LastChanges())
         EXPECT_TRUE(inside(r, buy)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
     move(5, 590);
     EXPECT_EQ(game_->IdleWait(), static_cast<long>(CShopGame::kFrameGap));
-    EXPECT_EQ(tick(39), frames);
-    EXPECT_EQ(tick(1), ++frames);
+    EXPECT_EQ(TickAfter(39), frames);
+    EXPECT_EQ(TickAfter(1), ++frames);
 
     // Resting on the leave button brings its tool tip after the delay: the loop wakes for it.
     move(layout::kLeave.CentreX(), layout::kLeave.CentreY());
-    EXPECT_EQ(tick(CShopGame::kFrameGap), ++frames);
+    EXPECT_EQ(TickAfter(CShopGame::kFrameGap), ++frames);
     const long due = game_->IdleWait();
     EXPECT_GT(due, 0);
     EXPECT_LE(due, 100 - static_cast<long>(CShopGame::kFrameGap));
-    EXPECT_EQ(tick(static_cast<std::uint32_t>(due)), ++frames);
+    EXPECT_EQ(TickAfter(static_cast<std::uint32_t>(due)), ++frames);
     ASSERT_NE(game_->GetToolTip().Showing(plat::NowMs()), nullptr);
     // The pointer leaves: the tip's place is composed again, as a whole new frame shows it.
     move(5, 590);
-    EXPECT_EQ(tick(CShopGame::kFrameGap), ++frames);
+    EXPECT_EQ(TickAfter(CShopGame::kFrameGap), ++frames);
     const std::vector<std::uint16_t> shown = display->LastFrame();
     Screen* screen = game_->GetScreen();
     screen->Invalidate();
     screen->Render();
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), screen->Pixels()));
     EXPECT_EQ(game_->IdleWait(), plat::kIdleUntilMessage);
-    plat::SetClock(nullptr);
 }
 
-// Once the lobby is found, its process is looked at on the frame's timer: a lobby that is there
-// keeps the shop, and the look does not make the shop at rest draw; a lobby that has gone closes
+// Once the lobby is found, its process is checked on the frame's timer: a lobby that is there
+// keeps the shop, and the check does not make the shop at rest draw; a lobby that has gone closes
 // the shop without a question.
-TEST_F(Game, ALookAtTheLobbyClosesTheShopOnceTheLobbyHasGone) {
+TEST_F(Game, ACheckOfTheLobbyClosesTheShopOnceTheLobbyHasGone) {
     OpenLobby();
     Start();
     ASSERT_EQ(game_->LobbyProcess(), plat::ProcessId());
     ASSERT_EQ(Login().substr(0, 4), "101 ");
-    plat::FakeClock clock(plat::NowMs());
-    plat::SetClock(&clock);
-    const plat::Display* display = frame_->GetDisplay();
+    UseTestClock();
     const plat::WindowId frame = frame_->GetSafeHwnd();
-    auto tick = [&](std::uint32_t ms) {
-        clock.Advance(ms);
-        frame_->Tick();
-        return display->FrameCount();
-    };
-    const std::uint64_t frames = tick(CShopGame::kFrameGap);
+    const std::uint64_t frames = TickAfter(CShopGame::kFrameGap);
     ASSERT_EQ(game_->IdleWait(), plat::kIdleUntilMessage);
 
     plat::SendMessage(frame, plat::msg::kTimer, TIMER_CHECKLOBBY);
     Pump();
     EXPECT_TRUE(plat::IsWindow(frame));
     EXPECT_EQ(game_->IdleWait(), plat::kIdleUntilMessage);
-    EXPECT_EQ(tick(CShopGame::kFrameGap), frames);
+    EXPECT_EQ(TickAfter(CShopGame::kFrameGap), frames);
 
     plat::DestroyWindow(lobby_);
     lobby_ = 0;
@@ -426,7 +425,6 @@ TEST_F(Game, ALookAtTheLobbyClosesTheShopOnceTheLobbyHasGone) {
     Pump();
     EXPECT_FALSE(plat::IsWindow(frame));
     EXPECT_EQ(Boxes(), "");
-    plat::SetClock(nullptr);
 }
 
 // One update cuts at most the packet limit (128); the rest of a burst is already in the socket's
