@@ -24,6 +24,7 @@
 #include "plat/codec.h"
 #include "plat/files.h"
 #include "plat/loop.h"
+#include "plat/process.h"
 #include "records.h"
 
 namespace {
@@ -224,7 +225,7 @@ private:
 int main(int argc, char** argv) {
     // A write to an output that nobody reads (its "ready", its lines on stderr) is an error, not
     // the lobby's end, which would end the programs it started too.
-    signal(SIGPIPE, SIG_IGN);
+    plat::IgnoreBrokenPipes();
     Options options;
     if (!ReadOptions(argc, argv, &options)) return Usage();
     lobby::Config config;
