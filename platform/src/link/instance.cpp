@@ -77,12 +77,6 @@ bool LobbyEnded(const std::string& folder, const std::optional<Record>& record) 
     return record && record->lobby != 0 && link::ProcessEnded(folder, record->lobby);
 }
 
-long MonotonicMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 }  // namespace
 
 SingleInstance::SingleInstance(std::string_view app_name) : folder_(link::RuntimeFolder()) {
@@ -113,7 +107,7 @@ SingleInstance::Wait SingleInstance::AwaitEndingFirst(std::uint32_t timeout_ms) 
     Trace("[instance] the first copy of %s is ending: waiting for its end", path_.c_str());
     const int fd = open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return Wait::kHandOver;
-    const long start = MonotonicMs();
+    const link::Deadline deadline = link::Deadline::In(timeout_ms);
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;
@@ -126,7 +120,7 @@ SingleInstance::Wait SingleInstance::AwaitEndingFirst(std::uint32_t timeout_ms) 
             close(fd);
             return Wait::kHandOver;
         }
-        if (MonotonicMs() - start >= static_cast<long>(timeout_ms)) {
+        if (deadline.Left() == 0) {
             close(fd);
             return Wait::kTimedOut;
         }

@@ -1,5 +1,8 @@
 // Pieces of the lobby link shared with the single-instance lock and the tests.
 #pragma once
+#include <time.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +11,23 @@
 #include "plat/window.h"
 
 namespace plat::link {
+
+// A point in real time, not the settable program clock: a peer that hangs must time out, and a
+// wait must end, also in tests that stop the program's clock.
+struct Deadline {
+    long long at_ms;
+    static long long Now() {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
+    static Deadline In(std::uint32_t ms) { return Deadline{Now() + ms}; }
+    // Milliseconds left, 0 when it has passed.
+    int Left() const {
+        long long left = at_ms - Now();
+        return left > 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 0;
+    }
+};
 
 // How long a window search waits for the answer of a process other than the one that started the
 // searching process (which has kLinkTimeoutMs, as long as a send).

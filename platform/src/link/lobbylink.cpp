@@ -164,23 +164,6 @@ bool FillAddress(const std::string& path, sockaddr_un* sa) {
     return true;
 }
 
-// Real time, not the settable program clock: a peer that hangs must time out also in tests
-// that stop the program's clock.
-struct Deadline {
-    long long at_ms;
-    static long long Now() {
-        timespec ts;
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    }
-    static Deadline In(std::uint32_t ms) { return Deadline{Now() + ms}; }
-    // Milliseconds left, 0 when it has passed.
-    int Left() const {
-        long long left = at_ms - Now();
-        return left > 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 0;
-    }
-};
-
 bool WriteAll(int fd, std::string_view bytes, Deadline deadline) {
     std::size_t done = 0;
     while (done < bytes.size()) {
